@@ -1,0 +1,89 @@
+# Project-wide settings and the helpers that every folder's CMakeLists uses.
+
+set(CORVANE_CROSS ${WIN32})
+
+add_compile_options(-Wall -Wextra)
+if(CORVANE_CROSS)
+  # The posix mingw runtime (libstdc++, libgcc_s, winpthread) is shared by all modules:
+  # host and library share one allocator and C++ exceptions may cross where allowed.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  # Header-only nlohmann/json without putting all of /usr/include on the cross include path.
+  set(CORVANE_LINK_INCLUDES ${CMAKE_BINARY_DIR}/include-links)
+  file(MAKE_DIRECTORY ${CORVANE_LINK_INCLUDES})
+  if(NOT EXISTS ${CORVANE_LINK_INCLUDES}/nlohmann)
+    file(CREATE_LINK /usr/include/nlohmann ${CORVANE_LINK_INCLUDES}/nlohmann SYMBOLIC)
+  endif()
+  include_directories(SYSTEM ${CORVANE_LINK_INCLUDES})
+
+  # Runtime DLLs beside the binaries.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  foreach(dll
+      /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll
+      /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll
+      /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
+    file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+  endforeach()
+else()
+  option(CORVANE_SANITIZE "Build the host units with AddressSanitizer and UBSan" ON)
+  if(CORVANE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  set(CORVANE_FUZZ OFF)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CORVANE_FUZZ ON)
+  endif()
+endif()
+
+# corvane_test(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable; cases are discovered when ctest runs (under Wine in the cross
+# build, where the test script has the Wine server running), not at build time.
+function(corvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # Tests build records with partial aggregate initialisation on purpose.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# corvane_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target of the host build (clang only); scripts/test.sh gives each a short run.
+function(corvane_fuzzer name)
+  if(CORVANE_CROSS OR NOT CORVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_FUZZERS ${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# corvane_dll_properties(<target> <def file or "">)
+# A DLL with its final file name (no "lib" prefix) and undecorated stdcall exports from a .def.
+function(corvane_dll_properties target def)
+  set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" )
+  if(def)
+    target_sources(${target} PRIVATE ${def})
+    target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt, so a new
+# area (a platform layer, a test folder, a fake module) needs no edit of its parent.
+function(corvane_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the demo need. Idempotent: only
+# missing packages are installed; works as root or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev
+  wine wine32:i386 wine64 xvfb xauth
+  cmake ninja-build googletest nlohmann-json3-dev duktape-dev locales python3
+  clang-14 libclang-rt-14-dev libssl-dev zlib1g-dev
+)
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${SUDO[@]}" dpkg --add-architecture i386
+  NEED_UPDATE=1
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  # dpkg-query wants "name:arch" for foreign packages and "name" otherwise.
+  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${SUDO[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"
+elif [ -n "${NEED_UPDATE:-}" ]; then
+  "${SUDO[@]}" apt-get update -q
+fi
+echo "setup: all packages present"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test:
+#   1. the pure units natively under AddressSanitizer and UBSan,
+#   2. a short bounded run of every fuzz target,
+#   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936).
+# Exits non-zero when any step or test fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+fuzz_seconds=${CORVANE_FUZZ_SECONDS:-10}
+
+bash scripts/setup.sh || exit 1
+bash scripts/build.sh all || { echo "build failed"; exit 1; }
+
+passed=0
+failed=0
+count_ctest() {  # reads ctest's summary line from a log
+  local line total nfail
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+  if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
+  nfail=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + total - nfail))
+  failed=$((failed + nfail))
+}
+
+echo "== native tests (AddressSanitizer, UBSan)"
+ctest --test-dir build/host --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee build/host-ctest.log
+count_ctest build/host-ctest.log
+
+echo "== fuzz targets (${fuzz_seconds}s each)"
+for f in build/host/fuzz/*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=build/host/fuzz-corpus/$name
+  mkdir -p "$corpus"
+  seeds=tests/fuzz/corpus/$name
+  [ -d "$seeds" ] || seeds=
+  if "$f" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 "$corpus" $seeds \
+       >build/host/fuzz-$name.log 2>&1; then
+    echo "fuzz $name: clean"
+    passed=$((passed + 1))
+  else
+    echo "fuzz $name: FAILED"; tail -40 build/host/fuzz-$name.log
+    failed=$((failed + 1))
+  fi
+done
+
+echo "== Windows tests under Wine"
+source scripts/wine-env.sh
+trap wine_env_stop EXIT
+if wine_env_start; then
+  ctest --test-dir build/win32 --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee build/win32-ctest.log
+  count_ctest build/win32-ctest.log
+else
+  echo "the Wine environment did not start"
+  failed=$((failed + 1))
+fi
+
+echo
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,24 @@
+#pragma once
+// The day log: one line "YYYY-MM-DD HH:MM:SS.zzz: text" CR LF per call, appended to
+// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. Every call opens,
+// appends and closes; lines of several threads and processes interleave but none is lost.
+// The first call of a process deletes that tag's files dated 7 to 14 days back.
+// Any thread may call.
+#include <string>
+#include <string_view>
+
+void WriteLogMsg(std::string_view ansiText);
+void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag);
+// Wide text is converted to the system code page (for Chinese literals of the source).
+void WriteLogMsgW(std::wstring_view text, std::wstring_view tag = L"");
+
+// text + "[RT:" + elapsed since process creation + ",] " + ms since the previous such line + "ms".
+// The first line of a process counts from the process's creation.
+void LogWithProcessTimes(std::string_view ansiText);
+
+// Folder of the module that holds this code (the framework library, or the program that links
+// the unit), with a trailing backslash.
+std::wstring GetModuleDir();
+std::wstring DayLogFolder();
+// The day-log file of a tag for a date "YYYY-MM-DD".
+std::wstring DayLogFile(std::wstring_view tag, std::wstring_view date);

@@ -1,0 +1,13 @@
+#pragma once
+// Reading texts by byte-order mark, and deleting folder trees.
+#include <string>
+#include <string_view>
+
+// FF FE: UTF-16LE; EF BB BF: UTF-8; otherwise the system code page. The text ends at the first
+// zero character. Streams of 5 bytes or fewer give "".
+std::wstring StreamToText(std::string_view bytes);
+
+// Deletes the folder with everything below it, depth first; read-only files are deleted too.
+// Junctions and symbolic links are removed themselves, never entered, so nothing outside the
+// folder is touched. Failures of single deletions are ignored.
+void DeleteFolderTree(const std::wstring& folder);

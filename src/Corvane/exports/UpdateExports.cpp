@@ -1,0 +1,12 @@
+// Exports of the update trigger. Not built yet.
+#include "CorvaneApi.h"
+
+extern "C" {
+int __stdcall UpdateApp(int, int) { return 1; }
+void __stdcall GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion,
+                                    char* areaCode, int) {
+  for (char* p : {productCode, productCodeAndVersion, areaCode}) {
+    if (p) *p = '\0';
+  }
+}
+}

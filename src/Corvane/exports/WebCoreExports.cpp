@@ -1,0 +1,20 @@
+// Exports of the web core: web-core forms, page functions, URL requests and the plug-in
+// entry points of the framework's own module. Not built yet.
+#include "CorvaneApi.h"
+
+extern "C" {
+HWND __stdcall GetWebCoreFormEx(HWND, void*, corvane::DBool, const char*,
+                                corvane::TProcWebBrowserEventEx, IControlParamsInf*) {
+  return nullptr;
+}
+int __stdcall UrlRequest(const char*, int, std::string*) { return 0; }
+int __stdcall CallRegisterFun(const char*, IJsCallerInf*) { return 0; }
+corvane::DBool __stdcall CallRegisterFunSim(const char*, IJsCallerInf*) { return 0; }
+corvane::DBool __stdcall NativeLoadResource(IWebContext*, IWebRequest*, IWebResponse*,
+                                            corvane::DBool*) {
+  return 0;
+}
+corvane::DBool __stdcall NativeResourceRequire(IWebContext*, IWebRequest*, IWebResponse*) {
+  return 0;
+}
+}

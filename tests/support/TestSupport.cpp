@@ -1,0 +1,123 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
+#include "Win/ModulePath.h"
+
+namespace testing_support {
+namespace {
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  win::UniqueFind find(::FindFirstFileW((folder + L"*").c_str(), &data));
+  if (find) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveTree(path + L"\\");
+        ::RemoveDirectoryW(path.c_str());
+      } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        ::RemoveDirectoryW(path.c_str());
+      } else {
+        ::DeleteFileW(path.c_str());
+      }
+    } while (::FindNextFileW(find.get(), &data));
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+std::wstring ExePath() { return win::ModulePath(nullptr); }
+std::wstring ExeDir() { return win::FolderOf(ExePath()); }
+
+ScratchDir::ScratchDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  path_ = ExeDir() + L"scratch\\" + win::Utf8ToWide(name) + L"." +
+          std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  RemoveTree(path_);
+  win::CreateFolderTree(path_);
+}
+
+ScratchDir::~ScratchDir() { RemoveTree(path_); }
+
+std::string ReadFileBytes(const std::wstring& path) {
+  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!f) return {};
+  std::string out;
+  char buf[65536];
+  DWORD n = 0;
+  while (::ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+  return out;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                  nullptr));
+  if (!f) return false;
+  DWORD n = 0;
+  return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) &&
+         n == bytes.size();
+}
+
+std::wstring EnvVar(const wchar_t* name) {
+  wchar_t buf[4096];
+  const DWORD n = ::GetEnvironmentVariableW(name, buf, 4096);
+  return n && n < 4096 ? std::wstring(buf, n) : std::wstring();
+}
+
+HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& options) {
+  std::wstring exe = ExePath();
+  auto env = options.env;
+  if (!options.exeCopyDir.empty()) {
+    const std::wstring copy = options.exeCopyDir + exe.substr(exe.find_last_of(L'\\') + 1);
+    if (!::CopyFileW(exe.c_str(), copy.c_str(), FALSE)) return nullptr;
+    exe = copy;
+    env.emplace_back(L"PATH", ExeDir() + L";" + EnvVar(L"PATH"));
+  }
+  std::wstring cmd = L"\"" + exe + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+                     win::Utf8ToWide(gtestFilter);
+  std::vector<std::pair<std::wstring, std::wstring>> saved;
+  for (const auto& [k, v] : env) {
+    saved.emplace_back(k, EnvVar(k.c_str()));
+    ::SetEnvironmentVariableW(k.c_str(), v.c_str());
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL ok = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi);
+  for (const auto& [k, v] : saved) {
+    ::SetEnvironmentVariableW(k.c_str(), v.empty() ? nullptr : v.c_str());
+  }
+  if (!ok) return nullptr;
+  ::CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+std::optional<DWORD> RunTestInChild(const std::string& gtestFilter, const ChildOptions& options) {
+  win::UniqueHandle process(StartTestInChild(gtestFilter, options));
+  if (!process) return std::nullopt;
+  if (::WaitForSingleObject(process.get(), options.timeoutMs) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.get(), 1);
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(process.get(), &code)) return std::nullopt;
+  return code;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers for the Windows tests. ctest runs every test case as its own process and several
+// at once, so each case works in a scratch folder of its own.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder "<exe folder>\scratch\<suite>.<test>.<pid>\", deleted at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::wstring& path() const { return path_; }  // with a trailing backslash
+  std::wstring operator/(const std::wstring& name) const { return path_ + name; }
+
+ private:
+  std::wstring path_;
+};
+
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::wstring ExePath();
+std::wstring ExeDir();  // with a trailing backslash
+
+// Runs test cases of this executable in a child process (use a DISABLED_ prefix for cases that
+// only make sense as a child) and returns its exit code; `env` is added to the child's
+// environment. nullopt when the process cannot be started or exceeds `timeoutMs` (then it is
+// killed).
+struct ChildOptions {
+  std::vector<std::pair<std::wstring, std::wstring>> env;
+  DWORD timeoutMs = 60000;
+  // When set, the child runs a copy of this executable placed in that folder (so code that
+  // works beside its own module, such as the day log, works in a folder of the test's own);
+  // the original folder is put on PATH for the runtime DLLs.
+  std::wstring exeCopyDir;
+};
+std::optional<DWORD> RunTestInChild(const std::string& gtestFilter, const ChildOptions& options = {});
+// Starts it without waiting; the caller owns the process handle.
+HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& options = {});
+// An environment variable of this process ("" when unset).
+std::wstring EnvVar(const wchar_t* name);
+
+}  // namespace testing_support

@@ -87,3 +87,13 @@ function(corvane_add_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
+# A benchmark program; scripts/bench.sh runs every one (natively or under Wine) and each prints
+# its figures as ratios to a baseline measured in the same run.
+function(corvane_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

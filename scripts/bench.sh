@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark: the native ones of the host build, then the Windows ones under
+# Wine. Each prints its figures as ratios to a baseline it measures in the same run.
+# Usage: scripts/bench.sh [name-filter]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+filter=${1:-}
+bash scripts/setup.sh >/dev/null || exit 1
+# Benchmarks are measured without sanitizers.
+cmake -S . -B build/bench-host -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null || exit 1
+cmake --build build/bench-host || exit 1
+bash scripts/build.sh win32 || exit 1
+
+status=0
+for b in build/bench-host/bench/*; do
+  [ -x "$b" ] || continue
+  [[ -z "$filter" || "$(basename "$b")" == *"$filter"* ]] || continue
+  echo "== $(basename "$b") (native)"
+  "$b" || status=1
+done
+source scripts/wine-env.sh
+trap wine_env_stop EXIT
+wine_env_start || exit 1
+for b in build/win32/bench/*.exe; do
+  [ -f "$b" ] || continue
+  [[ -z "$filter" || "$(basename "$b")" == *"$filter"* ]] || continue
+  echo "== $(basename "$b") (Wine)"
+  (cd build/win32/bin && wine "../bench/$(basename "$b")") || status=1
+done
+exit $status

@@ -1,0 +1,107 @@
+#pragma once
+// The application object: the process's application window (adopted from a host program or made
+// here), the main form, the message loop and the forms it owns. One per process; every method
+// runs on the main thread (the thread that runs the message loop).
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/Events.h"
+
+namespace forms {
+
+class TForm;
+
+class TApplication {
+ public:
+  static TApplication& Instance();
+
+  // Adopts the host program's application window (its title and icon become ours to set).
+  void Initialize(HWND hostWindow);
+  // The application window; a hidden one of our own is made when none was adopted.
+  HWND Handle();
+
+  TForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TForm* form) { mainForm_ = form; }
+  // Whether Run shows the main form first.
+  bool ShowMainForm = true;
+
+  // Runs the message loop until Terminate (or WM_QUIT).
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Handles every pending message, then returns.
+  void ProcessMessages();
+  // Keeps handling messages for about `ms` milliseconds.
+  void ProcessMessagesFor(DWORD ms);
+  // Handles one message (waiting for it); false on WM_QUIT (which is posted again).
+  bool HandleMessage();
+
+  void SetTitle(const std::wstring& title);
+  std::wstring Title() const { return title_; }
+  // Big icon of the application window and icon of its window class.
+  void SetIcon(HICON icon);
+  HICON Icon() const { return icon_; }
+
+  void Minimize();
+  void Restore();
+  void BringToFront();
+  bool Minimized() const { return minimized_; }
+  // Whether a window of this application has the focus.
+  bool Active() const { return active_; }
+
+  EventList<> OnActivate;
+  EventList<> OnDeactivate;
+  EventList<> OnMinimize;
+  EventList<> OnRestore;
+  EventList<const std::string&> OnException;
+
+  // Forms are owned by the application: made here, freed by FreeForm/Release or at the end.
+  template <typename T, typename... Args>
+  T* CreateForm(Args&&... args) {
+    auto form = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = form.get();
+    Adopt(std::move(form));
+    raw->CreateHandle();
+    return raw;
+  }
+  // Frees the form now (its window is destroyed).
+  void FreeForm(TForm* form);
+  // Frees the form once the messages now queued have been handled: safe inside its handlers.
+  void Release(TForm* form);
+  bool Exists(const TForm* form) const;
+  std::vector<TForm*> Forms() const;
+
+  // Called by forms on WM_ACTIVATEAPP.
+  void NotifyActivateApp(bool active);
+  // Frees every form (end of the program or of a test).
+  void FreeAllForms();
+
+ private:
+  TApplication() = default;
+  void Adopt(std::unique_ptr<TForm> form);
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  HWND handle_ = nullptr;
+  bool ownWindow_ = false;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool minimized_ = false;
+  bool active_ = false;
+  std::wstring title_;
+  HICON icon_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+inline TApplication& Application() { return TApplication::Instance(); }
+
+// Message that frees a form later (posted to the form's window by Release).
+constexpr UINT CM_RELEASE = WM_APP + 0x3F00;
+
+// The work area of the primary screen (without the taskbar).
+RECT ScreenWorkArea();
+
+}  // namespace forms

@@ -1,0 +1,203 @@
+#include "forms/Controls.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <windowsx.h>
+
+namespace forms {
+namespace {
+
+// Children of each window in creation order (layout order).
+std::map<HWND, std::vector<TControl*>>& ChildLists() {
+  static std::map<HWND, std::vector<TControl*>> lists;
+  return lists;
+}
+
+void RegisterClassOnce(const wchar_t* name, WNDPROC proc) {
+  HINSTANCE inst = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (::GetClassInfoExW(inst, name, &wc)) return;
+  wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  ::RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+TControl::TControl(HWND parent, const wchar_t* className) : color_(::GetSysColor(COLOR_BTNFACE)) {
+  RegisterClassOnce(className, &TControl::WndProc);
+  hwnd_ = ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
+                            0, parent, nullptr, ::GetModuleHandleW(nullptr), this);
+  ChildLists()[parent].push_back(this);
+}
+
+TControl::~TControl() {
+  for (auto it = ChildLists().begin(); it != ChildLists().end();) {
+    std::erase(it->second, this);
+    it = it->second.empty() ? ChildLists().erase(it) : std::next(it);
+  }
+  ChildLists().erase(hwnd_);
+  if (hwnd_) {
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    ::DestroyWindow(hwnd_);
+  }
+}
+
+LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  switch (msg) {
+    case WM_NCHITTEST:
+      return self->HitTest();
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      RECT rc;
+      ::GetClientRect(hwnd, &rc);
+      self->Paint(dc, rc);
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SIZE:
+      RealignChildren(hwnd);
+      break;
+    case WM_LBUTTONDOWN:
+      self->pressed_ = true;
+      if (self->OnMouseDown) self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (self->OnDblClick) {
+        self->OnDblClick();
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP: {
+      const bool wasPressed = std::exchange(self->pressed_, false);
+      RECT rc;
+      ::GetClientRect(hwnd, &rc);
+      const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) self->OnClick();
+      return 0;
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  ::SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT TControl::BoundsRect() const {
+  RECT r{};
+  ::GetWindowRect(hwnd_, &r);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+int TControl::Width() const {
+  const RECT r = BoundsRect();
+  return r.right - r.left;
+}
+
+int TControl::Height() const {
+  const RECT r = BoundsRect();
+  return r.bottom - r.top;
+}
+
+void TControl::SetVisible(bool visible) {
+  ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+  RealignChildren(::GetParent(hwnd_));
+}
+
+bool TControl::Visible() const {
+  return (::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void TControl::SetAlign(TAlign align) {
+  align_ = align;
+  RealignChildren(::GetParent(hwnd_));
+}
+
+void TControl::SetText(const std::wstring& text) {
+  text_ = text;
+  Repaint();
+}
+
+void TControl::SetColor(COLORREF color) {
+  color_ = color;
+  Repaint();
+}
+
+void TControl::Repaint() { ::InvalidateRect(hwnd_, nullptr, TRUE); }
+
+void TControl::Paint(HDC dc, const RECT& client) {
+  HBRUSH brush = ::CreateSolidBrush(color_);
+  ::FillRect(dc, &client, brush);
+  ::DeleteObject(brush);
+}
+
+TPanel::TPanel(HWND parent) : TControl(parent, L"TPanel") {}
+
+void TPanel::Paint(HDC dc, const RECT& client) {
+  TControl::Paint(dc, client);
+  if (Bevel) {
+    RECT r = client;
+    ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+  }
+}
+
+TLabel::TLabel(HWND parent) : TControl(parent, L"TLabel") {}
+
+void TLabel::Paint(HDC dc, const RECT& client) {
+  TControl::Paint(dc, client);
+  RECT r = client;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::DrawTextW(dc, Text().c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+}
+
+TFlatButton::TFlatButton(HWND parent) : TControl(parent, L"TFlatButton") {}
+
+void TFlatButton::Paint(HDC dc, const RECT& client) {
+  TControl::Paint(dc, client);
+  RECT r = client;
+  ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::DrawTextW(dc, Text().c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+void RealignChildren(HWND parent) {
+  auto it = ChildLists().find(parent);
+  if (it == ChildLists().end()) return;
+  RECT area{};
+  ::GetClientRect(parent, &area);
+  for (TControl* c : it->second) {
+    if (c->Align() != TAlign::alTop || !c->Visible()) continue;
+    const int h = c->Height();
+    c->SetBounds(area.left, area.top, area.right - area.left, h);
+    area.top += h;
+  }
+  for (TControl* c : it->second) {
+    if (c->Align() != TAlign::alClient || !c->Visible()) continue;
+    c->SetBounds(area.left, area.top, area.right - area.left,
+                 std::max<LONG>(0, area.bottom - area.top));
+  }
+}
+
+}  // namespace forms

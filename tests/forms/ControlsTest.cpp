@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "forms/Application.h"
+#include "forms/Controls.h"
+#include "forms/Form.h"
+#include "forms/PopupMenu.h"
+#include "forms/TrayIcon.h"
+
+using namespace forms;
+
+namespace {
+
+class TPlainForm : public TForm {
+ public:
+  TPlainForm() : TForm(L"TPlainForm") {}
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = Application().CreateForm<TPlainForm>();
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    form->SetBounds(0, 0, 300, 200);
+  }
+  void TearDown() override { Application().FreeAllForms(); }
+  TForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, AlignedChildrenFollowTheirParentsSize) {
+  TPanel head(form->Handle());
+  head.SetBounds(0, 0, 10, 24);
+  head.SetAlign(TAlign::alTop);
+  TPanel body(form->Handle());
+  body.SetAlign(TAlign::alClient);
+  form->SetBounds(0, 0, 400, 300);
+  EXPECT_EQ(head.Width(), 400);
+  EXPECT_EQ(head.Height(), 24);
+  EXPECT_EQ(body.BoundsRect().top, 24);
+  EXPECT_EQ(body.Height(), 276);
+  head.SetVisible(false);
+  EXPECT_EQ(body.BoundsRect().top, 0);
+}
+
+TEST_F(ControlsTest, TransparentPanelLeavesTheHitTestToTheForm) {
+  TPanel panel(form->Handle());
+  EXPECT_EQ(::SendMessageW(panel.Handle(), WM_NCHITTEST, 0, 0), HTCLIENT);
+  panel.HitTransparent = true;
+  EXPECT_EQ(::SendMessageW(panel.Handle(), WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+}
+
+TEST_F(ControlsTest, ButtonClicksOnReleaseOverItAndLabelsTakeDoubleClicks) {
+  TFlatButton button(form->Handle());
+  button.SetBounds(0, 0, 18, 18);
+  int clicks = 0;
+  button.OnClick = [&] { ++clicks; };
+  ::SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessageW(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ::SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessageW(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(50, 5));  // released outside
+  EXPECT_EQ(clicks, 1);
+
+  TLabel label(form->Handle());
+  int dbl = 0;
+  label.OnDblClick = [&] { ++dbl; };
+  ::SendMessageW(label.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+  EXPECT_EQ(dbl, 1);
+}
+
+TEST(TrayIconTest, KeepsHintIconAndBalloonAndRunsMenuItems) {
+  TTrayIcon tray;
+  TPopupMenu menu;
+  int opened = 0;
+  menu.Add(L"open", [&] { ++opened; });
+  tray.PopupMenu = &menu;
+  tray.SetHint(L"hint");
+  tray.SetIcon(::LoadIconW(nullptr, IDI_APPLICATION));
+  tray.SetVisible(true);
+  tray.ShowBalloonHint(L"title", L"text", NIIF_INFO);
+  EXPECT_EQ(tray.BalloonTitle(), L"title");
+  EXPECT_EQ(tray.BalloonText(), L"text");
+  EXPECT_EQ(tray.BalloonCount(), 1);
+  int clicks = 0;
+  tray.OnDblClick = [&] { ++clicks; };
+  ::SendMessageW(tray.Handle(), TTrayIcon::kCallbackMessage, 1, WM_LBUTTONDBLCLK);
+  EXPECT_EQ(clicks, 1);
+  menu.Click(0);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST(WorkAreaTest, LiesWithinTheScreen) {
+  const RECT r = ScreenWorkArea();
+  EXPECT_GT(r.right - r.left, 0);
+  EXPECT_LE(r.right, ::GetSystemMetrics(SM_CXSCREEN));
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "forms/Application.h"
+#include "forms/Form.h"
+
+using namespace forms;
+
+namespace {
+
+// Records its life-cycle events; the answers to close query and close are set by the test.
+class TRecordingForm : public TForm {
+ public:
+  TRecordingForm(std::vector<std::string>* log, std::wstring className = L"TRecordingForm")
+      : TForm(std::move(className)), log_(log) {
+    SetBorderStyle(TBorderStyle::bsNone);  // unmanaged by X: hiding does not wait
+  }
+  bool allowClose = true;
+  TCloseAction closeAction = TCloseAction::caHide;
+
+ protected:
+  void OnCreate() override { log_->push_back("create"); }
+  void OnShow() override { log_->push_back("show"); }
+  void OnCloseQuery(bool& canClose) override {
+    log_->push_back("closequery");
+    canClose = allowClose;
+  }
+  void OnClose(TCloseAction& action) override {
+    log_->push_back("close");
+    action = closeAction;
+  }
+  void OnDestroy() override { log_->push_back("destroy"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Application().FreeAllForms(); }
+  std::vector<std::string> log;
+};
+
+void CALLBACK SetResultSeven(HWND h, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(h, id);
+  for (TForm* x : Application().Forms()) {
+    if (x->Handle() == h) x->SetModalResult(7);
+  }
+}
+
+HWND otherHandle;
+BOOL enabledDuring;
+void CALLBACK ProbeAndClose(HWND h, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(h, id);
+  enabledDuring = ::IsWindowEnabled(otherHandle);
+  ::PostMessageW(h, WM_CLOSE, 0, 0);
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(h, name, 64);
+  return name;
+}
+
+}  // namespace
+
+TEST_F(FormTest, WindowClassIsNamedAfterTheFormClass) {
+  auto* a = Application().CreateForm<TRecordingForm>(&log, L"TMainForm");
+  auto* b = Application().CreateForm<TRecordingForm>(&log, L"TfrmSubBrowser");
+  EXPECT_EQ(ClassOf(a->Handle()), L"TMainForm");
+  EXPECT_EQ(ClassOf(b->Handle()), L"TfrmSubBrowser");
+}
+
+TEST_F(FormTest, CloseRunsQueryThenCloseAndActsOnTheAction) {
+  struct Case {
+    bool allow;
+    TCloseAction action;
+    bool visibleAfter;
+    bool existsAfterMessages;
+  } cases[] = {
+      {false, TCloseAction::caHide, true, true},  // refused: nothing happens
+      {true, TCloseAction::caNone, true, true},
+      {true, TCloseAction::caHide, false, true},
+      {true, TCloseAction::caFree, true, false},  // freed later, not inside Close
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    auto* f = Application().CreateForm<TRecordingForm>(&log);
+    f->allowClose = c.allow;
+    f->closeAction = c.action;
+    f->Show();
+    f->Close();
+    ASSERT_TRUE(Application().Exists(f));  // never freed inside its own close
+    EXPECT_EQ(f->Visible(), c.visibleAfter);
+    Application().ProcessMessages();
+    EXPECT_EQ(Application().Exists(f), c.existsAfterMessages);
+    std::vector<std::string> expected = {"create", "show", "closequery"};
+    if (c.allow) expected.push_back("close");
+    if (!c.existsAfterMessages) expected.push_back("destroy");
+    EXPECT_EQ(log, expected);
+    if (c.existsAfterMessages) Application().FreeForm(f);
+  }
+}
+
+TEST_F(FormTest, WmCloseIsAClose) {
+  auto* f = Application().CreateForm<TRecordingForm>(&log);
+  f->closeAction = TCloseAction::caFree;
+  ::SendMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  Application().ProcessMessages();
+  EXPECT_FALSE(Application().Exists(f));
+}
+
+TEST_F(FormTest, ModalShowReturnsTheResultSetWhileShown) {
+  auto* f = Application().CreateForm<TRecordingForm>(&log);
+  ::SetTimer(f->Handle(), 1, 10, &SetResultSeven);
+  EXPECT_EQ(f->ShowModal(), 7);
+  EXPECT_FALSE(f->Visible());
+  EXPECT_EQ(log.back(), "close");
+}
+
+TEST_F(FormTest, ClosingAModalFormGivesCancel) {
+  auto* f = Application().CreateForm<TRecordingForm>(&log);
+  ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+}
+
+TEST_F(FormTest, ModalShowDisablesOtherWindowsUntilItEnds) {
+  auto* other = Application().CreateForm<TRecordingForm>(&log);
+  other->Show();
+  auto* f = Application().CreateForm<TRecordingForm>(&log);
+  otherHandle = other->Handle();
+  ::SetTimer(f->Handle(), 1, 10, &ProbeAndClose);
+  f->ShowModal();
+  EXPECT_FALSE(enabledDuring);
+  EXPECT_TRUE(::IsWindowEnabled(other->Handle()));
+}
+
+TEST_F(FormTest, BorderChangeKeepsTheWindow) {
+  auto* f = Application().CreateForm<TRecordingForm>(&log);
+  HWND h = f->Handle();
+  f->SetBorderStyle(TBorderStyle::bsNone);
+  EXPECT_EQ(f->Handle(), h);
+  EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+  f->SetBorderStyle(TBorderStyle::bsSizeable);
+  EXPECT_EQ(f->Handle(), h);
+  EXPECT_NE(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME, 0);
+  f->SetExStyle(WS_EX_TOOLWINDOW, 0);
+  EXPECT_NE(::GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+}
+
+TEST_F(FormTest, FormsAreOwnedByTheApplicationWindowOrTheGivenOwner) {
+  auto* a = Application().CreateForm<TRecordingForm>(&log);
+  EXPECT_EQ(::GetWindow(a->Handle(), GW_OWNER), Application().Handle());
+  auto* b = Application().CreateForm<TRecordingForm>(&log);
+  b->SetOwner(a->Handle());
+  EXPECT_EQ(::GetWindow(b->Handle(), GW_OWNER), a->Handle());
+}

@@ -68,6 +68,17 @@ class TApplication {
     raw->CreateHandle();
     return raw;
   }
+  // The same for the application's main form: it is the main form already while its window is
+  // made (its window styles may depend on that).
+  template <typename T, typename... Args>
+  T* CreateMainForm(Args&&... args) {
+    auto form = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = form.get();
+    Adopt(std::move(form));
+    mainForm_ = raw;
+    raw->CreateHandle();
+    return raw;
+  }
   // Frees the form now (its window is destroyed).
   void FreeForm(TForm* form);
   // Frees the form once the messages now queued have been handled: safe inside its handlers.

@@ -1,0 +1,638 @@
+#include "MainForm.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "DayLog.h"
+#include "LoadingPageFile.h"
+#include "SubBrowser.h"
+#include "RecordRegistry.h"
+#include "Win/Ansi.h"
+#include "Workbench.h"
+#include "WindowServices.h"
+#include "forms/Application.h"
+#include "forms/Seams.h"
+
+namespace {
+
+TMainForm* gFrameworkMainWindow = nullptr;
+constexpr COLORREF kHeadColor = 16448250;
+constexpr int kHeadHeight = 24;
+constexpr int kButtonSize = 18;
+constexpr int kEdge = 5;
+
+std::wstring FormId(const void* p) {
+  return std::to_wstring(reinterpret_cast<std::uintptr_t>(p));
+}
+
+void Log(const std::wstring& text) { WriteLogMsgW(text); }
+
+TControlParams& Params() { return WindowServices().ControlParams(); }
+
+std::wstring LocalTimeStamp() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  wchar_t buf[32];
+  swprintf(buf, 32, L"%04u%02u%02u%02u%02u%02u%03u", t.wYear, t.wMonth, t.wDay, t.wHour,
+           t.wMinute, t.wSecond, t.wMilliseconds);
+  return buf;
+}
+
+}  // namespace
+
+TMainForm* FrameworkMainWindow() { return gFrameworkMainWindow; }
+void SetFrameworkMainWindow(TMainForm* form) { gFrameworkMainWindow = form; }
+
+bool IsLiveForm(const TMainForm* form) { return forms::Application().Exists(form); }
+
+TMainForm::TMainForm() : TForm(L"TMainForm"), FOpenFormSet(EmptyOpenNewFormSet()) {
+  SetBorderStyle(forms::TBorderStyle::bsNone);
+}
+
+TMainForm::TMainForm(std::wstring className, corvane::TProcWebBrowserEventEx handler,
+                     const TOpenNewFormSet& record)
+    : TForm(std::move(className)), FOpenFormSet(record), FOnWebEventEx(handler) {
+  SetBorderStyle(forms::TBorderStyle::bsNone);
+}
+
+TMainForm::~TMainForm() {
+  if (gFrameworkMainWindow == this) gFrameworkMainWindow = nullptr;
+}
+
+void TMainForm::CreateParams(forms::TCreateParams& params) {
+  TForm::CreateParams(params);
+  params.Bounds = {0, 0, 800, 600};
+}
+
+void TMainForm::OnCreate() {
+  Log(L"创建窗口：" + FormId(this));
+  iTestCloseCnt = Params().Browser.AutoTestCnt;
+  FCurrentThreadID = ::GetCurrentThreadId();
+  FPreBringFrontTime = ::GetTickCount();
+  FCreatedHandle = Handle();
+  SetCaption(Params().sGlobalTitle);
+  forms::Application().SetTitle(Params().sGlobalTitle);
+  if (Params().gUserTamberkClassRoom) {
+    const std::wstring cfg = GetModuleDir() + L"ZQBrowser_" + Params().gsFrameCode + L".cfg";
+    ::WritePrivateProfileStringW(ClassName().c_str(), Params().gUseMutex ? L"MutexHandle" : L"Handle",
+                                 std::to_wstring(reinterpret_cast<std::uintptr_t>(Handle())).c_str(),
+                                 cfg.c_str());
+  }
+
+  pnl_Container = std::make_unique<forms::TPanel>(Handle());
+  pnl_Container->HitTransparent = true;
+  pnl_Container->SetAlign(forms::TAlign::alClient);
+  pnlHead = std::make_unique<forms::TPanel>(pnl_Container->Handle());
+  pnlHead->HitTransparent = true;
+  pnlHead->Bevel = false;
+  pnlHead->SetColor(kHeadColor);
+  pnlHead->SetBounds(0, 0, 100, kHeadHeight);
+  pnlHead->SetAlign(forms::TAlign::alTop);
+  lblTitle = std::make_unique<forms::TLabel>(pnlHead->Handle());
+  lblTitle->OnMouseDown = [this](int, int) { MoveWindow(); };
+  lblTitle->OnDblClick = [this] {
+    if (!btnMax->Visible() && !btnResize->Visible()) return;
+    SetWindowState(WindowState() == forms::TWindowState::wsMaximized
+                       ? forms::TWindowState::wsNormal
+                       : forms::TWindowState::wsMaximized);
+  };
+  auto button = [this](const wchar_t* text) {
+    auto b = std::make_unique<forms::TFlatButton>(pnlHead->Handle());
+    b->SetText(text);
+    b->SetBounds(0, 3, kButtonSize, kButtonSize);
+    return b;
+  };
+  btnClose = button(L"×");
+  btnResize = button(L"❐");
+  btnMax = button(L"□");
+  btnMin = button(L"_");
+  btnResize->SetVisible(false);
+  btnClose->OnClick = [this] { CloseButtonClick(); };
+  btnMax->OnClick = [this] { SetWindowState(forms::TWindowState::wsMaximized); };
+  btnResize->OnClick = [this] { SetWindowState(forms::TWindowState::wsNormal); };
+  btnMin->OnClick = [this] { MinWindow(); };
+  tmrAutoClose.SetInterval(3000);
+}
+
+void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowserEventEx handler) {
+  FbIsNoBorder = true;
+  FbIsShowdownActive = false;
+  FbCanPreLoad = false;
+  FOpenFormSet = record;
+  FCreatedHandle = nullptr;
+  FTitleCanChg = true;
+  iTagIdx = 0;
+  FFormShowed = false;
+  FFormName.clear();
+  FCurShowedUrl.clear();
+  iSubFormCnt = 0;
+  pnlHead->SetVisible(true);
+  SetWindowState(forms::TWindowState::wsNormal);
+  IModalAppContext.reset();
+  FRunMode = static_cast<TWebRunMode>(record.RunMode);
+  FOnWebEventEx = handler;
+  FuserContext = nullptr;
+  FbCanClose = true;
+  FSubFormParams.reset();
+  FbFixed = false;
+  FOnSubWebEventEx = {};
+  FbIsMainForm = false;
+  FUseIE = record.bUseIE != 0;
+  FbSelfIsPopoutForm = false;
+  sCallerExePath.clear();
+
+  if (Params().FormParam.bHideBoard) pnl_Container->Bevel = false;
+  FbFixed = record.bFixed != 0;
+  if (record.bHideHeadBar) pnlHead->SetVisible(false);
+  getCurrentCef(true);
+  ApplyFrameStyle("");
+  SetCaption(Params().sGlobalTitle);
+
+  if (record.bNeedShow) {
+    const RECT r = BoundsRect();
+    SetBounds(r.left, r.top, record.iWidth > 0 ? record.iWidth : r.right - r.left,
+              record.iHeight > 0 ? record.iHeight : r.bottom - r.top);
+  }
+  const RECT work = forms::ScreenWorkArea();
+  const int w = Width(), h = Height();
+  if (FRunMode == RMAsPopBubble) {
+    const int inset = 4 + std::rand() % 5;
+    SetBounds(work.right - w - inset, work.bottom - h - inset, w, h);
+  } else {
+    SetBounds(work.left + (work.right - work.left - w) / 2,
+              work.top + (work.bottom - work.top - h) / 2, w, h);
+  }
+  if (!record.bNeedShow) {
+    const RECT r = BoundsRect();
+    SaveBoundRect(r.left, r.top, r.bottom - r.top, r.right - r.left);
+    SetBounds(-(r.right - r.left + 100), r.top, 0, 0);
+  }
+  LayoutFrame();
+  Show();
+}
+
+void TMainForm::ApplyFrameStyle(const std::string& frameCode) {
+  std::wstring code = win::AnsiToWide(frameCode);
+  if (code.empty()) code = Params().gsFrameCode;
+  if (code.empty()) code = L"A01";
+  Params().gsFrameCode = code;
+  if (pnlHead) pnlHead->SetColor(RGB(255, 255, 255));
+}
+
+void TMainForm::SaveBoundRect(int left, int top, int height, int width) {
+  FSaveRect = {left, top, left + width, top + height};
+  LayoutFrame();
+}
+
+bool TMainForm::HeadBarVisible() const { return pnlHead && pnlHead->Visible(); }
+
+void TMainForm::LayoutFrame() {
+  if (!frame_ || !frame_->Handle() || !pnl_Container) return;
+  RECT rc;
+  ::GetClientRect(pnl_Container->Handle(), &rc);
+  if (rc.right == 0 && FSaveRect.right != FSaveRect.left) {
+    rc = {0, 0, FSaveRect.right - FSaveRect.left, FSaveRect.bottom - FSaveRect.top};
+  }
+  const int top = HeadBarVisible() ? kHeadHeight : 0;
+  ::SetWindowPos(frame_->Handle(), nullptr, 0, top, rc.right, std::max<LONG>(0, rc.bottom - top),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::SetTitle(const std::wstring& title) {
+  if (FTitleCanChg) lblTitle->SetText(title);
+}
+
+std::wstring TMainForm::Title() const { return lblTitle->Text(); }
+
+void TMainForm::SetMinSize(int width, int height) {
+  FMinWidth = width;
+  FMinHeight = height;
+}
+
+bool TMainForm::IsAppMainForm() const { return forms::Application().MainForm() == this; }
+
+void TMainForm::SetUrl(const std::string& ansiUrl) {
+  FUrl = ansiUrl;
+  if (FFormShowed) ShowUrl(ansiUrl);
+}
+
+void TMainForm::ShowUrl(const std::string& url) {
+  const bool load = (FKeepSession == 0 || FKeepSession == 2) ? url != FCurShowedUrl : true;
+  if (!load) return;
+  FCurShowedUrl = url;
+  WriteLogMsg("FUrl=" + url);
+  if (url.empty()) return;
+  if (!frame_) {
+    Log(L" ERROR cefWeb = nil");
+    return;
+  }
+  frame_->SetCanPreLoad(FbCanPreLoad);
+  frame_->LoadUrl(url);
+}
+
+IBrowserFrame* TMainForm::getCurrentCef(bool bAutoCreate) {
+  if (!frame_ && bAutoCreate && pnl_Container) {
+    BrowserFrameOptions o;
+    o.Form = this;
+    o.Parent = pnl_Container->Handle();
+    o.UseIE = FUseIE;
+    o.HideToolBar = FOpenFormSet.bHideToolBar != 0;
+    o.Name = "NewWeb_" + std::to_string(iTagIdx++);
+    o.Handler = FOnWebEventEx;
+    frame_ = CreateBrowserFrame(o);
+    FbIsCreatedCef = frame_ != nullptr;
+    LayoutFrame();
+  }
+  return frame_.get();
+}
+
+void TMainForm::OnShow() {
+  if (FFormShowed) return;
+  FFormShowed = true;
+  if (FOpenFormSet.CallerHd) {
+    DWORD_PTR answer = 0;
+    const HWND caller = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(FOpenFormSet.CallerHd));
+    const WPARAM self = reinterpret_cast<WPARAM>(Handle());
+    if (::SendMessageTimeoutW(caller, wm::WM_FRAME_POPOUT_QUERY, self, LPARAM(self),
+                              SMTO_ABORTIFHUNG, 3000, &answer) &&
+        answer == 1) {
+      FbSelfIsPopoutForm = true;
+    }
+  }
+  LayoutButtons();
+  ::PostMessageW(Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, reinterpret_cast<WPARAM>(Handle()), 1);
+  if (Workbench().IsTabMainForm(this)) {
+    SetWindowState(forms::TWindowState::wsNormal);
+    pnl_Container->Bevel = false;
+  }
+  if (frame_) {
+    Log(L" TMainForm.FormShow createCefBrowser");
+    frame_->CreateBrowser();
+  } else {
+    Log(L"ERR TMainForm.FormShow not Create");
+  }
+  ShowUrl(FParamsUrl.empty() ? FUrl : FParamsUrl);
+  OnResize();
+}
+
+void TMainForm::LayoutButtons() {
+  if (!pnlHead) return;
+  for (auto* b : {btnClose.get(), btnResize.get(), btnMax.get(), btnMin.get()}) b->SetVisible(true);
+  RECT head;
+  ::GetClientRect(pnlHead->Handle(), &head);
+  const int closeLeft = head.right - 8 - kButtonSize;
+  const int maxLeft = closeLeft - 5 - kButtonSize;
+  const int minLeft = maxLeft - 5 - kButtonSize;
+  btnClose->SetBounds(closeLeft, 3, kButtonSize, kButtonSize);
+  btnResize->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
+  btnMax->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
+  btnMin->SetBounds(minLeft, 3, kButtonSize, kButtonSize);
+  switch (FOpenFormSet.bHideActionButton) {
+    case 1:
+      for (auto* b : {btnClose.get(), btnResize.get(), btnMax.get(), btnMin.get()}) {
+        b->SetVisible(false);
+      }
+      break;
+    case 2:
+      btnMin->SetVisible(false);
+      break;
+    case 3:
+      btnMax->SetVisible(false);
+      btnResize->SetVisible(false);
+      btnMin->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
+      break;
+    case 4:
+      btnClose->SetVisible(false);
+      break;
+    case 5:
+      btnMax->SetVisible(false);
+      btnResize->SetVisible(false);
+      btnMin->SetVisible(false);
+      break;
+    default:
+      break;
+  }
+  if (btnMax->Visible() || btnResize->Visible()) {
+    const bool maximized = WindowState() == forms::TWindowState::wsMaximized;
+    btnResize->SetVisible(maximized);
+    btnMax->SetVisible(!maximized);
+  }
+  lblTitle->SetBounds(4, 0, std::max(0, minLeft - 8), kHeadHeight);
+}
+
+void TMainForm::OnResize() {
+  if (FInMaximizeFit || !pnlHead) return;
+  if (!FbIsNoBorder && WindowState() != forms::TWindowState::wsMinimized &&
+      this != FrameworkMainWindow()) {
+    SetBorderStyle(forms::TBorderStyle::bsNone);
+    FbIsNoBorder = true;
+  }
+  LayoutFrame();
+  ::PostMessageW(Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, reinterpret_cast<WPARAM>(Handle()), 1);
+  if (WindowState() == forms::TWindowState::wsMaximized) {
+    ::PostMessageW(Handle(), wm::WM_FRAME_MAXIMIZE, reinterpret_cast<WPARAM>(Handle()), 1);
+  } else {
+    ::PostMessageW(Handle(), wm::WM_FRAME_AFTER_RESIZE, 0, 0);
+  }
+}
+
+void TMainForm::WmMaximize(LPARAM lp) {
+  const RECT work = forms::ScreenWorkArea();
+  FInMaximizeFit = true;
+  if (HeadBarVisible()) {
+    if (lp == 1) {
+      SetBounds(work.left, work.top, work.right - work.left + 1, work.bottom - work.top);
+      pnlHead->SetBounds(0, 0, Width() - 2, kHeadHeight);
+      ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+      forms::Application().ProcessMessages();
+      ::PostMessageW(Handle(), wm::WM_FRAME_MAXIMIZE, reinterpret_cast<WPARAM>(Handle()), 2);
+    } else if (lp == 2) {
+      SetBounds(work.left, work.top, work.right - work.left - 1, work.bottom - work.top);
+      pnlHead->SetBounds(0, 0, Width() + 2, kHeadHeight);
+      ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
+  } else {
+    SetBounds(work.left, work.top, work.right - work.left, work.bottom - work.top);
+  }
+  FInMaximizeFit = false;
+  LayoutFrame();
+}
+
+void TMainForm::MinWindow() {
+  if (IsCallerBound()) return;
+  if (FbIsMainForm) {
+    forms::Application().Restore();
+    forms::Application().Minimize();
+    return;
+  }
+  if (FbIsNoBorder) {
+    SetBorderStyle(forms::TBorderStyle::bsSizeable);
+    FbIsShowdownActive = false;
+  }
+  FbIsNoBorder = false;
+  SetWindowState(forms::TWindowState::wsMinimized);
+}
+
+void TMainForm::Restore() {
+  if (IsCallerBound()) return;
+  SetWindowState(forms::TWindowState::wsNormal);
+  if (FbIsMainForm) forms::Application().Restore();
+}
+
+void TMainForm::MoveWindow() {
+  ::GetCursorPos(&FPreMousePos);
+  ::PostMessageW(Handle(), wm::WM_FRAME_DRAG_MOVE, WPARAM(FPreMousePos.x), LPARAM(FPreMousePos.y));
+}
+
+void TMainForm::WmDragMove() {
+  if ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  if (pt.x == FPreMousePos.x && pt.y == FPreMousePos.y) {
+    forms::Application().ProcessMessages();
+    ::Sleep(1);
+    ::PostMessageW(Handle(), wm::WM_FRAME_DRAG_MOVE, WPARAM(pt.x), LPARAM(pt.y));
+    return;
+  }
+  ::ReleaseCapture();
+  ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+LRESULT TMainForm::NcHitTest(LPARAM lp) {
+  const LRESULT normal = DefaultHandler(WM_NCHITTEST, 0, lp);
+  if (FbFixed) return normal;
+  const POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  const RECT r = BoundsRect();
+  const bool left = pt.x < r.left + kEdge, right = pt.x >= r.right - kEdge;
+  const bool top = pt.y < r.top + kEdge, bottom = pt.y >= r.bottom - kEdge;
+  if (top && left) return HTTOPLEFT;
+  if (top && right) return HTTOPRIGHT;
+  if (bottom && left) return HTBOTTOMLEFT;
+  if (bottom && right) return HTBOTTOMRIGHT;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  if (top) return HTTOP;
+  if (bottom) return HTBOTTOM;
+  return normal;
+}
+
+void TMainForm::OnActivate() {
+  Log(L"TMainForm.FormActivate " + FormId(Handle()));
+  const DWORD now = ::GetTickCount();
+  if (frame_ && now - FPreFocusTime >= 600) {
+    FPreFocusTime = now;
+    frame_->Focus();
+  }
+}
+
+bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormSet& record,
+                                 corvane::TProcWebBrowserEventEx handler, TMainForm** out) {
+  if (out) *out = nullptr;
+  if (::GetCurrentThreadId() != FCurrentThreadID) {
+    // The window's own thread does the work; the addresses stay valid while it is sent.
+    ScopedRecord url(ansiUrl.c_str(), ansiUrl.size() + 1);
+    ScopedRecord rec(&record, sizeof record);
+    const LRESULT r = ::SendMessageW(Handle(), wm::WM_FRAME_SHOW_URL_IN_NEW_FORM,
+                                     reinterpret_cast<WPARAM>(ansiUrl.c_str()),
+                                     reinterpret_cast<LPARAM>(&record));
+    if (r == wm::kFailed || r == 0) return false;
+    if (out) *out = reinterpret_cast<TMainForm*>(r);
+    return true;
+  }
+  switch (FOpenFormSet.iOpenStat) {
+    case OSNewWindow: {
+      TMainForm* form = nullptr;
+      if (FSubFormParams.get()) {
+        form = CreateWebCorForm(nullptr, FuserContext, false, ansiUrl, handler, FSubFormParams.get());
+        if (!form) return false;
+        form->SetRunMode(RMAsAppForm);
+        form->Show();
+        if (!record.bNeedShow) form->Hide();
+        if (form->Visible() && Params().FormParam.SubFormFullScreen) {
+          form->SetWindowState(forms::TWindowState::wsMaximized);
+        }
+      } else {
+        form = NewSubBrowser(handler, record);
+        form->SetPopout(FbSelfIsPopoutForm);
+        if (Params().bIsPreRun) form->SetRunMode(RMMutiProcInc);
+        form->SetUrl(ansiUrl);
+        if (Params().gUserTamberkClassRoom) {
+          const std::wstring page = SaveLoadingPage(GetModuleDir(), ansiUrl, LocalTimeStamp());
+          if (!page.empty()) form->SetUrl(win::WideToAnsi(page));
+        }
+        form->SetCaption(Params().sGlobalTitle);
+        form->Show();
+        if (!record.bNeedShow) form->Hide();
+        if (Params().bIsPreRun && record.CallerHd) {
+          const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+          form->SetBounds(-(cx + 100), 0, cx, cy);
+        }
+        form->ApplyFrameStyle("");
+      }
+      if (out) *out = form;
+      return true;
+    }
+    case OSInTAB:
+      SetUrl(ansiUrl);
+      if (out) *out = this;
+      return true;
+    default:
+      return false;
+  }
+}
+
+TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
+                                       corvane::TProcWebBrowserEventEx handler, bool bUseIE,
+                                       bool bHidePageControl, bool bHideHeadBar,
+                                       bool bHideStatusBar, bool bHideToolBar, bool bHideBoard,
+                                       const std::string& ansiUrl,
+                                       std::uint32_t bHideActionButton,
+                                       std::uint8_t bHideWebBoarder) {
+  FOpenFormSet.bNeedShow = bNeedShow;
+  const TOpenNewFormSet saved = FOpenFormSet;
+  FOpenFormSet.iOpenStat = OSNewWindow;
+  FOpenFormSet.bHidePageControl = bHidePageControl;
+  FOpenFormSet.bHideHeadBar = bHideHeadBar;
+  FOpenFormSet.bHideStatusBar = bHideStatusBar;
+  FOpenFormSet.bHideToolBar = bHideToolBar;
+  FOpenFormSet.bHideBoard = bHideBoard;
+  FOpenFormSet.bHideActionButton = bHideActionButton;
+  FOpenFormSet.CallerHd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(caller));
+  FOpenFormSet.bHideWebBoarder = bHideWebBoarder;
+  FOpenFormSet.bUseIE = bUseIE;
+  TMainForm* form = nullptr;
+  const TOpenNewFormSet request = FOpenFormSet;
+  showUrlInNewForm(ansiUrl, request, handler, &form);
+  FOpenFormSet = saved;
+  if (form) {
+    TOpenNewFormSet& r = form->MutableOpenFormSet();
+    r.iOpenStat = saved.iOpenStat;
+    if (r.bHideHeadBar) r.bHidePageControl = 0;
+    r.bHideToolBar = bHideToolBar;
+    r.bHideBoard = 0;
+    r.bHideActionButton = 0;
+  }
+  return form;
+}
+
+bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
+  WriteLogMsg("Fscript=" + ansiScript);
+  if (ansiScript.empty()) return false;
+  ScopedRecord script(ansiScript.c_str(), ansiScript.size() + 1);
+  DWORD_PTR answer = 0;
+  if (webId && ::SendMessageTimeoutW(webId, wm::WM_WEB_EXECUTE_SCRIPT,
+                                     reinterpret_cast<WPARAM>(ansiScript.c_str()), 1,
+                                     SMTO_ABORTIFHUNG, 30000, &answer) &&
+      answer == wm::kHandled) {
+    return true;
+  }
+  if (IBrowserFrame* frame = getCurrentCef(true)) {
+    frame->ExecuteScript(ansiScript);
+  } else {
+    Log(L"x1 ERROR cefWeb = nil");
+  }
+  return false;
+}
+
+std::string TMainForm::RunScript(const std::string& script) {
+  std::string messages;
+  if (WindowServices().RunScript(*this, script, messages)) return {};
+  WriteLogMsg(win::WideToAnsi(L"RunScript 执行脚本异常：") + messages + " -> " + script);
+  return messages.empty() ? std::string("error") : messages;
+}
+
+void TMainForm::SetAutoCloseTime(UINT iDelay) {
+  if (IsPopBubble()) {
+    WindowServices().AddBubbleCnt();
+    if (auto* main = dynamic_cast<TMainForm*>(forms::Application().MainForm())) {
+      main->tmrAutoClose.SetInterval(500);
+      main->tmrAutoClose.SetEnabled(true);
+    }
+  }
+  if (iDelay == 0) return;
+  tmrAutoClose.OnTimer = [this] {
+    if (::GetActiveWindow() == Handle()) {
+      tmrAutoClose.SetInterval(3000);
+      return;
+    }
+    FbCanClose = true;
+    ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    tmrAutoClose.SetEnabled(false);
+  };
+  tmrAutoClose.SetInterval(iDelay);
+  tmrAutoClose.SetEnabled(true);
+}
+
+void TMainForm::OnSubFormLive(bool created, TMainForm* form) {
+  bool endProcess = false;
+  {
+    std::lock_guard<win::CriticalSection> guard(csObj);
+    const auto key = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(form));
+    if (created) {
+      ++iSubFormCnt;
+      lstForms.Insert(key, form);
+    } else {
+      if (form->Handle()) ::RemovePropW(form->Handle(), L"PreGetedHdBuf");
+      --iSubFormCnt;
+      lstForms.Delete(key);
+    }
+    endProcess = !Params().bIsPreRun && lstForms.Count() == 0 && lstProcList.empty();
+  }
+  if (endProcess) forms::EndProcessNow(static_cast<UINT>(-1));
+}
+
+int TMainForm::SubFormCount() {
+  std::lock_guard<win::CriticalSection> guard(csObj);
+  return lstForms.Count();
+}
+
+bool TMainForm::IsRegisteredSubForm(TMainForm* form) {
+  std::lock_guard<win::CriticalSection> guard(csObj);
+  return lstForms.Search(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(form)));
+}
+
+void TMainForm::CloseButtonClick() {
+  if (IsAppMainForm()) WindowServices().SaveOfflineCache();
+  FbCanClose = true;
+  Close();
+}
+
+void TMainForm::OnCloseQuery(bool&) {}
+
+void TMainForm::OnClose(forms::TCloseAction&) {
+  FiCloseTime = ::GetTickCount();
+  if (IsAppMainForm()) {
+    WindowServices().SaveCookies();
+    Hide();
+    forms::Application().ProcessMessagesFor(500);
+    forms::EndProcessNow(static_cast<UINT>(-1));
+    return;
+  }
+  WindowServices().SaveCookies();
+  if (IsPopBubble()) WindowServices().DecBubbleCnt();
+}
+
+void TMainForm::OnDestroy() {
+  if (frame_) {
+    frame_->Detach();
+    Log(L"TfrmSubBrowser.Destroy CEFCore移除!");
+  }
+  const std::wstring line =
+      L"释放" + ClassName() + L"：[" + FormId(this) + L"]" + win::AnsiToWide(FUrl);
+  Log(line);
+  if (!FFormName.empty()) {
+    WindowServices().RemoveFormName(FFormName);
+    Log(L"已移除" + win::AnsiToWide(FFormName));
+  }
+  Log(line + L"] END");
+  frame_.reset();
+}
+
+TMainForm* TMainForm::NewSubBrowser(corvane::TProcWebBrowserEventEx handler,
+                                    const TOpenNewFormSet& record) {
+  return CreateSubBrowser(handler, record);
+}
+
+bool TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+  return HandleProtocolMessage(msg, wp, lp, result);
+}

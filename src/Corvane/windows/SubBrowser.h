@@ -1,0 +1,62 @@
+#pragma once
+// TfrmSubBrowser: the browser window of every page the framework shows in a window of its own,
+// including the host's main browser window. Adds to TMainForm the tray icon of the application's
+// main form, the close confirmation, minimising to the tray, pop-bubble windows and the messages
+// to a caller window. Main thread only.
+#include <memory>
+
+#include "ContextIntf.h"
+#include "MainForm.h"
+#include "forms/PopupMenu.h"
+#include "forms/TrayIcon.h"
+
+class TfrmSubBrowser : public TMainForm {
+ public:
+  TfrmSubBrowser(corvane::TProcWebBrowserEventEx handler, const TOpenNewFormSet& record);
+  ~TfrmSubBrowser() override;
+
+  bool IsCallerBound() const override;
+  void SetMainFormToFront() override;
+  void MinWindow() override;
+  // Hides the application to the tray (application's main form, tray modes 0 and 3 only).
+  bool MinimizeToTray();
+  void SetDisableCaFree(bool disable) { bDisableCaFree = disable; }
+  forms::TTrayIcon* TrayIcon() { return FCnTrayIcon.get(); }
+  forms::TPopupMenu& PopMenu() { return pmPopMenu; }
+
+ protected:
+  void CreateParams(forms::TCreateParams& params) override;
+  void OnCreate() override;
+  void OnShow() override;
+  void OnActivate() override;
+  void OnCloseQuery(bool& canClose) override;
+  void OnClose(forms::TCloseAction& action) override;
+  void OnDestroy() override;
+  bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+ private:
+  HWND CallerWindow() const;
+  void BringFront(WPARAM wp);
+  void TrayBlink();
+  void ShowApplication();
+
+  std::unique_ptr<forms::TTrayIcon> FCnTrayIcon;
+  forms::TPopupMenu pmPopMenu;
+  HWND FcurActiveWnd = nullptr;
+  DWORD FInitPopTime = 0;
+  HWND FCurFocus = nullptr;
+  bool bDisableCaFree = false;
+  bool bTrayBalloonShown = false;
+  bool bShowingEmptyIcon = false;
+  bool bRegistered = false;
+};
+
+// Makes a TfrmSubBrowser from the record and initialises it (as the application's main form when
+// asked).
+TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
+                                 const TOpenNewFormSet& record, bool asAppMainForm = false);
+// Builds the record from the window options (none: the built-in defaults) and opens the window.
+TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
+                            corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);
+// The options of a new window as the host gets them to fill in.
+void SetDefaultControlParams(IControlParamsInf* params);

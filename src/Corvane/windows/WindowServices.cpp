@@ -1,0 +1,14 @@
+#include "WindowServices.h"
+
+#include <stdexcept>
+
+namespace {
+IWindowServices* gServices = nullptr;
+}
+
+IWindowServices& WindowServices() {
+  if (!gServices) throw std::logic_error("window services are not installed");
+  return *gServices;
+}
+
+void SetWindowServices(IWindowServices* services) { gServices = services; }

@@ -1,0 +1,36 @@
+#pragma once
+// What the framework's windows use of the rest of the library: the start-up parameters, the two
+// cross-process window blocks, cookies and the offline cache, the pop-bubble count, the debug
+// switch, the named forms and the script host. The library's own services sit on the frame
+// object; a test installs its own (own block names, own parameters). Main thread only.
+#include <string>
+
+#include "ControlParams.h"
+#include "ShareMem.h"
+
+class TMainForm;
+
+class IWindowServices {
+ public:
+  virtual ~IWindowServices() = default;
+  virtual TControlParams& ControlParams() = 0;
+  virtual TShareMem& BrowserBlock() = 0;     // "kqWebBrowserShareMemKey"
+  virtual TShareMem& PreRunProcBlock() = 0;  // "kqWebPreRunProcShareMemKey"
+  virtual void SaveCookies() = 0;
+  virtual void SaveOfflineCache() = 0;
+  // Loads the offline cache's indexes and starts its thread (once there are offline hosts).
+  virtual void LoadOfflineBuffer() = 0;
+  virtual void AddBubbleCnt() = 0;
+  virtual void DecBubbleCnt() = 0;
+  virtual int BubbleCnt() = 0;
+  // The debug switch (enables the open-close self test with AutoTestCnt).
+  virtual bool DebugEnabled() = 0;
+  // Removes a registered form name.
+  virtual void RemoveFormName(const std::string& name) = 0;
+  // Compiles and runs a script for the window; false with the messages on failure.
+  virtual bool RunScript(TMainForm& form, const std::string& script, std::string& messages) = 0;
+};
+
+// The installed services; the library installs its own before it makes its first window.
+IWindowServices& WindowServices();
+void SetWindowServices(IWindowServices* services);

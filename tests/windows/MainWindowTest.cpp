@@ -118,6 +118,11 @@ TEST_F(MainWindowTest, TrayQuitEndsTheProcessAtOnce) {
 
 TEST_F(MainWindowTest, CaptionButtonSets) {
   CreateFrameworkMainWindow(false);
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  rec.iWidth = 400;
+  rec.iHeight = 300;
+  TfrmSubBrowser* form = CreateSubBrowser(Handler(), rec);
   struct Case {
     std::uint32_t set;
     bool close, max, min;
@@ -128,12 +133,9 @@ TEST_F(MainWindowTest, CaptionButtonSets) {
       {4, false, true, true, false}, {5, true, false, false, false},
   };
   for (const auto& c : cases) {
-    TOpenNewFormSet rec = EmptyOpenNewFormSet();
-    rec.bNeedShow = 1;
-    rec.iWidth = 400;
-    rec.iHeight = 300;
-    rec.bHideActionButton = c.set;
-    TfrmSubBrowser* form = CreateSubBrowser(Handler(), rec);
+    form->SetWindowState(forms::TWindowState::wsNormal);
+    form->MutableOpenFormSet().bHideActionButton = c.set;
+    ::SendMessageW(form->Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1);
     EXPECT_EQ(form->CloseButton().Visible(), c.close) << c.set;
     EXPECT_EQ(form->MaxButton().Visible(), c.max) << c.set;
     EXPECT_FALSE(form->ResizeButton().Visible()) << c.set;
@@ -144,7 +146,6 @@ TEST_F(MainWindowTest, CaptionButtonSets) {
     // The title's double click toggles maximised only while maximise or restore is offered.
     ::SendMessageW(form->TitleLabel().Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
     EXPECT_EQ(form->WindowState() == forms::TWindowState::wsMaximized, c.max) << c.set;
-    forms::Application().FreeForm(form);
   }
 }
 

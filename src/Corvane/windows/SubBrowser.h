@@ -58,5 +58,3 @@ TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
 // Builds the record from the window options (none: the built-in defaults) and opens the window.
 TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                             corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);
-// The options of a new window as the host gets them to fill in.
-void SetDefaultControlParams(IControlParamsInf* params);

@@ -61,18 +61,3 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
   if (!caller) form->SetCanClose(true);
   return form;
 }
-
-void SetDefaultControlParams(IControlParamsInf* params) {
-  if (!params) return;
-  params->SetIntParamValue("OpenMode", 3);
-  params->SetBooleanParamValue("HideHeadBar", 0);
-  params->SetBooleanParamValue("HideBoard", 0);
-  params->SetBooleanParamValue("HidePageControl", 0);
-  params->SetBooleanParamValue("HideToolBar", 0);
-  params->SetBooleanParamValue("Fixed", 0);
-  params->SetIntParamValue("HideWebBoarder", 1);
-  params->SetIntParamValue("HideActionButton", 0);
-  params->SetBooleanParamValue("NeedShow", 1);
-  params->SetIntParamValue("Width", 1000);
-  params->SetIntParamValue("Height", 700);
-}

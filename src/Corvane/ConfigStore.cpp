@@ -1,6 +1,7 @@
 #include "ConfigStore.h"
 
 #include "JsonText.h"
+#include "QuillonText.h"
 #include "Text/Utf.h"
 #include "ValueText.h"
 
@@ -102,4 +103,20 @@ TBaseConfigSection* TConfigsManage::GetConfigEx(const std::wstring& name) {
   if (auto* c = GetConfig(name)) return c;
   AppendConfig(name, L"");
   return GetConfig(name);
+}
+
+std::wstring ResolveConfigReference(TConfigsManage& store, const std::wstring& reference,
+                                    const std::wstring& def, wchar_t delimiter,
+                                    std::wstring* error) {
+  const auto pieces = SplitReference(reference, delimiter);
+  if (pieces.size() != 3) {
+    if (error) *error = L"获取动态参数" + reference + L"异常：参数必须是三项";
+    return {};
+  }
+  TBaseConfigSection* config = store.GetConfig(pieces[0]);
+  if (!config) {
+    if (error) *error = L"获取动态参数" + reference + L"异常：未找到配置项" + pieces[0];
+    return {};
+  }
+  return config->GetParamsValue(pieces[1], pieces[2], def);
 }

@@ -95,3 +95,10 @@ class TConfigsManage {
   IConfigFiles& files_;
   std::map<std::wstring, std::unique_ptr<TBaseConfigSection>> FConfigs;
 };
+
+// The value named by a reference "configuration<delimiter>section<delimiter>key" (pieces split
+// as SplitReference does), `def` when the key is absent. When there are not three pieces or
+// the configuration does not exist the result is "" and `error` gets the log line.
+std::wstring ResolveConfigReference(TConfigsManage& store, const std::wstring& reference,
+                                    const std::wstring& def, wchar_t delimiter,
+                                    std::wstring* error);

@@ -257,17 +257,10 @@ void TQuillon::SaveCookies() {
 
 std::wstring TQuillon::ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
                                      wchar_t delimiter) {
-  const auto pieces = SplitReference(reference, delimiter);
-  if (pieces.size() != 3) {
-    Log(L"获取动态参数" + reference + L"异常：参数必须是三项");
-    return {};
-  }
-  TBaseConfigSection* config = GetConfigsManage().GetConfig(pieces[0]);
-  if (!config) {
-    Log(L"获取动态参数" + reference + L"异常：未找到配置项" + pieces[0]);
-    return {};
-  }
-  return config->GetParamsValue(pieces[1], pieces[2], def);
+  std::wstring error;
+  std::wstring value = ResolveConfigReference(GetConfigsManage(), reference, def, delimiter, &error);
+  if (!error.empty()) Log(error);
+  return value;
 }
 
 TQuillon& GetQuillon() {

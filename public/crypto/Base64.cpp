@@ -45,30 +45,44 @@ std::string Base64EncodeString(std::string_view bytes) {
 }
 
 std::string Base64DecodeString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3 + 2);
-  std::size_t i = 0;
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* o = out.data();
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* end = p + text.size();
   // Padding before the first alphabet character is skipped with everything else.
-  while (i < text.size() && kDecode[static_cast<std::uint8_t>(text[i])] < 0) ++i;
+  while (p < end && kDecode[*p] < 0) ++p;
 
   std::int8_t group[4];
   int filled = 0;
+  // "=" counts as zero bits; it decides how many bytes a group gives.
   auto flush = [&](int count) {
-    // "=" counts as zero bits; it decides how many bytes the group gives.
     std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) v = (v << 6) | static_cast<std::uint32_t>(k < count && group[k] >= 0 ? group[k] : 0);
+    for (int k = 0; k < 4; ++k) {
+      v = (v << 6) | static_cast<std::uint32_t>(k < count && group[k] >= 0 ? group[k] : 0);
+    }
     int bytes = count - 1;  // 4 -> 3, 3 -> 2, 2 -> 1
-    if (count == 4 && group[2] == kPad) {
+    if (count >= 3 && group[2] == kPad) {
       bytes = 1;
     } else if (count == 4 && group[3] == kPad) {
       bytes = 2;
-    } else if (count == 3 && group[2] == kPad) {
-      bytes = 1;
     }
-    for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>(v >> (16 - 8 * k)));
+    for (int k = 0; k < bytes; ++k) *o++ = static_cast<char>(v >> (16 - 8 * k));
   };
-  for (; i < text.size(); ++i) {
-    const std::int8_t d = kDecode[static_cast<std::uint8_t>(text[i])];
+  while (p < end) {
+    // Fast path: four alphabet characters at a group boundary (the usual case).
+    while (filled == 0 && end - p >= 4) {
+      const std::int8_t a = kDecode[p[0]], b = kDecode[p[1]], c = kDecode[p[2]], d = kDecode[p[3]];
+      if ((a | b | c | d) < 0) break;
+      const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
+                              (std::uint32_t(c) << 6) | std::uint32_t(d);
+      o[0] = static_cast<char>(v >> 16);
+      o[1] = static_cast<char>(v >> 8);
+      o[2] = static_cast<char>(v);
+      o += 3;
+      p += 4;
+    }
+    if (p == end) break;
+    const std::int8_t d = kDecode[*p++];
     if (d == kOther) continue;
     group[filled++] = d;
     if (filled == 4) {
@@ -77,6 +91,7 @@ std::string Base64DecodeString(std::string_view text) {
     }
   }
   if (filled >= 2) flush(filled);
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

@@ -11,11 +11,14 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "MD5 words are read little-endian");
 
 inline std::uint32_t F(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
-inline std::uint32_t G(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return c ^ (d & (b ^ c)); }
 inline std::uint32_t H(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
 inline std::uint32_t I(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return c ^ (b | ~d); }
 
-#define MD5_STEP(f, a, b, c, d, x, t, s) a = b + std::rotl(a + f(b, c, d) + (x) + (t), s)
+// Terms are added so that those not waiting for b (the previous step's result) go first.
+#define MD5_STEP(f, a, b, c, d, x, t, s) a = b + std::rotl(a + (x) + (t) + f(b, c, d), s)
+// G's two halves never share a bit, so they may be added instead of or-ed: the half without b
+// can then be added before b is known.
+#define MD5_STEP_G(a, b, c, d, x, t, s) a = b + std::rotl(a + (x) + (t) + (c & ~d) + (b & d), s)
 
 // The 64 steps written out: constants and rotations become immediates.
 void CompressMd5(std::uint32_t* state, const std::uint8_t* blocks, std::size_t count) {
@@ -40,22 +43,22 @@ void CompressMd5(std::uint32_t* state, const std::uint8_t* blocks, std::size_t c
     MD5_STEP(F, d, a, b, c, x[13], 0xfd987193u, 12);
     MD5_STEP(F, c, d, a, b, x[14], 0xa679438eu, 17);
     MD5_STEP(F, b, c, d, a, x[15], 0x49b40821u, 22);
-    MD5_STEP(G, a, b, c, d, x[1], 0xf61e2562u, 5);
-    MD5_STEP(G, d, a, b, c, x[6], 0xc040b340u, 9);
-    MD5_STEP(G, c, d, a, b, x[11], 0x265e5a51u, 14);
-    MD5_STEP(G, b, c, d, a, x[0], 0xe9b6c7aau, 20);
-    MD5_STEP(G, a, b, c, d, x[5], 0xd62f105du, 5);
-    MD5_STEP(G, d, a, b, c, x[10], 0x02441453u, 9);
-    MD5_STEP(G, c, d, a, b, x[15], 0xd8a1e681u, 14);
-    MD5_STEP(G, b, c, d, a, x[4], 0xe7d3fbc8u, 20);
-    MD5_STEP(G, a, b, c, d, x[9], 0x21e1cde6u, 5);
-    MD5_STEP(G, d, a, b, c, x[14], 0xc33707d6u, 9);
-    MD5_STEP(G, c, d, a, b, x[3], 0xf4d50d87u, 14);
-    MD5_STEP(G, b, c, d, a, x[8], 0x455a14edu, 20);
-    MD5_STEP(G, a, b, c, d, x[13], 0xa9e3e905u, 5);
-    MD5_STEP(G, d, a, b, c, x[2], 0xfcefa3f8u, 9);
-    MD5_STEP(G, c, d, a, b, x[7], 0x676f02d9u, 14);
-    MD5_STEP(G, b, c, d, a, x[12], 0x8d2a4c8au, 20);
+    MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562u, 5);
+    MD5_STEP_G(d, a, b, c, x[6], 0xc040b340u, 9);
+    MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51u, 14);
+    MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aau, 20);
+    MD5_STEP_G(a, b, c, d, x[5], 0xd62f105du, 5);
+    MD5_STEP_G(d, a, b, c, x[10], 0x02441453u, 9);
+    MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681u, 14);
+    MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8u, 20);
+    MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6u, 5);
+    MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6u, 9);
+    MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87u, 14);
+    MD5_STEP_G(b, c, d, a, x[8], 0x455a14edu, 20);
+    MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905u, 5);
+    MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8u, 9);
+    MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9u, 14);
+    MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8au, 20);
     MD5_STEP(H, a, b, c, d, x[5], 0xfffa3942u, 4);
     MD5_STEP(H, d, a, b, c, x[8], 0x8771f681u, 11);
     MD5_STEP(H, c, d, a, b, x[11], 0x6d9d6122u, 16);
@@ -100,6 +103,7 @@ void CompressMd5(std::uint32_t* state, const std::uint8_t* blocks, std::size_t c
 }
 
 #undef MD5_STEP
+#undef MD5_STEP_G
 
 }  // namespace
 

@@ -18,7 +18,8 @@ class KeyBuffer {
   KeyBuffer(std::string_view keyText, int keyVariant) {
     if (keyVariant < kAes128 || keyVariant > kAes256) throw EAESError("Invalid key size variant");
     size_ = 16 + 8 * static_cast<std::size_t>(keyVariant);
-    std::memcpy(bytes_, keyText.data(), keyText.size() < size_ ? keyText.size() : size_);
+    const std::size_t n = keyText.size() < size_ ? keyText.size() : size_;
+    if (n > 0) std::memcpy(bytes_, keyText.data(), n);
   }
   ~KeyBuffer() { SecureZero(bytes_, sizeof(bytes_)); }
   const std::uint8_t* data() const { return bytes_; }
@@ -46,7 +47,7 @@ std::string AesEncryptString(std::string_view plain, std::string_view keyText, i
     const auto length = static_cast<std::uint64_t>(plain.size());
     for (std::size_t i = 0; i < kLengthBytes; ++i) cipher[i] = static_cast<char>(length >> (8 * i));
   }
-  std::memcpy(cipher.data() + prefix, plain.data(), plain.size());
+  if (!plain.empty()) std::memcpy(cipher.data() + prefix, plain.data(), plain.size());
   if (pkcs7) {
     const std::size_t pad = body - plain.size();
     std::memset(cipher.data() + prefix + plain.size(), static_cast<int>(pad), pad);

@@ -6,6 +6,7 @@ namespace crypto {
 
 void BlockFeeder::Add(std::uint32_t* state, CompressBlocks compress, const void* data,
                       std::size_t size) {
+  if (size == 0) return;
   auto* in = static_cast<const std::uint8_t*>(data);
   total_ += size;
   if (used_ > 0) {

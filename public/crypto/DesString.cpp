@@ -10,7 +10,8 @@ namespace crypto {
 
 std::string DesEncryptString(std::string_view plain, std::string_view keyText) {
   std::uint8_t key[8] = {};
-  std::memcpy(key, keyText.data(), keyText.size() < 8 ? keyText.size() : 8);
+  const std::size_t n = keyText.size() < 8 ? keyText.size() : 8;
+  if (n > 0) std::memcpy(key, keyText.data(), n);
   const Des des(key);
   SecureZero(key, sizeof(key));
 

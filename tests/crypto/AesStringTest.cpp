@@ -54,6 +54,7 @@ TEST(AesString, PreparesTheKeyByCuttingOrZeroFilling) {
     return AesEncryptString(plain, key, kAesPadLength, variant);
   };
   EXPECT_EQ(enc("short", kAes128), enc(std::string("short\0\0\0\0\0\0\0\0\0\0\0", 16), kAes128));
+  EXPECT_EQ(enc(std::string_view{}, kAes128), enc(std::string(16, '\0'), kAes128));
   EXPECT_EQ(enc("0123456789abcdefXYZ", kAes128), enc("0123456789abcdef", kAes128));
   EXPECT_EQ(enc("0123456789abcdef0123456789abcdefXYZ", kAes256),
             enc("0123456789abcdef0123456789abcdef", kAes256));

@@ -40,6 +40,8 @@ TEST(DesString, UsesTheFirstEightKeyBytesZeroFilled) {
   EXPECT_EQ(crypto::DesEncryptString("data", "abc"),
             crypto::DesEncryptString("data", std::string("abc\0\0\0\0\0", 8)));
   EXPECT_EQ(crypto::DesEncryptString("data", "abcdefghXYZ"), crypto::DesEncryptString("data", "abcdefgh"));
+  EXPECT_EQ(crypto::DesEncryptString(std::string_view{}, std::string_view{}),
+            crypto::DesEncryptString("", std::string(8, '\0')));
 }
 
 }  // namespace

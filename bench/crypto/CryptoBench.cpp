@@ -41,8 +41,8 @@ double Throughput(const std::function<void()>& run, std::size_t bytesPerRun) {
   return best;
 }
 
-void Report(const char* name, const std::function<void()>& ours, const std::function<void()>& openssl,
-            std::size_t bytes) {
+void Report(const char* name, const std::function<void()>& ours,
+            const std::function<void()>& openssl, std::size_t bytes) {
   // Interleave to share any frequency drift between the two sides.
   const double a1 = Throughput(ours, bytes);
   const double b1 = Throughput(openssl, bytes);
@@ -84,7 +84,8 @@ int main() {
   const std::string encoded = crypto::Base64EncodeString(view);
   std::vector<unsigned char> b64(encoded.size() + 4);
   Report(
-      "base64_encode", [&] { g_sink = static_cast<std::uint8_t>(crypto::Base64EncodeString(view)[0]); },
+      "base64_encode",
+      [&] { g_sink = static_cast<std::uint8_t>(crypto::Base64EncodeString(view)[0]); },
       [&] {
         EVP_EncodeBlock(b64.data(), data.data(), static_cast<int>(data.size()));
         g_sink = b64[0];

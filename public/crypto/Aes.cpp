@@ -41,14 +41,15 @@ constexpr Tables MakeTables() {
     q = static_cast<std::uint8_t>(q ^ (q << 2));
     q = static_cast<std::uint8_t>(q ^ (q << 4));
     if (q & 0x80) q ^= 0x09;
-    t.sbox[p] = static_cast<std::uint8_t>(q ^ Rotl8(q, 1) ^ Rotl8(q, 2) ^ Rotl8(q, 3) ^ Rotl8(q, 4) ^ 0x63);
+    t.sbox[p] =
+        static_cast<std::uint8_t>(q ^ Rotl8(q, 1) ^ Rotl8(q, 2) ^ Rotl8(q, 3) ^ Rotl8(q, 4) ^ 0x63);
   } while (p != 1);
   t.sbox[0] = 0x63;
   for (int i = 0; i < 256; ++i) t.inv[t.sbox[i]] = static_cast<std::uint8_t>(i);
   for (int i = 0; i < 256; ++i) {
     const std::uint8_t s = t.sbox[i];
-    t.te[i] = (std::uint32_t{Mul(s, 2)} << 24) | (std::uint32_t{s} << 16) | (std::uint32_t{s} << 8) |
-              Mul(s, 3);
+    t.te[i] = (std::uint32_t{Mul(s, 2)} << 24) | (std::uint32_t{s} << 16) |
+              (std::uint32_t{s} << 8) | Mul(s, 3);
     const std::uint8_t v = t.inv[i];
     t.td[i] = (std::uint32_t{Mul(v, 14)} << 24) | (std::uint32_t{Mul(v, 9)} << 16) |
               (std::uint32_t{Mul(v, 13)} << 8) | Mul(v, 11);
@@ -64,7 +65,8 @@ inline std::uint32_t S(std::uint32_t x) { return kT.sbox[x & 0xff]; }
 inline std::uint32_t InvS(std::uint32_t x) { return kT.inv[x & 0xff]; }
 
 inline std::uint32_t Load(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
 inline void Store(std::uint32_t v, std::uint8_t* p) {
   p[0] = static_cast<std::uint8_t>(v >> 24);

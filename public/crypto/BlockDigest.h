@@ -11,7 +11,8 @@
 namespace crypto {
 
 // Processes `count` consecutive 64-byte blocks into `state`.
-using CompressBlocks = void (*)(std::uint32_t* state, const std::uint8_t* blocks, std::size_t count);
+using CompressBlocks = void (*)(std::uint32_t* state, const std::uint8_t* blocks,
+                                std::size_t count);
 
 // Byte order of the message length and of the digest's words.
 enum class ByteOrder { kLittleEndian, kBigEndian };
@@ -45,14 +46,17 @@ class BlockDigest {
   BlockDigest(const BlockDigest&) = delete;
   BlockDigest& operator=(const BlockDigest&) = delete;
 
-  void Update(const void* data, std::size_t size) { feeder_.Add(state_, Algo::Compress(), data, size); }
+  void Update(const void* data, std::size_t size) {
+    feeder_.Add(state_, Algo::Compress(), data, size);
+  }
   void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
 
   Digest Final() {
     feeder_.Finish(state_, Algo::Compress(), Algo::kOrder);
     Digest digest;
     for (std::size_t i = 0; i < digest.size(); ++i) {
-      const std::size_t shift = Algo::kOrder == ByteOrder::kLittleEndian ? 8 * (i % 4) : 24 - 8 * (i % 4);
+      const std::size_t shift =
+          Algo::kOrder == ByteOrder::kLittleEndian ? 8 * (i % 4) : 24 - 8 * (i % 4);
       digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> shift);
     }
     Wipe();

@@ -8,6 +8,7 @@ namespace crypto {
 namespace {
 
 // Tables of FIPS 46-3; bit positions count from 1 at the most significant bit.
+// clang-format off
 constexpr std::uint8_t kIP[64] = {
     58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
     62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
@@ -57,9 +58,11 @@ constexpr std::uint8_t kS[8][64] = {
      1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
      7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
      2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11}};
+// clang-format on
 
 // Output bit j (from the top of outBits) is input bit table[j] (from the top of inBits).
-constexpr std::uint64_t Permute(std::uint64_t in, int inBits, const std::uint8_t* table, int outBits) {
+constexpr std::uint64_t Permute(std::uint64_t in, int inBits, const std::uint8_t* table,
+                                int outBits) {
   std::uint64_t out = 0;
   for (int j = 0; j < outBits; ++j) out = (out << 1) | ((in >> (inBits - table[j])) & 1);
   return out;
@@ -112,14 +115,16 @@ Des::Des(const std::uint8_t key[8]) {
   std::uint64_t k = 0;
   for (int i = 0; i < 8; ++i) k = (k << 8) | key[i];
   const std::uint64_t cd = Permute(k, 64, kPC1, 56);
-  std::uint32_t c = static_cast<std::uint32_t>(cd >> 28), d = static_cast<std::uint32_t>(cd & 0x0fffffff);
+  std::uint32_t c = static_cast<std::uint32_t>(cd >> 28),
+                d = static_cast<std::uint32_t>(cd & 0x0fffffff);
   for (int r = 0; r < 16; ++r) {
     for (int s = 0; s < kShifts[r]; ++s) {
       c = ((c << 1) | (c >> 27)) & 0x0fffffff;
       d = ((d << 1) | (d >> 27)) & 0x0fffffff;
     }
     const std::uint64_t sub = Permute((std::uint64_t(c) << 28) | d, 56, kPC2, 48);
-    for (int g = 0; g < 8; ++g) roundKeys_[r][g] = static_cast<std::uint8_t>((sub >> (42 - 6 * g)) & 0x3f);
+    for (int g = 0; g < 8; ++g)
+      roundKeys_[r][g] = static_cast<std::uint8_t>((sub >> (42 - 6 * g)) & 0x3f);
   }
 }
 

@@ -14,18 +14,22 @@ inline std::uint32_t LoadBigEndian(const std::uint8_t* p) {
          std::uint32_t{p[3]};
 }
 
-inline std::uint32_t CH(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
+inline std::uint32_t CH(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return d ^ (b & (c ^ d));
+}
 inline std::uint32_t PARITY(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
-inline std::uint32_t MAJ(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return (b & c) | (d & (b | c)); }
+inline std::uint32_t MAJ(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  return (b & c) | (d & (b | c));
+}
 
 // Message words live in a 16-word ring; word t >= 16 is formed in place just before its use.
 #define W0(t) (w[t] = LoadBigEndian(blocks + 4 * (t)))
 #define W(t) \
   (w[(t)&15] = std::rotl(w[((t)-3) & 15] ^ w[((t)-8) & 15] ^ w[((t)-14) & 15] ^ w[(t)&15], 1))
-#define SHA1_STEP(f, a, b, c, d, e, k, wt)           \
-  do {                                               \
-    e += std::rotl(a, 5) + f(b, c, d) + (k) + (wt);  \
-    b = std::rotl(b, 30);                            \
+#define SHA1_STEP(f, a, b, c, d, e, k, wt)          \
+  do {                                              \
+    e += std::rotl(a, 5) + f(b, c, d) + (k) + (wt); \
+    b = std::rotl(b, 30);                           \
   } while (0)
 
 }  // namespace

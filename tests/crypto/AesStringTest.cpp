@@ -23,14 +23,16 @@ TEST(AesString, FramesTheCipherTextByPadMode) {
   const std::string pkcs = AesEncryptString(kFipsPlain, kFipsKey, kAesPadPkcs7, kAes128);
   ASSERT_EQ(pkcs.size(), 64u);
   EXPECT_EQ(pkcs.substr(0, 32), kFipsCipher);
-  EXPECT_EQ(pkcs.substr(32), AesEncryptString(std::string(16, '\x10'), kFipsKey, kAesPadPkcs7, kAes128).substr(0, 32));
+  EXPECT_EQ(
+      pkcs.substr(32),
+      AesEncryptString(std::string(16, '\x10'), kFipsKey, kAesPadPkcs7, kAes128).substr(0, 32));
   // Mode 0 of an empty text is only the zero length; mode 1 is one padding block.
   EXPECT_EQ(AesEncryptString("", "key", kAesPadLength, kAes128), "0000000000000000");
   EXPECT_EQ(AesEncryptString("", "key", kAesPadPkcs7, kAes128).size(), 32u);
   // A partial block is zero-filled in mode 0.
   EXPECT_EQ(AesEncryptString("ab", "key", kAesPadLength, kAes128),
-            AesEncryptString(std::string("ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), "key", kAesPadLength,
-                             kAes128)
+            AesEncryptString(std::string("ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), "key",
+                             kAesPadLength, kAes128)
                 .replace(0, 2, "02"));
 }
 
@@ -77,8 +79,8 @@ TEST(AesString, RejectsMalformedCipherTexts) {
   const std::string good = AesEncryptString("0123456789", "k", kAesPadLength, kAes128);
   const std::string cases[] = {
       good.substr(0, good.size() - 2),  // body not a multiple of 16
-      good + "Z1",                       // not hexadecimal
-      "00000000",                        // mode 0 without its 8 length bytes
+      good + "Z1",                      // not hexadecimal
+      "00000000",                       // mode 0 without its 8 length bytes
   };
   for (const auto& text : cases) {
     EXPECT_THROW(AesDecryptString(text, "k", kAesPadLength, kAes128), CryptoError) << text;

@@ -26,7 +26,8 @@ TEST(DesString, PadsAsPkcs5AndEnciphersEachBlock) {
   EXPECT_EQ(Hex(cipher.substr(0, 8)), "3FA40E8A984D4815");
   EXPECT_EQ(DecryptAll(cipher, key), std::string("Now is t") + std::string(8, '\x08'));
 
-  const std::pair<const char*, std::size_t> sizes[] = {{"", 8}, {"a", 8}, {"1234567", 8}, {"123456789", 16}};
+  const std::pair<const char*, std::size_t> sizes[] = {
+      {"", 8}, {"a", 8}, {"1234567", 8}, {"123456789", 16}};
   for (const auto& [plain, size] : sizes) {
     const std::string c = crypto::DesEncryptString(plain, "urlkey12");
     ASSERT_EQ(c.size(), size) << plain;
@@ -39,7 +40,8 @@ TEST(DesString, PadsAsPkcs5AndEnciphersEachBlock) {
 TEST(DesString, UsesTheFirstEightKeyBytesZeroFilled) {
   EXPECT_EQ(crypto::DesEncryptString("data", "abc"),
             crypto::DesEncryptString("data", std::string("abc\0\0\0\0\0", 8)));
-  EXPECT_EQ(crypto::DesEncryptString("data", "abcdefghXYZ"), crypto::DesEncryptString("data", "abcdefgh"));
+  EXPECT_EQ(crypto::DesEncryptString("data", "abcdefghXYZ"),
+            crypto::DesEncryptString("data", "abcdefgh"));
   EXPECT_EQ(crypto::DesEncryptString(std::string_view{}, std::string_view{}),
             crypto::DesEncryptString("", std::string(8, '\0')));
 }

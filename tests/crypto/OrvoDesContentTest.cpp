@@ -47,7 +47,9 @@ TEST(OrvoDesContent, KeyIsTheLowBytesOfEightCharactersFilledWithQuestionMarks) {
       {L"abc", "abc?????"},
       {L"abcdefgh", "abcdefgh"},
       {L"abcdefghIJKLMN", "abcdefgh"},
-      {L"\u4e2d\u0141bc", "\x2d\x41" "bc????"},
+      {L"\u4e2d\u0141bc",
+       "\x2d\x41"
+       "bc????"},
   };
   for (const auto& [text, bytes] : keys) {
     const auto key = OrvoDesKey(text);

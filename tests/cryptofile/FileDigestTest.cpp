@@ -89,8 +89,9 @@ TEST(FileDigest, ReadsAFileThatAnotherHandleIsWriting) {
   ScratchDir dir;
   const std::wstring path = dir / L"open.txt";
   ASSERT_TRUE(WriteFileBytes(path, "abc"));
-  win::UniqueFile writer(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile writer(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
   ASSERT_TRUE(writer);
   Md5Digest md5{};
   ASSERT_TRUE(MD5File(path, md5));

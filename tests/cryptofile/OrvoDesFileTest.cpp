@@ -32,9 +32,11 @@ TEST(OrvoDesFile, ReportsUnreadableAndTamperedFiles) {
   std::string file = orvo_fixture::EncodeOrvo("content", keys::kDescriptorDesKey);
   file[33] ^= 0x40;
   ASSERT_TRUE(WriteFileBytes(dir / L"tampered.dat", file));
-  EXPECT_EQ(DecryptOrvoFile(dir / L"tampered.dat", keys::kDescriptorDesKey, out), kOrvoDigestMismatch);
+  EXPECT_EQ(DecryptOrvoFile(dir / L"tampered.dat", keys::kDescriptorDesKey, out),
+            kOrvoDigestMismatch);
 
-  ASSERT_TRUE(WriteFileBytes(dir / L"empty.dat", orvo_fixture::EncodeOrvo("", keys::kDescriptorDesKey)));
+  ASSERT_TRUE(
+      WriteFileBytes(dir / L"empty.dat", orvo_fixture::EncodeOrvo("", keys::kDescriptorDesKey)));
   out = "stale";
   EXPECT_EQ(DecryptOrvoFile(dir / L"empty.dat", keys::kDescriptorDesKey, out), kOrvoOk);
   EXPECT_EQ(out, "");

@@ -84,7 +84,10 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
   auto env = options.env;
   if (!options.exeCopyDir.empty()) {
     const std::wstring copy = options.exeCopyDir + exe.substr(exe.find_last_of(L'\\') + 1);
-    if (!::CopyFileW(exe.c_str(), copy.c_str(), FALSE)) return nullptr;
+    // Children started from one folder share one copy (a running copy cannot be overwritten).
+    if (!::CopyFileW(exe.c_str(), copy.c_str(), TRUE) && ::GetLastError() != ERROR_FILE_EXISTS) {
+      return nullptr;
+    }
     exe = copy;
     env.emplace_back(L"PATH", ExeDir() + L";" + EnvVar(L"PATH"));
   }

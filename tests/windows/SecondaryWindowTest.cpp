@@ -1,5 +1,6 @@
 #include <map>
 
+#include "CorvaneContext.h"
 #include "FrameworkWindows.h"
 #include "SubBrowser.h"
 #include "WindowsFixture.h"
@@ -12,49 +13,17 @@ corvane::TProcWebBrowserEventEx Handler() {
   return {reinterpret_cast<void*>(&HostHandler), nullptr};
 }
 
-// A bag of window options: text values, read like the library's own bag.
-class Options final : public IControlParamsInf {
+// A bag of window options of the library's own kind.
+class Options {
  public:
-  explicit Options(std::map<std::string, std::string> values) : values_(std::move(values)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  void* STDMETHODCALLTYPE Instance() override { return this; }
-  void STDMETHODCALLTYPE Clear() override { values_.clear(); }
-  int STDMETHODCALLTYPE SetParamValue(const char* k, const char* v) override {
-    values_[k] = v;
-    return 1;
+  explicit Options(const std::map<std::string, std::string>& values)
+      : bag_(corvane::TControlParamsInf::Create()) {
+    for (const auto& [k, v] : values) bag_->SetParamValue(k.c_str(), v.c_str());
   }
-  int STDMETHODCALLTYPE SetIntParamValue(const char* k, int v) override {
-    values_[k] = std::to_string(v);
-    return 1;
-  }
-  int STDMETHODCALLTYPE SetFloatParamValue(const char* k, double v) override {
-    values_[k] = std::to_string(v);
-    return 1;
-  }
-  int STDMETHODCALLTYPE SetBooleanParamValue(const char* k, corvane::DBool v) override {
-    values_[k] = v ? "-1" : "0";
-    return 1;
-  }
-  const char* STDMETHODCALLTYPE GetParamValue(const char* k) override {
-    auto it = values_.find(k);
-    return it == values_.end() ? "" : it->second.c_str();
-  }
-  int STDMETHODCALLTYPE GetParamAsInteger(const char* k, int def) override {
-    auto it = values_.find(k);
-    return it == values_.end() ? def : std::atoi(it->second.c_str());
-  }
-  double STDMETHODCALLTYPE GetParamAsFloat(const char*, double def) override { return def; }
-  corvane::DBool STDMETHODCALLTYPE GetParamAsBoolean(const char* k, corvane::DBool def) override {
-    auto it = values_.find(k);
-    if (it == values_.end()) return def;
-    return it->second == "true" || (it->second != "false" && std::atoi(it->second.c_str()) != 0);
-  }
-  const char* STDMETHODCALLTYPE GetAllKeys() override { return ""; }
-  int STDMETHODCALLTYPE GetKeyCount() override { return int(values_.size()); }
-  const char* STDMETHODCALLTYPE GetKey(int) override { return ""; }
-  std::map<std::string, std::string> values_;
+  IControlParamsInf* operator&() { return bag_.get(); }
+
+ private:
+  corvane::ComRef<corvane::TControlParamsInf> bag_;
 };
 
 class SecondaryWindowTest : public WindowsTest {

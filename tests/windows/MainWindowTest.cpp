@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cstring>
 
 #include "FrameworkWindows.h"
 #include "SubBrowser.h"
 #include "TestSupport.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
 
@@ -179,4 +182,83 @@ TEST_F(MainWindowTest, LastSecondaryWindowEndsTheProcessUnlessParentsOrPreRun) {
     EXPECT_EQ(exitCodes.size(), c.ends ? 1u : 0u);
     ResetFrameworkWindows();
   }
+}
+
+TEST_F(MainWindowTest, ApplicationAdoptsTheHostWindowWithAnEmptyTitle) {
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"host title", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, nullptr, nullptr);
+  EXPECT_EQ(InitApplicationWindow(host, ::GetModuleHandleW(nullptr)), host);
+  wchar_t title[32] = L"x";
+  ::GetWindowTextW(host, title, 32);
+  EXPECT_STREQ(title, L"");
+  EXPECT_EQ(LibraryMainInstance(), ::GetModuleHandleW(nullptr));
+  CreateFrameworkMainWindow(true);  // as the main form: the host window loses its taskbar button
+  EXPECT_EQ(forms::Application().MainForm(), FrameworkMainWindow());
+  EXPECT_NE(::GetWindowLongW(host, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  EXPECT_FALSE(forms::Application().ShowMainForm);
+  // The main browser window is then a window of its own, opened by the framework main window.
+  HWND h = OpenMainBrowserWindow(true, nullptr, Handler());
+  ASSERT_TRUE(h);
+  EXPECT_NE(h, FrameworkMainHandle());
+  EXPECT_TRUE(FrameworkMainWindow()->IsRegisteredSubForm(
+      reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0))));
+}
+
+namespace {
+
+LRESULT CALLBACK PageWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == wm::WM_WEB_EXECUTE_SCRIPT) return 100;
+  return ::DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ExecuteScriptRunsInTheOwnPageOnlyWhenTheWebIdDoesNot) {
+  CreateFrameworkMainWindow(false);
+  TMainForm* form = CreateWebCorForm(nullptr, nullptr, false, "http://e/", Handler(), nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &PageWindow;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TestPageWindow";
+  ::RegisterClassW(&wc);
+  HWND page = ::CreateWindowExW(0, L"TestPageWindow", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+  EXPECT_TRUE(form->ExecuteScript(page, "a()"));
+  EXPECT_FALSE(form->ExecuteScript(form->Handle(), "b()"));
+  EXPECT_FALSE(form->ExecuteScript(page, ""));
+  const auto calls = CallsOf(form->Handle());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "script:a()"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "script:b()"), 1);
+  ::DestroyWindow(page);
+}
+
+// Child, run as a copy in a folder with a loading page: the class-room mode opens new windows
+// on the filled loading page.
+TEST_F(MainWindowTest, DISABLED_ChildOpensTheLoadingPage) {
+  services.params.gUserTamberkClassRoom = true;
+  CreateFrameworkMainWindow(false);
+  TMainForm* main = FrameworkMainWindow();
+  main->MutableOpenFormSet().iOpenStat = OSNewWindow;
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  TMainForm* opened = nullptr;
+  const std::string url = "http://x/\"><script>alert(1)</script>";
+  ASSERT_TRUE(main->showUrlInNewForm(url, rec, Handler(), &opened));
+  const std::string loaded = opened->Url();
+  EXPECT_NE(loaded.find("Temp\\Loading_"), std::string::npos) << loaded;
+  const std::string page = testing_support::ReadFileBytes(win::AnsiToWide(loaded));
+  EXPECT_EQ(page, "<a href=\"http://x/%22%3E%3Cscript%3Ealert(1)%3C/script%3E\">wait</a>");
+  EXPECT_TRUE(win::FileExists(testing_support::ExeDir() + L"Temp\\loading.gif"));
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(LoadingPageFile, ClassRoomWindowsOpenOnTheEscapedLoadingPage) {
+  testing_support::ScratchDir dir;
+  testing_support::WriteFileBytes(dir / L"Loading.html", "<a href=\"#targetURL#\">wait</a>");
+  testing_support::WriteFileBytes(dir / L"loading.gif", "GIF89a");
+  testing_support::ChildOptions o;
+  o.exeCopyDir = dir.path();
+  const auto code = testing_support::RunTestInChild("MainWindowTest.DISABLED_ChildOpensTheLoadingPage", o);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0u);
 }

@@ -69,6 +69,13 @@ void TMainForm::OnCreate() {
   iTestCloseCnt = Params().Browser.AutoTestCnt;
   FCurrentThreadID = ::GetCurrentThreadId();
   FPreBringFrontTime = ::GetTickCount();
+  // Application activation: the active browser window brings the host's main window along.
+  FAppActivateHook = forms::Application().OnActivate.Add([this] {
+    const DWORD now = ::GetTickCount();
+    if (::GetActiveWindow() != Handle() || now - FPreBringFrontTime <= 500) return;
+    FPreBringFrontTime = now;
+    SetMainFormToFront();
+  });
   FCreatedHandle = Handle();
   SetCaption(Params().sGlobalTitle);
   forms::Application().SetTitle(Params().sGlobalTitle);
@@ -613,6 +620,7 @@ void TMainForm::OnClose(forms::TCloseAction&) {
 }
 
 void TMainForm::OnDestroy() {
+  forms::Application().OnActivate.Remove(FAppActivateHook);
   if (frame_) {
     frame_->Detach();
     Log(L"TfrmSubBrowser.Destroy CEFCore移除!");

@@ -192,6 +192,7 @@ class TMainForm : public forms::TForm {
   RECT FSaveRect{};
   DWORD FCurrentThreadID = 0;
   DWORD FPreBringFrontTime = 0;
+  int FAppActivateHook = 0;  // id of the application-activation listener
   DWORD FPreFocusTime = 0;
   POINT FPreMousePos{};
   IntfRef<IAppContext> IModalAppContext;

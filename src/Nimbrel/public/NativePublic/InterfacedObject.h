@@ -52,11 +52,14 @@ class InterfacedObject : public Interfaces... {
   std::atomic<ULONG> refs_{1};
 };
 
-// Creates an object with its one initial reference owned by the returned pointer.
+// Creates an object whose one reference is owned by the returned pointer. (mingw-w64's
+// ComPtr::Attach adds a reference of its own, so the pointer takes a counted copy and the
+// creation reference is dropped.)
 template <typename T, typename... Args>
 Microsoft::WRL::ComPtr<T> MakeInterfaced(Args&&... args) {
-  Microsoft::WRL::ComPtr<T> ptr;
-  ptr.Attach(new T(std::forward<Args>(args)...));
+  T* created = new T(std::forward<Args>(args)...);
+  Microsoft::WRL::ComPtr<T> ptr(created);
+  created->Release();
   return ptr;
 }
 

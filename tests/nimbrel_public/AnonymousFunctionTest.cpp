@@ -1,10 +1,9 @@
-#include "AnonymousFunction.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "AnonymousFunction.h"
 #include "Win/Ansi.h"
 
 namespace {
@@ -56,8 +55,8 @@ TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) 
   // An object that gives a dispatch interface is called too; no arguments gives high index -1.
   OleVariant unknown;
   unknown.get().vt = VT_UNKNOWN;
-  ASSERT_EQ(function.get().pdispVal->QueryInterface(IID_IUnknown,
-                                                   reinterpret_cast<void**>(&unknown.get().punkVal)),
+  ASSERT_EQ(function.get().pdispVal->QueryInterface(
+                IID_IUnknown, reinterpret_cast<void**>(&unknown.get().punkVal)),
             S_OK);
   CallJsFunction(unknown.get(), {}, result);
   EXPECT_EQ(callback->calls, 2);

@@ -1,6 +1,5 @@
-#include <shlobj.h>
-
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 

@@ -1,9 +1,8 @@
-#include "FormDataIntf.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "FormDataIntf.h"
 #include "MimeTypeRegistry.h"
 #include "TestSupport.h"
 #include "Text/Utf.h"
@@ -69,9 +68,15 @@ TEST(FormDataEncoder, BodyByteForByteFromDiskAndMemoryFiles) {
   encoder->AddField(L"T", L"v2");  // replaces "t"
   const std::string expected =
       "--BND\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nv2\r\n"
-      "\r\n--BND\r\nContent-Disposition: form-data; name=\"a\"; filename=\"" + a + "\"\r\n"
-      "Content-Type: application/octet-stream\r\n\r\n" + std::string("ab\0c", 4) + "\r\n"
-      "\r\n--BND\r\nContent-Disposition: form-data; name=\"b\"; filename=\"" + b + "\"\r\n"
+      "\r\n--BND\r\nContent-Disposition: form-data; name=\"a\"; filename=\"" +
+      a +
+      "\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" +
+      std::string("ab\0c", 4) +
+      "\r\n"
+      "\r\n--BND\r\nContent-Disposition: form-data; name=\"b\"; filename=\"" +
+      b +
+      "\"\r\n"
       "Content-Type: application/octet-stream\r\n\r\nin memory"
       "\r\n--BND--\r\n";
   const Written w = WriteAll(encoder.Get(), dir);
@@ -104,7 +109,8 @@ TEST(FormDataEncoder, NameInjectionIsPercentEncoded) {
   const std::string expected =
       "--BND\r\nContent-Disposition: form-data; "
       "name=\"x%22%0D%0AContent-Type: text/html%0D%0A%0D%0A<b>\"\r\n\r\n1\r\n"
-      "\r\n--BND\r\nContent-Disposition: form-data; name=\"f\"; filename=\"evil%22.txt%22%0D%0A\"\r\n"
+      "\r\n--BND\r\nContent-Disposition: form-data; name=\"f\"; "
+      "filename=\"evil%22.txt%22%0D%0A\"\r\n"
       "Content-Type: application/octet-stream\r\n\r\n2"
       "\r\n--BND--\r\n";
   EXPECT_EQ(WriteAll(encoder.Get(), dir).file, expected);

@@ -1,6 +1,6 @@
-#include "KvPair.h"
-
 #include <gtest/gtest.h>
+
+#include "KvPair.h"
 
 namespace {
 

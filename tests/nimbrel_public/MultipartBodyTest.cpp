@@ -1,11 +1,10 @@
-#include "MultipartBody.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "FormMembers.h"
 #include "MimeTable.h"
+#include "MultipartBody.h"
 
 namespace {
 
@@ -20,15 +19,14 @@ struct BodyFixture {
   std::string Body() {
     MimeTable mime;
     mime.Add(L".txt", L"text/plain");
-    MultipartSources sources{
-        &memoryFiles,
-        [this](const std::wstring& name, const ByteSink& sink) {
-          const auto hit = disk.find(name);
-          if (hit == disk.end()) return false;
-          sink(hit->second);
-          return true;
-        },
-        [mime](const std::wstring& name) { return mime.TypeOf(name); }};
+    MultipartSources sources{&memoryFiles,
+                             [this](const std::wstring& name, const ByteSink& sink) {
+                               const auto hit = disk.find(name);
+                               if (hit == disk.end()) return false;
+                               sink(hit->second);
+                               return true;
+                             },
+                             [mime](const std::wstring& name) { return mime.TypeOf(name); }};
     std::string out;
     failedFile = WriteMultipartBody(members, L"B", sources,
                                     [&](std::string_view bytes) { out.append(bytes); });
@@ -46,7 +44,7 @@ TEST(MultipartBody, FieldsAndFilesByteForByte) {
   f.members.Put(L"a", L"1", kFormField);
   f.members.Put(L"f", L"C:\\d\\x.txt", kFormFile);
   f.members.Put(L"g", L"y.bin", kFormFile);
-  f.members.Put(L"\x540D", L"\x503C", kFormField);  // a Chinese name and value
+  f.members.Put(L"\x540D", L"\x503C", kFormField);     // a Chinese name and value
   f.memoryFiles.push_back({L"c:\\D\\X.TXT", L"mem"});  // matched without regard to case
   f.disk[L"y.bin"] = std::string("\x00\xff", 2);
   f.disk[L"C:\\d\\x.txt"] = "disk must not be read";

@@ -1,8 +1,7 @@
-#include "ProcessTools.h"
-
 #include <gtest/gtest.h>
 
 #include "FileFacts.h"
+#include "ProcessTools.h"
 #include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"

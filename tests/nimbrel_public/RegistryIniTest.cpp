@@ -57,12 +57,8 @@ TEST(RegistryRead, ReadRegPathValueStopsAtTheFirstZeroOrTheDataEnd) {
   key.Set("Unterminated", REG_BINARY, "xyz");
   key.Set(nullptr, REG_SZ, std::string("unnamed", 8));
   const std::pair<std::string, std::string> cases[] = {
-      {"\\Text", "abc"},
-      {"\\TwoParts", "ab"},
-      {"\\Unterminated", "xyz"},
-      {"\\(default)", "unnamed"},
-      {"\\", ""},
-      {"\\Missing", ""},
+      {"\\Text", "abc"},          {"\\TwoParts", "ab"}, {"\\Unterminated", "xyz"},
+      {"\\(default)", "unnamed"}, {"\\", ""},           {"\\Missing", ""},
   };
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(ReadRegPathValue(HKEY_CURRENT_USER, key.path() + value), expected) << value;

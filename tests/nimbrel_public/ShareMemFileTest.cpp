@@ -1,10 +1,9 @@
-#include "ShareMemFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "ShareMemFile.h"
 #include "TestSupport.h"
 #include "Win/Handle.h"
 
@@ -33,8 +32,8 @@ TEST(ShareMemFile, TwoProcessesShareTheBlockAndItsEvent) {
   EXPECT_TRUE(block->WaitFor(0));
   EXPECT_FALSE(block->WaitFor(0));
 
-  const auto code = RunTestInChild("ShareMemFile.DISABLED_ChildAnswersInTheBlock",
-                                   {{{L"NIMPUB_BLOCK", name}}});
+  const auto code =
+      RunTestInChild("ShareMemFile.DISABLED_ChildAnswersInTheBlock", {{{L"NIMPUB_BLOCK", name}}});
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0u);
   EXPECT_STREQ(bytes + 100, "from child");

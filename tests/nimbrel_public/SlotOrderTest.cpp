@@ -31,12 +31,11 @@ std::string IidText(REFIID iid) {
 TEST(SlotOrder, ShareMemoryFile) {
   using I = IShareMemoryFile;
   EXPECT_EQ(IidText(__uuidof(I)), "{80F92525-9B87-4ACA-820E-DF63C07C8C27}");
-  const int slots[] = {SlotOf(&I::Name),          SlotOf(&I::AlreadyExists),
-                       SlotOf(&I::Memory),        SlotOf(&I::Size),
-                       SlotOf(&I::EventHandle),   SlotOf(&I::GetData),
-                       SlotOf(&I::GetAttachment), SlotOf(&I::SetData),
-                       SlotOf(&I::SetAttachment), SlotOf(&I::WaitFor),
-                       SlotOf(&I::Signal)};
+  const int slots[] = {
+      SlotOf(&I::Name),          SlotOf(&I::AlreadyExists), SlotOf(&I::Memory),
+      SlotOf(&I::Size),          SlotOf(&I::EventHandle),   SlotOf(&I::GetData),
+      SlotOf(&I::GetAttachment), SlotOf(&I::SetData),       SlotOf(&I::SetAttachment),
+      SlotOf(&I::WaitFor),       SlotOf(&I::Signal)};
   for (int i = 0; i < int(std::size(slots)); ++i) EXPECT_EQ(slots[i], 3 + i) << i;
 }
 
@@ -46,13 +45,13 @@ TEST(SlotOrder, FormDataAndEncoder) {
   EXPECT_EQ(IidText(__uuidof(F)), "{2023801B-190A-4789-80E1-86E94EB8C07B}");
   EXPECT_EQ(IidText(__uuidof(E)), "{9C6C751F-AEB8-4926-8713-24EBE0626E17}");
   const int slots[] = {
-      SlotOf(&F::Count),       SlotOf(&F::ValueFromIndex), SlotOf(&F::Names),
-      SlotOf(&F::GetValues),   SlotOf(&F::IndexOfName),    SlotOf(&F::IsFile),
-      SlotOf(&F::FileContent), SlotOf(&F::SetValues),      SlotOf(&F::Reset),
-      SlotOf(&F::SaveToFile),  SlotOf(&F::SaveToStream),   SlotOf(&F::GetText),
-      SlotOf(&E::GetBoundary), SlotOf(&E::GetContentType), SlotOf(&E::SetBoundary),
-      SlotOf(&E::SetContentType), SlotOf(&E::ResetEncoder), SlotOf(&E::AddField),
-      SlotOf(&E::AddFile),     SlotOf(&E::AddFileData)};
+      SlotOf(&F::Count),          SlotOf(&F::ValueFromIndex), SlotOf(&F::Names),
+      SlotOf(&F::GetValues),      SlotOf(&F::IndexOfName),    SlotOf(&F::IsFile),
+      SlotOf(&F::FileContent),    SlotOf(&F::SetValues),      SlotOf(&F::Reset),
+      SlotOf(&F::SaveToFile),     SlotOf(&F::SaveToStream),   SlotOf(&F::GetText),
+      SlotOf(&E::GetBoundary),    SlotOf(&E::GetContentType), SlotOf(&E::SetBoundary),
+      SlotOf(&E::SetContentType), SlotOf(&E::ResetEncoder),   SlotOf(&E::AddField),
+      SlotOf(&E::AddFile),        SlotOf(&E::AddFileData)};
   for (int i = 0; i < int(std::size(slots)); ++i) EXPECT_EQ(slots[i], 3 + i) << i;
 }
 

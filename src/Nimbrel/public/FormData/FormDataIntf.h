@@ -3,6 +3,7 @@
 // Slot orders are pinned by a test. Used only inside the plug-in library, which shares one C++
 // runtime, so texts are std::wstring. An encoder is used by one thread at a time.
 #include <windows.h>
+
 #include <objidl.h>
 #include <wrl/client.h>
 
@@ -20,8 +21,7 @@ struct IFormData : IUnknown {
   // the end of the object. nullptr for a text field, an absent member or an unreadable file.
   virtual const char* STDMETHODCALLTYPE FileContent(const std::wstring& name) = 0;
   // An empty value removes the member; a new member is a text field.
-  virtual void STDMETHODCALLTYPE SetValues(const std::wstring& name,
-                                           const std::wstring& value) = 0;
+  virtual void STDMETHODCALLTYPE SetValues(const std::wstring& name, const std::wstring& value) = 0;
   virtual void STDMETHODCALLTYPE Reset() = 0;
   // S_OK, or the error of the file that could not be created or read (the bytes written so far
   // stay written).
@@ -50,8 +50,8 @@ struct IMultiPartFormDataEncoder : IFormData {
   virtual void STDMETHODCALLTYPE AddFileData(const std::wstring& name, const std::wstring& fileName,
                                              const std::wstring& data) = 0;
 };
-__CRT_UUID_DECL(IMultiPartFormDataEncoder, 0x9C6C751F, 0xAEB8, 0x4926, 0x87, 0x13, 0x24, 0xEB,
-                0xE0, 0x62, 0x6E, 0x17)
+__CRT_UUID_DECL(IMultiPartFormDataEncoder, 0x9C6C751F, 0xAEB8, 0x4926, 0x87, 0x13, 0x24, 0xEB, 0xE0,
+                0x62, 0x6E, 0x17)
 
 Microsoft::WRL::ComPtr<IMultiPartFormDataEncoder> NewMultiPartFormDataEncoder();
 // The content type for a file name from the process's extension table.

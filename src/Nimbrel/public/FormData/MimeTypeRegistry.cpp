@@ -9,8 +9,8 @@ MimeTable ReadMimeTable(HKEY classesRoot) {
   wchar_t name[256];
   for (DWORD index = 0;; ++index) {
     DWORD nameLength = 256;
-    const LONG status = ::RegEnumKeyExW(classesRoot, index, name, &nameLength, nullptr, nullptr,
-                                        nullptr, nullptr);
+    const LONG status =
+        ::RegEnumKeyExW(classesRoot, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) break;
     if (nameLength == 0 || name[0] != L'.') continue;

@@ -30,8 +30,7 @@ bool ReadFileInto(const std::wstring& fileName, const ByteSink& sink) {
   return true;
 }
 
-class MultiPartFormDataEncoder final
-    : public nimbrel::InterfacedObject<IMultiPartFormDataEncoder> {
+class MultiPartFormDataEncoder final : public nimbrel::InterfacedObject<IMultiPartFormDataEncoder> {
  public:
   MultiPartFormDataEncoder() { ResetEncoder(); }
 
@@ -48,9 +47,7 @@ class MultiPartFormDataEncoder final
   int STDMETHODCALLTYPE IndexOfName(const std::wstring& name) override {
     return members_.IndexOfName(name);
   }
-  bool STDMETHODCALLTYPE IsFile(const std::wstring& name) override {
-    return members_.IsFile(name);
-  }
+  bool STDMETHODCALLTYPE IsFile(const std::wstring& name) override { return members_.IsFile(name); }
   const char* STDMETHODCALLTYPE FileContent(const std::wstring& name) override {
     if (!members_.IsFile(name)) return nullptr;
     fileContent_.clear();
@@ -106,8 +103,8 @@ class MultiPartFormDataEncoder final
     members_.Clear();
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    boundary_ = FormatBoundary({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                                now.wSecond, now.wMilliseconds});
+    boundary_ = FormatBoundary(
+        {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds});
     contentType_ = MultipartContentType(boundary_);
     memoryFiles_.clear();
   }

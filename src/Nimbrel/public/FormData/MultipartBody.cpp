@@ -19,8 +19,9 @@ const InMemoryFile* FindMemoryFile(const std::vector<InMemoryFile>* files,
 
 std::wstring FormatBoundary(const LocalTimeStamp& t) {
   char digits[32];
-  std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d%03d", t.year % 10000, t.month % 100,
-                t.day % 100, t.hour % 100, t.minute % 100, t.second % 100, t.millisecond % 1000);
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d%03d", t.year % 10000,
+                t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100,
+                t.millisecond % 1000);
   return text::Utf8ToWide(digits);
 }
 
@@ -32,10 +33,17 @@ std::string EscapeDispositionName(std::wstring_view name) {
   std::string out;
   for (const char c : text::WideToUtf8(name)) {
     switch (c) {
-      case '"': out += "%22"; break;
-      case '\r': out += "%0D"; break;
-      case '\n': out += "%0A"; break;
-      default: out += c;
+      case '"':
+        out += "%22";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -55,8 +63,9 @@ std::wstring WriteMultipartBody(const FormMembers& members, std::wstring_view bo
       std::string header(pending);
       header += "\r\n" + dashBoundary + "\r\nContent-Disposition: form-data; name=\"" +
                 EscapeDispositionName(member.name) + "\"; filename=\"" +
-                EscapeDispositionName(member.value) + "\"\r\nContent-Type: " +
-                text::WideToUtf8(sources.mimeType(member.value)) + "\r\n\r\n";
+                EscapeDispositionName(member.value) +
+                "\"\r\nContent-Type: " + text::WideToUtf8(sources.mimeType(member.value)) +
+                "\r\n\r\n";
       sink(header);
       if (const InMemoryFile* file = FindMemoryFile(sources.memoryFiles, member.value)) {
         sink(text::WideToUtf8(file->data));

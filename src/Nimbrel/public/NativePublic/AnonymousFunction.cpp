@@ -2,10 +2,9 @@
 
 #include <vector>
 
-HRESULT STDMETHODCALLTYPE TAnonymousFunctionDispatch::Invoke(DISPID member, REFIID iid, LCID,
-                                                             WORD, DISPPARAMS* params,
-                                                             VARIANT* result, EXCEPINFO*,
-                                                             UINT*) {
+HRESULT STDMETHODCALLTYPE TAnonymousFunctionDispatch::Invoke(DISPID member, REFIID iid, LCID, WORD,
+                                                             DISPPARAMS* params, VARIANT* result,
+                                                             EXCEPINFO*, UINT*) {
   if (member != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   VARIANT* args = params ? params->rgvarg : nullptr;
@@ -30,8 +29,8 @@ void CallJsFunction(const VARIANT& function, const nimbrel::OleVariant* args, si
   result.Clear();
   nimbrel::OleVariant callable;
   if (function.vt == VT_EMPTY || function.vt == VT_NULL ||
-      FAILED(::VariantChangeType(&callable.get(), const_cast<VARIANT*>(&function), 0,
-                                 VT_DISPATCH)) ||
+      FAILED(
+          ::VariantChangeType(&callable.get(), const_cast<VARIANT*>(&function), 0, VT_DISPATCH)) ||
       callable.get().pdispVal == nullptr) {
     return;
   }

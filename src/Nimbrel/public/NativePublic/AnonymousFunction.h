@@ -2,6 +2,7 @@
 // Native callbacks presented to script code as function objects, and calls of script function
 // objects from native code. Used on the thread that owns the page callback (the main thread).
 #include <windows.h>
+
 #include <oaidl.h>
 #include <wrl/client.h>
 
@@ -15,8 +16,8 @@
 struct IAnonymousFunction : IUnknown {
   virtual void STDMETHODCALLTYPE Invoke(VARIANT* args, LONG highIndex, VARIANT* result) = 0;
 };
-__CRT_UUID_DECL(IAnonymousFunction, 0x15BEE839, 0xA53A, 0x4F81, 0xB0, 0xC4, 0x4A, 0x59, 0x69,
-                0xD3, 0x83, 0x62)
+__CRT_UUID_DECL(IAnonymousFunction, 0x15BEE839, 0xA53A, 0x4F81, 0xB0, 0xC4, 0x4A, 0x59, 0x69, 0xD3,
+                0x83, 0x62)
 
 // Base of the page-callback classes; they implement Invoke.
 class TAnonymousFunction : public nimbrel::InterfacedObject<IAnonymousFunction> {};
@@ -32,9 +33,8 @@ class TAnonymousFunctionDispatch final : public nimbrel::InterfacedObject<IDispa
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID, WORD flags,
-                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                                   UINT*) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO*, UINT*) override;
 
  private:
   Microsoft::WRL::ComPtr<IAnonymousFunction> callback_;

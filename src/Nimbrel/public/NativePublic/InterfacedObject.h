@@ -3,6 +3,7 @@
 // IUnknown and every interface listed (and, through `AlsoAnswers`, base interfaces of them).
 // Reference counts are atomic, so references may be passed between threads.
 #include <windows.h>
+
 #include <unknwn.h>
 #include <wrl/client.h>
 
@@ -23,7 +24,8 @@ class InterfacedObject : public Interfaces... {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IID_IUnknown) {
-      *out = static_cast<IUnknown*>(static_cast<std::tuple_element_t<0, std::tuple<Interfaces...>>*>(this));
+      *out = static_cast<IUnknown*>(
+          static_cast<std::tuple_element_t<0, std::tuple<Interfaces...>>*>(this));
     } else {
       (TryAnswer<Interfaces>(iid, out), ...);
       if (!*out) *out = AlsoAnswers(iid);

@@ -10,8 +10,7 @@ std::string GetKvPairValue(std::string_view text, std::string_view name,
     if (hit == 0 || text[hit - 1] == ';') {
       const size_t start = hit + needle.size();
       const size_t end = text.find(';', start);
-      return DecodeKvValue(
-          text.substr(start, end == std::string_view::npos ? end : end - start));
+      return DecodeKvValue(text.substr(start, end == std::string_view::npos ? end : end - start));
     }
     from = hit + 1;
   }

@@ -3,6 +3,7 @@
 // it hands values to script functions. Narrow texts are taken as ANSI (system code page) and
 // become wide strings.
 #include <windows.h>
+
 #include <oleauto.h>
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "SystemInfo.h"
 
+#include <shlobj.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <shlobj.h>
 
 #include <cstdio>
 
@@ -19,8 +19,8 @@ bool IsWindows64() {
   HMODULE kernel = ::GetModuleHandleW(L"KERNEL32.DLL");
   using IsWow64 = BOOL(WINAPI*)(HANDLE, BOOL*);
   using NativeInfo = void(WINAPI*)(SYSTEM_INFO*);
-  const auto isWow64 =
-      reinterpret_cast<IsWow64>(reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+  const auto isWow64 = reinterpret_cast<IsWow64>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
   const auto nativeInfo = reinterpret_cast<NativeInfo>(
       reinterpret_cast<void*>(::GetProcAddress(kernel, "GetNativeSystemInfo")));
   if (!isWow64 || !nativeInfo) return false;
@@ -77,8 +77,9 @@ std::wstring GetSpecialFolder(int csidl) {
 
 Microsoft::WRL::ComPtr<IUnknown> CreateComObjectLocal(REFCLSID classId) {
   Microsoft::WRL::ComPtr<IUnknown> object;
-  const HRESULT hr = ::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                        IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf()));
+  const HRESULT hr =
+      ::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                         reinterpret_cast<void**>(object.GetAddressOf()));
   if (FAILED(hr)) {
     wchar_t name[40] = {};
     ::StringFromGUID2(classId, name, 40);

@@ -1,6 +1,7 @@
 #pragma once
 // Identities of the machine and the user, special folders, host look-up and COM helpers.
 #include <windows.h>
+
 #include <unknwn.h>
 #include <wrl/client.h>
 

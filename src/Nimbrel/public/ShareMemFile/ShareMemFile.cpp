@@ -73,8 +73,8 @@ class ShareMemoryFile final : public nimbrel::InterfacedObject<IShareMemoryFile>
     event_.reset(::CreateEventW(security.get(), TRUE, TRUE, ShareMemEventName(name).c_str()));
     if (!event_) ThrowSystemError(::GetLastError());
 
-    mapping_.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(),
-                                        ProtectionFor(access), 0, size, name.c_str()));
+    mapping_.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), ProtectionFor(access),
+                                        0, size, name.c_str()));
     if (!mapping_) ThrowSystemError(::GetLastError());
     alreadyExists_ = ::GetLastError() == ERROR_ALREADY_EXISTS;
 
@@ -96,9 +96,7 @@ class ShareMemoryFile final : public nimbrel::InterfacedObject<IShareMemoryFile>
   void* STDMETHODCALLTYPE GetData() override { return data_; }
   IUnknown* STDMETHODCALLTYPE GetAttachment() override { return attachment_.Get(); }
   void STDMETHODCALLTYPE SetData(void* data) override { data_ = data; }
-  void STDMETHODCALLTYPE SetAttachment(IUnknown* attachment) override {
-    attachment_ = attachment;
-  }
+  void STDMETHODCALLTYPE SetAttachment(IUnknown* attachment) override { attachment_ = attachment; }
   bool STDMETHODCALLTYPE WaitFor(DWORD milliseconds) override {
     if (::WaitForSingleObject(event_.get(), milliseconds) != WAIT_OBJECT_0) return false;
     ::ResetEvent(event_.get());
@@ -128,7 +126,7 @@ std::wstring ShareMemEventName(const std::wstring& blockName) {
   return name;
 }
 
-Microsoft::WRL::ComPtr<IShareMemoryFile> NewShareMemoryFile(const std::wstring& name,
-                                                            DWORD access, DWORD size) {
+Microsoft::WRL::ComPtr<IShareMemoryFile> NewShareMemoryFile(const std::wstring& name, DWORD access,
+                                                            DWORD size) {
   return nimbrel::MakeInterfaced<ShareMemoryFile>(name, access, size);
 }

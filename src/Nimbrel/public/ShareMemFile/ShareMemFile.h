@@ -5,6 +5,7 @@
 // One object is used by one thread at a time; processes (and threads holding their own objects)
 // coordinate through the event and their agreed layout, the block itself has no lock.
 #include <windows.h>
+
 #include <unknwn.h>
 #include <wrl/client.h>
 
@@ -49,8 +50,8 @@ class ShareMemFileError : public std::runtime_error {
 // turned into "_"), both open to every process. A new block opened with the write bit is
 // zero-filled. Opening an existing block that is smaller than `size` fails, so no caller ever
 // gets a view smaller than the size it reports. Throws ShareMemFileError.
-Microsoft::WRL::ComPtr<IShareMemoryFile> NewShareMemoryFile(const std::wstring& name,
-                                                            DWORD access, DWORD size);
+Microsoft::WRL::ComPtr<IShareMemoryFile> NewShareMemoryFile(const std::wstring& name, DWORD access,
+                                                            DWORD size);
 
 // The event's name for a block name.
 std::wstring ShareMemEventName(const std::wstring& blockName);

@@ -17,34 +17,52 @@ using testing_support::ExeDir;
 using testing_support::ScratchDir;
 using testing_support::WriteFileBytes;
 
-// Creates a Unix symbolic link (the prefix's drives are Unix folders; Wine shows such a link to
-// a folder as a folder reparse point). False when not running under Wine.
-bool MakeUnixLink(const std::wstring& link, const std::wstring& target) {
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return false;
-  char* linkName = unixName(link.c_str());
-  char* targetName = unixName(target.c_str());
-  std::wstring command = L"/bin/ln -s \"" + win::AnsiToWide(targetName ? targetName : "") +
-                         L"\" \"" + win::AnsiToWide(linkName ? linkName : "") + L"\"";
-  ::HeapFree(::GetProcessHeap(), 0, linkName);
-  ::HeapFree(::GetProcessHeap(), 0, targetName);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(L"/bin/ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi)) {
-    return false;
+// A Unix symbolic link to a folder, which Wine shows as a folder reparse point. Wine can neither
+// make nor remove such links through the Win32 API, so a Unix shell does it. Wine gives no
+// waitable handle for a Unix program: the shell's last step writes a marker file, which is
+// polled for.
+class UnixFolderLink {
+ public:
+  UnixFolderLink(const std::wstring& link, const std::wstring& target)
+      : link_(link), marker_(link + L".done") {
+    made_ = RunShell(L"ln -sfn " + UnixPath(target) + L" " + UnixPath(link));
   }
-  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-  // Wine gives no waitable handle for a Unix program: look for the link until it appears.
-  for (int i = 0; i < 500; ++i) {
-    if (::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    ::Sleep(10);
+  ~UnixFolderLink() { RunShell(L"rm -f " + UnixPath(link_)); }
+  UnixFolderLink(const UnixFolderLink&) = delete;
+  UnixFolderLink& operator=(const UnixFolderLink&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  static std::wstring UnixPath(const std::wstring& path) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    static const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(path.c_str()) : nullptr;
+    const std::wstring quoted = L"'" + win::AnsiToWide(name ? name : "") + L"'";
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return quoted;
   }
-  return false;
-}
+  // True when the script succeeded and the shell finished within five seconds.
+  bool RunShell(const std::wstring& script) {
+    ::DeleteFileW(marker_.c_str());
+    std::wstring command =
+        L"/bin/sh -c \"" + script + L" && echo ok > " + UnixPath(marker_) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(L"/bin/sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &si, &pi)) {
+      return false;
+    }
+    win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    for (int i = 0; i < 500 && !win::FileExists(marker_); ++i) ::Sleep(10);
+    return ::DeleteFileW(marker_.c_str()) != FALSE;
+  }
+
+  std::wstring link_;
+  std::wstring marker_;
+  bool made_ = false;
+};
 
 // dir\a.txt, dir\ro.txt (read-only), dir\sub\b.txt, dir\sub\deeper\c.txt and, beside it,
 // outside\keep.txt with a link dir\link -> outside.
@@ -52,28 +70,29 @@ struct Tree {
   ScratchDir scratch;
   std::wstring dir = scratch / L"dir";
   std::wstring outside = scratch / L"outside";
-  bool linked = false;
+  bool made = MakeFiles(dir, outside);
+  UnixFolderLink link{dir + L"\\link", outside};
 
-  Tree() {
+  static bool MakeFiles(const std::wstring& dir, const std::wstring& outside) {
     win::CreateFolderTree(dir + L"\\sub\\deeper");
     win::CreateFolderTree(outside);
-    WriteFileBytes(dir + L"\\a.txt", "a");
-    WriteFileBytes(dir + L"\\ro.txt", "r");
-    ::SetFileAttributesW((dir + L"\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-    WriteFileBytes(dir + L"\\sub\\b.txt", "b");
-    WriteFileBytes(dir + L"\\sub\\deeper\\c.txt", "c");
-    WriteFileBytes(outside + L"\\keep.txt", "k");
-    linked = MakeUnixLink(dir + L"\\link", outside);
+    const bool written = WriteFileBytes(dir + L"\\a.txt", "a") &&
+                         WriteFileBytes(dir + L"\\ro.txt", "r") &&
+                         WriteFileBytes(dir + L"\\sub\\b.txt", "b") &&
+                         WriteFileBytes(dir + L"\\sub\\deeper\\c.txt", "c") &&
+                         WriteFileBytes(outside + L"\\keep.txt", "k");
+    return written && ::SetFileAttributesW((dir + L"\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   }
 };
 
 TEST(FileFacts, EmptyDirectoryRecursiveKeepsTheFolderAndNeverEntersLinks) {
   Tree tree;
-  ASSERT_TRUE(tree.linked);
+  ASSERT_TRUE(tree.made && tree.link.made());
   EmptyDirectory(win::WideToAnsi(tree.dir), true);
   EXPECT_TRUE(win::FolderExists(tree.dir));
+  // (The link itself stays under Wine, which cannot remove Unix links through the Win32 API.)
   for (const wchar_t* gone : {L"\\a.txt", L"\\ro.txt", L"\\sub"}) {
-    EXPECT_FALSE(::GetFileAttributesW((tree.dir + gone).c_str()) != INVALID_FILE_ATTRIBUTES)
+    EXPECT_EQ(::GetFileAttributesW((tree.dir + gone).c_str()), INVALID_FILE_ATTRIBUTES)
         << win::WideToAnsi(gone);
   }
   EXPECT_TRUE(win::FileExists(tree.outside + L"\\keep.txt"));
@@ -81,6 +100,7 @@ TEST(FileFacts, EmptyDirectoryRecursiveKeepsTheFolderAndNeverEntersLinks) {
 
 TEST(FileFacts, EmptyDirectoryNotRecursiveDeletesOnlyFiles) {
   Tree tree;
+  ASSERT_TRUE(tree.made && tree.link.made());
   EmptyDirectory(win::WideToAnsi(tree.dir) + "\\", false);
   EXPECT_FALSE(win::FileExists(tree.dir + L"\\a.txt"));
   EXPECT_FALSE(win::FileExists(tree.dir + L"\\ro.txt"));

@@ -46,8 +46,9 @@ DWORD ProtectionFor(DWORD access) {
   return PAGE_READWRITE;
 }
 
-// Size of the section behind a mapping handle: exact from the system when it tells it,
-// otherwise the size of the mapped view's region (whole pages).
+// Size of the section behind a mapping handle as the system tells it (some systems, Wine among
+// them, round it up to whole pages: the view really has that many bytes), otherwise the size
+// of the mapped view's region.
 ULONGLONG SectionSize(HANDLE mapping, const void* view) {
   struct SectionBasicInformation {
     void* base;

@@ -15,54 +15,8 @@ namespace {
 
 using testing_support::ExeDir;
 using testing_support::ScratchDir;
+using testing_support::UnixFolderLink;
 using testing_support::WriteFileBytes;
-
-// A Unix symbolic link to a folder, which Wine shows as a folder reparse point. Wine can neither
-// make nor remove such links through the Win32 API, so a Unix shell does it. Wine gives no
-// waitable handle for a Unix program: the shell's last step writes a marker file, which is
-// polled for.
-class UnixFolderLink {
- public:
-  UnixFolderLink(const std::wstring& link, const std::wstring& target)
-      : link_(link), marker_(link + L".done") {
-    made_ = RunShell(L"ln -sfn " + UnixPath(target) + L" " + UnixPath(link));
-  }
-  ~UnixFolderLink() { RunShell(L"rm -f " + UnixPath(link_)); }
-  UnixFolderLink(const UnixFolderLink&) = delete;
-  UnixFolderLink& operator=(const UnixFolderLink&) = delete;
-  bool made() const { return made_; }
-
- private:
-  static std::wstring UnixPath(const std::wstring& path) {
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    static const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = unixName ? unixName(path.c_str()) : nullptr;
-    const std::wstring quoted = L"'" + win::AnsiToWide(name ? name : "") + L"'";
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return quoted;
-  }
-  // True when the script succeeded and the shell finished within five seconds.
-  bool RunShell(const std::wstring& script) {
-    ::DeleteFileW(marker_.c_str());
-    std::wstring command =
-        L"/bin/sh -c \"" + script + L" && echo ok > " + UnixPath(marker_) + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(L"/bin/sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &si, &pi)) {
-      return false;
-    }
-    win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    for (int i = 0; i < 500 && !win::FileExists(marker_); ++i) ::Sleep(10);
-    return ::DeleteFileW(marker_.c_str()) != FALSE;
-  }
-
-  std::wstring link_;
-  std::wstring marker_;
-  bool made_ = false;
-};
 
 // dir\a.txt, dir\ro.txt (read-only), dir\sub\b.txt, dir\sub\deeper\c.txt and, beside it,
 // outside\keep.txt with a link dir\link -> outside.

@@ -143,6 +143,8 @@ TEST(ShellExports, GetAppContextHoldsTheDefaultsOfNewWindows) {
                   {"Width", "1000"},     {"Height", "700"}};
   for (const auto& d : defaults) EXPECT_STREQ(params->GetParamValue(d.key), d.value) << d.key;
   EXPECT_EQ(params->GetKeyCount(), 11);
+  // The index error reaches the host as its own type.
+  EXPECT_THROW(params->GetKey(11), corvane::EContextIndexError);
   IJsCallerInf* caller = nullptr;
   context->JsCaller(&caller);
   ASSERT_NE(caller, nullptr);

@@ -158,3 +158,16 @@ TEST(ShellHost, ClassRoomModeAllowsOneInstancePerProgramAndFrameCode) {
   EXPECT_EQ(host.Run(L""), 0u);  // the first instance is gone
   EXPECT_EQ(host.Answers()["InitWebCore"], "1");
 }
+
+TEST(ShellHost, HttpsIndexPageStartsAsHttpWhenTheRunStateSaysSo) {
+  testing_support::ScratchDir scratch;
+  HostFolder host(scratch.path());
+  ::CreateDirectoryW((host.path() + L"Config").c_str(), nullptr);
+  host.Write(L"Config\\userConfig.ini", "[System]\r\nSwithToHttp=1\r\n");
+  const shell_test::Env env = {
+      {L"CORVANE_PROBE_QUERY", L"Quillon|System|IndexPage"},
+      {L"CORVANE_PROBE_MANIFEST",
+       LR"({"indexpage":"https://h/#/i","browser":{"switchhttps":true}})"}};
+  ASSERT_EQ(host.Run(L"", env), 0u);
+  EXPECT_EQ(host.Answers()["Quillon|System|IndexPage"], "http://h/#/i");
+}

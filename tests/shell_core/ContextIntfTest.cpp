@@ -92,6 +92,7 @@ TEST(ContextInterfaces, AppContextSlotsAndReferences) {
   params->Release();
   caller->Release();
 
+  EXPECT_TRUE(IsEqualGUID(__uuidof(IAppContext), IID_IAppContext));
   void* out = nullptr;
   EXPECT_EQ(i->QueryInterface(IID_IAppContext, &out), S_OK);
   EXPECT_EQ(out, i);

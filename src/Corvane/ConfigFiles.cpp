@@ -34,13 +34,7 @@ class SystemConfigFiles final : public IConfigFiles {
   }
   std::wstring IniRead(const std::wstring& file, const std::wstring& section,
                        const std::wstring& key, const std::wstring& def) override {
-    // Grows the buffer until the value fits (the profile call cuts it off silently).
-    for (DWORD size = 4096;; size *= 4) {
-      std::vector<wchar_t> buf(size);
-      const DWORD n = ::GetPrivateProfileStringW(section.c_str(), key.c_str(), def.c_str(),
-                                                 buf.data(), size, file.c_str());
-      if (n + 1 < size || size >= 4 * 1024 * 1024) return std::wstring(buf.data(), n);
-    }
+    return ReadIniString(file, section, key, def);
   }
   bool IniWrite(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                 const std::wstring& value) override {
@@ -53,6 +47,17 @@ class SystemConfigFiles final : public IConfigFiles {
 };
 
 }  // namespace
+
+std::wstring ReadIniString(const std::wstring& file, const std::wstring& section,
+                           const std::wstring& key, const std::wstring& def) {
+  // Grows the buffer until the value fits (the profile call cuts it off silently).
+  for (DWORD size = 4096;; size *= 4) {
+    std::vector<wchar_t> buf(size);
+    const DWORD n = ::GetPrivateProfileStringW(section.c_str(), key.c_str(), def.c_str(),
+                                               buf.data(), size, file.c_str());
+    if (n + 1 < size || size >= 4 * 1024 * 1024) return std::wstring(buf.data(), n);
+  }
+}
 
 bool ReadTextFile(const std::wstring& path, std::wstring& text) {
   win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

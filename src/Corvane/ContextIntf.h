@@ -88,3 +88,13 @@ struct IAppContext : public IUnknown {
   virtual void STDMETHODCALLTYPE ControlParams(IControlParamsInf** out) = 0;     // 6
   virtual void STDMETHODCALLTYPE JsCaller(IJsCallerInf** out) = 0;               // 7
 };
+
+// __uuidof for hosts that ask for the interfaces by type.
+#ifdef __CRT_UUID_DECL
+__CRT_UUID_DECL(IControlParamsInf, 0x60FDC766, 0x3A8B, 0x4099, 0x81, 0x52, 0x8E, 0xE6, 0x74, 0xFA,
+                0x7A, 0x48)
+__CRT_UUID_DECL(IJsCallerInf, 0xF856069E, 0xF7FE, 0x4010, 0x8A, 0x38, 0x3E, 0x79, 0x02, 0xD0,
+                0x6A, 0xC8)
+__CRT_UUID_DECL(IAppContext, 0x77BDC84C, 0x5B83, 0x4844, 0x9E, 0x98, 0xA7, 0xF8, 0xA4, 0xFB, 0xCE,
+                0xA5)
+#endif

@@ -53,7 +53,7 @@ std::int32_t JsonInt(const ojson& v) {
 const ojson* FindMemberNoCase(const ojson& object, std::wstring_view name) {
   if (!object.is_object()) return nullptr;
   for (const auto& [key, value] : object.items()) {
-    if (valtext::EqualsNoCase(text::Utf8ToWide(key), name)) return &value;
+    if (text::WideEqualsNoCase(text::Utf8ToWide(key), name)) return &value;
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "Macros.h"
 
+#include "Text/Utf.h"
 #include "ValueText.h"
 
 void TMacroList::Reset(std::wstring appDir) {
@@ -13,7 +14,7 @@ void TMacroList::Add(std::wstring name, std::wstring value) {
 
 void TMacroList::SetValue(std::wstring_view name, std::wstring value) {
   for (auto& [n, v] : items_) {
-    if (valtext::EqualsNoCase(n, name)) {
+    if (text::WideEqualsNoCase(n, name)) {
       v = std::move(value);
       return;
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsTrueText(const ojson& v) { return valtext::EqualsNoCase(JsonText(v), L"true"); }
+bool IsTrueText(const ojson& v) { return text::WideEqualsNoCase(JsonText(v), L"true"); }
 
 // Reads the members of one object by name (without regard to case) in the object's order.
 template <typename Fn>
@@ -57,7 +57,7 @@ class ManifestReader {
       } else if (key == L"appid") {
         p_.AppID = JsonText(v);
       } else if (key == L"core") {
-        p_.gIsUseCef = valtext::EqualsNoCase(JsonText(v), L"CEF");
+        p_.gIsUseCef = text::WideEqualsNoCase(JsonText(v), L"CEF");
       } else if (key == L"apptitle") {
         p_.sGlobalTitle = Expand(v);
       } else if (key == L"productcode") {

@@ -115,10 +115,7 @@ void TQuillon::ReadProgramIni() {
   const std::wstring ini = LibraryFolder() + name + L".ini";
   if (!win::FileExists(ini)) return;
   ApplyProgramIni(ControlParams, [&](std::wstring_view key, std::wstring_view def) {
-    wchar_t buf[4096];
-    const DWORD n = ::GetPrivateProfileStringW(L"system", std::wstring(key).c_str(),
-                                               std::wstring(def).c_str(), buf, 4096, ini.c_str());
-    return std::wstring(buf, n);
+    return ReadIniString(ini, L"system", std::wstring(key), std::wstring(def));
   });
 }
 
@@ -180,11 +177,10 @@ bool TQuillon::CheckClassRoomInstance() {
 
 int TQuillon::GetRunningInstanceHandle() {
   const std::wstring file = LibraryFolder() + RunningInstanceFileName(ControlParams.gsFrameCode);
-  wchar_t buf[64];
-  const DWORD n = ::GetPrivateProfileStringW(L"TfrmSubBrowser",
-                                             ControlParams.gUseMutex ? L"MutexHandle" : L"Handle",
-                                             L"0", buf, 64, file.c_str());
-  return valtext::StrToIntDef(std::wstring_view(buf, n), 0);
+  return valtext::StrToIntDef(
+      ReadIniString(file, L"TfrmSubBrowser", ControlParams.gUseMutex ? L"MutexHandle" : L"Handle",
+                    L"0"),
+      0);
 }
 
 void TQuillon::LoadOfflineBuffer() {
@@ -245,10 +241,7 @@ void TQuillon::SaveAppRunState(const std::wstring& name, const std::wstring& val
 }
 
 std::wstring TQuillon::GetAppRunState(const std::wstring& name, const std::wstring& def) {
-  wchar_t buf[4096];
-  const DWORD n = ::GetPrivateProfileStringW(L"System", name.c_str(), def.c_str(), buf, 4096,
-                                             RunStateFile().c_str());
-  return std::wstring(buf, n);
+  return ReadIniString(RunStateFile(), L"System", name, def);
 }
 
 void TQuillon::SaveCookies() {

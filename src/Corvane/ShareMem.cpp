@@ -21,22 +21,17 @@ void TShareMem::AppendSystemError(const wchar_t* prefix, DWORD code) {
 bool TShareMem::OpenMap() {
   err_.clear();
   if (hmapping) return true;
-  hmapping.reset(::OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, FshareMemName.c_str()));
-  if (hmapping) {
-    FIsCreater = false;
-    err_ = L"打开";
-  } else {
-    hmapping.reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        DWORD(kBlockSize), FshareMemName.c_str()));
-    const DWORD code = ::GetLastError();
-    // Another process may have created it between the two calls: then it is opened, not
-    // created, and its contents stay.
-    FIsCreater = hmapping && code != ERROR_ALREADY_EXISTS;
-    err_ = hmapping && !FIsCreater ? L"打开" : L"创建";
-    if (!hmapping) {
-      AppendSystemError(L"共享内存错误1", code);
-      return false;
-    }
+  // One call opens the block when it exists and creates it otherwise; whether this object
+  // created it is told by the system, so a block another process created in the meantime is
+  // opened with its contents.
+  hmapping.reset(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      DWORD(kBlockSize), FshareMemName.c_str()));
+  const DWORD code = ::GetLastError();
+  FIsCreater = hmapping && code != ERROR_ALREADY_EXISTS;
+  err_ = hmapping && !FIsCreater ? L"打开" : L"创建";
+  if (!hmapping) {
+    AppendSystemError(L"共享内存错误1", code);
+    return false;
   }
   view_.reset(::MapViewOfFile(hmapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
   if (!view_) {

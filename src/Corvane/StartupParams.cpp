@@ -41,7 +41,7 @@ void SetStartupDefaults(TControlParams& p) {
 void ApplyTwoArgumentForm(TControlParams& p, const std::vector<std::wstring>& params) {
   if (params.size() != 2) return;
   p.gIsUseCef = params[0] != L"IE";
-  p.bIsPreRun = valtext::EqualsNoCase(params[1], L"PreRun");
+  p.bIsPreRun = text::WideEqualsNoCase(params[1], L"PreRun");
 }
 
 void ApplyProgramIni(TControlParams& p, const IniReader& read) {
@@ -129,13 +129,13 @@ bool ApplyCommandLine(TControlParams& p, const std::vector<std::wstring>& params
   setText("group", p.sGroup);
   setText("TamberkClassRoomMutex", p.TamberkClassRoomMutex);
   const std::wstring needShow = value("NeedShow");
-  if (!needShow.empty()) p.bNeedShow = !valtext::EqualsNoCase(needShow, L"false");
+  if (!needShow.empty()) p.bNeedShow = !text::WideEqualsNoCase(needShow, L"false");
   return logIeMode;
 }
 
 void FinishStartupParams(TControlParams& p) {
   if (p.gsFrameCode.empty()) p.gsFrameCode = L"A01";
-  if (valtext::EqualsNoCase(p.sGroup, L"TamberkClassRoom")) p.gUserTamberkClassRoom = true;
+  if (text::WideEqualsNoCase(p.sGroup, L"TamberkClassRoom")) p.gUserTamberkClassRoom = true;
   if (p.FormParam.bHidePageControl && p.aOpenMode == OSInTAB) p.aOpenMode = OSInSelf;
   if (!p.TamberkClassRoomMutex.empty()) p.gUseMutex = true;
   if (p.version.empty()) p.version = GetProducrVer();

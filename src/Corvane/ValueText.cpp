@@ -110,30 +110,22 @@ std::string FloatToText(double value) {
   return s;
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (text::WideLower(a[i]) != text::WideLower(b[i])) return false;
-  }
-  return true;
-}
-
 std::wstring LowerText(std::wstring_view t) {
   std::wstring out(t);
   for (wchar_t& c : out) c = text::WideLower(c);
   return out;
 }
 
-std::size_t FindNoCase(std::wstring_view text, std::wstring_view needle, std::size_t from) {
-  if (needle.empty()) return from <= text.size() ? from : std::wstring_view::npos;
-  for (size_t i = from; i + needle.size() <= text.size(); ++i) {
-    if (EqualsNoCase(text.substr(i, needle.size()), needle)) return i;
+std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from) {
+  if (needle.empty()) return from <= haystack.size() ? from : std::wstring_view::npos;
+  for (size_t i = from; i + needle.size() <= haystack.size(); ++i) {
+    if (text::WideEqualsNoCase(haystack.substr(i, needle.size()), needle)) return i;
   }
   return std::wstring_view::npos;
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix) {
+  return s.size() >= prefix.size() && text::WideEqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace valtext

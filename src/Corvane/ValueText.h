@@ -26,11 +26,12 @@ std::optional<double> ParseFloat(std::string_view text);
 // General format with up to 15 significant digits: 1.5 -> "1.5", 100 -> "100", 1e20 -> "1E20".
 std::string FloatToText(double value);
 
-// Case folding of names of keys, sections and macros (simple letter case mapping).
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
-std::wstring LowerText(std::wstring_view text);
-// Position of `needle` in `text` from `from` on, letters compared without regard to case.
-std::size_t FindNoCase(std::wstring_view text, std::wstring_view needle, std::size_t from = 0);
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
+// Case folding of names of keys, sections and macros (simple letter case mapping, as
+// text::WideEqualsNoCase compares them).
+std::wstring LowerText(std::wstring_view s);
+// Position of `needle` in `haystack` from `from` on, compared without regard to case.
+std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle,
+                       std::size_t from = 0);
+bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
 
 }  // namespace valtext

@@ -99,7 +99,12 @@ TEST(StartupParams, ThreeArgumentsGiveCoreUrlAndWindowOptions) {
   TControlParams q;
   EXPECT_FALSE(ApplyCommandLine(q, {L"ie"}));
   EXPECT_TRUE(q.gIsUseCef);
+  // Without options the INI's head and status bar settings do not survive either.
+  q.FormParam.bHideHeadBar = false;
+  q.FormParam.bHideStatusBar = false;
   EXPECT_FALSE(ApplyCommandLine(q, {}));
+  EXPECT_TRUE(q.FormParam.bHideHeadBar);
+  EXPECT_TRUE(q.FormParam.bHideStatusBar);
 }
 
 TEST(StartupParams, KvListOptionsConvertAsTheirKindsSay) {

@@ -11,6 +11,11 @@ TApplication& TApplication::Instance() {
   return app;
 }
 
+TApplication::~TApplication() {
+  while (!forms_.empty()) forms_.pop_back();
+  if (ownWindow_ && handle_) ::DestroyWindow(handle_);
+}
+
 void TApplication::Initialize(HWND hostWindow) {
   if (hostWindow && hostWindow != handle_) {
     if (ownWindow_ && handle_) ::DestroyWindow(handle_);

@@ -4,6 +4,7 @@
 // runs on the main thread (the thread that runs the message loop).
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,10 +15,15 @@
 namespace forms {
 
 class TForm;
+class TControl;
+class TTimer;
 
 class TApplication {
  public:
   static TApplication& Instance();
+  // At the end (library unload or process end) the remaining forms go first, while the
+  // registries their controls and timers use still exist; then the own application window.
+  ~TApplication();
 
   // Adopts the host program's application window (its title and icon become ours to set).
   void Initialize(HWND hostWindow);
@@ -91,6 +97,10 @@ class TApplication {
   // Frees every form (end of the program or of a test).
   void FreeAllForms();
 
+  // Registries of the controls (children of each window, in layout order) and of the timers.
+  std::map<HWND, std::vector<TControl*>>& ControlLists() { return controlLists_; }
+  std::map<UINT_PTR, TTimer*>& TimerList() { return timers_; }
+
  private:
   TApplication() = default;
   void Adopt(std::unique_ptr<TForm> form);
@@ -104,6 +114,9 @@ class TApplication {
   bool active_ = false;
   std::wstring title_;
   HICON icon_ = nullptr;
+  // Declared before the forms: destroyed after them.
+  std::map<HWND, std::vector<TControl*>> controlLists_;
+  std::map<UINT_PTR, TTimer*> timers_;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -7,14 +7,12 @@
 
 #include <windowsx.h>
 
+#include "forms/Application.h"
+
 namespace forms {
 namespace {
 
-// Children of each window in creation order (layout order).
-std::map<HWND, std::vector<TControl*>>& ChildLists() {
-  static std::map<HWND, std::vector<TControl*>> lists;
-  return lists;
-}
+std::map<HWND, std::vector<TControl*>>& ChildLists() { return Application().ControlLists(); }
 
 void RegisterClassOnce(const wchar_t* name, WNDPROC proc) {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);

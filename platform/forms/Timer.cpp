@@ -2,13 +2,12 @@
 
 #include <map>
 
+#include "forms/Application.h"
+
 namespace forms {
 namespace {
 
-std::map<UINT_PTR, TTimer*>& Timers() {
-  static std::map<UINT_PTR, TTimer*> timers;
-  return timers;
-}
+std::map<UINT_PTR, TTimer*>& Timers() { return Application().TimerList(); }
 
 }  // namespace
 

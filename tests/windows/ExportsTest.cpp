@@ -54,3 +54,26 @@ TEST(WindowExports, TheHostsMainWindowClosingEndsTheProcessWithMinusOne) {
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0xFFFFFFFFu);
 }
+
+TEST(WindowExports, DISABLED_ChildUnloadsTheLibraryWithOpenWindows) {
+  {
+    win::UniqueModule dll(::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str()));
+    ASSERT_TRUE(dll);
+    const auto initWebCore = Export<decltype(&InitWebCore)>(dll.get(), "InitWebCore");
+    const auto initMainForm = Export<decltype(&InitMainForm)>(dll.get(), "InitMainForm");
+    ASSERT_NE(initWebCore(nullptr, 1, ::GetModuleHandleW(nullptr), "{}"), 0);
+    const corvane::TProcWebBrowserEventEx handler{reinterpret_cast<void*>(&HostHandler), nullptr};
+    ASSERT_TRUE(initMainForm(1, nullptr, handler, nullptr));
+  }
+  // The library's windows went with it; nothing of it runs when this thread's windows go.
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(WindowExports, UnloadingTheLibraryWithOpenWindowsEndsCleanly) {
+  const auto code =
+      testing_support::RunTestInChild("WindowExports.DISABLED_ChildUnloadsTheLibraryWithOpenWindows");
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0u);
+}

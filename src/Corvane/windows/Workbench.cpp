@@ -30,6 +30,10 @@ TWorkbenchApp& Workbench() {
   return app;
 }
 
+TWorkbenchApp::~TWorkbenchApp() {
+  if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+}
+
 void TWorkbenchApp::SetArguments(std::vector<std::wstring> args) {
   args_ = std::move(args);
   useArgs_ = true;

@@ -14,6 +14,10 @@ class TMainForm;
 
 class TWorkbenchApp {
  public:
+  TWorkbenchApp() = default;
+  ~TWorkbenchApp();
+  TWorkbenchApp(const TWorkbenchApp&) = delete;
+  TWorkbenchApp& operator=(const TWorkbenchApp&) = delete;
   bool IsRunInWorkBench();
   TOpenMode GetOpenMode();
   HWND GetParentHD();

@@ -4,6 +4,7 @@
 #include "FrameworkWindows.h"
 #include "RecordRegistry.h"
 #include "SubBrowser.h"
+#include "TestSupport.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
 
@@ -243,4 +244,65 @@ TEST_F(ProtocolTest, CloseFormByRequest) {
 TEST_F(ProtocolTest, ModalShowBy2039EndsWithTheModalResult) {
   ::PostMessageW(h, wm::WM_FRAME_MODAL_RESULT, 42, 0);
   EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 0, 0), 42);
+}
+
+TEST_F(ProtocolTest, RegisterParentAnswersByCoreForEitherBlock) {
+  struct Case {
+    WPARAM block;
+    bool cef;
+    LRESULT answer;
+  } cases[] = {{2, true, 100}, {2, false, 200}, {0, true, 100}};
+  for (const auto& c : cases) {
+    services.params.gIsUseCef = c.cef;
+    TShareMem& block = c.block == 2 ? services.PreRunProcBlock() : services.BrowserBlock();
+    ASSERT_TRUE(block.OpenMap());
+    const TProcInfo caller{77, 88};
+    std::memcpy(block.pData(), &caller, sizeof caller);
+    EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_REG_PARENT_PROC, c.block, 0), c.answer);
+    TProcInfo answer;
+    std::memcpy(&answer, block.pData(), sizeof answer);
+    EXPECT_EQ(answer.ProcId, ::GetCurrentProcessId());
+    EXPECT_EQ(answer.ProcHd,
+              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(main->Handle())));
+    EXPECT_TRUE(block.WaitEvent(0));
+  }
+  EXPECT_EQ(main->ParentProcesses().size(), 3u);
+}
+
+TEST_F(ProtocolTest, OpenRequestAsPopoutMarksTheNewWindow) {
+  TShareMem& block = services.BrowserBlock();
+  ASSERT_TRUE(block.OpenMap());
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  rec.SetUrl("http://pop/");
+  WriteOpenNewFormSet(block.pData(), rec);
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 2,
+                           LPARAM(::GetCurrentProcessId())),
+            100);
+  const TOpenNewFormSet answer = ReadOpenNewFormSet(block.pData());
+  auto* opened = reinterpret_cast<TMainForm*>(static_cast<std::uintptr_t>(answer.BrowserForm));
+  ASSERT_TRUE(IsLiveForm(opened));
+  EXPECT_TRUE(opened->IsPopout());
+  EXPECT_FALSE(main->IsPopout());  // the mark is the request's, not the answering window's
+  EXPECT_EQ(opened->Url(), "http://pop/");
+}
+
+TEST_F(ProtocolTest, NativeRootFolderIsTheRequestingProgramsFolder) {
+  TShareMem& block = services.BrowserBlock();
+  ASSERT_TRUE(block.OpenMap());
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.SetUrl("http://r/");
+  WriteOpenNewFormSet(block.pData(), rec);
+  ASSERT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 0,
+                           LPARAM(::GetCurrentProcessId())),
+            100);
+  const HWND opened = reinterpret_cast<HWND>(
+      static_cast<std::uintptr_t>(ReadOpenNewFormSet(block.pData()).BrowserFormHd));
+  const HWND page = reinterpret_cast<HWND>(::SendMessageW(opened, wm::WM_WEB_GET_WEBID, 0, 0));
+  EXPECT_EQ(NativeRootFolderOf(page), testing_support::ExeDir());
+  EXPECT_EQ(::GetPropW(page, L"PreGetedHdBuf"), opened);
+  EXPECT_EQ(NativeRootFolderOf(page), testing_support::ExeDir());  // remembered
+  // A window the process opened for itself has no caller folder.
+  const HWND own = reinterpret_cast<HWND>(::SendMessageW(h, wm::WM_WEB_GET_WEBID, 0, 0));
+  EXPECT_EQ(NativeRootFolderOf(own), L"");
 }

@@ -588,6 +588,30 @@ void TMainForm::OnSubFormLive(bool created, TMainForm* form) {
   if (endProcess) forms::EndProcessNow(static_cast<UINT>(-1));
 }
 
+TMainForm* TMainForm::FindSubFormByHandle(HWND hwnd) {
+  std::lock_guard<win::CriticalSection> guard(csObj);
+  for (int i = 0; i < lstForms.Count(); ++i) {
+    auto* f = static_cast<TMainForm*>(lstForms.GetItems(i)->Data);
+    if (f->Handle() == hwnd) return f;
+  }
+  return nullptr;
+}
+
+std::wstring NativeRootFolderOf(HWND pageHost) {
+  TMainForm* main = FrameworkMainWindow();
+  if (!main || !pageHost) return {};
+  TMainForm* form = nullptr;
+  if (HANDLE remembered = ::GetPropW(pageHost, L"PreGetedHdBuf")) {
+    form = main->FindSubFormByHandle(static_cast<HWND>(remembered));
+  }
+  if (!form) {
+    const HWND root = ::GetAncestor(pageHost, GA_ROOT);
+    form = main->FindSubFormByHandle(root);
+    if (form) ::SetPropW(pageHost, L"PreGetedHdBuf", root);
+  }
+  return form ? form->CallerExePath() : std::wstring();
+}
+
 int TMainForm::SubFormCount() {
   std::lock_guard<win::CriticalSection> guard(csObj);
   return lstForms.Count();

@@ -84,6 +84,8 @@ class TMainForm : public forms::TForm {
   void OnSubFormLive(bool created, TMainForm* form);
   int SubFormCount();
   bool IsRegisteredSubForm(TMainForm* form);
+  // The registered window whose system window is `hwnd`, or nullptr. Any thread.
+  TMainForm* FindSubFormByHandle(HWND hwnd);
   const std::vector<TProcInfo>& ParentProcesses() const { return lstProcList; }
 
   const TOpenNewFormSet& OpenFormSet() const { return FOpenFormSet; }
@@ -220,3 +222,8 @@ TMainForm* FrameworkMainWindow();
 void SetFrameworkMainWindow(TMainForm* form);
 // Whether the form is a live window of this process.
 bool IsLiveForm(const TMainForm* form);
+// Root folder of the `native` scheme for a page: the folder of the program of the process that
+// asked for the browser window hosting `pageHost` (message 3026), "" for windows this process
+// opened for itself. The window found is remembered on `pageHost` as "PreGetedHdBuf" and reused
+// while it is registered. Any thread (the engine's I/O thread asks).
+std::wstring NativeRootFolderOf(HWND pageHost);

@@ -44,6 +44,7 @@ import hashlib
 import json
 import os
 import select
+import shutil
 import signal
 import socket
 import ssl
@@ -408,7 +409,8 @@ def start(ports_file):
     if os.path.exists(ports_file):
         stop_server(ports_file)
     log = open(ports_file + ".log", "w")
-    proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), "run", ports_file],
+    python = sys.executable or shutil.which("python3") or "/usr/bin/python3"
+    proc = subprocess.Popen([python, os.path.abspath(__file__), "run", ports_file],
                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                             start_new_session=True)
     for _ in range(200):
@@ -437,6 +439,8 @@ def stop_server(ports_file):
     except ProcessLookupError:
         pass
     os.remove(ports_file)
+    if os.path.exists(ports_file + ".log"):
+        os.remove(ports_file + ".log")
     return 0
 
 

@@ -3,8 +3,11 @@
 // continue where an interrupted one stopped. Runs wholly on the calling thread.
 #include <cmath>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "Http/ChunkWriter.h"
 #include "Http/DownloadFiles.h"
 #include "Http/DownloadText.h"
 #include "Http/HttpClientImpl.h"
@@ -28,6 +31,12 @@ ServerFile ReadServerFile(HINTERNET request) {
   server.etag = QueryHeaderByName(request, L"ETag");
   return server;
 }
+
+// With resuming on, the data side file is flushed every 4 MiB and whenever a transfer ends
+// unfinished, each time followed by recording the durable size in the state file, so an
+// interruption leaves a state to resume from. Doing both at every chunk would cost more than
+// the transfer itself. Without resuming, a partial file is never used again: no flushing.
+constexpr int64_t kFlushBytes = 4 << 20;
 
 std::wstring WithSystemMessage(const wchar_t* prefix, DWORD code) {
   return code ? prefix + (L":" + SystemMessage(code)) : prefix + std::wstring(L"!");
@@ -190,13 +199,18 @@ class DownloadRun {
   }
 
   int32_t ReceiveBody(int64_t start) {
-    std::vector<char> buffer;
+    const size_t bufferSize = std::max<uint32_t>(settings_.downloadBufferSize, 1);
+    workCount_ = start;
+    checkpoint_ = start;
+    std::function<void(int64_t)> onDurable;
+    if (settings_.resumeBrokenTransfer) onDurable = [this](int64_t durable) { Record(durable); };
+    std::unique_ptr<ChunkWriter> writer;
     try {
-      buffer.resize(std::max<uint32_t>(settings_.downloadBufferSize, 1));
+      writer = std::make_unique<ChunkWriter>(data_.get(), bufferSize, start,
+                                             settings_.resumeBrokenTransfer ? kFlushBytes : 0, onDurable);
     } catch (const std::bad_alloc&) {
       return Fail(WithSystemMessage(L"创建缓冲区失败", ERROR_NOT_ENOUGH_MEMORY));
     }
-    workCount_ = start;
     if (Notify(dsExecuting)) return 1;
 
     int64_t received = 0;
@@ -209,6 +223,7 @@ class DownloadRun {
         windowStart = ::GetTickCount64();
         windowBytes = 0;
       }
+      std::vector<char>& buffer = writer->Acquire();
       DWORD read = 0;
       if (!::WinHttpReadData(request_.get(), buffer.data(), DWORD(buffer.size()), &read)) {
         const DWORD code = ::GetLastError();
@@ -216,15 +231,9 @@ class DownloadRun {
                          : L"从网络读取文件失败!");
       }
       if (read == 0) break;
-      DWORD written = 0;
-      if (!::WriteFile(data_.get(), buffer.data(), read, &written, nullptr) || !::FlushFileBuffers(data_.get()))
-        return Fail(WithSystemMessage(L"写文件失败", ::GetLastError()));
-      if (written != read)
-        return Fail(L"期待写入[" + std::to_wstring(read) + L"]与实际写入[" + std::to_wstring(written) +
-                    L"]大小不一致！");
+      if (!writer->Submit(read)) return Fail(writer->Error());
       received += read;
       workCount_ = start + received;
-      if (settings_.resumeBrokenTransfer) state_.WriteDownloadedSize(workCount_);
 
       windowBytes += read;
       const ULONGLONG elapsed = ::GetTickCount64() - windowStart;
@@ -237,6 +246,8 @@ class DownloadRun {
       }
       if (elapsed >= 501 && Notify(dsExecuting)) return 1;
     }
+    if (!writer->Drain()) return Fail(writer->Error());
+    writer.reset();
     Notify(dsExecuting);
 
     LARGE_INTEGER size{};
@@ -262,9 +273,28 @@ class DownloadRun {
     return -1;
   }
 
+  // Records a byte count already durable on disk (writer thread while the transfer runs, the
+  // calling thread after it).
+  void Record(int64_t durable) {
+    state_.WriteDownloadedSize(durable);
+    checkpoint_ = durable;
+  }
+
+  // Makes the bytes written so far durable and only then records their count, so the state
+  // file never claims more than the disk holds.
+  void Checkpoint() {
+    LARGE_INTEGER size{};
+    if (::FlushFileBuffers(data_.get()) && ::GetFileSizeEx(data_.get(), &size) && size.QuadPart != checkpoint_)
+      Record(size.QuadPart);
+  }
+
   void Finish() {
     const auto serverTime = server_.ModifiedFileTime();
-    if (data_ && result_ == 0 && serverTime) ::SetFileTime(data_.get(), nullptr, nullptr, &*serverTime);
+    if (data_ && result_ == 0) {
+      if (serverTime) ::SetFileTime(data_.get(), nullptr, nullptr, &*serverTime);
+    } else if (data_ && settings_.resumeBrokenTransfer) {
+      Checkpoint();  // stopped, failed or short: the next call continues from here
+    }
     data_.reset();
     request_.reset();
     if (result_ == 0 && FileSize64(tmp_) >= 0) {
@@ -303,6 +333,7 @@ class DownloadRun {
   bool retry_ = false;
   bool noUpdate_ = false;
   int64_t workCount_ = 0;
+  int64_t checkpoint_ = 0;  // bytes recorded in the state file
   int64_t speed_ = 0;
   int64_t leftTime_ = -1;
 };

@@ -302,3 +302,48 @@ TEST(Download, ChunkedBodyWithoutLength) {
   EXPECT_EQ(recorder.Last(http::dsComplete)->Count, 0);
   EXPECT_EQ(recorder.Last(http::dsComplete)->WorkCount, 150000);
 }
+
+namespace {
+
+// A resume handler that takes over: another path on the same server, a start offset of its
+// own and the resume flag.
+struct TakeOver {
+  std::wstring path;
+  uint64_t start;
+  uint64_t length;
+  std::wstring seenFile;
+  static void __stdcall Call(void* data, http::IHttpClient*, std::wstring* url, std::wstring* file, void**,
+                             const wchar_t* method, http::IHttpHeader**, uint64_t* startSize, uint64_t* length,
+                             BYTE* resume, BYTE* handled) {
+    auto* self = static_cast<TakeOver*>(data);
+    self->seenFile = *file + L"|" + method;
+    *url = self->path;
+    *startSize = self->start;
+    *length = self->length;
+    *resume = 1;
+    *handled = 1;
+  }
+};
+
+}  // namespace
+
+TEST(Download, ResumeHandlerDecides) {
+  ScratchDir dir;
+  const std::wstring name = UniqueName(L"handled");
+  const std::wstring target = dir / L"handled.bin";
+  ASSERT_EQ(DirectClient()->DownloadFile(HttpUrl(FilePath(100000, name)), target, {}, nullptr, nullptr), 0);
+  const std::string whole = ReadFileBytes(target);
+  ::DeleteFileW(target.c_str());
+  WriteFileBytes(target + L".tmp", std::string(30000, 'x'));  // trusted as the handler says
+
+  TakeOver handler{FilePath(100000, name), 30000, 100000, L""};
+  auto client = DirectClient();
+  client->SetResumeBrokenTransfer(true);
+  client->SetOnResumeBrokenTransfer({&TakeOver::Call, &handler});
+  // The URL names another file: the handler points the request at the right one.
+  ASSERT_EQ(client->DownloadFile(HttpUrl(FilePath(5, UniqueName(L"other"))), target, {}, nullptr, nullptr), 0)
+      << client->LastError();
+  EXPECT_EQ(handler.seenFile, target + L"|GET");
+  EXPECT_EQ(Requests(name).back(), "GET bytes=30000-");
+  EXPECT_EQ(ReadFileBytes(target), std::string(30000, 'x') + whole.substr(30000));
+}

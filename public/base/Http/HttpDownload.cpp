@@ -144,6 +144,7 @@ class DownloadRun {
                        &contentLen, &need, &done);
         if (done) {
           handled = true;
+          ifRange_ = false;  // the validators belong to the path of the HEAD, not to the handler's
           connection_.objectPath = path;
           start = int64_t(startSize);
           server_.size = int64_t(contentLen);
@@ -170,7 +171,7 @@ class DownloadRun {
     }
 
     request_ = OpenRequest(connection_, L"GET");
-    const RangeRequest range{start, server_.IfRange()};
+    const RangeRequest range{start, ifRange_ ? server_.IfRange() : std::wstring()};
     if (!request_ || !AddRequestHeaders(request_.get(), headers_, resume ? &range : nullptr))
       return Fail(L"组织请求头失败！");
     if (!SendWithAuth(request_.get(), attempts, nullptr, connection_, status, error))
@@ -332,6 +333,7 @@ class DownloadRun {
   int32_t result_ = -1;
   bool retry_ = false;
   bool noUpdate_ = false;
+  bool ifRange_ = true;  // a resumed GET names the validator it expects
   int64_t workCount_ = 0;
   int64_t checkpoint_ = 0;  // bytes recorded in the state file
   int64_t speed_ = 0;

@@ -40,6 +40,7 @@ TEST(Request, UrlIsSentAsGiven) {
       {L"/echo/q?name=a%26b&x=1", "/echo/q?name=a%26b&x=1"},
       {L"/echo/%E4%B8%AD%20x.txt", "/echo/%E4%B8%AD%20x.txt"},
       {L"/echo/100%25", "/echo/100%25"},
+      {L"/echo/a b/中.txt?q=中 文", "/echo/a%20b/%E4%B8%AD.txt?q=%E4%B8%AD%20%E6%96%87"},
   };
   auto client = DirectClient();
   for (const Case& c : cases) {
@@ -140,6 +141,16 @@ TEST(Request, EveryFailureSetsItsOwnLastError) {
     EXPECT_EQ(client->LastError(), s.error) << text::WideToUtf8(s.url);
   }
   EXPECT_TRUE(client->TestConnection(HttpUrl(L"/text/"), nullptr));
+}
+
+// A body that stalls longer than the receive time-out ends the request with a read error.
+TEST(Request, StalledBodyRunsIntoTimeOut) {
+  auto client = DirectClient();
+  client->SetTimeOut(300);
+  std::wstring body;
+  EXPECT_FALSE(client->GetText(HttpUrl(L"/file/300000/" + UniqueName(L"slow") + L"?pause=1000"), nullptr, nullptr,
+                               body));
+  EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u) << text::WideToUtf8(client->LastError());
 }
 
 TEST(Request, ConnectionRefusedIsReported) {

@@ -1,6 +1,7 @@
 // DownloadFile: one URL into one file through a data side file (".tmp") that replaces the target
 // in one step when complete; with resuming on, a state side file (".sdc") lets a later call
-// continue where an interrupted one stopped. Runs wholly on the calling thread.
+// continue where an interrupted one stopped. A call runs on the calling thread, which also gets
+// every notification; only the file writes go to a helper thread (ChunkWriter) for its duration.
 #include <cmath>
 #include <exception>
 #include <functional>

@@ -47,3 +47,18 @@ TEST(HeaderLines, DelimitedTextGroupsQuotesAndSplitsAtBlanks) {
     EXPECT_EQ(h.Lines(), c.lines) << std::wstring(c.text).size();
   }
 }
+
+TEST(HeaderLines, RecognisesUtf8Text) {
+  struct Case {
+    const char* bytes;
+    bool utf8;
+  } cases[] = {
+      {"plain ascii", false},           {"\xE4\xB8\x8B\xE8\xBD\xBD.zip", true},  // 下载.zip
+      {"\xD6\xD0\xCE\xC4", false},     // 中文 in code page 936
+      {"\xE4\xB8", false},              // cut short
+      {"\xC0\xAF", false},              // overlong
+      {"\xED\xA0\x80", false},          // surrogate
+      {"\xF0\x9F\x98\x80", true},       // beyond the BMP
+  };
+  for (const Case& c : cases) EXPECT_EQ(http::IsNonAsciiUtf8(c.bytes), c.utf8) << c.bytes;
+}

@@ -27,6 +27,7 @@ TEST(Request, GetTextWithResponseHeaders) {
   EXPECT_EQ(res->ValueFromIndex(0), L"");
   EXPECT_EQ(res->Values(L"x-fixture"), L"padded");
   EXPECT_EQ(res->ContentType(), L"text/plain; charset=utf-8");
+  EXPECT_EQ(res->Values(L"X-Name"), L"下载 文件.zip");  // UTF-8 header bytes
 }
 
 // The request target reaches the server as the caller wrote it: escapes are not decoded, "+"

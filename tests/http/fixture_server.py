@@ -216,8 +216,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_body(200, json.dumps(info).encode(), "application/json")
 
     def h_text(self, parts):
+        # X-Name carries UTF-8 bytes, as servers send non-ASCII file names.
         self.send_body(200, "hello 世界".encode(), "text/plain; charset=utf-8",
-                       {"X-Fixture": "  padded  "})
+                       {"X-Fixture": "  padded  ",
+                        "X-Name": "下载 文件.zip".encode().decode("latin-1")})
 
     def h_status(self, parts):
         code = int(parts[2])

@@ -2,6 +2,8 @@
 
 #include "Text/Utf.h"
 
+#include <cstdint>
+
 namespace http {
 
 std::wstring TrimBlank(std::wstring_view s) {
@@ -9,6 +11,44 @@ std::wstring TrimBlank(std::wstring_view s) {
   while (b < e && s[b] <= L' ') ++b;
   while (e > b && s[e - 1] <= L' ') --e;
   return std::wstring(s.substr(b, e - b));
+}
+
+bool IsNonAsciiUtf8(std::string_view bytes) {
+  bool nonAscii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    nonAscii = true;
+    size_t extra;
+    uint32_t code;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+      if (i + k >= bytes.size()) return false;
+      const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      code = (code << 6) | (t & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
+    if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+      return false;
+    i += extra + 1;
+  }
+  return nonAscii;
 }
 
 namespace {

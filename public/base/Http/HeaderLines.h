@@ -34,5 +34,7 @@ class HeaderLines {
 };
 
 std::wstring TrimBlank(std::wstring_view s);
+// True when the bytes hold non-ASCII characters and are well-formed UTF-8 throughout.
+bool IsNonAsciiUtf8(std::string_view bytes);
 
 }  // namespace http

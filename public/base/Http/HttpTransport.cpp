@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Http/HeaderLines.h"
+#include "Text/Utf.h"
+#include "Win/Ansi.h"
 
 namespace http {
 
@@ -335,6 +337,17 @@ bool QueryRawHeaders(HINTERNET request, std::wstring& text) {
                              &size, WINHTTP_NO_HEADER_INDEX))
     return false;
   text.resize(size / sizeof(wchar_t));
+  // WinHTTP widens header bytes with the ANSI code page; lines that were UTF-8 on the wire
+  // (non-ASCII file names, for example) get their text back.
+  HeaderLines lines;
+  lines.SetText(text, 0);
+  std::wstring out;
+  for (const std::wstring& line : lines.Lines()) {
+    const std::string bytes = win::WideToAnsi(line);
+    out += IsNonAsciiUtf8(bytes) && win::AnsiToWide(bytes) == line ? text::Utf8ToWide(bytes) : line;
+    out += L"\r\n";
+  }
+  text = std::move(out);
   return true;
 }
 

@@ -154,6 +154,19 @@ TEST(Request, StalledBodyRunsIntoTimeOut) {
   EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u) << text::WideToUtf8(client->LastError());
 }
 
+// A body cut short is a failure, not a shorter answer.
+TEST(Request, BodyCutShortFails) {
+  auto client = DirectClient();
+  std::wstring body;
+  EXPECT_FALSE(client->GetText(HttpUrl(L"/file/100000/" + UniqueName(L"cut") + L"?cutall=1000"), nullptr, nullptr,
+                               body));
+  EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u) << text::WideToUtf8(client->LastError());
+  // Without an announced length, whatever arrives is the body.
+  EXPECT_TRUE(client->GetText(HttpUrl(L"/file/100000/" + UniqueName(L"whole") + L"?chunked=1"), nullptr, nullptr,
+                              body));
+  EXPECT_FALSE(body.empty());
+}
+
 TEST(Request, ConnectionRefusedIsReported) {
   auto client = DirectClient();
   std::wstring body;

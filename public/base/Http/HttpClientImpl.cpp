@@ -175,15 +175,24 @@ bool THttpClient::Perform(const wchar_t* method, const std::wstring& url, IHttpH
     }
     if (text::WideEqualsNoCase(method, L"HEAD")) return true;
     std::vector<char> buffer(std::max<uint32_t>(settings.downloadBufferSize, 1));
+    const int64_t announced = QueryContentLength(request.get());
+    int64_t received = 0;
     for (;;) {
       DWORD read = 0;
       if (!::WinHttpReadData(request.get(), buffer.data(), DWORD(buffer.size()), &read)) {
         SetLastError(L"读取响应报文失败：" + SystemMessage(::GetLastError()));
         return false;
       }
-      if (read == 0) return true;
+      if (read == 0) break;
+      received += read;
       sink(buffer.data(), read);
     }
+    // A connection that ends before the announced length is a failure, not a shorter body.
+    if (announced >= 0 && received < announced) {
+      SetLastError(L"读取响应报文失败：" + SystemMessage(ERROR_WINHTTP_CONNECTION_ERROR));
+      return false;
+    }
+    return true;
   } catch (const std::exception& e) {
     SetLastError(L"[THttpClient._HttpRequest]" + text::Utf8ToWide(e.what()));
     return false;

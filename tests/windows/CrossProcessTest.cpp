@@ -176,6 +176,9 @@ TEST(WorkbenchTest, AWorkbenchInAnotherProcessEmbedsTheMainWindow) {
           ::PostMessageW(mainWindow, wm::WM_WEB_SHOW, 1, 0);  // the page is ready: show it
           step = 1;
         } else if (step == 1 && fake.Find(wm::WB_LOAD_FINISHED)) {
+          // Minimising and restoring the embedded window is reported to the workbench.
+          ::SendMessageW(mainWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+          ::SendMessageW(mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
           ::PostMessageW(mainWindow, WM_CLOSE, 0, 0);
           step = 2;
         }
@@ -192,5 +195,10 @@ TEST(WorkbenchTest, AWorkbenchInAnotherProcessEmbedsTheMainWindow) {
   EXPECT_EQ(fake.log[1].msg, wm::WB_ANSWER_WINDOW);
   EXPECT_EQ(fake.log[2].msg, wm::WB_REGISTER_PROCESS);
   EXPECT_EQ(fake.Find(wm::WB_LOAD_FINISHED)->lp, reg->lp);
+  std::vector<LPARAM> minRestore;
+  for (const auto& m : fake.log) {
+    if (m.msg == wm::WB_MIN_RESTORE) minRestore.push_back(m.lp);
+  }
+  EXPECT_EQ(minRestore, (std::vector<LPARAM>{101, 102}));
   ::DestroyWindow(wb);
 }

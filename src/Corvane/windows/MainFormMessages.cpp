@@ -60,6 +60,17 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
         mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, FMinHeight);
       }
       return false;
+    case WM_SYSCOMMAND:
+      // The main browser window minimises and restores the whole application.
+      if (FbIsMainForm && (wp & 0xFFF0) == SC_MINIMIZE) {
+        MinWindow();
+        return true;
+      }
+      if (FbIsMainForm && (wp & 0xFFF0) == SC_RESTORE && forms::Application().Minimized()) {
+        Restore();
+        return true;
+      }
+      return false;
     case WM_COPYDATA:
       result = WmCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
       return true;

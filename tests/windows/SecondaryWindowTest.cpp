@@ -135,3 +135,41 @@ TEST_F(SecondaryWindowTest, LongUrlIsCutToTheRecord) {
   auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
   EXPECT_EQ(f->OpenFormSet().Url().size(), 4987u);
 }
+
+TEST_F(SecondaryWindowTest, EdgesResizeUnlessFixed) {
+  Options opts({{"NeedShow", "1"}, {"Width", "400"}, {"Height", "300"}});
+  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://e/", Handler(), &opts);
+  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  RECT r;
+  ::GetWindowRect(h, &r);
+  auto hit = [&](LONG x, LONG y) {
+    return ::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+  };
+  struct Case {
+    LONG x, y;
+    LRESULT code;
+  } cases[] = {
+      {r.left + 1, r.top + 1, HTTOPLEFT},         {r.right - 2, r.top + 1, HTTOPRIGHT},
+      {r.left + 1, r.bottom - 2, HTBOTTOMLEFT},   {r.right - 2, r.bottom - 2, HTBOTTOMRIGHT},
+      {r.left + 2, r.top + 100, HTLEFT},          {r.right - 3, r.top + 100, HTRIGHT},
+      {r.left + 100, r.top + 3, HTTOP},           {r.left + 100, r.bottom - 4, HTBOTTOM},
+      {r.left + 100, r.top + 100, HTCLIENT},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hit(c.x, c.y), c.code) << c.x << "," << c.y;
+  f->SetFixed(true);
+  EXPECT_EQ(hit(r.left + 1, r.top + 1), HTCLIENT);
+}
+
+TEST_F(SecondaryWindowTest, BorderlessWindowHasABorderOnlyWhileMinimised) {
+  Options opts({{"NeedShow", "1"}, {"Width", "400"}, {"Height", "300"}});
+  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://m/", Handler(), &opts);
+  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME, 0);
+  f->MinWindow();
+  EXPECT_TRUE(::IsIconic(h));
+  EXPECT_NE(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME, 0);
+  f->Restore();
+  EXPECT_FALSE(::IsIconic(h));
+  EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME, 0);
+  EXPECT_EQ(f->Handle(), h);  // the same window throughout
+}

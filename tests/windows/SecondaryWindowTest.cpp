@@ -173,3 +173,29 @@ TEST_F(SecondaryWindowTest, BorderlessWindowHasABorderOnlyWhileMinimised) {
   EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME, 0);
   EXPECT_EQ(f->Handle(), h);  // the same window throughout
 }
+
+TEST_F(SecondaryWindowTest, MaximisedFitsTheWorkArea) {
+  const RECT work = forms::ScreenWorkArea();
+  for (const char* hideHead : {"0", "1"}) {
+    Options opts({{"NeedShow", "1"}, {"HideHeadBar", hideHead}, {"HideActionButton", "0"}});
+    HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://x/", Handler(), &opts);
+    ::SendMessageW(h, wm::WM_FRAME_MAXIMIZE, reinterpret_cast<WPARAM>(h), 1);
+    forms::Application().ProcessMessages();  // the second step is posted
+    RECT r;
+    ::GetWindowRect(h, &r);
+    const int narrower = hideHead[0] == '0' ? 1 : 0;  // with a title bar: one pixel narrower
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.top, work.top);
+    EXPECT_EQ(r.right, work.right - narrower) << hideHead;
+    EXPECT_EQ(r.bottom, work.bottom);
+  }
+}
+
+TEST_F(SecondaryWindowTest, FullScreenMainFormIsMaximisedWhenShown) {
+  ResetFrameworkWindows();
+  services.params.FormParam.FullScreen = true;
+  CreateFrameworkMainWindow(false);
+  HWND h = OpenMainBrowserWindow(false, nullptr, Handler());
+  ::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0);
+  EXPECT_TRUE(::IsZoomed(h));
+}

@@ -38,9 +38,16 @@ TEST(ProcessTools, FindAndKillAProcessByItsFullPath) {
   ASSERT_TRUE(::CopyFileW(HelperPath().c_str(), copy.c_str(), FALSE));
   win::UniqueHandle process = ShellExecuteFile(copy, L"wait", SW_HIDE, false);
   ASSERT_TRUE(process);
+  // Whatever happens below, the helper does not outlive the test.
+  struct Reaper {
+    HANDLE h;
+    ~Reaper() { ::TerminateProcess(h, 1); }
+  } reaper{process.get()};
 
+  // A process that has only just been started may not show its module path yet.
   DWORD id = 0;
-  ASSERT_TRUE(FindProcessByPath(win::WideToAnsi(copy), id));
+  for (int i = 0; i < 500 && !FindProcessByPath(win::WideToAnsi(copy), id); ++i) ::Sleep(10);
+  ASSERT_NE(id, 0u);
   EXPECT_EQ(id, ::GetProcessId(process.get()));
   EXPECT_TRUE(win::AnsiEqualsNoCase(GetProcessExePath(id), win::WideToAnsi(copy)));
   // The same file name in another folder is a different program.

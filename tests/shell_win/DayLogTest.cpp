@@ -63,7 +63,9 @@ TEST(DayLog, WritesStampedLinesToTheTaggedFileOfToday) {
 
 TEST(DayLog, ProcessTimesLineCarriesElapsedAndDelta) {
   const std::wstring file = DayLogFile(L"", DateBefore(0));
-  const std::string text0 = "timing-" + std::to_string(::GetCurrentProcessId());
+  // Process ids come back in later runs, and the day's file keeps their lines: add the time.
+  const std::string text0 = "timing-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                            std::to_string(::GetTickCount64());
   LogWithProcessTimes(text0);
   LogWithProcessTimes(text0);
   const std::regex line(text0 + R"(\[RT:\d{2,}\.\d{2,3}s,\] \d+ms\r\n)");

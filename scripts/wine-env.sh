@@ -30,7 +30,8 @@ _wine_env_locale() {
     fi
   ) 9>"$dir/.lock"
   export LOCPATH=$dir
-  export LC_ALL=zh_CN.UTF-8
+  # (bash itself cannot load a locale from LOCPATH and would warn; the Wine processes can.)
+  export LC_ALL=zh_CN.UTF-8 2>/dev/null
 }
 
 _wine_env_display() {

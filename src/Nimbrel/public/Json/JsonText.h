@@ -1,0 +1,91 @@
+#pragma once
+// Text algorithms of the JSON model: the lenient grammar's whitespace and comment skipping,
+// group matching, the piece splitter, kind detection, numbers, escaping. Pure code.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "JsonIntf.h"
+
+namespace nimbrel::jsontext {
+
+inline bool IsSpace(wchar_t c) { return static_cast<std::uint32_t>(c) <= 32; }
+
+// Skips whitespace, "//" comments (through the line feed) and "/*" comments.
+const wchar_t* SkipSpaceAndComments(const wchar_t* p, const wchar_t* end);
+// Removes trailing whitespace and trailing block comments; a trailing "//" comment stays.
+const wchar_t* TrimBack(const wchar_t* begin, const wchar_t* end);
+// Trims whitespace (codes up to 32) from both ends.
+std::wstring_view TrimSpace(std::wstring_view text);
+
+// From an opener (double quote, "[" or "{") at p: the matching closer, or end. Iterative; a
+// nesting deeper than kJsonMaxNesting raises "<owner>parse error: ...".
+const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* owner);
+
+// One piece found by ScanPieces: trimmed text, its index, and where the sub-separator (if one
+// was asked for) occurs on the piece's own level.
+struct Piece {
+  const wchar_t* begin;
+  const wchar_t* end;
+  int index;
+  const wchar_t* firstSub;  // nullptr when the sub-separator does not occur
+  int subCount;
+};
+
+// The piece splitter. sink(const Piece&) is called for every piece (the last may be empty);
+// nothing when the range holds only whitespace and comments. Returns the number of pieces.
+template <class Sink>
+int ScanPieces(const wchar_t* begin, const wchar_t* end, wchar_t separator, wchar_t subSeparator,
+               bool trackSub, const wchar_t* owner, Sink&& sink) {
+  const wchar_t* p = SkipSpaceAndComments(begin, end);
+  if (p == end) return 0;
+  Piece piece{p, p, 0, nullptr, 0};
+  while (p < end) {
+    const wchar_t c = *p;
+    if (c == separator) {
+      piece.end = TrimBack(piece.begin, p);
+      sink(static_cast<const Piece&>(piece));
+      p = SkipSpaceAndComments(p + 1, end);
+      piece = Piece{p, p, piece.index + 1, nullptr, 0};
+      continue;
+    }
+    if (c == L'"' || c == L'[' || c == L'{') {
+      p = MatchGroup(p, end, owner);
+      if (p < end) ++p;
+    } else {
+      if (trackSub && c == subSeparator) {
+        if (piece.subCount++ == 0) piece.firstSub = p;
+      }
+      ++p;
+    }
+    if (p < end && (IsSpace(*p) || *p == L'/')) p = SkipSpaceAndComments(p, end);
+  }
+  piece.end = TrimBack(piece.begin, end);
+  sink(static_cast<const Piece&>(piece));
+  return piece.index + 1;
+}
+
+// Numbers. Integers: optional sign, decimal digits, or hexadecimal digits after "0x", "0X",
+// "x", "X" or "$". Floats always use "." as the decimal separator, whatever the locale.
+bool ParseInt64(std::wstring_view text, std::int64_t& value);
+bool ParseFloat(std::wstring_view text, double& value);
+// General format, 15 significant digits, "." separator ("1.5", "1E20", "1.5E-7").
+std::wstring FormatFloat(double value);
+void AppendFloat(std::wstring& out, double value);
+void AppendInt64(std::wstring& out, std::int64_t value);
+
+// Kind of a text (trimmed by the caller), with the number already converted.
+JsonKind DetectKind(std::wstring_view text, std::int64_t& integer, double& number);
+
+void AppendEscaped(std::wstring& out, std::wstring_view text);
+// owner names the node class for the short-escape parse error.
+std::wstring Unescape(std::wstring_view text, const wchar_t* owner);
+
+// "<owner>text"
+[[noreturn]] void Raise(const wchar_t* owner, std::wstring_view text);
+[[noreturn]] void RaiseParseError(const wchar_t* owner, std::wstring_view offending);
+
+bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b);
+
+}  // namespace nimbrel::jsontext

@@ -1,0 +1,276 @@
+// One JSON value: kind detection on its pending text, typed reading and writing.
+#include <cmath>
+#include <stdexcept>
+
+#include "JsonNodes.h"
+#include "Text/Utf.h"
+
+namespace nimbrel {
+
+using namespace jsontext;
+
+void TJsonValue::ParseText(PendingText text) {
+  parsed_ = true;
+  pending_ = {};
+  ReleaseContent(jvNull);
+  const std::wstring_view t = TrimSpace(text.View());
+  std::int64_t integer = 0;
+  double number = 0;
+  const JsonKind kind = DetectKind(t, integer, number);
+  switch (kind) {
+    case jvString:
+      string_ = jsontext::Unescape(t.substr(1, t.size() - 2), ClassName());
+      break;
+    case jvInteger: integer_ = integer; break;
+    case jvFloat: float_ = number; break;
+    case jvBoolean: boolean_ = EqualsNoCaseAscii(t, L"true"); break;
+    case jvObject:
+      container_ = IJsonObjectPtr(new TJsonObject(text.Sub(t.data(), t.data() + t.size())));
+      break;
+    case jvArray:
+      container_ = IJsonArrayPtr(new TJsonArray(text.Sub(t.data(), t.data() + t.size())));
+      break;
+    default: break;
+  }
+  kind_ = kind;
+}
+
+void TJsonValue::ReleaseContent(JsonKind newKind) {
+  string_.clear();
+  container_.reset();
+  method_ = {};
+  integer_ = 0;
+  kind_ = newKind;
+}
+
+void TJsonValue::Clear() {
+  // Without the pending parse; the pending text goes too, so the value stays null.
+  pending_ = {};
+  parsed_ = true;
+  ReleaseContent(jvNull);
+}
+
+void TJsonValue::RaiseTypeError(JsonKind wanted) const {
+  std::wstring text = L"value type error: ";
+  text += JsonKindName(kind_);
+  text += L" to ";
+  text += JsonKindName(wanted);
+  Raise(ClassName(), text);
+}
+
+double TJsonValue::TextToFloat() const {
+  double d = 0;
+  if (!ParseFloat(TrimSpace(string_), d)) {
+    throw std::invalid_argument("'" + text::WideToUtf8(string_) +
+                                "' is not a valid floating point value");
+  }
+  return d;
+}
+
+namespace {
+
+std::int64_t TruncateToInt64(double d) {
+  if (!(std::fabs(d) < 9223372036854775808.0)) throw std::range_error("float out of integer range");
+  return static_cast<std::int64_t>(d);
+}
+
+}  // namespace
+
+IJsonArrayPtr TJsonValue::AsArray() {
+  EnsureParsed();
+  if (kind_ == jvNull) SetAsArray(nullptr);
+  if (kind_ != jvArray) RaiseTypeError(jvArray);
+  return IJsonArrayPtr(static_cast<IJsonArray*>(container_.get()));
+}
+
+IJsonObjectPtr TJsonValue::AsObject() {
+  EnsureParsed();
+  if (kind_ == jvNull) SetAsObject(nullptr);
+  if (kind_ != jvObject) RaiseTypeError(jvObject);
+  return IJsonObjectPtr(static_cast<IJsonObject*>(container_.get()));
+}
+
+bool TJsonValue::AsBoolean() {
+  EnsureParsed();
+  switch (kind_) {
+    case jvString: case jsRawString: return EqualsNoCaseAscii(string_, L"true");
+    case jvInteger: return integer_ != 0;
+    case jvFloat: return float_ != 0;
+    case jvBoolean: return boolean_;
+    case jvObject: case jvArray: return container_ != nullptr;
+    case jvMethod: return method_.Code != nullptr;
+    default: return false;
+  }
+}
+
+std::int64_t TJsonValue::AsInteger() {
+  EnsureParsed();
+  switch (kind_) {
+    case jvNull: return 0;
+    case jvString: case jsRawString: return TruncateToInt64(TextToFloat());
+    case jvInteger: return integer_;
+    case jvFloat: return TruncateToInt64(float_);
+    case jvBoolean: return boolean_ ? 1 : 0;
+    default: RaiseTypeError(jvInteger);
+  }
+}
+
+double TJsonValue::AsFloat() {
+  EnsureParsed();
+  switch (kind_) {
+    case jvNull: return 0;
+    case jvString: case jsRawString: return TextToFloat();
+    case jvInteger: return double(integer_);
+    case jvFloat: return float_;
+    case jvBoolean: return boolean_ ? 1 : 0;
+    default: RaiseTypeError(jvFloat);
+  }
+}
+
+std::wstring TJsonValue::AsString() {
+  EnsureParsed();
+  std::wstring out;
+  switch (kind_) {
+    case jvString: return string_;
+    case jsRawString: return jsontext::Unescape(string_, ClassName());
+    case jvInteger: AppendInt64(out, integer_); break;
+    case jvFloat: AppendFloat(out, float_); break;
+    case jvBoolean: out = boolean_ ? L"true" : L"false"; break;
+    case jvObject: case jvArray:
+      if (container_) out = container_->ToString();
+      break;
+    case jvMethod: RaiseTypeError(jvString);
+    default: break;
+  }
+  return out;
+}
+
+std::wstring TJsonValue::AsRawString() {
+  EnsureParsed();
+  if (kind_ == jvString) {
+    std::wstring out;
+    AppendEscaped(out, string_);
+    return out;
+  }
+  if (kind_ == jsRawString) return string_;
+  if (kind_ == jvMethod) RaiseTypeError(jsRawString);
+  return AsString();
+}
+
+JsonMethod TJsonValue::AsMethod() {
+  EnsureParsed();
+  return kind_ == jvMethod ? method_ : JsonMethod{};
+}
+
+void TJsonValue::SetAsArray(IJsonArrayPtr value) {
+  EnsureParsed();
+  ReleaseContent(jvArray);
+  container_ = value ? std::move(value) : IJsonArrayPtr(new TJsonArray());
+}
+
+void TJsonValue::SetAsObject(IJsonObjectPtr value) {
+  EnsureParsed();
+  ReleaseContent(jvObject);
+  container_ = value ? std::move(value) : IJsonObjectPtr(new TJsonObject());
+}
+
+void TJsonValue::SetAsBoolean(bool value) {
+  EnsureParsed();
+  if (kind_ != jvBoolean) ReleaseContent(jvBoolean);
+  boolean_ = value;
+}
+
+void TJsonValue::SetAsInteger(std::int64_t value) {
+  EnsureParsed();
+  if (kind_ != jvInteger) ReleaseContent(jvInteger);
+  integer_ = value;
+}
+
+void TJsonValue::SetAsFloat(double value) {
+  EnsureParsed();
+  if (kind_ != jvFloat) ReleaseContent(jvFloat);
+  float_ = value;
+}
+
+void TJsonValue::SetAsString(std::wstring value) {
+  EnsureParsed();
+  if (kind_ != jvString) ReleaseContent(jvString);
+  string_ = std::move(value);
+}
+
+void TJsonValue::SetAsRawString(std::wstring value) {
+  EnsureParsed();
+  if (kind_ != jsRawString) ReleaseContent(jsRawString);
+  string_ = std::move(value);
+}
+
+void TJsonValue::SetAsMethod(JsonMethod value) {
+  EnsureParsed();
+  if (kind_ != jvMethod) ReleaseContent(jvMethod);
+  method_ = value;
+}
+
+void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
+  source.EnsureParsed();
+  ReleaseContent(source.kind_);
+  switch (source.kind_) {
+    case jvString: case jsRawString: string_ = source.string_; break;
+    case jvInteger: integer_ = source.integer_; break;
+    case jvFloat: float_ = source.float_; break;
+    case jvBoolean: boolean_ = source.boolean_; break;
+    case jvMethod: method_ = source.method_; break;
+    case jvObject:
+      if (!deep) {
+        container_ = source.container_;
+      } else {
+        IJsonObjectPtr copy(new TJsonObject());
+        copy->Assign(source.container_);
+        container_ = copy;
+      }
+      break;
+    case jvArray:
+      if (!deep) {
+        container_ = source.container_;
+      } else {
+        IJsonArrayPtr copy(new TJsonArray());
+        copy->Assign(source.container_);
+        container_ = copy;
+      }
+      break;
+    default: break;
+  }
+}
+
+IJsonValuePtr TJsonValue::Clone() {
+  EnsureParsed();
+  JsonPtr<TJsonValue> copy(new TJsonValue());
+  copy->CopyContentFrom(*this, false);
+  return copy;
+}
+
+void TJsonValue::Assign(const IJsonBasePtr& source) {
+  if (source.get() == static_cast<IJsonBase*>(this)) return;
+  pending_ = {};
+  parsed_ = true;
+  ReleaseContent(jvNull);
+  if (!source) return;
+  if (TJsonValue* v = ValueNode(source.get())) {
+    CopyContentFrom(*v, true);
+    return;
+  }
+  if (ObjectNode(source.get())) {
+    IJsonObjectPtr copy(new TJsonObject());
+    copy->Assign(source);
+    SetAsObject(copy);
+    return;
+  }
+  if (ArrayNode(source.get())) {
+    IJsonArrayPtr copy(new TJsonArray());
+    copy->Assign(source);
+    SetAsArray(copy);
+    return;
+  }
+  RaiseAssignError(source);
+}
+
+}  // namespace nimbrel

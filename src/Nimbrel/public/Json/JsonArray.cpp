@@ -14,10 +14,12 @@ void TJsonArray::ParseText(PendingText text) {
   items_.clear();
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'[' || t.back() != L']') RaiseParseError(ClassName(), t);
+  PieceList pieces;
   ScanPieces(t.data() + 1, t.data() + t.size() - 1, L',', 0, false, ClassName(),
-             [&](const Piece& piece) {
-               items_.emplace_back(new TJsonValue(text.Sub(piece.begin, piece.end)));
-             });
+             [&](const Piece& piece) { pieces.Add(piece); });
+  items_.reserve(pieces.Size());
+  for (std::size_t i = 0; i < pieces.Size(); ++i)
+    items_.emplace_back(new TJsonValue(text.Sub(pieces[i].begin, pieces[i].end)));
 }
 
 IJsonValuePtr& TJsonArray::At(int index) {

@@ -26,6 +26,12 @@ PendingText PendingText::FromText(std::wstring_view text) {
   return PendingText{buffer, t.data(), t.size()};
 }
 
+PendingText PendingText::FromOwnedText(std::wstring text) {
+  JsonPtr<JsonTextBuffer> buffer(new JsonTextBuffer(std::move(text)));
+  const std::wstring_view t = TrimSpace(buffer->Text());
+  return PendingText{buffer, t.data(), t.size()};
+}
+
 int CompareLocaleText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {
   return jsonplatform::CompareText(a, b, caseSensitive);
 }
@@ -113,7 +119,7 @@ void TJsonBase<I>::LoadFromStream(JsonStream& stream, bool utf8WithoutBom) {
     case kUtf8: text = text::Utf8ToWide(bytes); break;
     default: text = jsonplatform::AnsiToWide(bytes); break;
   }
-  Parse(text);
+  ParseOwned(std::move(text));
 }
 
 template <class I>
@@ -158,6 +164,11 @@ IJsonArrayPtr NewJsonArray() { return IJsonArrayPtr(new TJsonArray()); }
 IJsonValuePtr JsonValueFromText(std::wstring_view text) {
   IJsonValuePtr v = NewJsonValue();
   v->Parse(text);
+  return v;
+}
+IJsonValuePtr JsonValueFromOwnedText(std::wstring text) {
+  JsonPtr<TJsonValue> v(new TJsonValue());
+  v->ParseOwned(std::move(text));
   return v;
 }
 IJsonObjectPtr JsonObjectFromText(std::wstring_view text) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace nimbrel {
@@ -327,6 +328,21 @@ IJsonHashPtr NewJsonHash(int bucketCount = 1024);
 IJsonValuePtr JsonValueFromText(std::wstring_view text);
 IJsonObjectPtr JsonObjectFromText(std::wstring_view text);
 IJsonArrayPtr JsonArrayFromText(std::wstring_view text);
+// The same for a text given up by the caller (a temporary or std::move): the model keeps it
+// for its unparsed members without copying it.
+IJsonValuePtr JsonValueFromOwnedText(std::wstring text);
+template <class S, std::enable_if_t<std::is_same_v<S, std::wstring>, int> = 0>
+IJsonValuePtr JsonValueFromText(S&& text) {
+  return JsonValueFromOwnedText(std::move(text));
+}
+template <class S, std::enable_if_t<std::is_same_v<S, std::wstring>, int> = 0>
+IJsonObjectPtr JsonObjectFromText(S&& text) {
+  return JsonValueFromOwnedText(std::move(text))->AsObject();
+}
+template <class S, std::enable_if_t<std::is_same_v<S, std::wstring>, int> = 0>
+IJsonArrayPtr JsonArrayFromText(S&& text) {
+  return JsonValueFromOwnedText(std::move(text))->AsArray();
+}
 IJsonValuePtr JsonValueFromFile(const std::wstring& fileName);
 IJsonArrayPtr JsonArrayFromFile(const std::wstring& fileName);
 

@@ -33,6 +33,8 @@ struct PendingText {
   std::size_t length = 0;
 
   static PendingText FromText(std::wstring_view text);
+  // Keeps the text itself; the pending part is its trimmed range.
+  static PendingText FromOwnedText(std::wstring text);
   PendingText Sub(const wchar_t* b, const wchar_t* e) const { return {buffer, b, std::size_t(e - b)}; }
   std::wstring_view View() const { return {begin, length}; }
   bool Empty() const { return length == 0; }
@@ -57,6 +59,11 @@ class TJsonBase : public I {
     const std::wstring_view t = jsontext::TrimSpace(text);
     if (t.size() < 2) return;
     ParseText(PendingText::FromText(t));
+  }
+  // Parse of a text that the node may keep as it is.
+  void ParseOwned(std::wstring text) {
+    if (jsontext::TrimSpace(text).size() < 2) return;
+    ParseText(PendingText::FromOwnedText(std::move(text)));
   }
   void LoadFromStream(JsonStream& stream, bool utf8WithoutBom) override;
   void LoadFromFile(const std::wstring& fileName, bool utf8WithoutBom) override;

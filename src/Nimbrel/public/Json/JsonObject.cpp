@@ -21,10 +21,13 @@ void TJsonObject::ParseText(PendingText text) {
   Clear();
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'{' || t.back() != L'}') RaiseParseError(ClassName(), t);
+  PieceList pieces;
   ScanPieces(t.data() + 1, t.data() + t.size() - 1, L',', L':', true, ClassName(),
              [&](const Piece& piece) {
-               if (piece.begin != piece.end) ParseMember(text, piece);
+               if (piece.begin != piece.end) pieces.Add(piece);
              });
+  pairs_.reserve(pieces.Size());
+  for (std::size_t i = 0; i < pieces.Size(); ++i) ParseMember(text, pieces[i]);
 }
 
 // A member: key, ":" and value on the member's own level. The key may be quoted (then it is

@@ -1,8 +1,10 @@
 #include "JsonText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <vector>
 
@@ -69,12 +71,23 @@ inline bool IsGroupSpecial(wchar_t c) {
   return static_cast<std::uint32_t>(c) < 128 && kGroup.special[c];
 }
 
-// From just after an opening quote: the closing quote, or end.
+// From just after an opening quote: the closing quote, or end. A backslash escapes the next
+// character, so a quote closes when an even number of backslashes precedes it.
 inline const wchar_t* SkipString(const wchar_t* p, const wchar_t* end) {
+  const wchar_t* const start = p;
+  // Most strings are short: look at them directly; search longer ones.
+  for (const wchar_t* stop = std::min(end, p + 24); p < stop; ++p) {
+    if (*p == L'"') return p;
+    if (*p == L'\\' && ++p == stop) break;
+  }
+  if (p >= end) return end;
   while (p < end) {
-    const wchar_t c = *p;
-    if (c == L'"') return p;
-    p += (c == L'\\') ? 2 : 1;
+    const wchar_t* q = std::wmemchr(p, L'"', std::size_t(end - p));
+    if (!q) return end;
+    const wchar_t* b = q;
+    while (b > start && b[-1] == L'\\') --b;
+    if ((q - b) % 2 == 0) return q;
+    p = q + 1;
   }
   return end;
 }

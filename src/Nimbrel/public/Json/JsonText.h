@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "JsonIntf.h"
 
@@ -65,6 +66,23 @@ int ScanPieces(const wchar_t* begin, const wchar_t* end, wchar_t separator, wcha
   sink(static_cast<const Piece&>(piece));
   return piece.index + 1;
 }
+
+// Pieces gathered first, so a container can size its list once. Short lists stay on the stack.
+class PieceList {
+ public:
+  void Add(const Piece& p) {
+    if (count_ < kInline) inline_[count_] = p; else more_.push_back(p);
+    ++count_;
+  }
+  std::size_t Size() const { return count_; }
+  const Piece& operator[](std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr std::size_t kInline = 24;
+  Piece inline_[kInline];
+  std::vector<Piece> more_;
+  std::size_t count_ = 0;
+};
 
 // Numbers. Integers: optional sign, decimal digits, or hexadecimal digits after "0x", "0X",
 // "x", "X" or "$". Floats always use "." as the decimal separator, whatever the locale.

@@ -1,0 +1,258 @@
+// Speed and memory of the JSON object model against nlohmann/json on generated documents of
+// about 1 and 20 MB. Each figure is the model's time divided by nlohmann/json's on the same
+// input in the same run (below 1: the model is faster); peak memory is given as a multiple of
+// the document's size in UTF-8. Each library gets the text in its own input form, prepared
+// before the clock starts: nlohmann/json UTF-8 by reference, the model wide text handed over
+// (moved in), as it keeps the text for its unparsed members.
+//   a) lazy_deep_read: parse and read one value four levels deep
+//   b) full_traverse:  parse and read every value and key
+//   c) build_write:    build the document in memory and write it as text
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "Json/JsonIntf.h"
+#include "Text/Utf.h"
+
+using namespace nimbrel;
+using Clock = std::chrono::steady_clock;
+
+// Counting allocator: current and peak bytes held through operator new.
+namespace {
+std::atomic<std::size_t> g_current{0}, g_peak{0};
+constexpr std::size_t kHeader = 16;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n + kHeader);
+  if (!p) throw std::bad_alloc();
+  *static_cast<std::size_t*>(p) = n;
+  const std::size_t now = g_current.fetch_add(n) + n;
+  std::size_t peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
+  return static_cast<char*>(p) + kHeader;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - kHeader;
+  g_current.fetch_sub(*reinterpret_cast<std::size_t*>(base));
+  std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+// One record of the generated document; the same content for both libraries.
+struct Record {
+  std::int64_t id;
+  std::string name;
+  double score;
+  bool active;
+  std::vector<std::int64_t> deep;
+};
+
+std::vector<Record> MakeRecords(std::size_t targetBytes) {
+  std::mt19937 rng(42);
+  static const char* const kWords[] = {"alpha", "beta", "\xe4\xb8\xad\xe6\x96\x87", "tab\there",
+                                       "quote\"d", "caf\xc3\xa9", "path/to", "plain"};
+  std::vector<Record> out;
+  std::size_t bytes = 0;
+  while (bytes < targetBytes) {
+    Record r;
+    r.id = std::int64_t(out.size()) * 7919;
+    for (int w = 0; w < 3; ++w) r.name += std::string(kWords[rng() % 8]) + " ";
+    r.score = double(rng() % 100000) / 128.0;
+    r.active = rng() % 2;
+    for (int i = 0; i < 4; ++i) r.deep.push_back(std::int64_t(rng() % 1000000));
+    bytes += 150 + r.name.size();
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+nlohmann::ordered_json BuildNlohmann(const std::vector<Record>& records) {
+  nlohmann::ordered_json doc;
+  doc["version"] = 3;
+  doc["title"] = "generated";
+  auto& items = doc["items"] = nlohmann::ordered_json::array();
+  for (const Record& r : records) {
+    nlohmann::ordered_json item;
+    item["id"] = r.id;
+    item["name"] = r.name;
+    item["score"] = r.score;
+    item["active"] = r.active;
+    item["attrs"]["level"]["deep"] = r.deep;
+    items.push_back(std::move(item));
+  }
+  return doc;
+}
+
+IJsonObjectPtr BuildModel(const std::vector<Record>& records) {
+  const IJsonObjectPtr doc = NewJsonObject();
+  doc->AddInteger(L"version", 3);
+  doc->AddString(L"title", L"generated");
+  const IJsonArrayPtr items = NewJsonArray();
+  doc->AddArray(L"items", items);
+  for (const Record& r : records) {
+    const IJsonObjectPtr item = NewJsonObject();
+    item->AddInteger(L"id", r.id);
+    item->AddString(L"name", text::Utf8ToWide(r.name));
+    item->AddFloat(L"score", r.score);
+    item->AddBoolean(L"active", r.active);
+    const IJsonArrayPtr deep = NewJsonArray();
+    for (std::int64_t d : r.deep) deep->AddInteger(d);
+    const IJsonObjectPtr level = NewJsonObject();
+    level->AddArray(L"deep", deep);
+    const IJsonObjectPtr attrs = NewJsonObject();
+    attrs->AddObject(L"level", level);
+    item->AddObject(L"attrs", attrs);
+    items->AddObject(item);
+  }
+  return doc;
+}
+
+// What a traversal reads: integers summed, string and key lengths, counts.
+struct Tally {
+  std::int64_t sum = 0;
+  std::size_t chars = 0, nodes = 0;
+  bool operator==(const Tally& o) const { return sum == o.sum && nodes == o.nodes; }
+};
+
+void Walk(const nlohmann::ordered_json& j, Tally& t) {
+  ++t.nodes;
+  switch (j.type()) {
+    case nlohmann::ordered_json::value_t::object:
+      for (const auto& [key, value] : j.items()) {
+        t.chars += key.size();
+        Walk(value, t);
+      }
+      break;
+    case nlohmann::ordered_json::value_t::array:
+      for (const auto& value : j) Walk(value, t);
+      break;
+    case nlohmann::ordered_json::value_t::string: t.chars += j.get_ref<const std::string&>().size(); break;
+    case nlohmann::ordered_json::value_t::number_integer:
+    case nlohmann::ordered_json::value_t::number_unsigned: t.sum += j.get<std::int64_t>(); break;
+    case nlohmann::ordered_json::value_t::number_float: t.sum += std::int64_t(j.get<double>()); break;
+    case nlohmann::ordered_json::value_t::boolean: t.sum += j.get<bool>(); break;
+    default: break;
+  }
+}
+
+void Walk(const IJsonValuePtr& v, Tally& t) {
+  ++t.nodes;
+  switch (v->Kind()) {
+    case jvObject: {
+      const IJsonObjectPtr o = v->AsObject();
+      const int n = o->Count();
+      for (int i = 0; i < n; ++i) {
+        t.chars += o->Keys(i).size();
+        Walk(o->ValueAt(i), t);
+      }
+      break;
+    }
+    case jvArray: {
+      const IJsonArrayPtr a = v->AsArray();
+      const int n = a->Count();
+      for (int i = 0; i < n; ++i) Walk(a->Items(i), t);
+      break;
+    }
+    case jvString: t.chars += v->AsString().size(); break;
+    case jvInteger: t.sum += v->AsInteger(); break;
+    case jvFloat: t.sum += std::int64_t(v->AsFloat()); break;
+    case jvBoolean: t.sum += v->AsBoolean(); break;
+    default: break;
+  }
+}
+
+struct Measure {
+  double seconds;
+  std::size_t peakBytes;
+};
+
+// Best time of a few runs, and the peak memory above what was held before the run (setup
+// runs before each, outside the clock).
+Measure Run(const std::function<void()>& f, int repeats,
+            const std::function<void()>& setup = [] {}) {
+  Measure m{1e30, 0};
+  for (int i = 0; i < repeats; ++i) {
+    setup();
+    const std::size_t base = g_current.load();
+    g_peak.store(base);
+    const auto t0 = Clock::now();
+    f();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    m.seconds = std::min(m.seconds, s);
+    m.peakBytes = std::max(m.peakBytes, g_peak.load() - base);
+  }
+  return m;
+}
+
+void Report(const std::string& name, const Measure& model, const Measure& baseline,
+            std::size_t docBytes) {
+  std::printf("%s_ratio_vs_nlohmann %.3f\n", name.c_str(), model.seconds / baseline.seconds);
+  std::printf("%s_peak_memory_ratio %.2f\n", name.c_str(), double(model.peakBytes) / double(docBytes));
+  std::printf("%s_peak_memory_ratio_nlohmann %.2f\n", name.c_str(),
+              double(baseline.peakBytes) / double(docBytes));
+}
+
+bool BenchDocument(const char* label, std::size_t targetBytes, int repeats) {
+  const std::vector<Record> records = MakeRecords(targetBytes);
+  const std::string utf8 = BuildNlohmann(records).dump();
+  const std::wstring wide = text::Utf8ToWide(utf8);
+  const std::string prefix = std::string("json_") + label;
+  const std::size_t mid = records.size() / 2;
+  bool ok = true;
+
+  // a) one value deep inside.
+  std::int64_t modelDeep = 0, baseDeep = 0;
+  std::wstring input;
+  const auto giveText = [&] { input = wide; };
+  const Measure aModel = Run([&] {
+    modelDeep = JsonObjectFromText(std::move(input))->GetArray(L"items")->GetObject(int(mid))
+                    ->GetObject(L"attrs")->GetObject(L"level")->GetArray(L"deep")->GetInteger(2);
+  }, repeats, giveText);
+  const Measure aBase = Run([&] {
+    baseDeep = nlohmann::ordered_json::parse(utf8)["items"][mid]["attrs"]["level"]["deep"][2]
+                   .get<std::int64_t>();
+  }, repeats);
+  ok &= modelDeep == baseDeep && modelDeep == records[mid].deep[2];
+  Report(prefix + "_lazy_deep_read", aModel, aBase, utf8.size());
+
+  // b) everything.
+  Tally modelTally, baseTally;
+  const Measure bModel = Run([&] {
+    modelTally = {};
+    Walk(JsonValueFromText(std::move(input)), modelTally);
+  }, repeats, giveText);
+  const Measure bBase = Run([&] {
+    baseTally = {};
+    Walk(nlohmann::ordered_json::parse(utf8), baseTally);
+  }, repeats);
+  ok &= modelTally == baseTally;
+  Report(prefix + "_full_traverse", bModel, bBase, utf8.size());
+
+  // c) build and write.
+  std::size_t modelLen = 0, baseLen = 0;
+  const Measure cModel = Run([&] { modelLen = BuildModel(records)->ToString().size(); }, repeats);
+  const Measure cBase = Run([&] { baseLen = BuildNlohmann(records).dump().size(); }, repeats);
+  ok &= modelLen > 0 && baseLen > 0;
+  Report(prefix + "_build_write", cModel, cBase, utf8.size());
+  if (!ok) std::printf("%s: results of the two libraries differ\n", prefix.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  bool ok = BenchDocument("1mb", 1u << 20, 7);
+  ok &= BenchDocument("20mb", 20u << 20, 3);
+  return ok ? 0 : 1;
+}

@@ -8,44 +8,21 @@
 //   b) full_traverse:  parse and read every value and key
 //   c) build_write:    build the document in memory and write it as text
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
+#include "CountingAllocator.h"
 #include "Json/JsonIntf.h"
 #include "Text/Utf.h"
 
 using namespace nimbrel;
 using Clock = std::chrono::steady_clock;
 
-// Counting allocator: current and peak bytes held through operator new.
-namespace {
-std::atomic<std::size_t> g_current{0}, g_peak{0};
-constexpr std::size_t kHeader = 16;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n + kHeader);
-  if (!p) throw std::bad_alloc();
-  *static_cast<std::size_t*>(p) = n;
-  const std::size_t now = g_current.fetch_add(n) + n;
-  std::size_t peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
-  return static_cast<char*>(p) + kHeader;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  char* base = static_cast<char*>(p) - kHeader;
-  g_current.fetch_sub(*reinterpret_cast<std::size_t*>(base));
-  std::free(base);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -183,14 +160,15 @@ Measure Run(const std::function<void()>& f, int repeats,
             const std::function<void()>& setup = [] {}) {
   Measure m{1e30, 0};
   for (int i = 0; i < repeats; ++i) {
+    // Memory counts what setup hands over (the model keeps its input text), time does not.
+    const std::size_t base = bench_memory::Current();
+    bench_memory::ResetPeak();
     setup();
-    const std::size_t base = g_current.load();
-    g_peak.store(base);
     const auto t0 = Clock::now();
     f();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     m.seconds = std::min(m.seconds, s);
-    m.peakBytes = std::max(m.peakBytes, g_peak.load() - base);
+    m.peakBytes = std::max(m.peakBytes, bench_memory::Peak() - base);
   }
   return m;
 }

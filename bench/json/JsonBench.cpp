@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -149,32 +152,57 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
   }
 }
 
-struct Measure {
-  double seconds;
-  std::size_t peakBytes;
-};
-
-// Best time of a few runs, and the peak memory above what was held before the run (setup
-// runs before each, outside the clock).
-Measure Run(const std::function<void()>& f, int repeats,
-            const std::function<void()>& setup = [] {}) {
-  Measure m{1e30, 0};
-  for (int i = 0; i < repeats; ++i) {
-    // Memory counts what setup hands over (the model keeps its input text), time does not.
-    const std::size_t base = bench_memory::Current();
-    bench_memory::ResetPeak();
-    setup();
-    const auto t0 = Clock::now();
-    f();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    m.seconds = std::min(m.seconds, s);
-    m.peakBytes = std::max(m.peakBytes, bench_memory::Peak() - base);
-  }
-  return m;
+// Each run starts with the allocator's free lists merged and returned, so that neither library
+// pays for releasing what the other left behind.
+void SettleHeap() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
-void Report(const std::string& name, const Measure& model, const Measure& baseline,
-            std::size_t docBytes) {
+struct Measure {
+  double seconds = 1e30;
+  std::size_t peakBytes = 0;
+};
+
+// Peak memory of one run above what was held before it (what setup hands over counts, as the
+// model keeps its input text).
+std::size_t PeakOf(const std::function<void()>& f, const std::function<void()>& setup) {
+  bench_memory::SetCounting(true);
+  const std::size_t base = bench_memory::Current();
+  bench_memory::ResetPeak();
+  setup();
+  f();
+  const std::size_t peak = bench_memory::Peak() - base;
+  bench_memory::SetCounting(false);
+  return peak;
+}
+
+// The model's and the baseline's best times, measured alternately so that a change of load on
+// the machine affects both alike; setup runs before each model run, outside the clock.
+std::pair<Measure, Measure> Compare(const std::function<void()>& model,
+                                    const std::function<void()>& baseline, int repeats,
+                                    const std::function<void()>& setup = [] {}) {
+  Measure m, b;
+  m.peakBytes = PeakOf(model, setup);
+  b.peakBytes = PeakOf(baseline, [] {});
+  auto time = [](const std::function<void()>& f) {
+    SettleHeap();
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (int i = 0; i < repeats; ++i) {
+    setup();
+    m.seconds = std::min(m.seconds, time(model));
+    b.seconds = std::min(b.seconds, time(baseline));
+  }
+  return {m, b};
+}
+
+void Report(const std::string& name, const std::pair<Measure, Measure>& r, std::size_t docBytes) {
+  const Measure& model = r.first;
+  const Measure& baseline = r.second;
   std::printf("%s_ratio_vs_nlohmann %.3f\n", name.c_str(), model.seconds / baseline.seconds);
   std::printf("%s_peak_memory_ratio %.2f\n", name.c_str(), double(model.peakBytes) / double(docBytes));
   std::printf("%s_peak_memory_ratio_nlohmann %.2f\n", name.c_str(),
@@ -193,36 +221,40 @@ bool BenchDocument(const char* label, std::size_t targetBytes, int repeats) {
   std::int64_t modelDeep = 0, baseDeep = 0;
   std::wstring input;
   const auto giveText = [&] { input = wide; };
-  const Measure aModel = Run([&] {
-    modelDeep = JsonObjectFromText(std::move(input))->GetArray(L"items")->GetObject(int(mid))
-                    ->GetObject(L"attrs")->GetObject(L"level")->GetArray(L"deep")->GetInteger(2);
-  }, repeats, giveText);
-  const Measure aBase = Run([&] {
-    baseDeep = nlohmann::ordered_json::parse(utf8)["items"][mid]["attrs"]["level"]["deep"][2]
-                   .get<std::int64_t>();
-  }, repeats);
+  const auto a = Compare(
+      [&] {
+        modelDeep = JsonObjectFromText(std::move(input))->GetArray(L"items")->GetObject(int(mid))
+                        ->GetObject(L"attrs")->GetObject(L"level")->GetArray(L"deep")->GetInteger(2);
+      },
+      [&] {
+        baseDeep = nlohmann::ordered_json::parse(utf8)["items"][mid]["attrs"]["level"]["deep"][2]
+                       .get<std::int64_t>();
+      },
+      repeats, giveText);
   ok &= modelDeep == baseDeep && modelDeep == records[mid].deep[2];
-  Report(prefix + "_lazy_deep_read", aModel, aBase, utf8.size());
+  Report(prefix + "_lazy_deep_read", a, utf8.size());
 
   // b) everything.
   Tally modelTally, baseTally;
-  const Measure bModel = Run([&] {
-    modelTally = {};
-    Walk(JsonValueFromText(std::move(input)), modelTally);
-  }, repeats, giveText);
-  const Measure bBase = Run([&] {
-    baseTally = {};
-    Walk(nlohmann::ordered_json::parse(utf8), baseTally);
-  }, repeats);
+  const auto b = Compare(
+      [&] {
+        modelTally = {};
+        Walk(JsonValueFromText(std::move(input)), modelTally);
+      },
+      [&] {
+        baseTally = {};
+        Walk(nlohmann::ordered_json::parse(utf8), baseTally);
+      },
+      repeats, giveText);
   ok &= modelTally == baseTally;
-  Report(prefix + "_full_traverse", bModel, bBase, utf8.size());
+  Report(prefix + "_full_traverse", b, utf8.size());
 
   // c) build and write.
   std::size_t modelLen = 0, baseLen = 0;
-  const Measure cModel = Run([&] { modelLen = BuildModel(records)->ToString().size(); }, repeats);
-  const Measure cBase = Run([&] { baseLen = BuildNlohmann(records).dump().size(); }, repeats);
+  const auto c = Compare([&] { modelLen = BuildModel(records)->ToString().size(); },
+                         [&] { baseLen = BuildNlohmann(records).dump().size(); }, repeats);
   ok &= modelLen > 0 && baseLen > 0;
-  Report(prefix + "_build_write", cModel, cBase, utf8.size());
+  Report(prefix + "_build_write", c, utf8.size());
   if (!ok) std::printf("%s: results of the two libraries differ\n", prefix.c_str());
   return ok;
 }
@@ -230,7 +262,7 @@ bool BenchDocument(const char* label, std::size_t targetBytes, int repeats) {
 }  // namespace
 
 int main() {
-  bool ok = BenchDocument("1mb", 1u << 20, 7);
-  ok &= BenchDocument("20mb", 20u << 20, 3);
+  bool ok = BenchDocument("1mb", 1u << 20, 15);
+  ok &= BenchDocument("20mb", 20u << 20, 5);
   return ok ? 0 : 1;
 }

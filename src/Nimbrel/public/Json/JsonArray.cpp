@@ -17,9 +17,11 @@ void TJsonArray::ParseText(PendingText text) {
   PieceList pieces;
   ScanPieces(t.data() + 1, t.data() + t.size() - 1, L',', 0, false, ClassName(),
              [&](const Piece& piece) { pieces.Add(piece); });
+  if (pieces.Size() == 0) return;
   items_.reserve(pieces.Size());
+  const JsonPtr<ValueSlab> slab = ValueSlab::Create(pieces.Size());
   for (std::size_t i = 0; i < pieces.Size(); ++i)
-    items_.emplace_back(new TJsonValue(text.Sub(pieces[i].begin, pieces[i].end)));
+    items_.emplace_back(slab->NewValue(i, text.Sub(pieces[i].begin, pieces[i].end)));
 }
 
 IJsonValuePtr& TJsonArray::At(int index) {

@@ -20,16 +20,25 @@ const wchar_t* JsonKindName(JsonKind kind) {
   return kind <= jvMethod ? kNames[kind] : L"";
 }
 
+namespace {
+
+std::uint32_t PendingLength(std::size_t length) {
+  if (length > 0xFFFFFFFFu) Raise(L"TJsonBase", L"parse error: text too long");
+  return std::uint32_t(length);
+}
+
+}  // namespace
+
 PendingText PendingText::FromText(std::wstring_view text) {
+  const std::uint32_t length = PendingLength(text.size());
   JsonPtr<JsonTextBuffer> buffer(new JsonTextBuffer(std::wstring(text)));
-  const std::wstring& t = buffer->Text();
-  return PendingText{buffer, t.data(), t.size()};
+  return PendingText{buffer, buffer->Text().data(), length};
 }
 
 PendingText PendingText::FromOwnedText(std::wstring text) {
   JsonPtr<JsonTextBuffer> buffer(new JsonTextBuffer(std::move(text)));
   const std::wstring_view t = TrimSpace(buffer->Text());
-  return PendingText{buffer, t.data(), t.size()};
+  return PendingText{buffer, t.data(), PendingLength(t.size())};
 }
 
 int CompareLocaleText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {

@@ -1,6 +1,7 @@
 #pragma once
 // Node classes behind the JSON interfaces (internal to the model's sources).
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,12 +31,14 @@ class JsonTextBuffer {
 struct PendingText {
   JsonPtr<JsonTextBuffer> buffer;
   const wchar_t* begin = nullptr;
-  std::size_t length = 0;
+  std::uint32_t length = 0;  // texts of 4 Gi characters and more are refused
 
   static PendingText FromText(std::wstring_view text);
   // Keeps the text itself; the pending part is its trimmed range.
   static PendingText FromOwnedText(std::wstring text);
-  PendingText Sub(const wchar_t* b, const wchar_t* e) const { return {buffer, b, std::size_t(e - b)}; }
+  PendingText Sub(const wchar_t* b, const wchar_t* e) const {
+    return {buffer, b, std::uint32_t(e - b)};
+  }
   std::wstring_view View() const { return {begin, length}; }
   bool Empty() const { return length == 0; }
 };
@@ -46,7 +49,7 @@ class TJsonBase : public I {
  public:
   void AddRef() noexcept override { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release() noexcept override {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
   }
   int Indent() const override { return indent_; }
   bool Formatted() const override { return formatted_; }
@@ -96,6 +99,8 @@ class TJsonBase : public I {
  protected:
   TJsonBase() = default;
   virtual ~TJsonBase() = default;
+  // Frees the node when its last reference goes.
+  virtual void Destroy() noexcept { delete this; }
   PendingText TakePending() {
     parsed_ = true;
     return std::move(pending_);
@@ -114,10 +119,14 @@ extern template class TJsonBase<IJsonValue>;
 extern template class TJsonBase<IJsonArray>;
 extern template class TJsonBase<IJsonObject>;
 
+class ValueSlab;
+
 class TJsonValue final : public TJsonBase<IJsonValue> {
  public:
   TJsonValue() = default;
   explicit TJsonValue(PendingText text) { SetPending(std::move(text)); }
+  ~TJsonValue() override { ReleaseContent(jvNull); }
+  void Destroy() noexcept override;
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Value; }
   const wchar_t* ClassName() const override { return L"TJsonValue"; }
@@ -155,15 +164,50 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   double TextToFloat() const;
   void CopyContentFrom(TJsonValue& source, bool deep);
 
+  // The object or array of kinds 6 and 7 (a counted reference), or nullptr.
+  IJsonBase* Container() const {
+    return kind_ == jvObject || kind_ == jvArray ? container_ : nullptr;
+  }
+  void HoldContainer(IJsonBase* container) {
+    container_ = container;
+    if (container_) container_->AddRef();
+  }
+
   JsonKind kind_ = jvNull;
+  struct MethodBits {
+    JsonMethodCode code;
+    void* data;
+  };
+  // Content by kind; kept in one place so that a value stays small.
   union {
     std::int64_t integer_ = 0;
     double float_;
     bool boolean_;
+    MethodBits method_;
+    IJsonBase* container_;
   };
-  JsonMethod method_;
   std::wstring string_;
-  IJsonBasePtr container_;  // the object or array of kinds 6 and 7
+  ValueSlab* slab_ = nullptr;  // the block this value lives in, if any
+
+  friend class ValueSlab;
+};
+
+// One block of memory for the values of a container's members, made when the container's text
+// is parsed: one allocation instead of one per member. Each value keeps its own reference
+// count; the block goes when the last of its values has gone.
+class ValueSlab {
+ public:
+  static JsonPtr<ValueSlab> Create(std::size_t count);
+  // Makes the value of slot index (each slot once) over its pending text.
+  TJsonValue* NewValue(std::size_t index, PendingText text);
+  void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() noexcept;
+
+ private:
+  ValueSlab() = default;
+  static std::size_t SlotOffset();
+
+  std::atomic<int> refs_{0};
 };
 
 class TJsonArray final : public TJsonBase<IJsonArray> {
@@ -242,8 +286,34 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
 };
 
 // One member of an object. The value is created on first use when a member was added without.
+// A key read from text without escapes stays in that text (which its object keeps), so reading
+// an object costs no allocation per key.
 struct TJsonPair {
-  std::wstring key;
+  TJsonPair(std::wstring key, IJsonValuePtr v) : value(std::move(v)) { ownKey.swap(key); }
+  TJsonPair(std::wstring_view keyInText, IJsonValuePtr v)
+      : textKey(keyInText.data()), textKeyLength(std::uint32_t(keyInText.size())), value(std::move(v)) {}
+  // Owned keys are swapped in, not move-constructed: that trips a false warning of GCC 12.
+  TJsonPair(TJsonPair&& o) noexcept
+      : textKey(o.textKey), textKeyLength(o.textKeyLength), value(std::move(o.value)),
+        indent(o.indent), formatted(o.formatted) {
+    ownKey.swap(o.ownKey);
+  }
+  TJsonPair& operator=(TJsonPair&& o) noexcept {
+    ownKey.swap(o.ownKey);
+    textKey = o.textKey;
+    textKeyLength = o.textKeyLength;
+    value = std::move(o.value);
+    indent = o.indent;
+    formatted = o.formatted;
+    return *this;
+  }
+  std::wstring_view Key() const {
+    return textKey ? std::wstring_view(textKey, textKeyLength) : std::wstring_view(ownKey);
+  }
+
+  std::wstring ownKey;
+  const wchar_t* textKey = nullptr;
+  std::uint32_t textKeyLength = 0;
   IJsonValuePtr value;
   int indent = 0;
   bool formatted = false;
@@ -263,7 +333,7 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   int Count() override { EnsureParsed(); return int(pairs_.size()); }
   int Capacity() override { return capacity_; }
   IJsonValuePtr Values(const std::wstring& key) override;
-  std::wstring Keys(int index) override { return PairAt(index).key; }
+  std::wstring Keys(int index) override { return std::wstring(PairAt(index).Key()); }
   IJsonValuePtr ValueAt(int index) override { return ValueOf(PairAt(index)); }
   bool AutoCreate() override { return autoCreate_; }
   IJsonArrayPtr GetArray(const std::wstring& key) override;
@@ -275,7 +345,7 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   std::wstring GetRawString(const std::wstring& key) override;
   JsonMethod GetMethod(const std::wstring& key) override;
   IJsonValuePtr ValueByPath(const std::wstring& path) override;
-  const JsonPairHandler& OnPair() override { return onPair_; }
+  const JsonPairHandler& OnPair() override;
   void SetCapacity(int value) override;
   void SetAutoCreate(bool value) override { autoCreate_ = value; }
   void SetValueAt(int index, const IJsonValuePtr& value) override { ValueAt(index)->Assign(value); }
@@ -289,7 +359,7 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   void SetRawString(const std::wstring& key, std::wstring value) override;
   void SetMethod(const std::wstring& key, JsonMethod value) override;
   void SetValueByPath(const std::wstring& path, const IJsonValuePtr& value) override;
-  void SetOnPair(JsonPairHandler handler) override { onPair_ = std::move(handler); }
+  void SetOnPair(JsonPairHandler handler) override;
   std::wstring FillTemplate(std::wstring_view templ, wchar_t openChar, wchar_t closeChar) override;
   IJsonValuePtr Add(const std::wstring& key) override;
   int AddBoolean(const std::wstring& key, bool value) override;
@@ -320,15 +390,17 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   TJsonPair& PairAt(int index);
   // Appends a member and keeps the key index in step; returns its position.
   int Append(std::wstring key, IJsonValuePtr value);
-  void ParseMember(const PendingText& text, const jsontext::Piece& piece);
+  void ParseMember(const PendingText& text, const jsontext::Piece& piece, ValueSlab& slab,
+                   std::size_t slot);
   IJsonObjectPtr PathParent(const std::wstring& path, std::wstring& last);
 
   std::vector<TJsonPair> pairs_;
+  JsonPtr<JsonTextBuffer> keyText_;  // the text that keys read from it lie in
   int capacity_ = 1024;
   IJsonHashPtr index_;      // built on the first look-up of a larger object
   bool indexValid_ = false;
   bool autoCreate_ = true;
-  JsonPairHandler onPair_;
+  std::unique_ptr<JsonPairHandler> onPair_;  // most objects have none
 };
 
 // Node behind an interface reference, or nullptr when it is of another class.

@@ -26,28 +26,49 @@ void TJsonObject::ParseText(PendingText text) {
              [&](const Piece& piece) {
                if (piece.begin != piece.end) pieces.Add(piece);
              });
+  if (pieces.Size() == 0) return;
   pairs_.reserve(pieces.Size());
-  for (std::size_t i = 0; i < pieces.Size(); ++i) ParseMember(text, pieces[i]);
+  const JsonPtr<ValueSlab> slab = ValueSlab::Create(pieces.Size());
+  for (std::size_t i = 0; i < pieces.Size(); ++i) ParseMember(text, pieces[i], *slab, i);
 }
 
 // A member: key, ":" and value on the member's own level. The key may be quoted (then it is
 // unescaped) or bare.
-void TJsonObject::ParseMember(const PendingText& text, const Piece& piece) {
+void TJsonObject::ParseMember(const PendingText& text, const Piece& piece, ValueSlab& slab,
+                              std::size_t slot) {
   static const wchar_t kPair[] = L"TJsonPair";
   const wchar_t* keyEnd = piece.subCount > 0 ? TrimBack(piece.begin, piece.firstSub) : piece.end;
   std::wstring_view keyText(piece.begin, std::size_t(keyEnd - piece.begin));
-  std::wstring key;
-  if (keyText.size() >= 2 && keyText.front() == L'"' && keyText.back() == L'"')
-    key = jsontext::Unescape(keyText.substr(1, keyText.size() - 2), kPair);
-  else
-    key = keyText;
+  std::wstring_view key = keyText;
+  std::wstring unescaped;
+  if (keyText.size() >= 2 && keyText.front() == L'"' && keyText.back() == L'"') {
+    key = keyText.substr(1, keyText.size() - 2);
+    if (key.find(L'\\') != std::wstring_view::npos) {
+      unescaped = jsontext::Unescape(key, kPair);
+      key = unescaped;
+    }
+  }
   if (key.empty()) RaiseParseError(kPair, keyText);
   if (piece.subCount != 1)
     RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
   const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
-  IJsonValuePtr value(new TJsonValue(text.Sub(valueBegin, piece.end)));
-  pairs_.push_back(TJsonPair{std::move(key), value});
-  if (onPair_) onPair_(*this, pairs_.back().key, value);
+  IJsonValuePtr value(slab.NewValue(slot, text.Sub(valueBegin, piece.end)));
+  if (unescaped.empty()) {
+    if (!keyText_) keyText_ = text.buffer;
+    pairs_.emplace_back(key, value);
+  } else {
+    pairs_.emplace_back(std::move(unescaped), value);
+  }
+  if (onPair_ && *onPair_) (*onPair_)(*this, std::wstring(pairs_.back().Key()), value);
+}
+
+const JsonPairHandler& TJsonObject::OnPair() {
+  static const JsonPairHandler kNone;
+  return onPair_ ? *onPair_ : kNone;
+}
+
+void TJsonObject::SetOnPair(JsonPairHandler handler) {
+  onPair_ = handler ? std::make_unique<JsonPairHandler>(std::move(handler)) : nullptr;
 }
 
 TJsonPair& TJsonObject::PairAt(int index) {
@@ -67,12 +88,12 @@ int TJsonObject::IndexOf(const std::wstring& key) {
   if (pairs_.size() <= kLinearLookup) {
     // The member added last wins among duplicate keys.
     for (std::size_t i = pairs_.size(); i-- > 0;)
-      if (pairs_[i].key == key) return int(i);
+      if (pairs_[i].Key() == key) return int(i);
     return -1;
   }
   if (!indexValid_) {
     if (index_) index_->Clear(); else index_ = NewJsonHash(capacity_);
-    for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].key, int(i));
+    for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].Key(), int(i));
     indexValid_ = true;
   }
   return index_->IndexOf(key);
@@ -80,9 +101,9 @@ int TJsonObject::IndexOf(const std::wstring& key) {
 
 int TJsonObject::Append(std::wstring key, IJsonValuePtr value) {
   EnsureParsed();
-  pairs_.push_back(TJsonPair{std::move(key), std::move(value)});
+  pairs_.emplace_back(std::move(key), std::move(value));
   const int pos = int(pairs_.size()) - 1;
-  if (indexValid_) index_->Add(pairs_.back().key, pos);
+  if (indexValid_) index_->Add(pairs_.back().Key(), pos);
   return pos;
 }
 
@@ -101,6 +122,7 @@ void TJsonObject::SetCapacity(int value) {
 void TJsonObject::Clear() {
   EnsureParsed();
   pairs_.clear();
+  keyText_.reset();
   index_.reset();
   indexValid_ = false;
 }
@@ -122,7 +144,7 @@ IJsonValuePtr TJsonObject::Insert(int index, const std::wstring& key) {
   if (index < 0 || std::size_t(index) > pairs_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   IJsonValuePtr v(new TJsonValue());
-  pairs_.insert(pairs_.begin() + index, TJsonPair{key, v});
+  pairs_.insert(pairs_.begin() + index, TJsonPair(key, v));
   indexValid_ = false;
   return v;
 }

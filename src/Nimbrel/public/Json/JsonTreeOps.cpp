@@ -28,7 +28,7 @@ void TJsonObject::Assign(const IJsonBasePtr& source) {
   Clear();
   TJsonObject* src = ObjectNode(source.get());
   if (!src) RaiseAssignError(source);
-  for (TJsonPair& pair : src->PairList()) Add(pair.key)->Assign(ValueOf(pair));
+  for (TJsonPair& pair : src->PairList()) Add(std::wstring(pair.Key()))->Assign(ValueOf(pair));
 }
 
 void TJsonArray::Assign(const IJsonBasePtr& source) {

@@ -1,5 +1,6 @@
 // One JSON value: kind detection on its pending text, typed reading and writing.
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 #include "JsonNodes.h"
@@ -8,6 +9,40 @@
 namespace nimbrel {
 
 using namespace jsontext;
+
+std::size_t ValueSlab::SlotOffset() {
+  return (sizeof(ValueSlab) + alignof(TJsonValue) - 1) / alignof(TJsonValue) * alignof(TJsonValue);
+}
+
+JsonPtr<ValueSlab> ValueSlab::Create(std::size_t count) {
+  void* memory = ::operator new(SlotOffset() + count * sizeof(TJsonValue));
+  return JsonPtr<ValueSlab>(new (memory) ValueSlab());
+}
+
+TJsonValue* ValueSlab::NewValue(std::size_t index, PendingText text) {
+  void* slot = reinterpret_cast<unsigned char*>(this) + SlotOffset() + index * sizeof(TJsonValue);
+  TJsonValue* v = new (slot) TJsonValue(std::move(text));
+  v->slab_ = this;
+  AddRef();
+  return v;
+}
+
+void ValueSlab::Release() noexcept {
+  if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    this->~ValueSlab();
+    ::operator delete(static_cast<void*>(this));
+  }
+}
+
+void TJsonValue::Destroy() noexcept {
+  ValueSlab* slab = slab_;
+  if (!slab) {
+    delete this;
+    return;
+  }
+  this->~TJsonValue();
+  slab->Release();
+}
 
 void TJsonValue::ParseText(PendingText text) {
   parsed_ = true;
@@ -25,10 +60,10 @@ void TJsonValue::ParseText(PendingText text) {
     case jvFloat: float_ = number; break;
     case jvBoolean: boolean_ = EqualsNoCaseAscii(t, L"true"); break;
     case jvObject:
-      container_ = IJsonObjectPtr(new TJsonObject(text.Sub(t.data(), t.data() + t.size())));
+      HoldContainer(new TJsonObject(text.Sub(t.data(), t.data() + t.size())));
       break;
     case jvArray:
-      container_ = IJsonArrayPtr(new TJsonArray(text.Sub(t.data(), t.data() + t.size())));
+      HoldContainer(new TJsonArray(text.Sub(t.data(), t.data() + t.size())));
       break;
     default: break;
   }
@@ -36,10 +71,9 @@ void TJsonValue::ParseText(PendingText text) {
 }
 
 void TJsonValue::ReleaseContent(JsonKind newKind) {
+  if (IJsonBase* c = Container()) c->Release();
   string_.clear();
-  container_.reset();
   method_ = {};
-  integer_ = 0;
   kind_ = newKind;
 }
 
@@ -80,14 +114,14 @@ IJsonArrayPtr TJsonValue::AsArray() {
   EnsureParsed();
   if (kind_ == jvNull) SetAsArray(nullptr);
   if (kind_ != jvArray) RaiseTypeError(jvArray);
-  return IJsonArrayPtr(static_cast<IJsonArray*>(container_.get()));
+  return IJsonArrayPtr(static_cast<IJsonArray*>(container_));
 }
 
 IJsonObjectPtr TJsonValue::AsObject() {
   EnsureParsed();
   if (kind_ == jvNull) SetAsObject(nullptr);
   if (kind_ != jvObject) RaiseTypeError(jvObject);
-  return IJsonObjectPtr(static_cast<IJsonObject*>(container_.get()));
+  return IJsonObjectPtr(static_cast<IJsonObject*>(container_));
 }
 
 bool TJsonValue::AsBoolean() {
@@ -98,7 +132,7 @@ bool TJsonValue::AsBoolean() {
     case jvFloat: return float_ != 0;
     case jvBoolean: return boolean_;
     case jvObject: case jvArray: return container_ != nullptr;
-    case jvMethod: return method_.Code != nullptr;
+    case jvMethod: return method_.code != nullptr;
     default: return false;
   }
 }
@@ -159,19 +193,19 @@ std::wstring TJsonValue::AsRawString() {
 
 JsonMethod TJsonValue::AsMethod() {
   EnsureParsed();
-  return kind_ == jvMethod ? method_ : JsonMethod{};
+  return kind_ == jvMethod ? JsonMethod{method_.code, method_.data} : JsonMethod{};
 }
 
 void TJsonValue::SetAsArray(IJsonArrayPtr value) {
   EnsureParsed();
   ReleaseContent(jvArray);
-  container_ = value ? std::move(value) : IJsonArrayPtr(new TJsonArray());
+  HoldContainer(value ? value.get() : new TJsonArray());
 }
 
 void TJsonValue::SetAsObject(IJsonObjectPtr value) {
   EnsureParsed();
   ReleaseContent(jvObject);
-  container_ = value ? std::move(value) : IJsonObjectPtr(new TJsonObject());
+  HoldContainer(value ? value.get() : new TJsonObject());
 }
 
 void TJsonValue::SetAsBoolean(bool value) {
@@ -207,7 +241,7 @@ void TJsonValue::SetAsRawString(std::wstring value) {
 void TJsonValue::SetAsMethod(JsonMethod value) {
   EnsureParsed();
   if (kind_ != jvMethod) ReleaseContent(jvMethod);
-  method_ = value;
+  method_ = {value.Code, value.Data};
 }
 
 void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
@@ -220,21 +254,17 @@ void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
     case jvBoolean: boolean_ = source.boolean_; break;
     case jvMethod: method_ = source.method_; break;
     case jvObject:
-      if (!deep) {
-        container_ = source.container_;
-      } else {
-        IJsonObjectPtr copy(new TJsonObject());
-        copy->Assign(source.container_);
-        container_ = copy;
-      }
-      break;
     case jvArray:
       if (!deep) {
-        container_ = source.container_;
+        HoldContainer(source.container_);
+      } else if (source.kind_ == jvObject) {
+        IJsonObjectPtr copy(new TJsonObject());
+        copy->Assign(source.container_);
+        HoldContainer(copy.get());
       } else {
         IJsonArrayPtr copy(new TJsonArray());
         copy->Assign(source.container_);
-        container_ = copy;
+        HoldContainer(copy.get());
       }
       break;
     default: break;

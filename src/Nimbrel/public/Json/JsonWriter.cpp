@@ -46,8 +46,8 @@ void TJsonValue::WriteTo(std::wstring& out) {
     case jvArray:
       if (container_) {
         container_->SetFormatted(formatted_);
-        if (TJsonObject* o = ObjectNode(container_.get())) o->WriteTo(out);
-        else ArrayNode(container_.get())->WriteTo(out);
+        if (TJsonObject* o = ObjectNode(container_)) o->WriteTo(out);
+        else ArrayNode(container_)->WriteTo(out);
       }
       break;
     default: break;  // a method writes nothing
@@ -110,7 +110,7 @@ void TJsonObject::WriteTo(std::wstring& out) {
                    pair.indent = indent_ + 2;
                    if (pair.formatted) AppendSpaces(out, pair.indent);
                    out += L'"';
-                   AppendEscaped(out, pair.key);
+                   AppendEscaped(out, pair.Key());
                    out += L"\":";
                    static_cast<TJsonValue*>(pair.value.get())->WriteTo(out);
                    pair.indent = 0;

@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -152,12 +149,11 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
   }
 }
 
-// Each run starts with the allocator's free lists merged and returned, so that neither library
-// pays for releasing what the other left behind.
+// Each run starts with the allocator's lists of small free blocks merged (a large request
+// makes it merge them), so that neither library pays for merging what the other left behind.
+// The pages stay with the process, as in a long-running host.
 void SettleHeap() {
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
+  std::free(std::malloc(std::size_t(1) << 16));
 }
 
 struct Measure {

@@ -32,13 +32,14 @@ std::uint32_t PendingLength(std::size_t length) {
 PendingText PendingText::FromText(std::wstring_view text) {
   const std::uint32_t length = PendingLength(text.size());
   JsonPtr<JsonTextBuffer> buffer(new JsonTextBuffer(std::wstring(text)));
-  return PendingText{buffer, buffer->Text().data(), length};
+  return PendingText{buffer, 0, length};
 }
 
 PendingText PendingText::FromOwnedText(std::wstring text) {
   JsonPtr<JsonTextBuffer> buffer(new JsonTextBuffer(std::move(text)));
   const std::wstring_view t = TrimSpace(buffer->Text());
-  return PendingText{buffer, t.data(), PendingLength(t.size())};
+  return PendingText{buffer, PendingLength(std::size_t(t.data() - buffer->Text().data())),
+                     PendingLength(t.size())};
 }
 
 int CompareLocaleText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {

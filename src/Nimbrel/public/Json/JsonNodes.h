@@ -1,5 +1,6 @@
 #pragma once
 // Node classes behind the JSON interfaces (internal to the model's sources).
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -27,19 +28,21 @@ class JsonTextBuffer {
   std::wstring text_;
 };
 
-// The raw text of a node that has not been parsed yet.
+// The raw text of a node that has not been parsed yet: a range of a shared text.
 struct PendingText {
   JsonPtr<JsonTextBuffer> buffer;
-  const wchar_t* begin = nullptr;
+  std::uint32_t offset = 0;
   std::uint32_t length = 0;  // texts of 4 Gi characters and more are refused
 
   static PendingText FromText(std::wstring_view text);
   // Keeps the text itself; the pending part is its trimmed range.
   static PendingText FromOwnedText(std::wstring text);
   PendingText Sub(const wchar_t* b, const wchar_t* e) const {
-    return {buffer, b, std::uint32_t(e - b)};
+    return {buffer, std::uint32_t(b - buffer->Text().data()), std::uint32_t(e - b)};
   }
-  std::wstring_view View() const { return {begin, length}; }
+  std::wstring_view View() const {
+    return buffer ? std::wstring_view(buffer->Text().data() + offset, length) : std::wstring_view();
+  }
   bool Empty() const { return length == 0; }
 };
 
@@ -112,6 +115,7 @@ class TJsonBase : public I {
   std::int32_t tag_ = 0;
   bool formatted_ = false;
   bool parsed_ = true;
+  std::uint8_t kind_ = 0;  // the kind of a value (here, where it costs no room)
   PendingText pending_;
 };
 
@@ -134,7 +138,7 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   void WriteTo(std::wstring& out) override;
   void ParseText(PendingText text) override;
 
-  JsonKind Kind() override { EnsureParsed(); return kind_; }
+  JsonKind Kind() override { EnsureParsed(); return JsonKind(kind_); }
   IJsonArrayPtr AsArray() override;
   bool AsBoolean() override;
   std::int64_t AsInteger() override;
@@ -173,7 +177,6 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
     if (container_) container_->AddRef();
   }
 
-  JsonKind kind_ = jvNull;
   struct MethodBits {
     JsonMethodCode code;
     void* data;
@@ -287,36 +290,24 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
 
 // One member of an object. The value is created on first use when a member was added without.
 // A key read from text without escapes stays in that text (which its object keeps), so reading
-// an object costs no allocation per key.
+// an object costs no allocation per key; other keys have storage of their own.
 struct TJsonPair {
-  TJsonPair(std::wstring key, IJsonValuePtr v) : value(std::move(v)) { ownKey.swap(key); }
   TJsonPair(std::wstring_view keyInText, IJsonValuePtr v)
-      : textKey(keyInText.data()), textKeyLength(std::uint32_t(keyInText.size())), value(std::move(v)) {}
-  // Owned keys are swapped in, not move-constructed: that trips a false warning of GCC 12.
-  TJsonPair(TJsonPair&& o) noexcept
-      : textKey(o.textKey), textKeyLength(o.textKeyLength), value(std::move(o.value)),
-        indent(o.indent), formatted(o.formatted) {
-    ownKey.swap(o.ownKey);
+      : key(keyInText.data()), keyLength(std::uint32_t(keyInText.size())), value(std::move(v)) {}
+  static TJsonPair Owned(std::wstring_view key, IJsonValuePtr v) {
+    TJsonPair pair(std::wstring_view(), std::move(v));
+    pair.ownKey = std::make_unique<wchar_t[]>(key.size() + 1);
+    std::copy(key.begin(), key.end(), pair.ownKey.get());
+    pair.key = pair.ownKey.get();
+    pair.keyLength = std::uint32_t(key.size());
+    return pair;
   }
-  TJsonPair& operator=(TJsonPair&& o) noexcept {
-    ownKey.swap(o.ownKey);
-    textKey = o.textKey;
-    textKeyLength = o.textKeyLength;
-    value = std::move(o.value);
-    indent = o.indent;
-    formatted = o.formatted;
-    return *this;
-  }
-  std::wstring_view Key() const {
-    return textKey ? std::wstring_view(textKey, textKeyLength) : std::wstring_view(ownKey);
-  }
+  std::wstring_view Key() const { return std::wstring_view(key, keyLength); }
 
-  std::wstring ownKey;
-  const wchar_t* textKey = nullptr;
-  std::uint32_t textKeyLength = 0;
+  std::unique_ptr<wchar_t[]> ownKey;
+  const wchar_t* key;
+  std::uint32_t keyLength;
   IJsonValuePtr value;
-  int indent = 0;
-  bool formatted = false;
 };
 
 class TJsonObject final : public TJsonBase<IJsonObject> {

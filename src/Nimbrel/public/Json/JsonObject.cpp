@@ -57,7 +57,7 @@ void TJsonObject::ParseMember(const PendingText& text, const Piece& piece, Value
     if (!keyText_) keyText_ = text.buffer;
     pairs_.emplace_back(key, value);
   } else {
-    pairs_.emplace_back(std::move(unescaped), value);
+    pairs_.push_back(TJsonPair::Owned(unescaped, value));
   }
   if (onPair_ && *onPair_) (*onPair_)(*this, std::wstring(pairs_.back().Key()), value);
 }
@@ -101,7 +101,7 @@ int TJsonObject::IndexOf(const std::wstring& key) {
 
 int TJsonObject::Append(std::wstring key, IJsonValuePtr value) {
   EnsureParsed();
-  pairs_.emplace_back(std::move(key), std::move(value));
+  pairs_.push_back(TJsonPair::Owned(key, std::move(value)));
   const int pos = int(pairs_.size()) - 1;
   if (indexValid_) index_->Add(pairs_.back().Key(), pos);
   return pos;
@@ -144,7 +144,7 @@ IJsonValuePtr TJsonObject::Insert(int index, const std::wstring& key) {
   if (index < 0 || std::size_t(index) > pairs_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   IJsonValuePtr v(new TJsonValue());
-  pairs_.insert(pairs_.begin() + index, TJsonPair(key, v));
+  pairs_.insert(pairs_.begin() + index, TJsonPair::Owned(key, v));
   indexValid_ = false;
   return v;
 }

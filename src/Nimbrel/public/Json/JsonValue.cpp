@@ -86,7 +86,7 @@ void TJsonValue::Clear() {
 
 void TJsonValue::RaiseTypeError(JsonKind wanted) const {
   std::wstring text = L"value type error: ";
-  text += JsonKindName(kind_);
+  text += JsonKindName(JsonKind(kind_));
   text += L" to ";
   text += JsonKindName(wanted);
   Raise(ClassName(), text);
@@ -246,7 +246,7 @@ void TJsonValue::SetAsMethod(JsonMethod value) {
 
 void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
   source.EnsureParsed();
-  ReleaseContent(source.kind_);
+  ReleaseContent(JsonKind(source.kind_));
   switch (source.kind_) {
     case jvString: case jsRawString: string_ = source.string_; break;
     case jvInteger: integer_ = source.integer_; break;

@@ -106,14 +106,11 @@ void TJsonObject::WriteTo(std::wstring& out) {
   WriteContainer(out, formatted_, indent_, L'{', L'}', pairs_,
                  [](TJsonPair& pair) -> IJsonValuePtr& { return pair.value; },
                  [&](TJsonPair& pair) {
-                   pair.formatted = formatted_;
-                   pair.indent = indent_ + 2;
-                   if (pair.formatted) AppendSpaces(out, pair.indent);
+                   if (formatted_) AppendSpaces(out, indent_ + 2);
                    out += L'"';
                    AppendEscaped(out, pair.Key());
                    out += L"\":";
                    static_cast<TJsonValue*>(pair.value.get())->WriteTo(out);
-                   pair.indent = 0;
                  });
 }
 

@@ -198,3 +198,18 @@ TEST(JsonDifferential, GeneratedDocuments) {
     CheckDocument(doc.dump(-1, ' ', true));
   }
 }
+
+// Containers of several thousand characters are parsed from the separators that the scan of
+// their parent noted; they must read exactly as small ones.
+TEST(JsonDifferential, LargeContainers) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    DocGenerator gen(seed);
+    Doc doc = Doc::object();
+    Doc& list = doc["list"] = Doc::array();
+    for (int i = 0; i < 400; ++i) list.push_back(gen.Value(3));
+    Doc& map = doc["map"] = Doc::object();
+    for (int i = 0; i < 300; ++i) map["k" + std::to_string(i)] = gen.Value(4);
+    CheckDocument(doc.dump());
+    CheckDocument(doc.dump(1));
+  }
+}

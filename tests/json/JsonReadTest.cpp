@@ -259,3 +259,28 @@ TEST(JsonRead, TextPredicates) {
   EXPECT_TRUE(IJsonBase::IsNullText(L"NULL"));
   EXPECT_EQ(IJsonBase::KindOfText(L" 7 "), jvInteger);
 }
+
+// The lenient grammar inside containers large enough to be parsed from a noted layout.
+TEST(JsonRead, LargeLenientContainers) {
+  std::wstring items, members;
+  for (int i = 0; i < 600; ++i) {
+    items += std::to_wstring(i) + L", ";
+    members += L"k" + std::to_wstring(i) + L" : \"v:" + std::to_wstring(i) + L",\" ,";
+  }
+  const IJsonObjectPtr o = JsonObjectFromText(L"{\"a\": [" + items + L",], b : {" + members +
+                                              L"}, c: [" + items + L"/* 1, 2 */ 7], d: [[" +
+                                              items + L"0] x]}");
+  const IJsonArrayPtr a = o->GetArray(L"a");
+  ASSERT_EQ(a->Count(), 602);  // ", ," and the trailing comma give null items
+  EXPECT_EQ(a->GetInteger(599), 599);
+  EXPECT_TRUE(a->Items(600)->IsNull());
+  const IJsonObjectPtr b = o->GetObject(L"b");
+  ASSERT_EQ(b->Count(), 600);
+  EXPECT_EQ(b->GetString(L"k421"), L"v:421,");
+  const IJsonArrayPtr c = o->GetArray(L"c");  // a comment: scanned, not taken from the layout
+  ASSERT_EQ(c->Count(), 601);
+  EXPECT_EQ(c->GetInteger(600), 7);
+  const IJsonArrayPtr d = o->GetArray(L"d");  // the item is not an array text: null
+  ASSERT_EQ(d->Count(), 1);
+  EXPECT_TRUE(d->Items(0)->IsNull());
+}

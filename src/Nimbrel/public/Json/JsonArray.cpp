@@ -15,8 +15,7 @@ void TJsonArray::ParseText(PendingText text) {
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'[' || t.back() != L']') RaiseParseError(ClassName(), t);
   PieceList pieces;
-  ScanPieces(t.data() + 1, t.data() + t.size() - 1, L',', 0, false, ClassName(),
-             [&](const Piece& piece) { pieces.Add(piece); });
+  GatherPieces(text, false, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   items_.reserve(pieces.Size());
   const JsonPtr<ValueSlab> slab = ValueSlab::Create(pieces.Size());

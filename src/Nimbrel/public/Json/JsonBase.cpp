@@ -42,6 +42,21 @@ PendingText PendingText::FromOwnedText(std::wstring text) {
                      PendingLength(t.size())};
 }
 
+void GatherPieces(const PendingText& text, bool trackColon, const wchar_t* owner,
+                  PieceList& pieces) {
+  const std::wstring_view t = text.View();
+  const wchar_t* opener = t.data();
+  const wchar_t* closer = t.data() + t.size() - 1;
+  std::vector<std::uint32_t> layout;
+  if (t.size() > kLayoutMinChars && text.buffer->TakeLayout(text.offset, text.length, layout)) {
+    PiecesFromLayout(opener, closer, layout, pieces);
+    return;
+  }
+  BufferLayoutSink sink(*text.buffer);
+  ScanPieces(opener + 1, closer, L',', L':', trackColon, owner,
+             [&](const Piece& piece) { pieces.Add(piece); }, &sink);
+}
+
 int CompareLocaleText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {
   return jsonplatform::CompareText(a, b, caseSensitive);
 }

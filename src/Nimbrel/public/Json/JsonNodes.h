@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +25,47 @@ class JsonTextBuffer {
   }
   const std::wstring& Text() const { return text_; }
 
+  // Layouts of large groups of the text, noted by one container's scan for the parse of the
+  // group (part of a tree may be used on another thread than the rest, hence the lock).
+  void KeepLayout(std::uint32_t offset, std::uint32_t length,
+                  std::vector<std::uint32_t>&& separators) {
+    std::lock_guard<std::mutex> lock(layoutLock_);
+    layouts_[offset] = Layout{length, std::move(separators)};
+  }
+  // The layout of the group of that place and length, taken out of the text's keeping.
+  bool TakeLayout(std::uint32_t offset, std::uint32_t length,
+                  std::vector<std::uint32_t>& separators) {
+    std::lock_guard<std::mutex> lock(layoutLock_);
+    const auto it = layouts_.find(offset);
+    if (it == layouts_.end() || it->second.length != length) return false;
+    separators = std::move(it->second.separators);
+    layouts_.erase(it);
+    return true;
+  }
+
  private:
   std::atomic<int> refs_{0};
   std::wstring text_;
+  struct Layout {
+    std::uint32_t length;
+    std::vector<std::uint32_t> separators;
+  };
+  std::mutex layoutLock_;
+  std::unordered_map<std::uint32_t, Layout> layouts_;
+};
+
+// Hands the layouts that a container's scan notes to the text they belong to.
+class BufferLayoutSink final : public jsontext::LayoutSink {
+ public:
+  explicit BufferLayoutSink(JsonTextBuffer& buffer) : buffer_(buffer) {}
+  void Keep(const wchar_t* opener, const wchar_t* closer,
+            std::vector<std::uint32_t>&& separators) override {
+    buffer_.KeepLayout(std::uint32_t(opener - buffer_.Text().data()),
+                       std::uint32_t(closer - opener + 1), std::move(separators));
+  }
+
+ private:
+  JsonTextBuffer& buffer_;
 };
 
 // The raw text of a node that has not been parsed yet: a range of a shared text.
@@ -393,6 +433,11 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   bool autoCreate_ = true;
   std::unique_ptr<JsonPairHandler> onPair_;  // most objects have none
 };
+
+// The pieces of a container's content (between its brackets): from the layout its parent's
+// scan noted when there is one, otherwise by scanning (noting the layouts of large groups).
+void GatherPieces(const PendingText& text, bool trackColon, const wchar_t* owner,
+                  jsontext::PieceList& pieces);
 
 // Node behind an interface reference, or nullptr when it is of another class.
 TJsonValue* ValueNode(IJsonBase* node);

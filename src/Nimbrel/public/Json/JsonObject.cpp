@@ -22,14 +22,15 @@ void TJsonObject::ParseText(PendingText text) {
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'{' || t.back() != L'}') RaiseParseError(ClassName(), t);
   PieceList pieces;
-  ScanPieces(t.data() + 1, t.data() + t.size() - 1, L',', L':', true, ClassName(),
-             [&](const Piece& piece) {
-               if (piece.begin != piece.end) pieces.Add(piece);
-             });
+  GatherPieces(text, true, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   pairs_.reserve(pieces.Size());
   const JsonPtr<ValueSlab> slab = ValueSlab::Create(pieces.Size());
-  for (std::size_t i = 0; i < pieces.Size(); ++i) ParseMember(text, pieces[i], *slab, i);
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < pieces.Size(); ++i) {
+    // Empty pieces (",," or a trailing comma) add nothing.
+    if (pieces[i].begin != pieces[i].end) ParseMember(text, pieces[i], *slab, slot++);
+  }
 }
 
 // A member: key, ":" and value on the member's own level. The key may be quoted (then it is

@@ -58,18 +58,17 @@ std::wstring_view TrimSpace(std::wstring_view text) {
 
 namespace {
 
-// 1 for the characters that matter inside a bracket group.
+// The characters that matter inside a bracket group (and, when its layout is noted, also
+// separators and slashes).
 struct GroupTable {
   bool special[128] = {};
-  GroupTable() {
-    for (char c : std::string_view("\"[]{}")) special[static_cast<unsigned char>(c)] = true;
+  explicit GroupTable(std::string_view chars) {
+    for (char c : chars) special[static_cast<unsigned char>(c)] = true;
   }
+  bool operator()(wchar_t c) const { return static_cast<std::uint32_t>(c) < 128 && special[c]; }
 };
-const GroupTable kGroup;
-
-inline bool IsGroupSpecial(wchar_t c) {
-  return static_cast<std::uint32_t>(c) < 128 && kGroup.special[c];
-}
+const GroupTable kGroup("\"[]{}");
+const GroupTable kGroupLayout("\"[]{},:/");
 
 // From just after an opening quote: the closing quote, or end. A backslash escapes the next
 // character, so a quote closes when an even number of backslashes precedes it.
@@ -94,8 +93,10 @@ inline const wchar_t* SkipString(const wchar_t* p, const wchar_t* end) {
 
 }  // namespace
 
-const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* owner) {
+const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* owner,
+                          LayoutSink* sink) {
   if (*p == L'"') return SkipString(p + 1, end);
+  const wchar_t* const opener = p;
   // Closers still expected, innermost last. Kept on the heap so depth never costs stack.
   wchar_t inline_stack[64];
   std::vector<wchar_t> more;
@@ -110,11 +111,16 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
   };
   auto top = [&]() { return depth <= 64 ? inline_stack[depth - 1] : more.back(); };
   auto pop = [&]() { if (depth > 64) more.pop_back(); --depth; };
+  // Separators of the group's own level, when its layout is wanted (reused between calls).
+  thread_local std::vector<std::uint32_t> separators;
+  separators.clear();
+  bool slash = false;
+  const GroupTable& table = sink ? kGroupLayout : kGroup;
   push(*p == L'[' ? L']' : L'}');
   ++p;
   while (p < end) {
     const wchar_t c = *p;
-    if (!IsGroupSpecial(c)) { ++p; continue; }
+    if (!table(c)) { ++p; continue; }
     if (c == L'"') {
       p = SkipString(p + 1, end);
       if (p < end) ++p;
@@ -124,15 +130,50 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
     } else if (c == L'{') {
       push(L'}');
       ++p;
+    } else if (c == L',' || c == L':') {
+      if (depth == 1) {
+        separators.push_back(std::uint32_t(p - opener) | (c == L':' ? kLayoutColon : 0));
+      }
+      ++p;
+    } else if (c == L'/') {
+      slash = true;
+      ++p;
     } else {
       if (c == top()) {
         pop();
-        if (depth == 0) return p;
+        if (depth == 0) {
+          if (sink && !slash && std::size_t(p - opener) >= kLayoutMinChars &&
+              std::size_t(p - opener) < kLayoutColon) {
+            sink->Keep(opener, p, std::vector<std::uint32_t>(separators));
+          }
+          return p;
+        }
       }
       ++p;
     }
   }
   return end;
+}
+
+void PiecesFromLayout(const wchar_t* opener, const wchar_t* closer,
+                      const std::vector<std::uint32_t>& separators, PieceList& pieces) {
+  const wchar_t* const end = closer;
+  const wchar_t* p = SkipSpaceAndComments(opener + 1, end);
+  if (p == end) return;
+  Piece piece{p, p, 0, nullptr, 0};
+  for (const std::uint32_t s : separators) {
+    const wchar_t* at = opener + (s & ~kLayoutColon);
+    if (s & kLayoutColon) {
+      if (piece.subCount++ == 0) piece.firstSub = at;
+      continue;
+    }
+    piece.end = TrimBack(piece.begin, at);
+    pieces.Add(piece);
+    p = SkipSpaceAndComments(at + 1, end);
+    piece = Piece{p, p, piece.index + 1, nullptr, 0};
+  }
+  piece.end = TrimBack(piece.begin, end);
+  pieces.Add(piece);
 }
 
 bool ParseInt64(std::wstring_view s, std::int64_t& value) {

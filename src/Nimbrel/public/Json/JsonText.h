@@ -20,9 +20,26 @@ const wchar_t* TrimBack(const wchar_t* begin, const wchar_t* end);
 // Trims whitespace (codes up to 32) from both ends.
 std::wstring_view TrimSpace(std::wstring_view text);
 
+// Layout of a large group, noted while a container's scan matched it: the positions of the
+// "," and ":" on the group's own level (offsets from its opener; bit 31 marks ":"). The
+// group's own parse then needs no second scan. Only groups without "/" outside strings (so
+// without comments) get one.
+constexpr std::size_t kLayoutMinChars = 2048;
+constexpr std::uint32_t kLayoutColon = 0x80000000u;
+class LayoutSink {
+ public:
+  virtual void Keep(const wchar_t* opener, const wchar_t* closer,
+                    std::vector<std::uint32_t>&& separators) = 0;
+
+ protected:
+  ~LayoutSink() = default;
+};
+
 // From an opener (double quote, "[" or "{") at p: the matching closer, or end. Iterative; a
-// nesting deeper than kJsonMaxNesting raises "<owner>parse error: ...".
-const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* owner);
+// nesting deeper than kJsonMaxNesting raises "<owner>parse error: ...". With a sink, the
+// layout of a large bracket group goes to it.
+const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* owner,
+                          LayoutSink* sink = nullptr);
 
 // One piece found by ScanPieces: trimmed text, its index, and where the sub-separator (if one
 // was asked for) occurs on the piece's own level.
@@ -38,7 +55,7 @@ struct Piece {
 // nothing when the range holds only whitespace and comments. Returns the number of pieces.
 template <class Sink>
 int ScanPieces(const wchar_t* begin, const wchar_t* end, wchar_t separator, wchar_t subSeparator,
-               bool trackSub, const wchar_t* owner, Sink&& sink) {
+               bool trackSub, const wchar_t* owner, Sink&& sink, LayoutSink* layouts = nullptr) {
   const wchar_t* p = SkipSpaceAndComments(begin, end);
   if (p == end) return 0;
   Piece piece{p, p, 0, nullptr, 0};
@@ -52,7 +69,7 @@ int ScanPieces(const wchar_t* begin, const wchar_t* end, wchar_t separator, wcha
       continue;
     }
     if (c == L'"' || c == L'[' || c == L'{') {
-      p = MatchGroup(p, end, owner);
+      p = MatchGroup(p, end, owner, layouts);
       if (p < end) ++p;
     } else {
       if (trackSub && c == subSeparator) {
@@ -83,6 +100,10 @@ class PieceList {
   std::vector<Piece> more_;
   std::size_t count_ = 0;
 };
+
+// The pieces of a group's content from its layout, as ScanPieces would find them.
+void PiecesFromLayout(const wchar_t* opener, const wchar_t* closer,
+                      const std::vector<std::uint32_t>& separators, PieceList& pieces);
 
 // Numbers. Integers: optional sign, decimal digits, or hexadecimal digits after "0x", "0X",
 // "x", "X" or "$". Floats always use "." as the decimal separator, whatever the locale.

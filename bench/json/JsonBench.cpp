@@ -1,7 +1,8 @@
 // Speed and memory of the JSON object model against nlohmann/json on generated documents of
 // about 1 and 20 MB. Each figure is the model's time divided by nlohmann/json's on the same
 // input in the same run (below 1: the model is faster); peak memory is given as a multiple of
-// the document's size in UTF-8. Each library gets the text in its own input form, prepared
+// the document's size in UTF-8. Every measurement runs in a child process of its own, so that
+// neither library works on a heap shaped by the other. Each library gets the text in its own input form, prepared
 // before the clock starts: nlohmann/json UTF-8 by reference, the model wide text handed over
 // (moved in), as it keeps the text for its unparsed members.
 //   a) lazy_deep_read: parse and read one value four levels deep
@@ -149,116 +150,144 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
   }
 }
 
-// Each run starts with the allocator's lists of small free blocks merged (a large request
-// makes it merge them), so that neither library pays for merging what the other left behind.
-// The pages stay with the process, as in a long-running host.
-void SettleHeap() {
-  std::free(std::malloc(std::size_t(1) << 16));
-}
-
 struct Measure {
   double seconds = 1e30;
   std::size_t peakBytes = 0;
+  long long check = 0;  // what the run read, to compare the two libraries' results
 };
 
-// Peak memory of one run above what was held before it (what setup hands over counts, as the
-// model keeps its input text).
-std::size_t PeakOf(const std::function<void()>& f, const std::function<void()>& setup) {
+// One scenario of one library on one document: the peak memory of a run above what was held
+// before it (what setup hands over counts, as the model keeps its input text), then the best
+// time of a few runs (setup runs before each, outside the clock).
+Measure RunScenario(const std::function<long long()>& f, int repeats,
+                    const std::function<void()>& setup) {
+  Measure m;
   bench_memory::SetCounting(true);
-  const std::size_t base = bench_memory::Current();
-  bench_memory::ResetPeak();
   setup();
-  f();
-  const std::size_t peak = bench_memory::Peak() - base;
+  m.check = f();
+  m.peakBytes = bench_memory::Peak();
   bench_memory::SetCounting(false);
-  return peak;
-}
-
-// The model's and the baseline's best times, measured alternately so that a change of load on
-// the machine affects both alike; setup runs before each model run, outside the clock.
-std::pair<Measure, Measure> Compare(const std::function<void()>& model,
-                                    const std::function<void()>& baseline, int repeats,
-                                    const std::function<void()>& setup = [] {}) {
-  Measure m, b;
-  m.peakBytes = PeakOf(model, setup);
-  b.peakBytes = PeakOf(baseline, [] {});
-  auto time = [](const std::function<void()>& f) {
-    SettleHeap();
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
   for (int i = 0; i < repeats; ++i) {
     setup();
-    m.seconds = std::min(m.seconds, time(model));
-    b.seconds = std::min(b.seconds, time(baseline));
+    const auto t0 = Clock::now();
+    f();
+    m.seconds = std::min(m.seconds, std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  return {m, b};
+  return m;
 }
 
-void Report(const std::string& name, const std::pair<Measure, Measure>& r, std::size_t docBytes) {
-  const Measure& model = r.first;
-  const Measure& baseline = r.second;
-  std::printf("%s_ratio_vs_nlohmann %.3f\n", name.c_str(), model.seconds / baseline.seconds);
-  std::printf("%s_peak_memory_ratio %.2f\n", name.c_str(), double(model.peakBytes) / double(docBytes));
-  std::printf("%s_peak_memory_ratio_nlohmann %.2f\n", name.c_str(),
-              double(baseline.peakBytes) / double(docBytes));
+struct Document {
+  std::vector<Record> records;
+  std::string utf8;
+  std::wstring wide;
+};
+
+Document MakeDocument(std::size_t targetBytes) {
+  Document d;
+  d.records = MakeRecords(targetBytes);
+  d.utf8 = BuildNlohmann(d.records).dump();
+  d.wide = text::Utf8ToWide(d.utf8);
+  return d;
 }
 
-bool BenchDocument(const char* label, std::size_t targetBytes, int repeats) {
-  const std::vector<Record> records = MakeRecords(targetBytes);
-  const std::string utf8 = BuildNlohmann(records).dump();
-  const std::wstring wide = text::Utf8ToWide(utf8);
-  const std::string prefix = std::string("json_") + label;
-  const std::size_t mid = records.size() / 2;
-  bool ok = true;
-
-  // a) one value deep inside.
-  std::int64_t modelDeep = 0, baseDeep = 0;
+// a) one value deep inside, b) everything, c) build and write; "model" or "nlohmann".
+Measure RunOne(const Document& d, const std::string& scenario, bool model, int repeats) {
+  const std::size_t mid = d.records.size() / 2;
   std::wstring input;
-  const auto giveText = [&] { input = wide; };
-  const auto a = Compare(
-      [&] {
-        modelDeep = JsonObjectFromText(std::move(input))->GetArray(L"items")->GetObject(int(mid))
-                        ->GetObject(L"attrs")->GetObject(L"level")->GetArray(L"deep")->GetInteger(2);
-      },
-      [&] {
-        baseDeep = nlohmann::ordered_json::parse(utf8)["items"][mid]["attrs"]["level"]["deep"][2]
-                       .get<std::int64_t>();
-      },
-      repeats, giveText);
-  ok &= modelDeep == baseDeep && modelDeep == records[mid].deep[2];
-  Report(prefix + "_lazy_deep_read", a, utf8.size());
+  const auto giveText = [&] { input = d.wide; };
+  const auto nothing = [] {};
+  if (scenario == "lazy_deep_read") {
+    if (model) {
+      return RunScenario([&]() -> long long {
+        return JsonObjectFromText(std::move(input))->GetArray(L"items")->GetObject(int(mid))
+            ->GetObject(L"attrs")->GetObject(L"level")->GetArray(L"deep")->GetInteger(2);
+      }, repeats, giveText);
+    }
+    return RunScenario([&]() -> long long {
+      return nlohmann::ordered_json::parse(d.utf8)["items"][mid]["attrs"]["level"]["deep"][2]
+          .get<std::int64_t>();
+    }, repeats, nothing);
+  }
+  if (scenario == "full_traverse") {
+    if (model) {
+      return RunScenario([&]() -> long long {
+        Tally t;
+        Walk(JsonValueFromText(std::move(input)), t);
+        return t.sum * 31 + (long long)t.nodes;
+      }, repeats, giveText);
+    }
+    return RunScenario([&]() -> long long {
+      Tally t;
+      Walk(nlohmann::ordered_json::parse(d.utf8), t);
+      return t.sum * 31 + (long long)t.nodes;
+    }, repeats, nothing);
+  }
+  // The two writers differ in spelling (escapes, floats), so only success is compared.
+  if (model) {
+    return RunScenario([&]() -> long long {
+      return BuildModel(d.records)->ToString().size() > 0;
+    }, repeats, nothing);
+  }
+  return RunScenario([&]() -> long long {
+    return BuildNlohmann(d.records).dump().size() > 0;
+  }, repeats, nothing);
+}
 
-  // b) everything.
-  Tally modelTally, baseTally;
-  const auto b = Compare(
-      [&] {
-        modelTally = {};
-        Walk(JsonValueFromText(std::move(input)), modelTally);
-      },
-      [&] {
-        baseTally = {};
-        Walk(nlohmann::ordered_json::parse(utf8), baseTally);
-      },
-      repeats, giveText);
-  ok &= modelTally == baseTally;
-  Report(prefix + "_full_traverse", b, utf8.size());
+std::size_t TargetBytes(const std::string& label) { return label == "20mb" ? 20u << 20 : 1u << 20; }
+int Repeats(const std::string& label) { return label == "20mb" ? 5 : 15; }
 
-  // c) build and write.
-  std::size_t modelLen = 0, baseLen = 0;
-  const auto c = Compare([&] { modelLen = BuildModel(records)->ToString().size(); },
-                         [&] { baseLen = BuildNlohmann(records).dump().size(); }, repeats);
-  ok &= modelLen > 0 && baseLen > 0;
-  Report(prefix + "_build_write", c, utf8.size());
-  if (!ok) std::printf("%s: results of the two libraries differ\n", prefix.c_str());
-  return ok;
+// Runs one measurement in a process of its own, so that neither library works on a heap that
+// the other has left behind. Falls back to this process when no child can be started.
+Measure RunInChild(const char* self, const std::string& label, const std::string& scenario,
+                   bool model, const Document* here) {
+  const std::string command = std::string("\"") + self + "\" --one " + label + " " + scenario +
+                              (model ? " model" : " nlohmann");
+#ifdef _WIN32
+  FILE* pipe = _popen(command.c_str(), "r");
+#else
+  FILE* pipe = popen(command.c_str(), "r");
+#endif
+  Measure m;
+  bool read = false;
+  if (pipe) {
+    unsigned long long peak = 0;
+    read = std::fscanf(pipe, "%lf %llu %lld", &m.seconds, &peak, &m.check) == 3;
+    m.peakBytes = std::size_t(peak);
+#ifdef _WIN32
+    _pclose(pipe);
+#else
+    pclose(pipe);
+#endif
+  }
+  if (read) return m;
+  return RunOne(*here, scenario, model, Repeats(label));
 }
 
 }  // namespace
 
-int main() {
-  bool ok = BenchDocument("1mb", 1u << 20, 15);
-  ok &= BenchDocument("20mb", 20u << 20, 5);
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--one") {
+    const Document d = MakeDocument(TargetBytes(argv[2]));
+    const Measure m = RunOne(d, argv[3], std::string(argv[4]) == "model", Repeats(argv[2]));
+    std::printf("%.9f %llu %lld\n", m.seconds, (unsigned long long)m.peakBytes, m.check);
+    return 0;
+  }
+  bool ok = true;
+  for (const std::string label : {"1mb", "20mb"}) {
+    const Document d = MakeDocument(TargetBytes(label));
+    for (const std::string scenario : {"lazy_deep_read", "full_traverse", "build_write"}) {
+      const Measure model = RunInChild(argv[0], label, scenario, true, &d);
+      const Measure base = RunInChild(argv[0], label, scenario, false, &d);
+      const std::string name = "json_" + label + "_" + scenario;
+      const double size = double(d.utf8.size());
+      std::printf("%s_ratio_vs_nlohmann %.3f\n", name.c_str(), model.seconds / base.seconds);
+      std::printf("%s_peak_memory_ratio %.2f\n", name.c_str(), double(model.peakBytes) / size);
+      std::printf("%s_peak_memory_ratio_nlohmann %.2f\n", name.c_str(), double(base.peakBytes) / size);
+      if (model.check != base.check) {
+        std::printf("%s: results of the two libraries differ\n", name.c_str());
+        ok = false;
+      }
+    }
+  }
   return ok ? 0 : 1;
 }

@@ -165,6 +165,35 @@ extern template class TJsonBase<IJsonObject>;
 
 class ValueSlab;
 
+// The text of a string value: exactly its characters on the heap (no spare room and no inline
+// buffer, which keep a value small).
+class ValueText {
+ public:
+  std::wstring_view View() const { return std::wstring_view(data_.get(), length_); }
+  void Assign(std::wstring_view text) {
+    Reserve(text.size());
+    std::copy(text.begin(), text.end(), data_.get());
+    length_ = std::uint32_t(text.size());
+  }
+  void AssignUnescaped(std::wstring_view text, const wchar_t* owner) {
+    if (text.find(L'\\') == std::wstring_view::npos) return Assign(text);
+    Reserve(text.size());
+    length_ = std::uint32_t(jsontext::UnescapeTo(text, data_.get(), owner));
+  }
+  void Clear() {
+    data_.reset();
+    length_ = 0;
+  }
+
+ private:
+  void Reserve(std::size_t n) {
+    length_ = 0;
+    data_ = n ? std::make_unique_for_overwrite<wchar_t[]>(n) : nullptr;
+  }
+  std::unique_ptr<wchar_t[]> data_;
+  std::uint32_t length_ = 0;
+};
+
 class TJsonValue final : public TJsonBase<IJsonValue> {
  public:
   TJsonValue() = default;
@@ -229,7 +258,7 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
     MethodBits method_;
     IJsonBase* container_;
   };
-  std::wstring string_;
+  ValueText string_;
   ValueSlab* slab_ = nullptr;  // the block this value lives in, if any
 
   friend class ValueSlab;

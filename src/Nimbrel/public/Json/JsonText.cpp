@@ -356,25 +356,21 @@ int HexDigit(wchar_t c) {
 
 }  // namespace
 
-std::wstring Unescape(std::wstring_view text, const wchar_t* owner) {
-  std::wstring out;
-  const std::size_t firstSlash = text.find(L'\\');
-  if (firstSlash == std::wstring_view::npos) return std::wstring(text);
-  out.reserve(text.size());
-  out.append(text.data(), firstSlash);
-  for (std::size_t i = firstSlash; i < text.size(); ++i) {
+std::size_t UnescapeTo(std::wstring_view text, wchar_t* out, const wchar_t* owner) {
+  std::size_t len = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
     if (c != L'\\' || i + 1 >= text.size()) {
-      out += c;
+      out[len++] = c;
       continue;
     }
     const wchar_t n = text[++i];
     switch (n) {
-      case L'b': out += L'\b'; break;
-      case L'f': out += L'\f'; break;
-      case L'n': out += L'\n'; break;
-      case L'r': out += L'\r'; break;
-      case L't': out += L'\t'; break;
+      case L'b': out[len++] = L'\b'; break;
+      case L'f': out[len++] = L'\f'; break;
+      case L'n': out[len++] = L'\n'; break;
+      case L'r': out[len++] = L'\r'; break;
+      case L't': out[len++] = L'\t'; break;
       case L'u': {
         if (text.size() - (i + 1) < 4) RaiseParseError(owner, L"Json is not correct!");
         unsigned code = 0;
@@ -389,7 +385,6 @@ std::wstring Unescape(std::wstring_view text, const wchar_t* owner) {
         i += 4;
         if constexpr (sizeof(wchar_t) == 4) {
           // 32-bit wide text: join an escaped surrogate pair into one character.
-          const std::size_t len = out.size();
           if (code >= 0xDC00 && code <= 0xDFFF && len > 0 && out[len - 1] >= 0xD800 &&
               out[len - 1] <= 0xDBFF) {
             out[len - 1] = wchar_t(0x10000 + ((unsigned(out[len - 1]) - 0xD800) << 10) +
@@ -397,12 +392,19 @@ std::wstring Unescape(std::wstring_view text, const wchar_t* owner) {
             break;
           }
         }
-        out += wchar_t(code);
+        out[len++] = wchar_t(code);
         break;
       }
-      default: out += n; break;
+      default: out[len++] = n; break;
     }
   }
+  return len;
+}
+
+std::wstring Unescape(std::wstring_view text, const wchar_t* owner) {
+  if (text.find(L'\\') == std::wstring_view::npos) return std::wstring(text);
+  std::wstring out(text.size(), L'\0');
+  out.resize(UnescapeTo(text, out.data(), owner));
   return out;
 }
 

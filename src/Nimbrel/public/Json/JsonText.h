@@ -118,8 +118,10 @@ void AppendInt64(std::wstring& out, std::int64_t value);
 JsonKind DetectKind(std::wstring_view text, std::int64_t& integer, double& number);
 
 void AppendEscaped(std::wstring& out, std::wstring_view text);
-// owner names the node class for the short-escape parse error.
+// owner names the node class for the short-escape parse error. UnescapeTo writes at most
+// text.size() characters and returns how many.
 std::wstring Unescape(std::wstring_view text, const wchar_t* owner);
+std::size_t UnescapeTo(std::wstring_view text, wchar_t* out, const wchar_t* owner);
 
 // "<owner>text"
 [[noreturn]] void Raise(const wchar_t* owner, std::wstring_view text);

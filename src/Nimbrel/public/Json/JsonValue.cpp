@@ -54,7 +54,7 @@ void TJsonValue::ParseText(PendingText text) {
   const JsonKind kind = DetectKind(t, integer, number);
   switch (kind) {
     case jvString:
-      string_ = jsontext::Unescape(t.substr(1, t.size() - 2), ClassName());
+      string_.AssignUnescaped(t.substr(1, t.size() - 2), ClassName());
       break;
     case jvInteger: integer_ = integer; break;
     case jvFloat: float_ = number; break;
@@ -72,7 +72,7 @@ void TJsonValue::ParseText(PendingText text) {
 
 void TJsonValue::ReleaseContent(JsonKind newKind) {
   if (IJsonBase* c = Container()) c->Release();
-  string_.clear();
+  string_.Clear();
   method_ = {};
   kind_ = newKind;
 }
@@ -94,8 +94,8 @@ void TJsonValue::RaiseTypeError(JsonKind wanted) const {
 
 double TJsonValue::TextToFloat() const {
   double d = 0;
-  if (!ParseFloat(TrimSpace(string_), d)) {
-    throw std::invalid_argument("'" + text::WideToUtf8(string_) +
+  if (!ParseFloat(TrimSpace(string_.View()), d)) {
+    throw std::invalid_argument("'" + text::WideToUtf8(string_.View()) +
                                 "' is not a valid floating point value");
   }
   return d;
@@ -127,7 +127,7 @@ IJsonObjectPtr TJsonValue::AsObject() {
 bool TJsonValue::AsBoolean() {
   EnsureParsed();
   switch (kind_) {
-    case jvString: case jsRawString: return EqualsNoCaseAscii(string_, L"true");
+    case jvString: case jsRawString: return EqualsNoCaseAscii(string_.View(), L"true");
     case jvInteger: return integer_ != 0;
     case jvFloat: return float_ != 0;
     case jvBoolean: return boolean_;
@@ -165,8 +165,8 @@ std::wstring TJsonValue::AsString() {
   EnsureParsed();
   std::wstring out;
   switch (kind_) {
-    case jvString: return string_;
-    case jsRawString: return jsontext::Unescape(string_, ClassName());
+    case jvString: return std::wstring(string_.View());
+    case jsRawString: return jsontext::Unescape(string_.View(), ClassName());
     case jvInteger: AppendInt64(out, integer_); break;
     case jvFloat: AppendFloat(out, float_); break;
     case jvBoolean: out = boolean_ ? L"true" : L"false"; break;
@@ -183,10 +183,10 @@ std::wstring TJsonValue::AsRawString() {
   EnsureParsed();
   if (kind_ == jvString) {
     std::wstring out;
-    AppendEscaped(out, string_);
+    AppendEscaped(out, string_.View());
     return out;
   }
-  if (kind_ == jsRawString) return string_;
+  if (kind_ == jsRawString) return std::wstring(string_.View());
   if (kind_ == jvMethod) RaiseTypeError(jsRawString);
   return AsString();
 }
@@ -229,13 +229,13 @@ void TJsonValue::SetAsFloat(double value) {
 void TJsonValue::SetAsString(std::wstring value) {
   EnsureParsed();
   if (kind_ != jvString) ReleaseContent(jvString);
-  string_ = std::move(value);
+  string_.Assign(value);
 }
 
 void TJsonValue::SetAsRawString(std::wstring value) {
   EnsureParsed();
   if (kind_ != jsRawString) ReleaseContent(jsRawString);
-  string_ = std::move(value);
+  string_.Assign(value);
 }
 
 void TJsonValue::SetAsMethod(JsonMethod value) {
@@ -248,7 +248,7 @@ void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
   source.EnsureParsed();
   ReleaseContent(JsonKind(source.kind_));
   switch (source.kind_) {
-    case jvString: case jsRawString: string_ = source.string_; break;
+    case jvString: case jsRawString: string_.Assign(source.string_.View()); break;
     case jvInteger: integer_ = source.integer_; break;
     case jvFloat: float_ = source.float_; break;
     case jvBoolean: boolean_ = source.boolean_; break;

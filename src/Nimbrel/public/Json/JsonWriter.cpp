@@ -31,12 +31,12 @@ void TJsonValue::WriteTo(std::wstring& out) {
     case jvNull: out += L"null"; break;
     case jvString:
       out += L'"';
-      AppendEscaped(out, string_);
+      AppendEscaped(out, string_.View());
       out += L'"';
       break;
     case jsRawString:
       out += L'"';
-      out += string_;
+      out += string_.View();
       out += L'"';
       break;
     case jvInteger: AppendInt64(out, integer_); break;

@@ -240,7 +240,11 @@ int Repeats(const std::string& label) { return label == "20mb" ? 5 : 15; }
 // the other has left behind. Falls back to this process when no child can be started.
 Measure RunInChild(const char* self, const std::string& label, const std::string& scenario,
                    bool model, const Document* here) {
-  const std::string command = std::string("\"") + self + "\" --one " + label + " " + scenario +
+  std::string program = self;
+#ifdef _WIN32
+  std::replace(program.begin(), program.end(), '/', '\\');  // for the command processor
+#endif
+  const std::string command = "\"" + program + "\" --one " + label + " " + scenario +
                               (model ? " model" : " nlohmann");
 #ifdef _WIN32
   FILE* pipe = _popen(command.c_str(), "r");
@@ -260,6 +264,7 @@ Measure RunInChild(const char* self, const std::string& label, const std::string
 #endif
   }
   if (read) return m;
+  std::fprintf(stderr, "(measured in this process: no child could be started)\n");
   return RunOne(*here, scenario, model, Repeats(label));
 }
 
@@ -276,8 +281,15 @@ int main(int argc, char** argv) {
   for (const std::string label : {"1mb", "20mb"}) {
     const Document d = MakeDocument(TargetBytes(label));
     for (const std::string scenario : {"lazy_deep_read", "full_traverse", "build_write"}) {
-      const Measure model = RunInChild(argv[0], label, scenario, true, &d);
-      const Measure base = RunInChild(argv[0], label, scenario, false, &d);
+      // A few rounds, alternating, keeping each library's best: a passing load on the machine
+      // then spoils neither figure.
+      Measure model, base;
+      for (int round = 0; round < 3; ++round) {
+        const Measure m = RunInChild(argv[0], label, scenario, true, &d);
+        const Measure b = RunInChild(argv[0], label, scenario, false, &d);
+        if (m.seconds < model.seconds) model = m;
+        if (b.seconds < base.seconds) base = b;
+      }
       const std::string name = "json_" + label + "_" + scenario;
       const double size = double(d.utf8.size());
       std::printf("%s_ratio_vs_nlohmann %.3f\n", name.c_str(), model.seconds / base.seconds);

@@ -46,6 +46,7 @@ void TJsonArray::SetItems(int index, const IJsonValuePtr& value) { At(index)->As
 
 int TJsonArray::Append(IJsonValuePtr value) {
   EnsureParsed();
+  if (items_.capacity() == 0) items_.reserve(4);  // skips the smallest growth steps
   items_.push_back(std::move(value));
   return int(items_.size()) - 1;
 }

@@ -456,11 +456,11 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
 
   std::vector<TJsonPair> pairs_;
   JsonPtr<JsonTextBuffer> keyText_;  // the text that keys read from it lie in
+  IJsonHashPtr index_;               // built on the first look-up of a larger object
+  std::unique_ptr<JsonPairHandler> onPair_;  // most objects have none
   int capacity_ = 1024;
-  IJsonHashPtr index_;      // built on the first look-up of a larger object
   bool indexValid_ = false;
   bool autoCreate_ = true;
-  std::unique_ptr<JsonPairHandler> onPair_;  // most objects have none
 };
 
 // The pieces of a container's content (between its brackets): from the layout its parent's

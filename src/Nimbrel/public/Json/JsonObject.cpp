@@ -102,6 +102,7 @@ int TJsonObject::IndexOf(const std::wstring& key) {
 
 int TJsonObject::Append(std::wstring key, IJsonValuePtr value) {
   EnsureParsed();
+  if (pairs_.capacity() == 0) pairs_.reserve(4);  // skips the smallest growth steps
   pairs_.push_back(TJsonPair::Owned(key, std::move(value)));
   const int pos = int(pairs_.size()) - 1;
   if (indexValid_) index_->Add(pairs_.back().Key(), pos);

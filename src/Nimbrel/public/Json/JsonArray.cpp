@@ -17,8 +17,11 @@ void TJsonArray::ParseText(PendingText text) {
   PieceList pieces;
   GatherPieces(text, false, ClassName(), pieces);
   if (pieces.Size() == 0) return;
-  items_.reserve(pieces.Size());
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(pieces.Size());
+  const std::size_t n = pieces.Size();
+  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(IJsonValuePtr));
+  items_ = ItemVector(MemberListAllocator<IJsonValuePtr>(slab->ListRoom<IJsonValuePtr>(), n));
+  items_.reserve(n);
+  listSlab_ = slab;
   for (std::size_t i = 0; i < pieces.Size(); ++i)
     items_.emplace_back(slab->NewValue(i, text.Sub(pieces[i].begin, pieces[i].end)));
 }

@@ -269,17 +269,64 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
 // count; the block goes when the last of its values has gone.
 class ValueSlab {
  public:
-  static JsonPtr<ValueSlab> Create(std::size_t count);
+  // Room for count values, then listBytes for the container's member list.
+  static JsonPtr<ValueSlab> Create(std::size_t count, std::size_t listBytes = 0);
   // Makes the value of slot index (each slot once) over its pending text.
   TJsonValue* NewValue(std::size_t index, PendingText text);
+  template <class T>
+  T* ListRoom() {
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(this) + SlotOffset() +
+                                count_ * sizeof(TJsonValue));
+  }
   void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release() noexcept;
 
  private:
-  ValueSlab() = default;
+  explicit ValueSlab(std::size_t count) : count_(count) {}
   static std::size_t SlotOffset();
 
   std::atomic<int> refs_{0};
+  std::size_t count_;
+};
+
+// Allocator of a parsed container's member list: its first block is room in the container's
+// value slab (which the container keeps), so parsing a container costs one allocation fewer.
+// Larger lists and lists of containers built in code come from the heap.
+template <class T>
+class MemberListAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+
+  MemberListAllocator() = default;
+  MemberListAllocator(T* room, std::size_t count) : room_(room), count_(count) {}
+  template <class U>
+  MemberListAllocator(const MemberListAllocator<U>&) {}  // a rebound allocator has no room
+
+  T* allocate(std::size_t n) {
+    if (room_ && !roomUsed_ && n <= count_) {
+      roomUsed_ = true;
+      return room_;
+    }
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (p == room_) {
+      roomUsed_ = false;
+      return;
+    }
+    std::allocator<T>().deallocate(p, n);
+  }
+  friend bool operator==(const MemberListAllocator& a, const MemberListAllocator& b) {
+    return a.room_ == b.room_;
+  }
+
+ private:
+  T* room_ = nullptr;
+  std::size_t count_ = 0;
+  bool roomUsed_ = false;
 };
 
 class TJsonArray final : public TJsonBase<IJsonArray> {
@@ -346,7 +393,8 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
   void CallMethodText(int index, std::wstring_view paramText, void* arg1, void* arg2) override;
 
   // Direct access for the writer and tree operations (after EnsureParsed).
-  std::vector<IJsonValuePtr>& ItemList() { EnsureParsed(); return items_; }
+  using ItemVector = std::vector<IJsonValuePtr, MemberListAllocator<IJsonValuePtr>>;
+  ItemVector& ItemList() { EnsureParsed(); return items_; }
 
  private:
   IJsonValuePtr& At(int index);
@@ -354,7 +402,8 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
   bool Matches(const IJsonValuePtr& item, const std::wstring& key, const std::wstring& text,
                bool caseSensitive);
 
-  std::vector<IJsonValuePtr> items_;
+  JsonPtr<ValueSlab> listSlab_;  // holds the room of items_ (so declared before it)
+  ItemVector items_;
 };
 
 // One member of an object. The value is created on first use when a member was added without.
@@ -443,7 +492,8 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   void CallMethodText(const std::wstring& key, std::wstring_view paramText, void* arg1,
                       void* arg2) override;
 
-  std::vector<TJsonPair>& PairList() { EnsureParsed(); return pairs_; }
+  using PairVector = std::vector<TJsonPair, MemberListAllocator<TJsonPair>>;
+  PairVector& PairList() { EnsureParsed(); return pairs_; }
   static IJsonValuePtr ValueOf(TJsonPair& pair);
 
  private:
@@ -454,7 +504,8 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
                    std::size_t slot);
   IJsonObjectPtr PathParent(const std::wstring& path, std::wstring& last);
 
-  std::vector<TJsonPair> pairs_;
+  JsonPtr<ValueSlab> listSlab_;  // holds the room of pairs_ (so declared before it)
+  PairVector pairs_;
   JsonPtr<JsonTextBuffer> keyText_;  // the text that keys read from it lie in
   IJsonHashPtr index_;               // built on the first look-up of a larger object
   std::unique_ptr<JsonPairHandler> onPair_;  // most objects have none

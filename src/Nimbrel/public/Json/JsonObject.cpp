@@ -24,8 +24,11 @@ void TJsonObject::ParseText(PendingText text) {
   PieceList pieces;
   GatherPieces(text, true, ClassName(), pieces);
   if (pieces.Size() == 0) return;
-  pairs_.reserve(pieces.Size());
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(pieces.Size());
+  const std::size_t n = pieces.Size();
+  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(TJsonPair));
+  pairs_ = PairVector(MemberListAllocator<TJsonPair>(slab->ListRoom<TJsonPair>(), n));
+  pairs_.reserve(n);
+  listSlab_ = slab;
   std::size_t slot = 0;
   for (std::size_t i = 0; i < pieces.Size(); ++i) {
     // Empty pieces (",," or a trailing comma) add nothing.

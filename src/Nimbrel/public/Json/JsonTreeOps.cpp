@@ -136,7 +136,7 @@ void TJsonArray::Sort(JsonCompare compare, const std::wstring& key, bool caseSen
   // inconsistent compare function cannot run past the range.
   struct Sorter {
     decltype(cmp)& c;
-    std::vector<IJsonValuePtr>& items;
+    ItemVector& items;
     void Run(std::ptrdiff_t left, std::ptrdiff_t right) {
       while (left < right) {
         std::ptrdiff_t i = left, j = right, p = (left + right) / 2;

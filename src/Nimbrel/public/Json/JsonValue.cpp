@@ -14,9 +14,9 @@ std::size_t ValueSlab::SlotOffset() {
   return (sizeof(ValueSlab) + alignof(TJsonValue) - 1) / alignof(TJsonValue) * alignof(TJsonValue);
 }
 
-JsonPtr<ValueSlab> ValueSlab::Create(std::size_t count) {
-  void* memory = ::operator new(SlotOffset() + count * sizeof(TJsonValue));
-  return JsonPtr<ValueSlab>(new (memory) ValueSlab());
+JsonPtr<ValueSlab> ValueSlab::Create(std::size_t count, std::size_t listBytes) {
+  void* memory = ::operator new(SlotOffset() + count * sizeof(TJsonValue) + listBytes);
+  return JsonPtr<ValueSlab>(new (memory) ValueSlab(count));
 }
 
 TJsonValue* ValueSlab::NewValue(std::size_t index, PendingText text) {

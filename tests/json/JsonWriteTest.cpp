@@ -225,3 +225,26 @@ TEST(JsonWrite, LoadFromStreamByByteOrderMark) {
     EXPECT_EQ(v->ToString(), c.text);
   }
 }
+
+// Parsed containers share one block among their values and member list: lists grow past it,
+// shrink, are parsed anew, and values taken out stay valid after their container is gone.
+TEST(JsonWrite, ParsedContainersGrowShrinkAndOutliveTheirValues) {
+  IJsonValuePtr kept;
+  {
+    const IJsonObjectPtr o = JsonObjectFromText(L"{a:1, b:\"two\", c:[1,2,3]}");
+    ASSERT_EQ(o->Count(), 3);
+    for (int i = 0; i < 20; ++i) o->AddInteger(L"n" + std::to_wstring(i), i);
+    o->Delete(0);
+    o->Insert(0, L"z")->SetAsString(L"first");
+    EXPECT_EQ(o->GetInteger(L"n19"), 19);
+    EXPECT_EQ(o->GetString(L"b"), L"two");
+    const IJsonArrayPtr c = o->GetArray(L"c");
+    c->AddInteger(4);
+    c->Delete(0);
+    EXPECT_EQ(c->ToString(), L"[2,3,4]");
+    kept = o->Values(L"b");
+    o->Parse(L"{x:{y:[5]}}");
+    EXPECT_EQ(o->GetObject(L"x")->GetArray(L"y")->GetInteger(0), 5);
+  }
+  EXPECT_EQ(kept->AsString(), L"two");
+}

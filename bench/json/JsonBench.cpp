@@ -30,7 +30,8 @@ namespace {
 // One record of the generated document; the same content for both libraries.
 struct Record {
   std::int64_t id;
-  std::string name;
+  std::string name;    // UTF-8, for nlohmann/json
+  std::wstring wname;  // the same as wide text, for the model
   double score;
   bool active;
   std::vector<std::int64_t> deep;
@@ -49,6 +50,7 @@ std::vector<Record> MakeRecords(std::size_t targetBytes) {
     r.score = double(rng() % 100000) / 128.0;
     r.active = rng() % 2;
     for (int i = 0; i < 4; ++i) r.deep.push_back(std::int64_t(rng() % 1000000));
+    r.wname = text::Utf8ToWide(r.name);
     bytes += 150 + r.name.size();
     out.push_back(std::move(r));
   }
@@ -81,7 +83,7 @@ IJsonObjectPtr BuildModel(const std::vector<Record>& records) {
   for (const Record& r : records) {
     const IJsonObjectPtr item = NewJsonObject();
     item->AddInteger(L"id", r.id);
-    item->AddString(L"name", text::Utf8ToWide(r.name));
+    item->AddString(L"name", r.wname);
     item->AddFloat(L"score", r.score);
     item->AddBoolean(L"active", r.active);
     const IJsonArrayPtr deep = NewJsonArray();

@@ -160,6 +160,7 @@ void PiecesFromLayout(const wchar_t* opener, const wchar_t* closer,
   const wchar_t* const end = closer;
   const wchar_t* p = SkipSpaceAndComments(opener + 1, end);
   if (p == end) return;
+  pieces.Reserve(separators.size() + 1);
   Piece piece{p, p, 0, nullptr, 0};
   for (const std::uint32_t s : separators) {
     const wchar_t* at = opener + (s & ~kLayoutColon);

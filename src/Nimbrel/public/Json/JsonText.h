@@ -91,6 +91,9 @@ class PieceList {
     if (count_ < kInline) inline_[count_] = p; else more_.push_back(p);
     ++count_;
   }
+  void Reserve(std::size_t n) {
+    if (n > kInline) more_.reserve(n - kInline);
+  }
   std::size_t Size() const { return count_; }
   const Piece& operator[](std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
 

@@ -1,0 +1,53 @@
+// Replaces the global operator new/delete of the benchmark program with counting versions.
+// A translation unit of its own, so no call site sees malloc/free behind the operators. Blocks
+// carry no header: their size is the allocator's usable size, the same on new and delete.
+#include "CountingAllocator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <malloc.h>
+#ifdef _WIN32
+#define USABLE_SIZE _msize
+#else
+#define USABLE_SIZE malloc_usable_size
+#endif
+
+namespace {
+// Signed: blocks made before counting began may be freed while it is on.
+std::atomic<long long> g_current{0}, g_peak{0};
+std::atomic<bool> g_counting{false};
+}  // namespace
+
+namespace bench_memory {
+std::size_t Current() { return std::size_t(std::max(0LL, g_current.load())); }
+std::size_t Peak() { return std::size_t(std::max(0LL, g_peak.load())); }
+void ResetPeak() { g_peak.store(g_current.load()); }
+void SetCounting(bool on) {
+  g_current.store(0);
+  g_peak.store(0);
+  g_counting.store(on);
+}
+}  // namespace bench_memory
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  if (g_counting.load(std::memory_order_relaxed)) {
+    const long long size = static_cast<long long>(USABLE_SIZE(p));
+    const long long now = g_current.fetch_add(size) + size;
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
+  }
+  return p;
+}
+
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  if (g_counting.load(std::memory_order_relaxed))
+    g_current.fetch_sub(static_cast<long long>(USABLE_SIZE(p)));
+  std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }

@@ -1,0 +1,356 @@
+// A JSON object: parsing one level of its text, members by key and position, paths.
+#include <stdexcept>
+#include <string>
+
+#include "JsonNodes.h"
+
+namespace nimbrel {
+
+using namespace jsontext;
+
+namespace {
+
+// Objects up to this size are searched directly; larger ones build a key index on demand.
+constexpr std::size_t kLinearLookup = 8;
+
+}  // namespace
+
+void TJsonObject::ParseText(PendingText text) {
+  parsed_ = true;
+  pending_ = {};
+  Clear();
+  const std::wstring_view t = text.View();
+  if (t.size() < 2 || t.front() != L'{' || t.back() != L'}') RaiseParseError(ClassName(), t);
+  PieceList pieces;
+  GatherPieces(text, true, ClassName(), pieces);
+  if (pieces.Size() == 0) return;
+  const std::size_t n = pieces.Size();
+  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(TJsonPair));
+  pairs_ = PairVector(MemberListAllocator<TJsonPair>(slab->ListRoom<TJsonPair>(), n));
+  pairs_.reserve(n);
+  listSlab_ = slab;
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < pieces.Size(); ++i) {
+    // Empty pieces (",," or a trailing comma) add nothing.
+    if (pieces[i].begin != pieces[i].end) ParseMember(text, pieces[i], *slab, slot++);
+  }
+}
+
+// A member: key, ":" and value on the member's own level. The key may be quoted (then it is
+// unescaped) or bare.
+void TJsonObject::ParseMember(const PendingText& text, const Piece& piece, ValueSlab& slab,
+                              std::size_t slot) {
+  static const wchar_t kPair[] = L"TJsonPair";
+  const wchar_t* keyEnd = piece.subCount > 0 ? TrimBack(piece.begin, piece.firstSub) : piece.end;
+  std::wstring_view keyText(piece.begin, std::size_t(keyEnd - piece.begin));
+  std::wstring_view key = keyText;
+  std::wstring unescaped;
+  if (keyText.size() >= 2 && keyText.front() == L'"' && keyText.back() == L'"') {
+    key = keyText.substr(1, keyText.size() - 2);
+    if (key.find(L'\\') != std::wstring_view::npos) {
+      unescaped = jsontext::Unescape(key, kPair);
+      key = unescaped;
+    }
+  }
+  if (key.empty()) RaiseParseError(kPair, keyText);
+  if (piece.subCount != 1)
+    RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
+  const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
+  IJsonValuePtr value(slab.NewValue(slot, text.Sub(valueBegin, piece.end)));
+  if (unescaped.empty()) {
+    if (!keyText_) keyText_ = text.buffer;
+    pairs_.emplace_back(key, value);
+  } else {
+    pairs_.push_back(TJsonPair::Owned(unescaped, value));
+  }
+  if (onPair_ && *onPair_) (*onPair_)(*this, std::wstring(pairs_.back().Key()), value);
+}
+
+const JsonPairHandler& TJsonObject::OnPair() {
+  static const JsonPairHandler kNone;
+  return onPair_ ? *onPair_ : kNone;
+}
+
+void TJsonObject::SetOnPair(JsonPairHandler handler) {
+  onPair_ = handler ? std::make_unique<JsonPairHandler>(std::move(handler)) : nullptr;
+}
+
+TJsonPair& TJsonObject::PairAt(int index) {
+  EnsureParsed();
+  if (index < 0 || std::size_t(index) >= pairs_.size())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  return pairs_[std::size_t(index)];
+}
+
+IJsonValuePtr TJsonObject::ValueOf(TJsonPair& pair) {
+  if (!pair.value) pair.value = IJsonValuePtr(new TJsonValue());
+  return pair.value;
+}
+
+int TJsonObject::IndexOf(const std::wstring& key) {
+  EnsureParsed();
+  if (pairs_.size() <= kLinearLookup) {
+    // The member added last wins among duplicate keys.
+    for (std::size_t i = pairs_.size(); i-- > 0;)
+      if (pairs_[i].Key() == key) return int(i);
+    return -1;
+  }
+  if (!indexValid_) {
+    if (index_) index_->Clear(); else index_ = NewJsonHash(capacity_);
+    for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].Key(), int(i));
+    indexValid_ = true;
+  }
+  return index_->IndexOf(key);
+}
+
+int TJsonObject::Append(std::wstring key, IJsonValuePtr value) {
+  EnsureParsed();
+  if (pairs_.capacity() == 0) pairs_.reserve(4);  // skips the smallest growth steps
+  pairs_.push_back(TJsonPair::Owned(key, std::move(value)));
+  const int pos = int(pairs_.size()) - 1;
+  if (indexValid_) index_->Add(pairs_.back().Key(), pos);
+  return pos;
+}
+
+IJsonValuePtr TJsonObject::Values(const std::wstring& key) {
+  const int i = IndexOf(key);
+  return i < 0 ? nullptr : ValueOf(pairs_[std::size_t(i)]);
+}
+
+void TJsonObject::SetCapacity(int value) {
+  if (value == capacity_ || value <= 64) return;
+  capacity_ = value;
+  index_.reset();
+  indexValid_ = false;
+}
+
+void TJsonObject::Clear() {
+  EnsureParsed();
+  pairs_.clear();
+  keyText_.reset();
+  index_.reset();
+  indexValid_ = false;
+}
+
+void TJsonObject::Delete(int index) {
+  PairAt(index);
+  pairs_.erase(pairs_.begin() + index);
+  indexValid_ = false;
+}
+
+int TJsonObject::Remove(const std::wstring& key) {
+  const int i = IndexOf(key);
+  if (i >= 0) Delete(i);
+  return i;
+}
+
+IJsonValuePtr TJsonObject::Insert(int index, const std::wstring& key) {
+  EnsureParsed();
+  if (index < 0 || std::size_t(index) > pairs_.size())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  IJsonValuePtr v(new TJsonValue());
+  pairs_.insert(pairs_.begin() + index, TJsonPair::Owned(key, v));
+  indexValid_ = false;
+  return v;
+}
+
+// Typed reads of a member: a missing key gives the empty content.
+bool TJsonObject::GetBoolean(const std::wstring& key) {
+  const IJsonValuePtr v = Values(key);
+  return v ? v->AsBoolean() : false;
+}
+double TJsonObject::GetFloat(const std::wstring& key) {
+  const IJsonValuePtr v = Values(key);
+  return v ? v->AsFloat() : 0;
+}
+std::int64_t TJsonObject::GetInteger(const std::wstring& key) {
+  const IJsonValuePtr v = Values(key);
+  return v ? v->AsInteger() : 0;
+}
+std::wstring TJsonObject::GetString(const std::wstring& key) {
+  const IJsonValuePtr v = Values(key);
+  return v ? v->AsString() : std::wstring();
+}
+std::wstring TJsonObject::GetRawString(const std::wstring& key) {
+  const IJsonValuePtr v = Values(key);
+  return v ? v->AsRawString() : std::wstring();
+}
+JsonMethod TJsonObject::GetMethod(const std::wstring& key) {
+  const IJsonValuePtr v = Values(key);
+  return v ? v->AsMethod() : JsonMethod{};
+}
+
+IJsonArrayPtr TJsonObject::GetArray(const std::wstring& key) {
+  if (const IJsonValuePtr v = Values(key)) return v->AsArray();
+  if (!autoCreate_) return nullptr;
+  return Add(key)->AsArray();
+}
+
+IJsonObjectPtr TJsonObject::GetObject(const std::wstring& key) {
+  if (const IJsonValuePtr v = Values(key)) return v->AsObject();
+  if (!autoCreate_) return nullptr;
+  return Add(key)->AsObject();
+}
+
+// Typed writes: a missing member is appended when AutoCreate is on.
+namespace {
+
+template <class Setter>
+void SetMember(TJsonObject& obj, const std::wstring& key, Setter&& set) {
+  if (const IJsonValuePtr v = obj.Values(key)) {
+    set(*v);
+  } else if (obj.AutoCreate()) {
+    set(*obj.Add(key));
+  }
+}
+
+}  // namespace
+
+void TJsonObject::SetArray(const std::wstring& key, IJsonArrayPtr value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsArray(std::move(value)); });
+}
+void TJsonObject::SetBoolean(const std::wstring& key, bool value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsBoolean(value); });
+}
+void TJsonObject::SetFloat(const std::wstring& key, double value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsFloat(value); });
+}
+void TJsonObject::SetInteger(const std::wstring& key, std::int64_t value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsInteger(value); });
+}
+void TJsonObject::SetObject(const std::wstring& key, IJsonObjectPtr value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsObject(std::move(value)); });
+}
+void TJsonObject::SetString(const std::wstring& key, std::wstring value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsString(std::move(value)); });
+}
+void TJsonObject::SetRawString(const std::wstring& key, std::wstring value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsRawString(std::move(value)); });
+}
+void TJsonObject::SetMethod(const std::wstring& key, JsonMethod value) {
+  SetMember(*this, key, [&](IJsonValue& v) { v.SetAsMethod(value); });
+}
+
+void TJsonObject::SetValues(const std::wstring& key, const IJsonValuePtr& value) {
+  if (const IJsonValuePtr v = Values(key)) {
+    v->Assign(value);
+  } else if (autoCreate_) {
+    Append(key, value);
+  }
+}
+
+// Appending members: every Add appends, also when the key exists.
+IJsonValuePtr TJsonObject::Add(const std::wstring& key) {
+  IJsonValuePtr v(new TJsonValue());
+  Append(key, v);
+  return v;
+}
+
+namespace {
+
+template <class Setter>
+int AddMember(TJsonObject& obj, const std::wstring& key, Setter&& set) {
+  const int pos = obj.Count();
+  set(*obj.Add(key));
+  return pos;
+}
+
+}  // namespace
+
+int TJsonObject::AddBoolean(const std::wstring& key, bool value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsBoolean(value); });
+}
+int TJsonObject::AddInteger(const std::wstring& key, std::int64_t value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsInteger(value); });
+}
+int TJsonObject::AddFloat(const std::wstring& key, double value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsFloat(value); });
+}
+int TJsonObject::AddString(const std::wstring& key, std::wstring value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsString(std::move(value)); });
+}
+int TJsonObject::AddMethod(const std::wstring& key, JsonMethod value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsMethod(value); });
+}
+int TJsonObject::AddArray(const std::wstring& key, IJsonArrayPtr value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsArray(std::move(value)); });
+}
+int TJsonObject::AddObject(const std::wstring& key, IJsonObjectPtr value) {
+  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsObject(std::move(value)); });
+}
+
+int TJsonObject::AddValue(const std::wstring& key, const IJsonValuePtr& value) {
+  return Append(key, value);  // nil: the member's value is created on first use
+}
+
+IJsonValuePtr TJsonObject::AddObjectText(const std::wstring& key, std::wstring_view text) {
+  const IJsonValuePtr v = Add(key);
+  v->AsObject()->Parse(text);
+  return v;
+}
+
+IJsonValuePtr TJsonObject::AddArrayText(const std::wstring& key, std::wstring_view text) {
+  const IJsonValuePtr v = Add(key);
+  v->AsArray()->Parse(text);
+  return v;
+}
+
+// Walks every segment of a dotted path but the last, creating missing objects on the way.
+IJsonObjectPtr TJsonObject::PathParent(const std::wstring& path, std::wstring& last) {
+  IJsonObjectPtr current(this);
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = path.find(L'.', start)) != std::wstring::npos; start = dot + 1) {
+    const std::wstring segment = path.substr(start, dot - start);
+    IJsonObjectPtr next = current->GetObject(segment);
+    if (!next) next = current->Add(segment)->AsObject();
+    current = std::move(next);
+  }
+  last = path.substr(start);
+  return current;
+}
+
+IJsonValuePtr TJsonObject::ValueByPath(const std::wstring& path) {
+  std::wstring last;
+  const IJsonObjectPtr parent = PathParent(path, last);
+  if (last.empty()) return nullptr;
+  if (IJsonValuePtr v = parent->Values(last)) return v;
+  return parent->Add(last);
+}
+
+void TJsonObject::SetValueByPath(const std::wstring& path, const IJsonValuePtr& value) {
+  std::wstring last;
+  const IJsonObjectPtr parent = PathParent(path, last);
+  if (!last.empty()) parent->SetValues(last, value);
+}
+
+std::wstring TJsonObject::FillTemplate(std::wstring_view templ, wchar_t openChar,
+                                       wchar_t closeChar) {
+  std::wstring out;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t open = templ.find(openChar, pos);
+    if (open == std::wstring_view::npos) {
+      out.append(templ.substr(pos));
+      return out;
+    }
+    out.append(templ.substr(pos, open - pos));
+    const std::size_t close = templ.find(closeChar, open + 1);
+    if (close == std::wstring_view::npos) return out;
+    out += GetString(std::wstring(templ.substr(open + 1, close - open - 1)));
+    pos = close + 1;
+  }
+}
+
+void TJsonObject::CallMethod(const std::wstring& key, const IJsonValuePtr& param, void* arg1,
+                             void* arg2) {
+  const JsonMethod m = GetMethod(key);
+  if (m.IsEmpty()) Raise(ClassName(), L"Method [" + key + L"] not exist in JsonObject!");
+  m.Code(m.Data, arg1, param, arg2);
+}
+
+void TJsonObject::CallMethodText(const std::wstring& key, std::wstring_view paramText, void* arg1,
+                                 void* arg2) {
+  CallMethod(key, JsonValueFromText(paramText), arg1, arg2);
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,62 @@
+// The system parts of the JSON model on Windows: the ANSI code page, files by wide name (so
+// names outside the ANSI code page work too) and the user locale's comparison.
+#include <windows.h>
+
+#include <system_error>
+
+#include "JsonPlatform.h"
+#include "Win/Ansi.h"
+#include "Win/Handle.h"
+
+namespace nimbrel::jsonplatform {
+
+std::wstring AnsiToWide(std::string_view bytes) { return win::AnsiToWide(bytes); }
+std::string WideToAnsi(std::wstring_view t) { return win::WideToAnsi(t); }
+
+namespace {
+
+[[noreturn]] void RaiseLastError(const char* what) {
+  throw std::system_error(int(::GetLastError()), std::system_category(), what);
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::wstring& fileName) {
+  win::UniqueFile f(::CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) RaiseLastError("cannot open file");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(f.get(), &size)) RaiseLastError("cannot read file size");
+  std::string bytes(std::size_t(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (!::ReadFile(f.get(), bytes.data() + done, want, &got, nullptr)) RaiseLastError("read failed");
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void WriteFileBytes(const std::wstring& fileName, std::string_view bytes) {
+  win::UniqueFile f(::CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) RaiseLastError("cannot create file");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD put = 0;
+    const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (!::WriteFile(f.get(), bytes.data() + done, want, &put, nullptr)) RaiseLastError("write failed");
+    done += put;
+  }
+}
+
+int CompareText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {
+  const int r = ::CompareStringW(LOCALE_USER_DEFAULT, caseSensitive ? 0 : NORM_IGNORECASE,
+                                 a.data(), int(a.size()), b.data(), int(b.size()));
+  return r == 0 ? 0 : r - CSTR_EQUAL;
+}
+
+}  // namespace nimbrel::jsonplatform

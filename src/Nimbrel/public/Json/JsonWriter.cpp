@@ -1,0 +1,117 @@
+// Text output of the nodes, compact or formatted. An unparsed node in compact output is
+// written as exactly the text it was read from.
+#include "JsonNodes.h"
+
+namespace nimbrel {
+
+using namespace jsontext;
+
+namespace {
+
+void AppendSpaces(std::wstring& out, int count) {
+  if (count > 0) out.append(std::size_t(count), L' ');
+}
+
+// Members and items holding a method, and members without a value, are not written.
+bool IsWritten(const IJsonValuePtr& value) {
+  if (!value) return false;
+  TJsonValue* v = static_cast<TJsonValue*>(value.get());
+  return v->HasPendingText() || v->Kind() != jvMethod;
+}
+
+}  // namespace
+
+void TJsonValue::WriteTo(std::wstring& out) {
+  if (!formatted_ && HasPendingText()) {
+    out.append(PendingView());
+    return;
+  }
+  EnsureParsed();
+  switch (kind_) {
+    case jvNull: out += L"null"; break;
+    case jvString:
+      out += L'"';
+      AppendEscaped(out, string_.View());
+      out += L'"';
+      break;
+    case jsRawString:
+      out += L'"';
+      out += string_.View();
+      out += L'"';
+      break;
+    case jvInteger: AppendInt64(out, integer_); break;
+    case jvFloat: AppendFloat(out, float_); break;
+    case jvBoolean: out += boolean_ ? L"true" : L"false"; break;
+    case jvObject:
+    case jvArray:
+      if (container_) {
+        container_->SetFormatted(formatted_);
+        if (TJsonObject* o = ObjectNode(container_)) o->WriteTo(out);
+        else ArrayNode(container_)->WriteTo(out);
+      }
+      break;
+    default: break;  // a method writes nothing
+  }
+}
+
+// The container writer shared by arrays and objects: brackets, separators, line breaks and
+// indentation; write(member) writes one member or item that is written at all.
+namespace {
+
+template <class List, class ValueOf, class WriteOne>
+void WriteContainer(std::wstring& out, bool formatted, int indent, wchar_t open, wchar_t close,
+                    List& list, ValueOf&& valueOf, WriteOne&& write) {
+  if (formatted) AppendSpaces(out, indent);
+  out += open;
+  bool any = false;
+  for (auto& member : list) {
+    if (!IsWritten(valueOf(member))) continue;
+    if (any) out += L',';
+    if (formatted) out += L"\r\n";
+    any = true;
+    write(member);
+  }
+  if (formatted && any) {
+    out += L"\r\n";
+    AppendSpaces(out, indent);
+  }
+  out += close;
+}
+
+}  // namespace
+
+void TJsonArray::WriteTo(std::wstring& out) {
+  if (!formatted_ && HasPendingText()) {
+    out.append(PendingView());
+    return;
+  }
+  EnsureParsed();
+  WriteContainer(out, formatted_, indent_, L'[', L']', items_,
+                 [](IJsonValuePtr& item) -> IJsonValuePtr& { return item; },
+                 [&](IJsonValuePtr& item) {
+                   TJsonValue* v = static_cast<TJsonValue*>(item.get());
+                   v->SetFormatted(formatted_);
+                   v->SetIndent(indent_ + 2);
+                   v->WriteTo(out);
+                   v->SetIndent(0);
+                 });
+}
+
+void TJsonObject::WriteTo(std::wstring& out) {
+  if (!formatted_ && HasPendingText()) {
+    out.append(PendingView());
+    return;
+  }
+  EnsureParsed();
+  WriteContainer(out, formatted_, indent_, L'{', L'}', pairs_,
+                 [](TJsonPair& pair) -> IJsonValuePtr& { return pair.value; },
+                 [&](TJsonPair& pair) {
+                   if (formatted_) AppendSpaces(out, indent_ + 2);
+                   out += L'"';
+                   AppendEscaped(out, pair.Key());
+                   out += L"\":";
+                   static_cast<TJsonValue*>(pair.value.get())->WriteTo(out);
+                 });
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,103 @@
+// Files: encodings and byte-order marks on save and load, and names beyond the ANSI code page.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Json/JsonIntf.h"
+
+using namespace nimbrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder of its own per test case (test cases run in parallel processes).
+class JsonFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("json_" + std::string(info->name()) + "_" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::wstring Path(const std::wstring& name) const { return (dir_ / name).wstring(); }
+  static std::string Read(const std::wstring& path) {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Write(const std::wstring& path, const std::string& bytes) {
+    std::ofstream(fs::path(path), std::ios::binary) << bytes;
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(JsonFileTest, SaveEncodings) {
+  const IJsonObjectPtr o = JsonObjectFromText(L"{\"a\":\"x\"}");
+  struct Case { const wchar_t* encoding; std::string bytes; } cases[] = {
+      {L"utf8", "\xEF\xBB\xBF{\"a\":\"x\"}"},
+      {L"utf-8", "\xEF\xBB\xBF{\"a\":\"x\"}"},
+      {L"unicode", std::string("\xFF\xFE{\0\"\0a\0\"\0:\0\"\0x\0\"\0}\0", 20)},
+      {L"", "{\"a\":\"x\"}"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = Path(L"out.json");
+    o->SaveToFile(path, c.encoding);
+    EXPECT_EQ(Read(path), c.bytes);
+    EXPECT_EQ(JsonValueFromFile(path)->AsObject()->GetString(L"a"), L"x");
+  }
+}
+
+TEST_F(JsonFileTest, UnknownEncodingRaisesBeforeTheFileIsTouched) {
+  const std::wstring path = Path(L"keep.json");
+  Write(path, "old");
+  try {
+    JsonObjectFromText(L"{}")->SaveToFile(path, L"UTF-8");
+    FAIL();
+  } catch (const EJsonException& e) {
+    EXPECT_EQ(e.Message(), L"<TJsonObject>Can not support UTF-8 encode!");
+  }
+  EXPECT_EQ(Read(path), "old");
+}
+
+TEST_F(JsonFileTest, LoadByByteOrderMarkAndShortFiles) {
+  struct Case { std::string bytes; JsonKind kind; int count; } cases[] = {
+      {"\xEF\xBB\xBF{\"a\":1}", jvObject, 1},
+      {"\xFF\xFE", jvNull, 0},   // two bytes are never a byte-order mark
+      {"{}", jvObject, 0},
+      {"", jvObject, 0},         // shorter than 2 characters: the empty object stays
+      {"[1,2]", jvArray, 2},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = Path(L"in.json");
+    Write(path, c.bytes);
+    const IJsonValuePtr v = JsonValueFromFile(path);
+    EXPECT_EQ(v->Kind(), c.kind) << c.bytes;
+    if (c.kind == jvObject) {
+      EXPECT_EQ(v->AsObject()->Count(), c.count);
+    } else if (c.kind == jvArray) {
+      EXPECT_EQ(JsonArrayFromFile(path)->Count(), c.count);
+    }
+  }
+}
+
+TEST_F(JsonFileTest, MissingFileRaisesThePlatformError) {
+  EXPECT_THROW(JsonValueFromFile(Path(L"none.json")), std::system_error);
+}
+
+TEST_F(JsonFileTest, FileNamesOutsideTheAnsiCodePageWork) {
+  // Thai letters and a CJK one (joined as text: natively the C locale cannot convert them).
+  const std::wstring path = dir_.wstring() + L"/\u0e01\u0e02\u4e2d.json";
+  const IJsonArrayPtr a = JsonArrayFromText(L"[\"\u0e01\"]");
+  a->SaveToFile(path, L"utf8");
+  EXPECT_EQ(JsonArrayFromFile(path)->GetString(0), L"\u0e01");
+}

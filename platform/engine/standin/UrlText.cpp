@@ -118,7 +118,7 @@ std::wstring FileUrlToPath(const std::wstring& url) {
     bytes.clear();
   };
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == L'%' && i + 2 < rest.size() + 0 && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
+    if (rest[i] == L'%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
       bytes += char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
       i += 2;
       continue;

@@ -15,7 +15,7 @@ bash scripts/build.sh win32 || exit 1
 
 status=0
 for b in build/bench-host/bench/*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue  # skip the sub-folders CMake makes here
   [[ -z "$filter" || "$(basename "$b")" == *"$filter"* ]] || continue
   echo "== $(basename "$b") (native)"
   "$b" || status=1

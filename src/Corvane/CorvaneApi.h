@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <string>
 
-struct IAppContext;
-struct IControlParamsInf;
-struct IJsCallerInf;
+#include "ContextIntf.h"
+
 struct IWebContext;
 struct IWebRequest;
 struct IWebResponse;
 
 namespace corvane {
-
-// A one-byte Boolean of the binary interface: tested != 0, never read as C++ bool from records.
-using DBool = std::uint8_t;
 
 // A method pointer of the host's class library: code first, then the receiver. Passed by value
 // (8 bytes on the stack); the callee calls Code(Data, args...) with stdcall.

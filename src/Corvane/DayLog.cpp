@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
 #include "PathText.h"
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -45,9 +47,37 @@ void PurgeOldFiles(std::wstring_view tag, const SYSTEMTIME& now) {
   }
 }
 
+// Serialises the writers of one log file across threads and processes. Append-only access
+// alone is atomic on Windows, but not where the end of file is looked up before the write (Wine,
+// some network redirectors): there two writers can land on the same offset and one line is lost.
+class AppendLock {
+ public:
+  explicit AppendLock(const std::wstring& path) {
+    // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
+    std::uint32_t hash = 2166136261u;
+    for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
+    wchar_t name[48];
+    swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
+    mutex_.reset(::CreateMutexW(nullptr, FALSE, name));
+    if (mutex_) {
+      const DWORD r = ::WaitForSingleObject(mutex_.get(), 5000);
+      // An abandoned lock (a writer died) is ours now; on a time-out write unlocked.
+      held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    }
+  }
+  ~AppendLock() {
+    if (held_) ::ReleaseMutex(mutex_.get());
+  }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+
+ private:
+  win::UniqueHandle mutex_;
+  bool held_ = false;
+};
+
 win::UniqueFile OpenForAppend(const std::wstring& path) {
-  // Append-only access makes every write land at the current end of file, atomically, also
-  // when other threads and processes append to the same file at the same time.
+  // Append-only access: every write lands at the current end of file.
   return win::UniqueFile(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -93,6 +123,7 @@ void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
   if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
 
   const std::wstring path = DayLogFile(tag, FormatDate(now));
+  AppendLock lock(path);
   win::UniqueFile file = OpenForAppend(path);
   if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
     // The "Temp" folder was deleted while the process ran: make it again.

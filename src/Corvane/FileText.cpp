@@ -24,7 +24,7 @@ void RemoveLink(const std::wstring& path, DWORD attributes) {
   }
 }
 
-void DeleteContents(const std::wstring& folder) {
+void DeleteContents(const std::wstring& folder, bool recursive) {
   WIN32_FIND_DATAW data;
   win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
   if (!find) return;
@@ -32,16 +32,31 @@ void DeleteContents(const std::wstring& folder) {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
     const std::wstring path = folder + L"\\" + name;
+    const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (isFolder && !recursive) continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       RemoveLink(path, data.dwFileAttributes);
-    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      DeleteContents(path);
+    } else if (isFolder) {
+      DeleteContents(path, true);
       ::RemoveDirectoryW(path.c_str());
     } else {
       ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       ::DeleteFileW(path.c_str());
     }
   } while (::FindNextFileW(find.get(), &data));
+}
+
+// The folder's path without trailing separators and its attributes; INVALID_FILE_ATTRIBUTES
+// when it is not an existing folder.
+DWORD FolderAttributes(const std::wstring& input, std::wstring& folder) {
+  folder = input;
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.empty()) return INVALID_FILE_ATTRIBUTES;
+  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return attributes;
 }
 
 }  // namespace
@@ -63,15 +78,21 @@ std::wstring StreamToText(std::string_view bytes) {
 }
 
 void DeleteFolderTree(const std::wstring& input) {
-  std::wstring folder = input;
-  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  if (folder.empty()) return;
-  const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  std::wstring folder;
+  const DWORD attributes = FolderAttributes(input, folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     RemoveLink(folder, attributes);
     return;
   }
-  DeleteContents(folder);
+  DeleteContents(folder, true);
   ::RemoveDirectoryW(folder.c_str());
+}
+
+void DeleteFolderContents(const std::wstring& input, bool recursive) {
+  std::wstring folder;
+  const DWORD attributes = FolderAttributes(input, folder);
+  // A folder that is itself a link is left alone: its contents lie elsewhere.
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+  DeleteContents(folder, recursive);
 }

@@ -11,3 +11,6 @@ std::wstring StreamToText(std::string_view bytes);
 // Junctions and symbolic links are removed themselves, never entered, so nothing outside the
 // folder is touched. Failures of single deletions are ignored.
 void DeleteFolderTree(const std::wstring& folder);
+// Deletes what the folder holds but keeps the folder: its files, and when `recursive` its
+// sub-folders with everything below them (links removed the same way, never entered).
+void DeleteFolderContents(const std::wstring& folder, bool recursive);

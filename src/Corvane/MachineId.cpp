@@ -61,7 +61,9 @@ std::wstring NewGuidText() {
   return buf;
 }
 
-std::wstring StoredOrNewGuid() {
+}  // namespace
+
+std::wstring GetStoredMachineGuid() {
   const std::wstring ini = MachineIdIniPath();
   wchar_t buf[128] = {};
   ::GetPrivateProfileStringW(L"Computer", L"COMPGUID", L"", buf, 128, ini.c_str());
@@ -72,8 +74,6 @@ std::wstring StoredOrNewGuid() {
   ::WritePrivateProfileStringW(L"Computer", L"COMPGUID", guid.c_str(), ini.c_str());
   return guid;
 }
-
-}  // namespace
 
 std::wstring FormatHardwareAddress(const unsigned char* bytes, unsigned count) {
   static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
@@ -136,7 +136,7 @@ std::wstring GetMachineId() {
       if (i) id += L'|';
       id += list[i];
     }
-    if (id.empty()) id = StoredOrNewGuid();
+    if (id.empty()) id = GetStoredMachineGuid();
   });
   return id;
 }

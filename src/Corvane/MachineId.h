@@ -11,5 +11,8 @@ std::wstring GetMachineId();
 void GetMacList(std::vector<std::wstring>& list);
 // Formats the bytes of a hardware address: two upper-case hex digits each, "-" between pairs.
 std::wstring FormatHardwareAddress(const unsigned char* bytes, unsigned count);
+// The fallback identity: the GUID stored in the INI file, made and stored (creating the file's
+// folder) when there is none yet.
+std::wstring GetStoredMachineGuid();
 // The INI file that keeps the fallback identity.
 std::wstring MachineIdIniPath();

@@ -83,7 +83,13 @@ std::optional<JsParam> ParamFromJson(int type, const ordered_json& v) {
   switch (type) {
     case kParamInteger:
       if (v.is_number_integer()) return v.get<std::int64_t>();
-      if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
+      if (v.is_number_float()) {
+        // A page may send an integral number as a float; one outside 64 bits is no integer.
+        const double d = v.get<double>();
+        if (d >= -9.2233720368547758e18 && d < 9.2233720368547758e18) {
+          return static_cast<std::int64_t>(d);
+        }
+      }
       return std::nullopt;
     case kParamBoolean:
       if (v.is_boolean()) return v.get<bool>();

@@ -80,7 +80,8 @@ TEST(TypedParams, ParseRejectsMalformedLists) {
                              L"{\"paramTypes\":[0,1],\"paramValues\":[1]}",
                              L"{\"paramTypes\":[2],\"paramValues\":[1]}",
                              L"{\"paramTypes\":[4],\"paramValues\":[1]}",
-                             L"{\"paramTypes\":0,\"paramValues\":0}"}) {
+                             L"{\"paramTypes\":0,\"paramValues\":0}",
+                             L"{\"paramTypes\":[0],\"paramValues\":[1e300]}"}) {
     EXPECT_FALSE(ParseJsonParams(bad)) << std::string(bad, bad + wcslen(bad));
   }
   const auto empty = ParseJsonParams(L"{\"paramValues\":[],\"paramTypes\":[]}");

@@ -84,7 +84,10 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
   auto env = options.env;
   if (!options.exeCopyDir.empty()) {
     const std::wstring copy = options.exeCopyDir + exe.substr(exe.find_last_of(L'\\') + 1);
-    if (!::CopyFileW(exe.c_str(), copy.c_str(), FALSE)) return nullptr;
+    // Children started from one folder share one copy (a running copy cannot be overwritten).
+    if (!::CopyFileW(exe.c_str(), copy.c_str(), TRUE) && ::GetLastError() != ERROR_FILE_EXISTS) {
+      return nullptr;
+    }
     exe = copy;
     env.emplace_back(L"PATH", ExeDir() + L";" + EnvVar(L"PATH"));
   }
@@ -118,6 +121,45 @@ std::optional<DWORD> RunTestInChild(const std::string& gtestFilter, const ChildO
   DWORD code = 0;
   if (!::GetExitCodeProcess(process.get(), &code)) return std::nullopt;
   return code;
+}
+
+namespace {
+
+// The Unix path of a Windows path, quoted for the shell.
+std::wstring UnixPath(const std::wstring& path) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  static const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = unixName ? unixName(path.c_str()) : nullptr;
+  const std::wstring quoted = L"'" + win::AnsiToWide(name ? name : "") + L"'";
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return quoted;
+}
+
+}  // namespace
+
+UnixFolderLink::UnixFolderLink(const std::wstring& link, const std::wstring& target)
+    : link_(link), marker_(link + L".done") {
+  made_ = RunShell(L"ln -sfn " + UnixPath(target) + L" " + UnixPath(link));
+}
+
+UnixFolderLink::~UnixFolderLink() { RunShell(L"rm -f " + UnixPath(link_)); }
+
+// True when the script succeeded and the shell finished within five seconds. Wine gives no
+// waitable handle for a Unix program: the shell's last step writes a marker file, polled for.
+bool UnixFolderLink::RunShell(const std::wstring& script) {
+  ::DeleteFileW(marker_.c_str());
+  std::wstring command = L"/bin/sh -c \"" + script + L" && echo ok > " + UnixPath(marker_) + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(L"/bin/sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi)) {
+    return false;
+  }
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  for (int i = 0; i < 500 && !win::FileExists(marker_); ++i) ::Sleep(10);
+  return ::DeleteFileW(marker_.c_str()) != FALSE;
 }
 
 }  // namespace testing_support

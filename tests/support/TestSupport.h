@@ -47,4 +47,22 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
 // An environment variable of this process ("" when unset).
 std::wstring EnvVar(const wchar_t* name);
 
+// A Unix symbolic link to a folder, which Wine shows as a folder reparse point. Wine can neither
+// make nor remove such links through the Win32 API (CreateSymbolicLinkW reports success and makes
+// nothing), so a Unix shell does it; removed again at the end.
+class UnixFolderLink {
+ public:
+  UnixFolderLink(const std::wstring& link, const std::wstring& target);
+  ~UnixFolderLink();
+  UnixFolderLink(const UnixFolderLink&) = delete;
+  UnixFolderLink& operator=(const UnixFolderLink&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  bool RunShell(const std::wstring& script);
+  std::wstring link_;
+  std::wstring marker_;
+  bool made_ = false;
+};
+
 }  // namespace testing_support

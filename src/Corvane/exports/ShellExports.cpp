@@ -1,17 +1,81 @@
 // Exports of the frame object: start-up, contexts and the configuration store.
-// Not built yet: each answers as "nothing there".
+#include <cstring>
+
+#include "ConfigFiles.h"
 #include "CorvaneApi.h"
+#include "CorvaneContext.h"
+#include "Quillon.h"
+#include "Win/Ansi.h"
+
+namespace {
+
+std::string Ansi(const char* p) { return p ? p : ""; }
+std::wstring Wide(const char* p) { return win::AnsiToWide(Ansi(p)); }
+
+// Copies `value` with its terminator into a buffer of `size` bytes, cutting it at a character
+// boundary when it does not fit.
+void CopyOut(const std::string& value, char* out, std::size_t size) {
+  const std::size_t limit = size - 1;
+  std::size_t n = value.size();
+  if (n > limit) {
+    n = 0;
+    for (;;) {
+      const std::size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(value[n])) ? 2 : 1;
+      if (n + step > limit) break;
+      n += step;
+    }
+  }
+  std::memcpy(out, value.data(), n);
+  out[n] = '\0';
+}
+
+}  // namespace
 
 extern "C" {
-corvane::DBool __stdcall InitWebCore(HWND, corvane::DBool, HINSTANCE, const char*) { return 0; }
-corvane::DBool __stdcall RegContext(const char*, void*) { return 0; }
-corvane::DBool __stdcall UnRegContext(const char*, void*) { return 0; }
-void* __stdcall GetContext(const char*) { return nullptr; }
-int __stdcall GetControlParams(const char*, const char*, const char*, const char*, char*) {
-  return 0;
+
+corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainForm,
+                                     HINSTANCE mainInstance, const char* manifest) {
+  TQuillon& quillon = GetQuillon();
+  quillon.ControlParams.sMainFestContent = Wide(manifest);
+  if (!quillon.initsystem()) return 0;
+  quillon.LoadOfflineBuffer();
+  if (appWindow) InitApplication(appWindow, mainInstance);
+  quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
+  return 1;
 }
-int __stdcall SetControlParams(const char*, const char*, const char*, const char*) { return 0; }
+
+corvane::DBool __stdcall RegContext(const char* name, void* context) {
+  return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0;
+}
+
+corvane::DBool __stdcall UnRegContext(const char* name, void* context) {
+  return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0;
+}
+
+void* __stdcall GetContext(const char* name) { return GetQuillon().GetContext(Ansi(name)); }
+
+int __stdcall GetControlParams(const char* configName, const char* section, const char* key,
+                               const char* defaultValue, char* out) {
+  TBaseConfigSection* config = GetConfigsManage().GetConfig(Wide(configName));
+  if (!config) return 0;
+  const std::wstring value = config->GetParamsValue(Wide(section), Wide(key), Wide(defaultValue));
+  if (out) CopyOut(win::WideToAnsi(value), out, corvane::kControlParamsBufferSize);
+  return 1;
+}
+
+int __stdcall SetControlParams(const char* configName, const char* section, const char* key,
+                               const char* value) {
+  return GetConfigsManage().GetConfigEx(Wide(configName))->SetParamsValue(
+             Wide(section), Wide(key), Wide(value))
+             ? 1
+             : 0;
+}
+
 void __stdcall GetAppContext(IAppContext** out) {
-  if (out) *out = nullptr;
+  if (!out) return;
+  auto context = corvane::TAppcontext::Create();
+  corvane::SetDefaultControlParams(context->FControlParamsInf());
+  *out = context.detach();
 }
-}
+
+}  // extern "C"

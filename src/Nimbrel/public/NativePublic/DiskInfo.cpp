@@ -1,0 +1,43 @@
+#include "DiskInfo.h"
+
+#include <windows.h>
+
+#include "Win/Handle.h"
+
+namespace {
+
+int64_t DiskBytes(const std::wstring& folder, bool total) {
+  ULARGE_INTEGER available{}, all{}, free{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, &all, &free)) return -1;
+  return int64_t(total ? all.QuadPart : available.QuadPart);
+}
+
+}  // namespace
+
+int64_t GetDiskFreeBytes(const std::wstring& folder) { return DiskBytes(folder, false); }
+int64_t GetDiskTotalBytes(const std::wstring& folder) { return DiskBytes(folder, true); }
+
+std::vector<std::string> GetLogicalDriveList() {
+  char buffer[1024] = {};
+  const DWORD n = ::GetLogicalDriveStringsA(sizeof buffer, buffer);
+  std::vector<std::string> drives;
+  if (n == 0 || n >= sizeof buffer) return drives;
+  for (const char* p = buffer; *p; p += drives.back().size() + 1) drives.emplace_back(p);
+  return drives;
+}
+
+int64_t GetFileSizeByName(const std::string& fileName) {
+  char full[MAX_PATH * 2] = {};
+  const DWORD n = ::GetFullPathNameA(fileName.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return -1;
+  WIN32_FIND_DATAA data;
+  win::UniqueFind find(::FindFirstFileA(full, &data));
+  if (!find) return -1;
+  return int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+std::string SystemDriveEnv() {
+  char buffer[MAX_PATH] = {};
+  const DWORD n = ::GetEnvironmentVariableA("SYSTEMDRIVE", buffer, sizeof buffer);
+  return n < sizeof buffer ? std::string(buffer, n) : std::string();
+}

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CryptoFile/OrvoDesFile.h"
+#include "OrvoFixture.h"
+#include "TestSupport.h"
+#include "crypto/KeyTexts.h"
+
+namespace {
+
+using namespace crypto;
+using testing_support::ScratchDir;
+using testing_support::WriteFileBytes;
+
+TEST(OrvoDesFile, ReadsADescriptorWrittenWithTheBuiltInKey) {
+  ScratchDir dir;
+  const std::string plain = "{\"appName\":\"demo\",\"ver\":\"1.0.3\"}\r\n";
+  const std::wstring path = dir / L"\u5e94\u7528.dat";  // a Chinese file name
+  ASSERT_TRUE(WriteFileBytes(path, orvo_fixture::EncodeOrvo(plain, keys::kDescriptorDesKey)));
+  std::string out;
+  EXPECT_EQ(DecryptOrvoFile(path, keys::kDescriptorDesKey, out), kOrvoOk);
+  EXPECT_EQ(out, plain);
+}
+
+TEST(OrvoDesFile, ReportsUnreadableAndTamperedFiles) {
+  ScratchDir dir;
+  std::string out;
+  EXPECT_EQ(DecryptOrvoFile(dir / L"missing.dat", keys::kDescriptorDesKey, out), kOrvoReadError);
+  EXPECT_EQ(DecryptOrvoFile(dir.path(), keys::kDescriptorDesKey, out), kOrvoReadError);
+
+  std::string file = orvo_fixture::EncodeOrvo("content", keys::kDescriptorDesKey);
+  file[33] ^= 0x40;
+  ASSERT_TRUE(WriteFileBytes(dir / L"tampered.dat", file));
+  EXPECT_EQ(DecryptOrvoFile(dir / L"tampered.dat", keys::kDescriptorDesKey, out),
+            kOrvoDigestMismatch);
+
+  ASSERT_TRUE(
+      WriteFileBytes(dir / L"empty.dat", orvo_fixture::EncodeOrvo("", keys::kDescriptorDesKey)));
+  out = "stale";
+  EXPECT_EQ(DecryptOrvoFile(dir / L"empty.dat", keys::kDescriptorDesKey, out), kOrvoOk);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace

@@ -20,9 +20,16 @@ struct Bindings {
   CefEngineObjects* objects = nullptr;
 };
 
+// At process exit the library stays loaded: objects of it may still be released by other
+// static destructors (the system unloads it afterwards).
+struct ProcessBindings {
+  Bindings b;
+  ~ProcessBindings() { b.module.release(); }
+};
+
 Bindings& Bound() {
-  static Bindings b;
-  return b;
+  static ProcessBindings holder;
+  return holder.b;
 }
 
 std::string SystemErrorText(DWORD code) {

@@ -2,7 +2,11 @@
 
 namespace standin {
 
-TaskThread::~TaskThread() { Stop(); }
+// Without an explicit Stop (the process is ending without engine shutdown) the thread is left
+// to the system: joining under the loader lock would never return.
+TaskThread::~TaskThread() {
+  if (thread_.joinable()) thread_.detach();
+}
 
 void TaskThread::Start(Task first) {
   std::lock_guard lock(m_);

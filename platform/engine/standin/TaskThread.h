@@ -15,7 +15,7 @@ class TaskThread {
  public:
   using Task = std::function<void()>;
   TaskThread() = default;
-  ~TaskThread();  // stops and joins
+  ~TaskThread();  // call Stop first; a running thread is left to the system
   TaskThread(const TaskThread&) = delete;
   TaskThread& operator=(const TaskThread&) = delete;
 

@@ -12,12 +12,6 @@ using namespace engine_test;
 
 namespace {
 
-std::vector<std::string> Texts(const std::vector<CefString>& v) {
-  std::vector<std::string> out;
-  for (auto& s : v) out.push_back(s.ToString());
-  return out;
-}
-
 CefRefPtr<TestSchemeFactory> OnePage(std::string html) {
   return new TestSchemeFactory([html](auto&, auto&, auto&) { return Answer{200, "text/html", html}; });
 }

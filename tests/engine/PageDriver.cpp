@@ -10,6 +10,12 @@ namespace engine_test {
 
 std::string Narrow(const CefString& s) { return s.ToString(); }
 
+std::vector<std::string> Texts(const std::vector<CefString>& v) {
+  std::vector<std::string> out;
+  for (auto& s : v) out.push_back(s.ToString());
+  return out;
+}
+
 void TestApp::OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> c) {
   {
     std::lock_guard lock(m);

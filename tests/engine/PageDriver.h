@@ -14,6 +14,7 @@
 namespace engine_test {
 
 std::string Narrow(const CefString& s);
+std::vector<std::string> Texts(const std::vector<CefString>& v);
 
 // The application: hooks are optional functions set by a test before the engine starts.
 class TestApp : public CefApp, public CefRenderProcessHandler {

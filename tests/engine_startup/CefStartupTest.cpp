@@ -17,14 +17,9 @@
 #include "Win/FileSystem.h"
 
 using namespace testing_support;
+using engine_test::Texts;
 
 namespace {
-
-std::vector<std::string> Texts(const std::vector<CefString>& v) {
-  std::vector<std::string> out;
-  for (auto& s : v) out.push_back(s.ToString());
-  return out;
-}
 
 std::optional<DWORD> RunChildIn(const std::string& test, const ScratchDir& dir) {
   ChildOptions options;

@@ -212,3 +212,18 @@ TEST(EngineControl, UrlRequestClientRunsOnCreatingThread) {
     EXPECT_TRUE(client->onUi) << c.url;
   }
 }
+
+TEST(EngineControl, ShutdownWhileAPageWaitsForADialogReturns) {
+  PageDriver driver;
+  ASSERT_TRUE(driver.started());
+  CefRegisterSchemeHandlerFactory("page", "", OnePage("<title>waiting</title>"));
+  CefRefPtr<TestClient> client = new TestClient;
+  CefRefPtr<CefJSDialogCallback> held;  // the host never answers
+  client->answerDialog = [&](cef_jsdialog_type_t, CefRefPtr<CefJSDialogCallback> cb) { held = cb; };
+  auto browser = driver.Open(client, L"page://site/");
+  ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("loading 0"); }));
+  browser->GetMainFrame()->ExecuteJavaScript("alert('blocked')", "", 0);
+  ASSERT_TRUE(driver.PumpUntil([&] { return held != nullptr; }));
+  CefShutdown();  // the render thread gives up waiting instead of blocking the shutdown
+  SUCCEED();
+}

@@ -78,6 +78,7 @@ bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefP
   for (auto& t : network_) t.Start();
   render_.Start([this] { renderSide_->OnThreadStarted(app_); });
   initialized_ = true;
+  stopping_ = false;
   if (app_) {
     if (auto h = app_->GetBrowserProcessHandler()) PostUi([h] { h->OnContextInitialized(); });
   }
@@ -113,6 +114,7 @@ void Engine::DoMessageLoopWork() {
 
 void Engine::Shutdown() {
   if (!initialized_) return;
+  stopping_ = true;
   for (auto& b : Browsers()) b->DestroyNow();
   {
     // Dropped tasks release what they hold (a page waiting for a dialog's answer gets cancel).

@@ -69,6 +69,8 @@ class Engine {
   void DoMessageLoopWork();
   void Shutdown();
   bool Initialized() const { return initialized_; }
+  // Any thread: true once Shutdown has begun (waits for the UI thread then give up).
+  bool Stopping() const { return stopping_; }
 
   // Any thread.
   void PostUi(std::function<void()> task);
@@ -120,6 +122,7 @@ class Engine {
 
   mutable std::mutex m_;
   bool initialized_ = false;
+  std::atomic<bool> stopping_{false};
   DWORD uiThreadId_ = 0;
   CefSettings settings_;
   CefRefPtr<CefApp> app_;

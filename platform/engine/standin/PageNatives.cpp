@@ -161,6 +161,13 @@ duk_ret_t NativeDialog(duk_context* d) {
     cb->Continue(type == JSDIALOGTYPE_ALERT && !suppress, def);
   });
   cb = nullptr;
+  // The UI thread answers during its message-loop work; an engine that shuts down answers cancel.
+  while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (Engine::Get().Stopping()) {
+      duk_push_null(d);
+      return 1;
+    }
+  }
   auto answer = future.get();
   if (!answer.first) {
     duk_push_null(d);

@@ -95,7 +95,7 @@ TEST(EngineLoad, FailuresReportErrorCodes) {
   for (auto& e : client->Events()) EXPECT_NE(e, "start") << "no load starts for failed navigations";
 }
 
-TEST(EngineLoad, NewNavigationAbortsThePendingOne) {
+TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
   PageDriver driver;
   ASSERT_TRUE(driver.started());
   // A handler that never answers keeps the first navigation pending.
@@ -127,6 +127,25 @@ TEST(EngineLoad, NewNavigationAbortsThePendingOne) {
   EXPECT_TRUE(client->Has("error -3 hang://slow/"));
   EXPECT_TRUE(client->Has("title second"));
   EXPECT_TRUE(driver.PumpUntil([&] { return g_hangCancelled.load(); }));
+
+  // Stop aborts a pending load too.
+  g_hangCancelled = false;
+  browser->GetMainFrame()->LoadURL(L"hang://again/");
+  ASSERT_TRUE(driver.PumpUntil([&] { return browser->IsLoading(); }));
+  browser->StopLoad();
+  EXPECT_TRUE(driver.PumpUntil([&] { return client->Has("error -3 hang://again/") && !browser->IsLoading(); }));
+
+  // The frame's source is the document last shown.
+  class Source : public CefStringVisitor {
+   public:
+    void Visit(const CefString& s) override { text = s.ToString(); }
+    std::string text;
+    IMPLEMENT_REFCOUNTING(Source)
+  };
+  CefRefPtr<Source> source = new Source;
+  browser->GetMainFrame()->GetSource(source.get());
+  EXPECT_TRUE(driver.PumpUntil([&] { return !source->text.empty(); }));
+  EXPECT_EQ(source->text, "<title>second</title>");
 }
 
 TEST(EngineLoad, HistoryBackForwardAndReload) {

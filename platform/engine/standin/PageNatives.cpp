@@ -2,7 +2,6 @@
 #include <future>
 #include <regex>
 
-#include "BrowserImpl.h"
 #include "Engine.h"
 #include "PageBootstrap.h"
 #include "RenderSide.h"
@@ -12,14 +11,12 @@ namespace standin {
 namespace {
 
 ContextImpl* Ctx(duk_context* d) { return ContextImpl::Of(d); }
+RenderHost& Host() { return Engine::Get().Render().Host(); }
 std::wstring ArgText(duk_context* d, duk_idx_t i) { return Wide(duk_get_string(d, i)); }
 
 duk_ret_t NativeSetTitle(duk_context* d) {
   auto* c = Ctx(d);
-  std::wstring title = ArgText(d, 0);
-  auto b = c->Browser();
-  auto f = c->Frame();
-  Engine::Get().PostUi([b, f, title] { b->TitleChanged(f, title); });
+  Host().TitleChanged(c->Browser(), c->Frame(), ArgText(d, 0));
   return 0;
 }
 
@@ -110,11 +107,11 @@ duk_ret_t NativeRequest(duk_context* d) {
   auto browser = c->Browser();
   auto frame = c->Frame();
   if (id == 0) {
-    LoadResult r = FetchAndWait(browser.get(), frame.get(), req);
+    LoadResult r = FetchAndWait(browser, frame, req);
     PushResult(d, r);
     return 1;
   }
-  StartLoad(browser.get(), frame.get(), req, [c, id](LoadResult&& r) {
+  Host().Fetch(browser, frame, req, [c, id](LoadResult&& r) {
     auto result = std::make_shared<LoadResult>(std::move(r));
     Engine::Get().PostRender([c, id, result] {
       if (!c->IsValid()) return;
@@ -126,44 +123,19 @@ duk_ret_t NativeRequest(duk_context* d) {
   return 0;
 }
 
-// The answer of a JS dialog; a callback dropped unanswered counts as cancel.
-class DialogCallback : public CefJSDialogCallback {
- public:
-  explicit DialogCallback(std::shared_ptr<std::promise<std::pair<bool, std::wstring>>> p) : p_(std::move(p)) {}
-  ~DialogCallback() override { Continue(false, CefString()); }
-  void Continue(bool success, const CefString& user_input) override {
-    if (done_.exchange(true)) return;
-    p_->set_value({success, user_input.ToWString()});
-  }
-
- private:
-  std::shared_ptr<std::promise<std::pair<bool, std::wstring>>> p_;
-  std::atomic<bool> done_{false};
-  IMPLEMENT_REFCOUNTING(DialogCallback)
-};
-
 // dialog(type, message, defaultText): waits for the browser side; answers the input text (""
 // for alert and confirm) or null when cancelled.
 duk_ret_t NativeDialog(duk_context* d) {
   auto* c = Ctx(d);
   auto type = cef_jsdialog_type_t(duk_get_int(d, 0));
   std::wstring message = ArgText(d, 1), def = ArgText(d, 2);
-  auto b = c->Browser();
-  std::wstring origin = c->Url();
   auto promise = std::make_shared<std::promise<std::pair<bool, std::wstring>>>();
   auto future = promise->get_future();
-  CefRefPtr<CefJSDialogCallback> cb = new DialogCallback(promise);
-  Engine::Get().PostUi([b, origin, type, message, def, cb] {
-    bool suppress = false;
-    auto h = b->Dialogs();
-    if (h && h->OnJSDialog(b.get(), origin, L"", type, message, def, cb, suppress)) return;
-    // Not handled: the stand-in shows nothing; an alert counts as acknowledged.
-    cb->Continue(type == JSDIALOGTYPE_ALERT && !suppress, def);
-  });
-  cb = nullptr;
-  // The UI thread answers during its message-loop work; an engine that shuts down answers cancel.
+  Host().Dialog(c->Browser(), c->Url(), type, message, def,
+                [promise](bool ok, std::wstring input) { promise->set_value({ok, std::move(input)}); });
+  // The browser side answers; an engine that shuts down answers cancel.
   while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (Engine::Get().Stopping()) {
+    if (Host().Stopping()) {
       duk_push_null(d);
       return 1;
     }
@@ -180,22 +152,18 @@ duk_ret_t NativeDialog(duk_context* d) {
 
 duk_ret_t NativeOpen(duk_context* d) {
   auto* c = Ctx(d);
-  c->Browser()->Popup(c->Frame(), ResolveUrl(c->Url(), ArgText(d, 0)), ArgText(d, 1));
+  Host().Popup(c->Browser(), c->Frame(), ResolveUrl(c->Url(), ArgText(d, 0)), ArgText(d, 1));
   return 0;
 }
 
 duk_ret_t NativeClose(duk_context* d) {
-  Ctx(d)->Browser()->CloseBrowser(false);
+  Host().Close(Ctx(d)->Browser());
   return 0;
 }
 
 duk_ret_t NativeConsole(duk_context* d) {
   auto* c = Ctx(d);
-  auto b = c->Browser();
-  std::wstring msg = ArgText(d, 0), url = c->Url();
-  Engine::Get().PostUi([b, msg, url] {
-    if (auto h = b->Display()) h->OnConsoleMessage(b.get(), msg, url, 0);
-  });
+  Host().Console(c->Browser(), ArgText(d, 0), c->Url());
   return 0;
 }
 
@@ -256,7 +224,7 @@ void InstallPageNatives(ContextImpl* ctx) {
     int hid = ext.handler ? ctx->AddHandler(ext.handler) : 0;
     std::wstring error;
     if (!ctx->Run(BindNativeFunctions(ext.code, hid), L"extension:" + ext.name, &error)) {
-      Engine::Get().WithRecords([&](Records& r) { r.executedScripts.push_back(L"error: " + error); });
+      Host().Record(L"error: " + error);
     }
   }
 }

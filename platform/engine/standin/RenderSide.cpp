@@ -2,7 +2,6 @@
 
 #include <future>
 
-#include "BrowserImpl.h"
 #include "Engine.h"
 #include "HtmlScan.h"
 #include "UrlText.h"
@@ -12,7 +11,8 @@ namespace standin {
 LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
   auto promise = std::make_shared<std::promise<LoadResult>>();
   auto future = promise->get_future();
-  StartLoad(browser, frame, request, [promise](LoadResult&& r) { promise->set_value(std::move(r)); });
+  Engine::Get().Render().Host().Fetch(browser, frame, request,
+                                     [promise](LoadResult&& r) { promise->set_value(std::move(r)); });
   return future.get();
 }
 
@@ -30,13 +30,16 @@ void RenderSide::OnThreadStopping() {
   handler_ = nullptr;
 }
 
-void RenderSide::BrowserCreated(CefRefPtr<BrowserImpl> browser) {
-  if (handler_) handler_->OnBrowserCreated(browser.get());
+void RenderSide::BrowserCreated(CefRefPtr<CefBrowser> browser) {
+  if (handler_) handler_->OnBrowserCreated(browser);
 }
 
-void RenderSide::BrowserDestroyed(CefRefPtr<BrowserImpl> browser) {
-  for (auto& f : browser->Frames()) ReleaseContext(f->GetIdentifier());
-  if (handler_) handler_->OnBrowserDestroyed(browser.get());
+void RenderSide::BrowserDestroyed(CefRefPtr<CefBrowser> browser) {
+  std::vector<int64> frames;
+  for (auto& [id, ctx] : contexts_)
+    if (ctx->Browser()->GetIdentifier() == browser->GetIdentifier()) frames.push_back(id);
+  for (int64 id : frames) ReleaseContext(id);
+  if (handler_) handler_->OnBrowserDestroyed(browser);
 }
 
 void RenderSide::ReleaseContext(int64 frameId) {
@@ -44,7 +47,7 @@ void RenderSide::ReleaseContext(int64 frameId) {
   if (it == contexts_.end()) return;
   CefRefPtr<ContextImpl> ctx = it->second;
   contexts_.erase(it);
-  if (handler_) handler_->OnContextReleased(ctx->Browser().get(), ctx->Frame().get(), ctx.get());
+  if (handler_) handler_->OnContextReleased(ctx->Browser(), ctx->Frame(), ctx.get());
   ctx->Dispose();
 }
 
@@ -56,22 +59,19 @@ CefRefPtr<CefV8Context> RenderSide::ContextOf(int64 frameId) {
 void RenderSide::RunScript(ContextImpl* ctx, const std::wstring& code, const std::wstring& name) {
   std::wstring error;
   if (ctx->Run(code, name, &error)) return;
-  Engine::Get().WithRecords([&](Records& r) { r.executedScripts.push_back(L"error: " + error); });
-  auto b = ctx->Browser();
-  Engine::Get().PostUi([b, error, name] {
-    if (auto d = b->Display()) d->OnConsoleMessage(b.get(), L"Uncaught " + error, name, 0);
-  });
+  Host().Record(L"error: " + error);
+  Host().Console(ctx->Browser(), L"Uncaught " + error, name);
 }
 
-void RenderSide::LoadDocument(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImpl> frame, const std::wstring& url,
+void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::wstring& url,
                               const std::wstring& html, int seq, int status) {
   int64 frameId = frame->GetIdentifier();
   ReleaseContext(frameId);
-  if (browser->Closed()) return;
+  if (Host().BrowserClosed(browser)) return;
   CefRefPtr<ContextImpl> ctx = new ContextImpl(browser, frame, url);
   InstallPageNatives(ctx.get());
   contexts_[frameId] = ctx;
-  if (handler_) handler_->OnContextCreated(browser.get(), frame.get(), ctx.get());
+  if (handler_) handler_->OnContextCreated(browser, frame, ctx.get());
   HtmlScan scan = ScanHtml(html);
   if (scan.hasTitle) {
     std::string t = Utf8(scan.title);
@@ -79,17 +79,15 @@ void RenderSide::LoadDocument(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImp
     ctx->CallHook("initTitle", 1);
   }
   for (auto& item : scan.items) {
-    if (!ctx->IsValid() || browser->Closed()) break;
+    if (!ctx->IsValid() || Host().BrowserClosed(browser)) break;
     if (item.kind == HtmlItem::Script && item.url.empty()) {
-      Engine::Get().WithRecords([&](Records& r) { r.executedScripts.push_back(item.text); });
+      Host().Record(item.text);
       RunScript(ctx.get(), item.text, url);
       continue;
     }
     std::wstring target = ResolveUrl(url, item.url);
     if (item.kind == HtmlItem::Frame) {
-      auto parent = frame;
-      std::wstring name = item.name;
-      Engine::Get().PostUi([browser, parent, name, target] { browser->LoadChildFrame(parent, name, target); });
+      Host().LoadChildFrame(browser, frame, item.name, target);
       continue;
     }
     CefRefPtr<CefRequest> req = CefRequest::Create();
@@ -97,20 +95,20 @@ void RenderSide::LoadDocument(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImp
     req->SetFirstPartyForCookies(url);
     if (item.kind == HtmlItem::Script) {
       req->SetResourceType(RT_SCRIPT);
-      LoadResult r = FetchAndWait(browser.get(), frame.get(), req);
+      LoadResult r = FetchAndWait(browser, frame, req);
       if (r.error != ERR_NONE) continue;
-      Engine::Get().WithRecords([&](Records& rec) { rec.executedScripts.push_back(target); });
+      Host().Record(target);
       RunScript(ctx.get(), BodyText(r), target);
     } else {
       req->SetResourceType(item.kind == HtmlItem::Image ? RT_IMAGE : RT_STYLESHEET);
-      StartLoad(browser.get(), frame.get(), req, [](LoadResult&&) {});
+      Host().Fetch(browser, frame, req, [](LoadResult&&) {});
     }
   }
   if (ctx->IsValid()) ctx->CallHook("fireLoad", 0);
-  Engine::Get().PostUi([browser, frame, seq, status] { browser->DocumentLoaded(frame, seq, status); });
+  Host().DocumentLoaded(browser, frame, seq, status);
 }
 
-void RenderSide::Execute(CefRefPtr<FrameImpl> frame, const std::wstring& code, const std::wstring& url, int) {
+void RenderSide::Execute(CefRefPtr<CefFrame> frame, const std::wstring& code, const std::wstring& url, int) {
   auto it = contexts_.find(frame->GetIdentifier());
   if (it == contexts_.end()) return;
   RunScript(it->second.get(), code, url.empty() ? it->second->Url() : url);
@@ -130,8 +128,8 @@ std::wstring RenderSide::EvalToText(int64 frameId, const std::wstring& code) {
   return text;
 }
 
-void RenderSide::DeliverMessage(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefProcessMessage> message) {
-  if (handler_) handler_->OnProcessMessageReceived(browser.get(), PID_BROWSER, message);
+void RenderSide::DeliverMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message) {
+  if (handler_) handler_->OnProcessMessageReceived(browser, PID_BROWSER, message);
 }
 
 }  // namespace standin

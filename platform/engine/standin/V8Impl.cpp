@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "BrowserImpl.h"
 #include "Engine.h"
+#include "RenderSide.h"
 #include "Text/Utf.h"
 
 namespace standin {
@@ -293,7 +293,7 @@ void DukFatal(void*, const char* msg) {
 
 // ---- ContextImpl ----
 
-ContextImpl::ContextImpl(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImpl> frame, std::wstring url)
+ContextImpl::ContextImpl(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, std::wstring url)
     : browser_(browser), frame_(frame), url_(std::move(url)) {
   duk_ = duk_create_heap(nullptr, nullptr, nullptr, this, DukFatal);
 }
@@ -313,8 +313,8 @@ void ContextImpl::Dispose() {
   handlers_.clear();
 }
 
-CefRefPtr<CefBrowser> ContextImpl::GetBrowser() { return browser_.get(); }
-CefRefPtr<CefFrame> ContextImpl::GetFrame() { return frame_.get(); }
+CefRefPtr<CefBrowser> ContextImpl::GetBrowser() { return browser_; }
+CefRefPtr<CefFrame> ContextImpl::GetFrame() { return frame_; }
 
 CefRefPtr<CefV8Value> ContextImpl::GetGlobal() {
   if (!duk_) return nullptr;
@@ -388,8 +388,7 @@ void ContextImpl::CallHook(const char* name, int nargs) {
   duk_insert(duk_, -(nargs + 3));       // [fn args.. stash natives]
   duk_pop_2(duk_);
   if (duk_pcall(duk_, nargs) != DUK_EXEC_SUCCESS) {
-    std::wstring msg = Wide(duk_safe_to_string(duk_, -1));
-    Engine::Get().WithRecords([&](Records& r) { r.executedScripts.push_back(L"error: " + msg); });
+    Engine::Get().Render().Host().Record(L"error: " + Wide(duk_safe_to_string(duk_, -1)));
   }
   duk_pop(duk_);
 }

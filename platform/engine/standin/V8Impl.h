@@ -5,17 +5,15 @@
 #include <map>
 #include <string>
 
+#include "CefBrowser.h"
 #include "CefV8.h"
 #include "duktape.h"
 
 namespace standin {
 
-class BrowserImpl;
-class FrameImpl;
-
 class ContextImpl : public CefV8Context {
  public:
-  ContextImpl(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImpl> frame, std::wstring url);
+  ContextImpl(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, std::wstring url);
   ~ContextImpl() override;
 
   bool IsValid() override { return duk_ != nullptr; }
@@ -28,8 +26,8 @@ class ContextImpl : public CefV8Context {
   bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) override;
 
   duk_context* duk() const { return duk_; }
-  CefRefPtr<BrowserImpl> Browser() const { return browser_; }
-  CefRefPtr<FrameImpl> Frame() const { return frame_; }
+  CefRefPtr<CefBrowser> Browser() const { return browser_; }
+  CefRefPtr<CefFrame> Frame() const { return frame_; }
   const std::wstring& Url() const { return url_; }
   // Compiles and runs a script in this context (entered); on failure *error gets the message.
   bool Run(const std::wstring& code, const std::wstring& name, std::wstring* error,
@@ -52,8 +50,8 @@ class ContextImpl : public CefV8Context {
 
  private:
   duk_context* duk_ = nullptr;
-  CefRefPtr<BrowserImpl> browser_;
-  CefRefPtr<FrameImpl> frame_;
+  CefRefPtr<CefBrowser> browser_;
+  CefRefPtr<CefFrame> frame_;
   std::wstring url_;
   std::map<int, CefRefPtr<CefV8Handler>> handlers_;
   int lastHandler_ = 0;

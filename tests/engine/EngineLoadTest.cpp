@@ -12,6 +12,7 @@ using testing_support::WriteFileBytes;
 namespace {
 
 std::atomic<bool> g_hangCancelled{false};
+std::atomic<int> g_hangCreated{0};
 
 std::vector<std::string> LoadEvents(const std::vector<std::string>& all) {
   std::vector<std::string> out;
@@ -103,6 +104,7 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
    public:
     CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
                                          CefRefPtr<CefRequest>) override {
+      ++g_hangCreated;
       class Wait : public CefResourceHandler {
        public:
         bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override { return true; }
@@ -121,7 +123,7 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
                                   }));
   CefRefPtr<TestClient> client = new TestClient;
   auto browser = driver.Open(client, L"hang://slow/");
-  ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("loading 1"); }));
+  ASSERT_TRUE(driver.PumpUntil([&] { return g_hangCreated == 1; }));  // the request reached its handler
   browser->GetMainFrame()->LoadURL(L"page://fast/");
   ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("end 200"); }));
   EXPECT_TRUE(client->Has("error -3 hang://slow/"));
@@ -131,7 +133,7 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
   // Stop aborts a pending load too.
   g_hangCancelled = false;
   browser->GetMainFrame()->LoadURL(L"hang://again/");
-  ASSERT_TRUE(driver.PumpUntil([&] { return browser->IsLoading(); }));
+  ASSERT_TRUE(driver.PumpUntil([&] { return g_hangCreated == 2; }));
   browser->StopLoad();
   EXPECT_TRUE(driver.PumpUntil([&] { return client->Has("error -3 hang://again/") && !browser->IsLoading(); }));
 

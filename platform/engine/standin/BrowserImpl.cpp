@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "MenuAndDownload.h"
+#include "RenderChannel.h"
 #include "RenderSide.h"
 #include "UrlText.h"
 #include "Win/Handle.h"
@@ -130,9 +131,7 @@ void FrameImpl::ExecuteJavaScript(const CefString& code, const CefString& script
   auto b = Browser();
   if (!b) return;
   Engine::Get().WithRecords([&](Records& r) { r.executedScripts.push_back(code.ToWString()); });
-  CefRefPtr<FrameImpl> self(this);
-  std::wstring c = code.ToWString(), u = script_url.ToWString();
-  Engine::Get().PostRender([self, c, u, start_line] { Engine::Get().Render().Execute(self, c, u, start_line); });
+  Engine::Get().Channel().Execute(b, this, code.ToWString(), script_url.ToWString(), start_line);
 }
 
 CefRefPtr<CefV8Context> FrameImpl::GetV8Context() {
@@ -242,7 +241,8 @@ bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefP
   CefRefPtr<BrowserImpl> self(this);
   CefRefPtr<CefProcessMessage> copy = message->Copy();  // the sender keeps its own
   if (target_process == PID_RENDERER) {
-    return Engine::Get().PostRender([self, copy] { Engine::Get().Render().DeliverMessage(self, copy); });
+    Engine::Get().Channel().Message(self, copy);
+    return true;
   }
   Engine::Get().PostUi([self, copy] {
     if (self->client_ && !self->Closed()) self->client_->OnProcessMessageReceived(self, PID_RENDERER, copy);
@@ -286,7 +286,7 @@ void BrowserImpl::FinishClose() {
   }
   if (auto ls = LifeSpan()) ls->OnBeforeClose(this);
   CefRefPtr<BrowserImpl> self(this);
-  Engine::Get().PostRender([self] { Engine::Get().Render().BrowserDestroyed(self); });
+  Engine::Get().Channel().BrowserDestroyed(self);
   for (auto& f : Frames()) f->Detach();
   Engine::Get().RemoveBrowser(id_);
 }
@@ -433,9 +433,7 @@ void BrowserImpl::CommitDocument(CefRefPtr<FrameImpl> frame, const std::wstring&
   if (auto l = Load()) l->OnLoadStart(this, frame.get());
   CefRefPtr<BrowserImpl> self(this);
   int seq = frame->navSeq;
-  Engine::Get().PostRender([self, frame, url, text, seq, status] {
-    Engine::Get().Render().LoadDocument(self, frame, url, text, seq, status);
-  });
+  Engine::Get().Channel().LoadDocument(self, frame, url, text, seq, status);
 }
 
 void BrowserImpl::DocumentLoaded(CefRefPtr<FrameImpl> frame, int seq, int status) {
@@ -492,7 +490,7 @@ CefRefPtr<BrowserImpl> CreateBrowserNow(const CefWindowInfo& info, CefRefPtr<Cef
   CefRefPtr<BrowserImpl> b = new BrowserImpl(e.NextBrowserId(), client, settings, popup, info.parent_window);
   if (!b->CreateHostWindow(info)) return nullptr;
   e.AddBrowser(b);
-  e.PostRender([b] { Engine::Get().Render().BrowserCreated(b); });
+  e.Channel().BrowserCreated(b);
   e.PostUi([b] {
     if (auto ls = b->LifeSpan()) ls->OnAfterCreated(b);
   });

@@ -2,7 +2,10 @@
 
 #include "BrowserImpl.h"
 #include "CommandLineImpl.h"
+#include "PipeLink.h"
+#include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Win/FileSystem.h"
 #include "Text/Utf.h"
 #include "UrlText.h"
 
@@ -52,9 +55,26 @@ Engine::~Engine() = default;
 
 CefRefPtr<CefCommandLine> Engine::CommandLine() const { return commandLine_; }
 
-int Engine::ExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp>) {
-  // The browser process: the caller goes on to Initialize.
-  return -1;
+int Engine::ExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp> app) {
+  CefRefPtr<CommandLineImpl> cl = new CommandLineImpl;
+  cl->InitFromString(GetCommandLineW());
+  std::wstring type = cl->GetSwitchValue(L"type").ToWString();
+  if (type.empty()) return -1;  // the browser process: the caller goes on to Initialize
+  app_ = app;
+  RunCommandLineHooks(type);
+  auto link = LinkFromCommandLine(cl->GetSwitchValue(L"engine-pipe").ToWString());
+  if (type != L"renderer" || !link) return 0;  // no work for other sub-process kinds here
+  int code = RunRenderSubProcess(*link);
+  app_ = nullptr;
+  return code;
+}
+
+void Engine::StartRenderThread() {
+  render_.Start([this] { renderSide_->OnThreadStarted(app_); });
+}
+
+void Engine::StopRenderThread() {
+  render_.Stop([this] { renderSide_->OnThreadStopping(); });
 }
 
 void Engine::RunCommandLineHooks(const std::wstring& processType) {
@@ -76,7 +96,18 @@ bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefP
   cookies_ = new CookieManagerImpl;
   io_.Start();
   for (auto& t : network_) t.Start();
-  render_.Start([this] { renderSide_->OnThreadStarted(app_); });
+  // The render side runs in the sub-process program when the settings name one that exists.
+  std::unique_ptr<PipeLink> link;
+  win::UniqueHandle process;
+  std::wstring program = settings.browser_subprocess_path.ToWString();
+  if (!settings.single_process && !program.empty() && win::FileExists(program))
+    link = StartRenderProcess(program, process);
+  if (link) {
+    channel_ = SubProcessChannel(std::move(link), std::move(process));
+  } else {
+    channel_ = InProcessChannel();
+    StartRenderThread();
+  }
   initialized_ = true;
   stopping_ = false;
   if (app_) {
@@ -122,7 +153,8 @@ void Engine::Shutdown() {
     std::lock_guard lock(m_);
     dropped.swap(uiTasks_);
   }
-  render_.Stop([this] { renderSide_->OnThreadStopping(); });
+  channel_->Stop();
+  StopRenderThread();
   io_.Stop();
   for (auto& t : network_) t.Stop();
   std::lock_guard lock(m_);

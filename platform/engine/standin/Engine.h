@@ -26,6 +26,7 @@ namespace standin {
 
 class BrowserImpl;
 class CommandLineImpl;
+class RenderChannel;
 class RenderSide;
 
 struct Extension {
@@ -87,6 +88,11 @@ class Engine {
   CefRefPtr<CefApp> App() const { return app_; }
   CefRefPtr<CefCommandLine> CommandLine() const;
   RenderSide& Render() { return *renderSide_; }
+  RenderChannel& Channel() { return *channel_; }
+  // The render thread of this process (the browser process in single-process mode, or a
+  // render sub-process).
+  void StartRenderThread();
+  void StopRenderThread();
 
   bool RegisterSchemeHandlerFactory(const std::wstring& scheme, const std::wstring& domain,
                                     CefRefPtr<CefSchemeHandlerFactory> factory);
@@ -134,6 +140,7 @@ class Engine {
   std::array<TaskThread, 4> network_;
   std::atomic<unsigned> nextNetwork_{0};
   std::unique_ptr<RenderSide> renderSide_;
+  std::unique_ptr<RenderChannel> channel_;
   std::vector<SchemeFactory> factories_;
   std::vector<CustomScheme> schemes_;
   std::vector<Extension> extensions_;

@@ -42,7 +42,9 @@ int MapWinHttpError(DWORD e) {
   }
 }
 
-std::string PostBody(CefRefPtr<CefPostData> post) {
+}  // namespace
+
+std::string PostDataBytes(CefRefPtr<CefPostData> post) {
   std::string body;
   if (!post) return body;
   CefPostData::ElementVector elements;
@@ -63,6 +65,8 @@ std::string PostBody(CefRefPtr<CefPostData> post) {
   }
   return body;
 }
+
+namespace {
 
 std::wstring QueryText(HINTERNET req, DWORD what) {
   DWORD size = 0;
@@ -119,7 +123,7 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool ignoreCertificat
   request->GetHeaderMap(headers);
   std::wstring headerText;
   for (auto& [k, v] : headers) headerText += k.ToWString() + L": " + v.ToWString() + L"\r\n";
-  std::string body = PostBody(request->GetPostData());
+  std::string body = PostDataBytes(request->GetPostData());
   BOOL sent = WinHttpSendRequest(req.h, headerText.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headerText.c_str(),
                                  headerText.empty() ? 0 : DWORD(-1), body.empty() ? WINHTTP_NO_REQUEST_DATA : body.data(),
                                  DWORD(body.size()), DWORD(body.size()), 0);

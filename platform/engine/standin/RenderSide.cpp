@@ -78,6 +78,7 @@ void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
     duk_push_string(ctx->duk(), t.c_str());
     ctx->CallHook("initTitle", 1);
   }
+  std::vector<std::future<void>> pending;
   for (auto& item : scan.items) {
     if (!ctx->IsValid() || Host().BrowserClosed(browser)) break;
     if (item.kind == HtmlItem::Script && item.url.empty()) {
@@ -101,9 +102,13 @@ void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
       RunScript(ctx.get(), BodyText(r), target);
     } else {
       req->SetResourceType(item.kind == HtmlItem::Image ? RT_IMAGE : RT_STYLESHEET);
-      Host().Fetch(browser, frame, req, [](LoadResult&&) {});
+      auto done = std::make_shared<std::promise<void>>();
+      pending.push_back(done->get_future());
+      Host().Fetch(browser, frame, req, [done](LoadResult&&) { done->set_value(); });
     }
   }
+  // As in a browser, the load event waits for images and style sheets.
+  for (auto& p : pending) p.wait();
   if (ctx->IsValid()) ctx->CallHook("fireLoad", 0);
   Host().DocumentLoaded(browser, frame, seq, status);
 }

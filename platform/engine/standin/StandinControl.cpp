@@ -3,7 +3,7 @@
 
 #include "BrowserImpl.h"
 #include "Engine.h"
-#include "RenderSide.h"
+#include "RenderChannel.h"
 #include "StandinControl.h"
 
 namespace standin {
@@ -98,11 +98,7 @@ class Control : public CefStandinControl {
     auto b = Engine::Get().FindBrowser(browserId);
     if (!b || !visitor) return;
     if (frameId == 0) frameId = b->GetMainFrame()->GetIdentifier();
-    std::wstring c = code.ToWString();
-    Engine::Get().PostRender([frameId, c, visitor] {
-      std::wstring result = Engine::Get().Render().EvalToText(frameId, c);
-      Engine::Get().PostUi([visitor, result] { visitor->Visit(result); });
-    });
+    Engine::Get().Channel().Eval(b, frameId, code.ToWString(), [visitor](std::wstring result) { visitor->Visit(result); });
   }
 };
 

@@ -86,6 +86,34 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
   CefShutdown();
 }
 
+TEST(CefStartup, InASubProcessTheEngineDoesItsWorkAndAnswersFalse) {
+  ScratchDir dir;
+  ASSERT_TRUE(CreateDirectoryW((dir / L"CefLib").c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
+  for (const wchar_t* file : {L"engine_startup_tests.exe", L"libstdc++-6.dll", L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll"})
+    ASSERT_TRUE(CopyFileW((ExeDir() + file).c_str(), (dir / file).c_str(), FALSE)) << file;
+  // Started as the engine starts its sub-processes: with a process type on the command line.
+  std::wstring exe = dir / L"engine_startup_tests.exe";
+  std::wstring cmd = L"\"" + exe +
+                     L"\" --gtest_also_run_disabled_tests --gtest_filter=CefStartup.DISABLED_AnswersFalseAsSubProcess"
+                     L" --type=renderer";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.path().c_str(), &si, &pi));
+  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(process.get(), &code);
+  EXPECT_EQ(code, 0u);
+}
+
+TEST(CefStartup, DISABLED_AnswersFalseAsSubProcess) {
+  TQuillon q;
+  EXPECT_FALSE(TCefEngine::Instance().InitCefCore(q));
+  EXPECT_TRUE(cef_library::IsLoaded());  // found and loaded; its sub-process work has ended
+}
+
 TEST(CefStartup, InitCefCoreAnswersFalseWithoutAUsableLibrary) {
   struct Case {
     const char* name;

@@ -1,21 +1,6 @@
-// No browser engine is built into the library yet: every start answers "unavailable".
+// The library's engine: the page engine's start-up.
 #include "EngineSeam.h"
 
-namespace {
+#include "CefStartup.h"
 
-class NoEngine final : public IEngineStartup {
- public:
-  bool InitCefCore(TQuillon&) override { return false; }
-  void RegisterNativeScheme(const std::wstring&) override {}
-  void SetIEFeatureControl() override {}
-  void InstallNativeSchemeHooks() override {}
-  void LoadOfflineBuffer(TQuillon&) override {}
-  void FlushCookies() override {}
-};
-
-}  // namespace
-
-IEngineStartup& DefaultEngineStartup() {
-  static NoEngine engine;
-  return engine;
-}
+IEngineStartup& DefaultEngineStartup() { return TCefEngine::Instance(); }

@@ -1,7 +1,6 @@
 #pragma once
-// The browser engine as the frame object's start-up sees it. The page engine provides the real
-// one; until it does, DefaultEngineStartup() answers "engine unavailable", which runs the
-// process with the Internet Explorer core. Main thread only.
+// The browser engine as the frame object's start-up sees it (tests may set another engine on the
+// frame object). Main thread only.
 #include <string>
 
 class TQuillon;

@@ -1,0 +1,190 @@
+// Request, post data and response objects, and the engine's time conversion.
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include "CefRequest.h"
+#include "Text/Utf.h"
+
+namespace {
+
+class PostDataElementImpl : public CefPostDataElement {
+ public:
+  bool IsReadOnly() override { return false; }
+  void SetToEmpty() override {
+    type_ = PDE_TYPE_EMPTY;
+    bytes_.clear();
+    file_.clear();
+  }
+  void SetToFile(const CefString& fileName) override {
+    SetToEmpty();
+    type_ = PDE_TYPE_FILE;
+    file_ = fileName;
+  }
+  void SetToBytes(size_t size, const void* bytes) override {
+    SetToEmpty();
+    type_ = PDE_TYPE_BYTES;
+    if (bytes) bytes_.assign(static_cast<const char*>(bytes), size);
+  }
+  cef_postdataelement_type_t GetType() override { return type_; }
+  CefString GetFile() override { return file_; }
+  size_t GetBytesCount() override { return bytes_.size(); }
+  size_t GetBytes(size_t size, void* bytes) override {
+    size_t n = std::min(size, bytes_.size());
+    if (bytes && n) std::memcpy(bytes, bytes_.data(), n);
+    return n;
+  }
+
+ private:
+  cef_postdataelement_type_t type_ = PDE_TYPE_EMPTY;
+  std::string bytes_;
+  CefString file_;
+  IMPLEMENT_REFCOUNTING(PostDataElementImpl)
+};
+
+class PostDataImpl : public CefPostData {
+ public:
+  bool IsReadOnly() override { return false; }
+  size_t GetElementCount() override { return elements_.size(); }
+  void GetElements(ElementVector& elements) override { elements = elements_; }
+  bool RemoveElement(CefRefPtr<CefPostDataElement> element) override {
+    for (auto it = elements_.begin(); it != elements_.end(); ++it) {
+      if (it->get() == element.get()) {
+        elements_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool AddElement(CefRefPtr<CefPostDataElement> element) override {
+    if (!element) return false;
+    elements_.push_back(element);
+    return true;
+  }
+  void RemoveElements() override { elements_.clear(); }
+
+ private:
+  ElementVector elements_;
+  IMPLEMENT_REFCOUNTING(PostDataImpl)
+};
+
+// Guards its fields: the engine reads a request on its I/O thread while its creator may still
+// hold it.
+class RequestImpl : public CefRequest {
+  template <class F>
+  auto Locked(F f) {
+    std::lock_guard lock(m_);
+    return f();
+  }
+
+ public:
+  bool IsReadOnly() override { return false; }
+  CefString GetURL() override { return Locked([&] { return url_; }); }
+  void SetURL(const CefString& url) override { Locked([&] { url_ = url; }); }
+  CefString GetMethod() override { return Locked([&] { return method_; }); }
+  void SetMethod(const CefString& method) override { Locked([&] { method_ = method; }); }
+  CefRefPtr<CefPostData> GetPostData() override { return Locked([&] { return post_; }); }
+  void SetPostData(CefRefPtr<CefPostData> postData) override { Locked([&] { post_ = postData; }); }
+  void GetHeaderMap(HeaderMap& headerMap) override { Locked([&] { headerMap = headers_; }); }
+  void SetHeaderMap(const HeaderMap& headerMap) override { Locked([&] { headers_ = headerMap; }); }
+  void Set(const CefString& url, const CefString& method, CefRefPtr<CefPostData> postData,
+           const HeaderMap& headerMap) override {
+    Locked([&] {
+      url_ = url;
+      method_ = method;
+      post_ = postData;
+      headers_ = headerMap;
+    });
+  }
+  int GetFlags() override { return Locked([&] { return flags_; }); }
+  void SetFlags(int flags) override { Locked([&] { flags_ = flags; }); }
+  CefString GetFirstPartyForCookies() override { return Locked([&] { return firstParty_; }); }
+  void SetFirstPartyForCookies(const CefString& url) override { Locked([&] { firstParty_ = url; }); }
+  cef_resource_type_t GetResourceType() override { return Locked([&] { return type_; }); }
+  cef_transition_type_t GetTransitionType() override { return TT_EXPLICIT; }
+  void SetResourceType(cef_resource_type_t type) override { Locked([&] { type_ = type; }); }
+
+ private:
+  std::mutex m_;
+  CefString url_;
+  CefString method_ = L"GET";
+  CefRefPtr<CefPostData> post_;
+  HeaderMap headers_;
+  int flags_ = 0;
+  CefString firstParty_;
+  cef_resource_type_t type_ = RT_SUB_RESOURCE;
+  IMPLEMENT_REFCOUNTING(RequestImpl)
+};
+
+class ResponseImpl : public CefResponse {
+ public:
+  bool IsReadOnly() override { return false; }
+  int GetStatus() override { return status_; }
+  void SetStatus(int status) override { status_ = status; }
+  CefString GetStatusText() override { return statusText_; }
+  void SetStatusText(const CefString& statusText) override { statusText_ = statusText; }
+  CefString GetMimeType() override { return mime_; }
+  void SetMimeType(const CefString& mimeType) override { mime_ = mimeType; }
+  CefString GetHeader(const CefString& name) override {
+    for (auto& [k, v] : headers_) {
+      if (text::WideEqualsNoCase(k.view(), name.view())) return v;
+    }
+    return {};
+  }
+  void GetHeaderMap(HeaderMap& headerMap) override { headerMap = headers_; }
+  void SetHeaderMap(const HeaderMap& headerMap) override { headers_ = headerMap; }
+
+ private:
+  int status_ = 0;
+  CefString statusText_;
+  CefString mime_;
+  HeaderMap headers_;
+  IMPLEMENT_REFCOUNTING(ResponseImpl)
+};
+
+}  // namespace
+
+CefRefPtr<CefPostDataElement> CefPostDataElement::Create() { return new PostDataElementImpl; }
+CefRefPtr<CefPostData> CefPostData::Create() { return new PostDataImpl; }
+CefRefPtr<CefRequest> CefRequest::Create() { return new RequestImpl; }
+CefRefPtr<CefResponse> CefResponse::Create() { return new ResponseImpl; }
+
+namespace {
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+}  // namespace
+
+double CefTime::GetDoubleT() const {
+  if (year == 0) return 0;
+  long long days = DaysFromCivil(year, month, day_of_month);
+  return double(days * 86400 + hour * 3600 + minute * 60 + second) + millisecond / 1000.0;
+}
+
+void CefTime::SetDoubleT(double t) {
+  long long ms = static_cast<long long>(t * 1000.0 + (t >= 0 ? 0.5 : -0.5));
+  long long secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+  millisecond = int(ms - secs * 1000);
+  long long days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
+  long long rem = secs - days * 86400;
+  hour = int(rem / 3600);
+  minute = int(rem % 3600 / 60);
+  second = int(rem % 60);
+  day_of_week = int(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
+  long long z = days + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  day_of_month = int(doy - (153 * mp + 2) / 5 + 1);
+  month = int(mp < 10 ? mp + 3 : mp - 9);
+  year = int(yoe + era * 400 + (month <= 2));
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Test-control interface of the stand-in engine library (export "cef_standin_control"). Tests
+// use it to read back what the application did with the engine and to raise what a user or a
+// page would. The application itself never uses it. Methods marked "UI" must be called on the
+// thread that initialised the engine; their effects arrive through CefDoMessageLoopWork.
+#include <vector>
+
+#include "CefBrowser.h"
+
+class CefStandinControl {
+ public:
+  // Recorded state; any thread.
+  virtual CefString GetSettingsText() = 0;  // "name=value" lines
+  virtual CefString GetCommandLineString() = 0;
+  virtual void GetCustomSchemes(std::vector<CefString>& out) = 0;    // "name standard local display_isolated"
+  virtual void GetSchemeFactories(std::vector<CefString>& out) = 0;  // "scheme|domain"
+  virtual void GetExtensions(std::vector<CefString>& out) = 0;
+  virtual void GetPluginDirectories(std::vector<CefString>& out) = 0;
+  virtual void GetLoadedUrls(std::vector<CefString>& out) = 0;       // every URL through the pipeline
+  virtual void GetExecutedScripts(std::vector<CefString>& out) = 0;  // code, script URLs, "error: ..."
+  virtual CefString GetCookieStoragePath() = 0;
+  virtual bool GetCookiePersistSessionCookies() = 0;
+  virtual int GetCookieFlushCount() = 0;
+  virtual void GetFileDialogs(std::vector<CefString>& out) = 0;  // "mode|title|default name|types"
+  virtual void SetFileDialogAnswer(const std::vector<CefString>& paths) = 0;
+  virtual void GetDownloads(std::vector<CefString>& out) = 0;     // "url|path"
+  virtual int GetPrintCount() = 0;
+
+  // Raised events. UI.
+  virtual void RaisePopup(int browserId, const CefString& url, const CefString& frameName) = 0;
+  // Shows the context menu (the client may change it) and chooses commandId unless it is 0;
+  // answers the labels shown.
+  virtual void RaiseContextMenu(int browserId, int commandId, std::vector<CefString>& labels) = 0;
+  virtual void RaiseDownload(int browserId, const CefString& url, const CefString& suggestedName) = 0;
+  // The user closes the browser's window (DoClose is asked first).
+  virtual void RaiseClose(int browserId) = 0;
+  // Runs code in a frame (0 = main frame); the visitor gets the result as text, or
+  // "error: ..." (on the UI thread).
+  virtual void EvalInFrame(int browserId, int64 frameId, const CefString& code,
+                           CefRefPtr<CefStringVisitor> visitor) = 0;
+
+ protected:
+  ~CefStandinControl() = default;
+};
+
+extern "C" {
+using cef_standin_control_t = CefStandinControl*(__stdcall*)();  // "cef_standin_control"
+}

@@ -1,0 +1,259 @@
+#include "Engine.h"
+
+#include "BrowserImpl.h"
+#include "CommandLineImpl.h"
+#include "PipeLink.h"
+#include "RenderChannel.h"
+#include "RenderSide.h"
+#include "Win/FileSystem.h"
+#include "Text/Utf.h"
+#include "UrlText.h"
+
+namespace standin {
+namespace {
+
+class SchemeRegistrarImpl : public CefSchemeRegistrar {
+ public:
+  bool AddCustomScheme(const CefString& scheme_name, bool is_standard, bool is_local,
+                       bool is_display_isolated) override {
+    if (scheme_name.empty()) return false;
+    Engine::Get().AddCustomScheme({UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local,
+                                   is_display_isolated});
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(SchemeRegistrarImpl)
+};
+
+// Records where cookies go; the stand-in keeps no cookies of its own.
+class CookieManagerImpl : public CefCookieManager {
+ public:
+  bool SetStoragePath(const CefString& path, bool persist_session_cookies) override {
+    Engine::Get().WithRecords([&](Records& r) {
+      r.cookiePath = path.ToWString();
+      r.cookiePersistSession = persist_session_cookies;
+    });
+    return true;
+  }
+  bool FlushStore(CefRefPtr<CefCompletionCallback> callback) override {
+    Engine::Get().WithRecords([](Records& r) { ++r.cookieFlushes; });
+    if (callback) Engine::Get().PostIo([callback] { callback->OnComplete(); });
+    return true;
+  }
+  bool DeleteCookies(const CefString&, const CefString&) override { return true; }
+  IMPLEMENT_REFCOUNTING(CookieManagerImpl)
+};
+
+}  // namespace
+
+Engine& Engine::Get() {
+  static Engine engine;
+  return engine;
+}
+
+Engine::Engine() : commandLine_(new CommandLineImpl), renderSide_(std::make_unique<RenderSide>()) {}
+Engine::~Engine() = default;
+
+CefRefPtr<CefCommandLine> Engine::CommandLine() const { return commandLine_; }
+
+int Engine::ExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp> app) {
+  CefRefPtr<CommandLineImpl> cl = new CommandLineImpl;
+  cl->InitFromString(GetCommandLineW());
+  std::wstring type = cl->GetSwitchValue(L"type").ToWString();
+  if (type.empty()) return -1;  // the browser process: the caller goes on to Initialize
+  app_ = app;
+  RunCommandLineHooks(type);
+  auto link = LinkFromCommandLine(cl->GetSwitchValue(L"engine-pipe").ToWString());
+  if (type != L"renderer" || !link) return 0;  // no work for other sub-process kinds here
+  int code = RunRenderSubProcess(*link);
+  app_ = nullptr;
+  return code;
+}
+
+void Engine::StartRenderThread() {
+  render_.Start([this] { renderSide_->OnThreadStarted(app_); });
+}
+
+void Engine::StopRenderThread() {
+  render_.Stop([this] { renderSide_->OnThreadStopping(); });
+}
+
+void Engine::RunCommandLineHooks(const std::wstring& processType) {
+  commandLine_->InitFromString(GetCommandLineW());
+  if (app_) {
+    app_->OnBeforeCommandLineProcessing(processType, commandLine_.get());
+    app_->OnRegisterCustomSchemes(new SchemeRegistrarImpl);
+  }
+  commandLine_->SetReadOnly();
+}
+
+bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<CefApp> app) {
+  if (initialized_) return false;
+  settings_ = settings;
+  app_ = app;
+  uiThreadId_ = GetCurrentThreadId();
+  commandLine_ = new CommandLineImpl;
+  RunCommandLineHooks(L"");
+  cookies_ = new CookieManagerImpl;
+  io_.Start();
+  for (auto& t : network_) t.Start();
+  // The render side runs in the sub-process program when the settings name one that exists.
+  std::unique_ptr<PipeLink> link;
+  win::UniqueHandle process;
+  std::wstring program = settings.browser_subprocess_path.ToWString();
+  if (!settings.single_process && !program.empty() && win::FileExists(program))
+    link = StartRenderProcess(program, process);
+  if (link) {
+    channel_ = SubProcessChannel(std::move(link), std::move(process));
+  } else {
+    channel_ = InProcessChannel();
+    StartRenderThread();
+  }
+  initialized_ = true;
+  stopping_ = false;
+  if (app_) {
+    if (auto h = app_->GetBrowserProcessHandler()) PostUi([h] { h->OnContextInitialized(); });
+  }
+  return true;
+}
+
+void Engine::PostUi(std::function<void()> task) {
+  DWORD ui;
+  {
+    std::lock_guard lock(m_);
+    uiTasks_.push_back(std::move(task));
+    ui = uiThreadId_;
+  }
+  // Wakes a UI thread that waits for messages; the message itself means nothing.
+  if (ui && ui != GetCurrentThreadId()) PostThreadMessageW(ui, WM_NULL, 0, 0);
+}
+
+bool Engine::PostNetwork(std::function<void()> task) {
+  return network_[nextNetwork_++ % network_.size()].Post(std::move(task));
+}
+
+void Engine::DoMessageLoopWork() {
+  if (!initialized_ || !OnUi() || inLoopWork_) return;
+  inLoopWork_ = true;
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(m_);
+    batch.swap(uiTasks_);
+  }
+  for (auto& t : batch) t();
+  inLoopWork_ = false;
+}
+
+void Engine::Shutdown() {
+  if (!initialized_) return;
+  stopping_ = true;
+  for (auto& b : Browsers()) b->DestroyNow();
+  {
+    // Dropped tasks release what they hold (a page waiting for a dialog's answer gets cancel).
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard lock(m_);
+    dropped.swap(uiTasks_);
+  }
+  channel_->Stop();
+  StopRenderThread();
+  io_.Stop();
+  for (auto& t : network_) t.Stop();
+  std::lock_guard lock(m_);
+  uiTasks_.clear();
+  browsers_.clear();
+  factories_.clear();
+  extensions_.clear();
+  app_ = nullptr;
+  cookies_ = nullptr;
+  initialized_ = false;
+}
+
+bool Engine::RegisterSchemeHandlerFactory(const std::wstring& scheme, const std::wstring& domain,
+                                          CefRefPtr<CefSchemeHandlerFactory> factory) {
+  std::wstring s = UrlScheme(scheme + L":");
+  if (s.empty()) return false;
+  std::wstring d = domain;
+  for (auto& c : d) c = text::AsciiLower(c);
+  std::lock_guard lock(m_);
+  for (auto it = factories_.begin(); it != factories_.end(); ++it) {
+    if (it->scheme == s && it->domain == d) {
+      factories_.erase(it);
+      break;
+    }
+  }
+  if (factory) factories_.push_back({s, d, factory});
+  return true;
+}
+
+CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme, const std::wstring& host) {
+  std::lock_guard lock(m_);
+  CefRefPtr<CefSchemeHandlerFactory> any;
+  for (auto& f : factories_) {
+    if (f.scheme != scheme) continue;
+    if (f.domain == host) return f.factory;
+    if (f.domain.empty()) any = f.factory;
+  }
+  return any;
+}
+
+std::vector<SchemeFactory> Engine::Factories() {
+  std::lock_guard lock(m_);
+  return factories_;
+}
+
+void Engine::AddCustomScheme(CustomScheme s) {
+  std::lock_guard lock(m_);
+  schemes_.push_back(std::move(s));
+}
+
+std::vector<CustomScheme> Engine::CustomSchemes() {
+  std::lock_guard lock(m_);
+  return schemes_;
+}
+
+bool Engine::RegisterExtension(Extension e) {
+  if (!OnRender() || !renderSide_->InWebKitInitialization() || e.name.empty()) return false;
+  std::lock_guard lock(m_);
+  for (auto& x : extensions_)
+    if (x.name == e.name) return false;
+  extensions_.push_back(std::move(e));
+  return true;
+}
+
+std::vector<Extension> Engine::Extensions() {
+  std::lock_guard lock(m_);
+  return extensions_;
+}
+
+void Engine::AddBrowser(CefRefPtr<BrowserImpl> b) {
+  std::lock_guard lock(m_);
+  browsers_[b->GetIdentifier()] = b;
+}
+
+void Engine::RemoveBrowser(int id) {
+  CefRefPtr<BrowserImpl> keep;  // released outside the lock
+  std::lock_guard lock(m_);
+  auto it = browsers_.find(id);
+  if (it == browsers_.end()) return;
+  keep = it->second;
+  browsers_.erase(it);
+}
+
+CefRefPtr<BrowserImpl> Engine::FindBrowser(int id) {
+  std::lock_guard lock(m_);
+  auto it = browsers_.find(id);
+  return it == browsers_.end() ? nullptr : it->second;
+}
+
+std::vector<CefRefPtr<BrowserImpl>> Engine::Browsers() {
+  std::lock_guard lock(m_);
+  std::vector<CefRefPtr<BrowserImpl>> out;
+  for (auto& kv : browsers_) out.push_back(kv.second);
+  return out;
+}
+
+CefRefPtr<CefCookieManager> Engine::CookieManager() {
+  std::lock_guard lock(m_);
+  return cookies_;
+}
+
+}  // namespace standin

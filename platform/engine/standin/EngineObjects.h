@@ -1,0 +1,7 @@
+#pragma once
+#include "CefEngineAbi.h"
+
+namespace standin {
+// The library's process-wide object factory (export "cef_engine_objects").
+CefEngineObjects* EngineObjects();
+}  // namespace standin

@@ -1,0 +1,19 @@
+#pragma once
+// Context menus and downloads as a user would raise them. Thread: UI.
+#include <string>
+#include <vector>
+
+#include "CefBrowser.h"
+
+namespace standin {
+
+class BrowserImpl;
+
+// Builds the default menu, lets the client change it, records its labels and, when
+// commandToChoose is not 0, runs that command.
+void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, int commandToChoose,
+                    std::vector<std::wstring>* labels);
+// Asks the client where to save, then fetches the URL through the pipeline into that file.
+void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url, const std::wstring& suggestedName);
+
+}  // namespace standin

@@ -1,0 +1,7 @@
+#pragma once
+#include "CefStandinControl.h"
+
+namespace standin {
+// The library's test-control object (export "cef_standin_control").
+CefStandinControl* StandinControl();
+}  // namespace standin

@@ -1,0 +1,67 @@
+#pragma once
+// The Internet Explorer control as the browser frames use it: its navigation events and the
+// operations they call. Every call and event happens on the thread that created the control.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+class IIeBrowser;
+
+// Command identifiers of CommandStateChange.
+enum IeCommand { CSC_UPDATECOMMANDS = -1, CSC_NAVIGATEFORWARD = 1, CSC_NAVIGATEBACK = 2 };
+
+class IIeBrowserEvents {
+ public:
+  // Before a navigation; cancel stops it.
+  virtual void BeforeNavigate2(const std::wstring& url, bool& cancel) = 0;
+  virtual void NavigateComplete2(const std::wstring& url) = 0;
+  virtual void DocumentComplete(const std::wstring& url) = 0;
+  virtual void TitleChange(const std::wstring& text) = 0;
+  // A page opens a new window: set target to a control that shows it, or cancel it.
+  virtual void NewWindow2(IIeBrowser*& target, bool& cancel) = 0;
+  // statusCode: the HTTP status, or a negative system error; cancel keeps the error page away.
+  virtual void NavigateError(const std::wstring& url, int statusCode, bool& cancel) = 0;
+  virtual void StatusTextChange(const std::wstring& text) = 0;
+  virtual void CommandStateChange(int command, bool enabled) = 0;
+  // A page script closes its window.
+  virtual void WindowClosing(bool isChildWindow, bool& cancel) = 0;
+
+ protected:
+  ~IIeBrowserEvents() = default;
+};
+
+class IIeBrowser {
+ public:
+  virtual ~IIeBrowser() = default;
+  virtual HWND Window() = 0;
+  virtual void SetBounds(const RECT& rect) = 0;
+  virtual void Navigate(const std::wstring& url) = 0;
+  virtual void Refresh() = 0;
+  virtual void Stop() = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual std::wstring LocationURL() = 0;
+  virtual std::wstring LocationName() = 0;  // the title, or the URL without one
+  virtual bool Busy() = 0;
+  virtual bool HasDocument() = 0;  // false once a page closed itself
+  virtual void SetSilent(bool silent) = 0;
+  virtual bool Silent() = 0;
+};
+
+// What a test raises on the stand-in control (as a page or user would).
+class IIeStandinControl {
+ public:
+  virtual void RaiseNewWindow(const std::wstring& url) = 0;
+  virtual void RaiseStatusText(const std::wstring& text) = 0;
+  virtual void RaiseScriptClose() = 0;
+
+ protected:
+  ~IIeStandinControl() = default;
+};
+
+// The control: Wine's has no HTML engine, so this is the stand-in that loads pages (file,
+// http, https), reads their titles and raises the events. `events` outlives the control.
+std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* events);
+// The stand-in's test-control side (nullptr for another control).
+IIeStandinControl* IeStandinControlOf(IIeBrowser* browser);

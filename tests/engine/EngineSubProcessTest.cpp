@@ -1,0 +1,39 @@
+// The render side in a real sub-process (the program named by the settings) over a pipe.
+#include <gtest/gtest.h>
+
+#include "PageDriver.h"
+#include "TestScheme.h"
+#include "TestSupport.h"
+
+using namespace engine_test;
+
+TEST(EngineSubProcess, PagesRunAndMessagesRoundTripInTheRenderSubProcess) {
+  CefSettings settings;
+  settings.browser_subprocess_path = testing_support::ExeDir() + L"engine_render_subprocess.exe";
+  PageDriver driver(nullptr, settings);
+  ASSERT_TRUE(driver.started());
+  CefRegisterSchemeHandlerFactory(
+      "page", "", new TestSchemeFactory([](const std::string& url, auto&, auto&) {
+        if (url.find("api") != std::string::npos) return Answer{200, "text/plain", "from handler"};
+        return Answer{200, "text/html",
+                      "<title>sub</title><script>var x = new XMLHttpRequest(); x.open('GET', 'api', false); x.send();"
+                      "document.title = 'sub ' + x.responseText + ' ' + (sub.pid() > 0);</script>"};
+      }));
+  CefRefPtr<TestClient> client = new TestClient;
+  CefRefPtr<CefProcessMessage> got;
+  client->onMessage = [&](CefRefPtr<CefProcessMessage> m) { got = m; };
+  auto browser = driver.Open(client, L"page://site/index.html");
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("loading 0"); }));
+  EXPECT_TRUE(client->Has("title sub from handler true"));
+
+  auto ping = CefProcessMessage::Create("ping");
+  ping->GetArgumentList()->SetString(0, "hello");
+  ASSERT_TRUE(browser->SendProcessMessage(PID_RENDERER, ping));
+  ASSERT_TRUE(driver.PumpUntil([&] { return got != nullptr; }));
+  auto args = got->GetArgumentList();
+  EXPECT_EQ(args->GetString(0).ToString(), "hello!");
+  EXPECT_NE(args->GetInt(1), int(GetCurrentProcessId()));  // answered by another process
+  EXPECT_EQ(args->GetString(2).ToString(), "sub from handler true");
+  EXPECT_EQ(driver.Eval(browser, L"sub.pid() == " + std::to_wstring(args->GetInt(1))), "true");
+}

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Http/ComObject.h"
+#include "Win/ComObject.h"
 #include "Http/HttpClientIntf.h"
 #include "Http/WinHttpHandle.h"
 #include "Text/Utf.h"
@@ -77,7 +77,7 @@ int StartedFixturePort(const std::string& portsFile) {
 }
 
 // A response stream that counts and drops what it is given.
-class CountingStream final : public http::ComObject<IStream> {
+class CountingStream final : public win::ComObject<IStream> {
  public:
   int64_t total = 0;
   HRESULT STDMETHODCALLTYPE Read(void*, ULONG, ULONG* read) override {

@@ -8,6 +8,7 @@
 
 #include "ContextData.h"
 #include "ContextIntf.h"
+#include "Win/ComObject.h"
 
 namespace corvane {
 
@@ -43,36 +44,7 @@ class ComRef {
   T* p_ = nullptr;
 };
 
-// IUnknown for one interface; the object frees itself with its last reference.
-template <typename Intf, const GUID* Iid>
-class RefCounted : public Intf {
- public:
-  virtual ~RefCounted() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, *Iid)) {
-      *out = static_cast<Intf*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(::InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG n = ::InterlockedDecrement(&refs_);
-    if (n == 0) std::unique_ptr<RefCounted> self(this);  // frees the object
-    return ULONG(n);
-  }
-
- protected:
-  RefCounted() = default;
-
- private:
-  LONG refs_ = 1;  // the creator's reference
-};
-
-class TControlParamsInf final : public RefCounted<IControlParamsInf, &IID_IControlParamsInf> {
+class TControlParamsInf final : public win::ComObject<IControlParamsInf> {
  public:
   static ComRef<TControlParamsInf> Create();
   ParamBag& Bag() { return bag_; }
@@ -95,7 +67,7 @@ class TControlParamsInf final : public RefCounted<IControlParamsInf, &IID_IContr
   ParamBag bag_;
 };
 
-class TJsCallerInf final : public RefCounted<IJsCallerInf, &IID_IJsCallerInf> {
+class TJsCallerInf final : public win::ComObject<IJsCallerInf> {
  public:
   static ComRef<TJsCallerInf> Create();
   // Filled by the page bridge.
@@ -129,7 +101,7 @@ class TJsCallerInf final : public RefCounted<IJsCallerInf, &IID_IJsCallerInf> {
   HWND webId_ = nullptr;
 };
 
-class TAppcontext final : public RefCounted<IAppContext, &IID_IAppContext> {
+class TAppcontext final : public win::ComObject<IAppContext> {
  public:
   // Caller number 0, web ID 0, an empty parameter bag and an empty call object.
   static ComRef<TAppcontext> Create();

@@ -37,7 +37,7 @@ class RecordingFunction final : public TAnonymousFunction {
 };
 
 TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) {
-  auto callback = nimbrel::MakeInterfaced<RecordingFunction>();
+  auto callback = win::MakeComObject<RecordingFunction>();
   const OleVariant function(WrapFunctionAsDispatch(callback.Get()).Get());
   const std::string ansi = win::WideToAnsi(L"\x4E2D\x6587 text");
 
@@ -76,7 +76,7 @@ TEST(AnonymousFunction, CallJsFunctionWithoutAFunctionClearsTheResult) {
 }
 
 TEST(AnonymousFunction, AdapterAnswersOnlyTheDefaultMember) {
-  auto callback = nimbrel::MakeInterfaced<RecordingFunction>();
+  auto callback = win::MakeComObject<RecordingFunction>();
   ComPtr<IDispatch> dispatch = WrapFunctionAsDispatch(callback.Get());
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"Call");
@@ -97,7 +97,7 @@ TEST(AnonymousFunction, AdapterKeepsItsCallbackAlive) {
   bool destroyed = false;
   ComPtr<IDispatch> dispatch;
   {
-    auto callback = nimbrel::MakeInterfaced<RecordingFunction>(&destroyed);
+    auto callback = win::MakeComObject<RecordingFunction>(&destroyed);
     dispatch = WrapFunctionAsDispatch(callback.Get());
   }
   EXPECT_FALSE(destroyed);

@@ -6,13 +6,13 @@
 #include <mutex>
 #include <string>
 
-#include "Http/ComObject.h"
+#include "Win/ComObject.h"
 #include "Http/HttpClientIntf.h"
 #include "Http/HttpSettings.h"
 
 namespace http {
 
-class THttpClient final : public ComObject<IHttpClient> {
+class THttpClient final : public win::ComObject<IHttpClient> {
  public:
   THttpClient();
   explicit THttpClient(const HttpSettings& settings, TOnResumeBrokenTransfer onResume);

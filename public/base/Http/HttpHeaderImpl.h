@@ -4,12 +4,12 @@
 #include <atomic>
 
 #include "Http/HeaderLines.h"
-#include "Http/ComObject.h"
+#include "Win/ComObject.h"
 #include "Http/HttpClientIntf.h"
 
 namespace http {
 
-class THttpHeader final : public ComObject<IHttpHeader> {
+class THttpHeader final : public win::ComObject<IHttpHeader> {
  public:
   int STDMETHODCALLTYPE Count() override { return lines_.Count(); }
   std::wstring STDMETHODCALLTYPE Names(int Index) override { return lines_.Name(Index); }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FormDataIntf.h"
-#include "InterfacedObject.h"
+#include "Win/ComObject.h"
 #include "MimeTable.h"
 #include "MimeTypeRegistry.h"
 #include "MultipartBody.h"
@@ -30,7 +30,7 @@ bool ReadFileInto(const std::wstring& fileName, const ByteSink& sink) {
   return true;
 }
 
-class MultiPartFormDataEncoder final : public nimbrel::InterfacedObject<IMultiPartFormDataEncoder> {
+class MultiPartFormDataEncoder final : public win::ComObject<IMultiPartFormDataEncoder> {
  public:
   MultiPartFormDataEncoder() { ResetEncoder(); }
 
@@ -150,7 +150,7 @@ class MultiPartFormDataEncoder final : public nimbrel::InterfacedObject<IMultiPa
 }  // namespace
 
 Microsoft::WRL::ComPtr<IMultiPartFormDataEncoder> NewMultiPartFormDataEncoder() {
-  return nimbrel::MakeInterfaced<MultiPartFormDataEncoder>();
+  return win::MakeComObject<MultiPartFormDataEncoder>();
 }
 
 std::wstring GetMimeTypeOfFile(const std::wstring& fileName) {

@@ -16,7 +16,7 @@ HRESULT STDMETHODCALLTYPE TAnonymousFunctionDispatch::Invoke(DISPID member, REFI
 }
 
 Microsoft::WRL::ComPtr<IDispatch> WrapFunctionAsDispatch(IAnonymousFunction* callback) {
-  return nimbrel::MakeInterfaced<TAnonymousFunctionDispatch>(callback);
+  return win::MakeComObject<TAnonymousFunctionDispatch>(callback);
 }
 
 void CallJsFunction(const VARIANT& function, std::initializer_list<nimbrel::OleVariant> args,

@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-#include "InterfacedObject.h"
+#include "Win/ComObject.h"
 #include "OleVariant.h"
 
 // A callback with positional arguments: `args` points at `highIndex + 1` variants in the order
@@ -20,11 +20,11 @@ __CRT_UUID_DECL(IAnonymousFunction, 0x15BEE839, 0xA53A, 0x4F81, 0xB0, 0xC4, 0x4A
                 0x83, 0x62)
 
 // Base of the page-callback classes; they implement Invoke.
-class TAnonymousFunction : public nimbrel::InterfacedObject<IAnonymousFunction> {};
+class TAnonymousFunction : public win::ComObject<IAnonymousFunction> {};
 
 // Makes a callback callable as a script function object: IDispatch::Invoke of member 0 hands
 // the caller's argument block to the callback unchanged. Holds the callback for its own life.
-class TAnonymousFunctionDispatch final : public nimbrel::InterfacedObject<IDispatch> {
+class TAnonymousFunctionDispatch final : public win::ComObject<IDispatch> {
  public:
   explicit TAnonymousFunctionDispatch(IAnonymousFunction* callback) : callback_(callback) {}
 

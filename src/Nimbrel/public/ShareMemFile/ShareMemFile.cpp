@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "InterfacedObject.h"
+#include "Win/ComObject.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
@@ -67,7 +67,7 @@ ULONGLONG SectionSize(HANDLE mapping, const void* view) {
   return 0;
 }
 
-class ShareMemoryFile final : public nimbrel::InterfacedObject<IShareMemoryFile> {
+class ShareMemoryFile final : public win::ComObject<IShareMemoryFile> {
  public:
   ShareMemoryFile(const std::wstring& name, DWORD access, DWORD size) : name_(name), size_(size) {
     OpenToAll security;
@@ -129,5 +129,5 @@ std::wstring ShareMemEventName(const std::wstring& blockName) {
 
 Microsoft::WRL::ComPtr<IShareMemoryFile> NewShareMemoryFile(const std::wstring& name, DWORD access,
                                                             DWORD size) {
-  return nimbrel::MakeInterfaced<ShareMemoryFile>(name, access, size);
+  return win::MakeComObject<ShareMemoryFile>(name, access, size);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Reference counting and QueryInterface for the plug-in's COM-style objects. An object answers
-// IUnknown and every interface listed (and, through `AlsoAnswers`, base interfaces of them).
-// Reference counts are atomic, so references may be passed between threads.
+// IUnknown for the project's COM-style objects: an object answers IUnknown and every interface
+// listed (and, through `AlsoAnswers`, base interfaces of them). Reference counts are atomic, so
+// references may be passed between threads; the object frees itself with its last Release.
 #include <windows.h>
 
 #include <unknwn.h>
@@ -11,14 +11,14 @@
 #include <tuple>
 #include <utility>
 
-namespace nimbrel {
+namespace win {
 
 template <typename... Interfaces>
-class InterfacedObject : public Interfaces... {
+class ComObject : public Interfaces... {
  public:
-  InterfacedObject() = default;
-  InterfacedObject(const InterfacedObject&) = delete;
-  InterfacedObject& operator=(const InterfacedObject&) = delete;
+  ComObject() = default;
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
@@ -42,7 +42,7 @@ class InterfacedObject : public Interfaces... {
   }
 
  protected:
-  virtual ~InterfacedObject() = default;
+  virtual ~ComObject() = default;
   // Base interfaces of the listed ones (an IID they inherit); nullptr by default.
   virtual void* AlsoAnswers(REFIID) { return nullptr; }
 
@@ -51,18 +51,18 @@ class InterfacedObject : public Interfaces... {
   void TryAnswer(REFIID iid, void** out) {
     if (!*out && iid == __uuidof(I)) *out = static_cast<I*>(this);
   }
-  std::atomic<ULONG> refs_{1};
+  std::atomic<ULONG> refs_{1};  // the creator's reference
 };
 
 // Creates an object whose one reference is owned by the returned pointer. (mingw-w64's
 // ComPtr::Attach adds a reference of its own, so the pointer takes a counted copy and the
 // creation reference is dropped.)
 template <typename T, typename... Args>
-Microsoft::WRL::ComPtr<T> MakeInterfaced(Args&&... args) {
+Microsoft::WRL::ComPtr<T> MakeComObject(Args&&... args) {
   T* created = new T(std::forward<Args>(args)...);
   Microsoft::WRL::ComPtr<T> ptr(created);
   created->Release();
   return ptr;
 }
 
-}  // namespace nimbrel
+}  // namespace win

@@ -25,6 +25,11 @@ class CefStandinControl {
   virtual void SetFileDialogAnswer(const std::vector<CefString>& paths) = 0;
   virtual void GetDownloads(std::vector<CefString>& out) = 0;     // "url|path"
   virtual int GetPrintCount() = 0;
+  // Completed shutdowns of an initialised engine; any thread.
+  virtual int GetShutdownCount() = 0;
+  // A file the engine makes when it shuts down: a record that outlives a process ended
+  // without shutting down. Any thread.
+  virtual void SetShutdownNoteFile(const CefString& path) = 0;
 
   // Raised events. UI.
   virtual void RaisePopup(int browserId, const CefString& url, const CefString& frameName) = 0;

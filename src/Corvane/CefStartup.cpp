@@ -97,11 +97,20 @@ bool TCefEngine::LoadCefLibrary() {
   cef_library::Load(path);
   CefMainArgs args{GetModuleHandleW(nullptr)};
   if (CefExecuteProcess(args, app_.get()) >= 0) return false;  // a sub-process: its work has ended
-  return CefInitialize(args, settings_, app_.get());
+  initialized_ = CefInitialize(args, settings_, app_.get());
+  return initialized_;
 }
 
 void TCefEngine::SetIEFeatureControl() { ::SetIEFeatureControl(); }
 
 void TCefEngine::FlushCookies() {
   if (cookieManager_) cookieManager_->FlushStore(nullptr);
+}
+
+void TCefEngine::Shutdown() {
+  if (!initialized_) return;
+  FlushCookies();
+  cookieManager_ = nullptr;
+  initialized_ = false;
+  CefShutdown();
 }

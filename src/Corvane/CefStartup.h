@@ -38,6 +38,9 @@ class TCefEngine : public IEngineStartup {
   void InstallNativeSchemeHooks() override {}
   void LoadOfflineBuffer(TQuillon&) override {}
   void FlushCookies() override;
+  // The engine library stays loaded after the shutdown: engine objects that the process
+  // releases later (at its end) still call into it.
+  void Shutdown() override;
 
   // The library search and engine initialisation; true at once when the library is loaded.
   // Throws cef_library::LoadError for a library that cannot be loaded or is of another kind.
@@ -57,6 +60,7 @@ class TCefEngine : public IEngineStartup {
   CefSettings settings_;
   CefRefPtr<TQuillonCefApp> app_ = new TQuillonCefApp;
   CefRefPtr<CefCookieManager> cookieManager_;
+  bool initialized_ = false;  // this process initialised the engine and has not shut it down
   std::function<CefRefPtr<CefRenderProcessHandler>()> renderHandlerFactory_;
   std::function<void(const std::wstring&)> webLoginSink_;
 };

@@ -22,6 +22,9 @@ class IEngineStartup {
   virtual void LoadOfflineBuffer(TQuillon& quillon) = 0;
   // Asks the engine's cookie manager, when there is one, to flush its store.
   virtual void FlushCookies() = 0;
+  // The engine's end of life, at the normal end of the message loop only: flushes the cookie
+  // store when there is one and shuts the engine down when this process initialised it.
+  virtual void Shutdown() = 0;
 };
 
 // The engine the library is built with.

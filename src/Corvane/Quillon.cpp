@@ -85,6 +85,7 @@ bool TQuillon::initsystem() {
     engine_->SetIEFeatureControl();
   }
   engine_->InstallNativeSchemeHooks();
+  processMessageHook_ = [this] { windows_->ProcessMessages(); };
   if (cp.gUserTamberkClassRoom) return CheckClassRoomInstance();
   return true;
 }

@@ -4,6 +4,7 @@
 // cross-process blocks and the run-state file. Main thread only, except where noted.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "ControlParams.h"
@@ -73,6 +74,10 @@ class TQuillon {
   IEngineStartup& Engine() { return *engine_; }
   void SetWindows(IShellWindows* windows) { windows_ = windows; }
   IShellWindows& Windows() { return *windows_; }
+  // The message-pump hook: one pass of the application's message processing. initsystem
+  // installs it as the operation behind the plug-in context's ProcessMessage; empty before.
+  // Main thread.
+  const std::function<void()>& ProcessMessageHook() const { return processMessageHook_; }
 
   bool fUpdateInited = false;
   TStrOrderList FLstContext;
@@ -95,6 +100,7 @@ class TQuillon {
   bool isSubProcess_ = false;
   IEngineStartup* engine_;
   IShellWindows* windows_;
+  std::function<void()> processMessageHook_;
   win::UniqueHandle classRoomMutex_;
 };
 

@@ -11,6 +11,9 @@ class IShellWindows {
   virtual void CreateFrameworkMainWindow(bool bAppSetMainForm) = 0;
   // The program runs inside a workbench in tab mode.
   virtual bool IsWorkbenchTabMode() = 0;
+  // One pass of the application's message processing: handles every pending message of the
+  // thread, then returns.
+  virtual void ProcessMessages() = 0;
 };
 
 IShellWindows& DefaultShellWindows();

@@ -6,6 +6,7 @@
 #include "RenderChannel.h"
 #include "RenderSide.h"
 #include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "Text/Utf.h"
 #include "UrlText.h"
 
@@ -157,14 +158,22 @@ void Engine::Shutdown() {
   StopRenderThread();
   io_.Stop();
   for (auto& t : network_) t.Stop();
-  std::lock_guard lock(m_);
-  uiTasks_.clear();
-  browsers_.clear();
-  factories_.clear();
-  extensions_.clear();
-  app_ = nullptr;
-  cookies_ = nullptr;
-  initialized_ = false;
+  std::wstring note;
+  {
+    std::lock_guard lock(m_);
+    uiTasks_.clear();
+    browsers_.clear();
+    factories_.clear();
+    extensions_.clear();
+    app_ = nullptr;
+    cookies_ = nullptr;
+    initialized_ = false;
+    ++records_.shutdowns;
+    note = records_.shutdownNoteFile;
+  }
+  if (!note.empty()) {
+    win::UniqueFile file(CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
 }
 
 bool Engine::RegisterSchemeHandlerFactory(const std::wstring& scheme, const std::wstring& domain,

@@ -58,6 +58,8 @@ struct Records {
   std::vector<std::wstring> lastMenuLabels;
   std::vector<std::wstring> downloads;          // "url|path" of finished downloads
   int prints = 0;
+  int shutdowns = 0;              // completed CefShutdown calls of an initialised engine
+  std::wstring shutdownNoteFile;  // made at each shutdown when set
 };
 
 class Engine {

@@ -77,6 +77,12 @@ class Control : public CefStandinControl {
   int GetPrintCount() override {
     return Engine::Get().WithRecords([](Records& r) { return r.prints; });
   }
+  int GetShutdownCount() override {
+    return Engine::Get().WithRecords([](Records& r) { return r.shutdowns; });
+  }
+  void SetShutdownNoteFile(const CefString& path) override {
+    Engine::Get().WithRecords([&](Records& r) { r.shutdownNoteFile = path.ToWString(); });
+  }
 
   void RaisePopup(int browserId, const CefString& url, const CefString& frameName) override {
     if (auto b = Engine::Get().FindBrowser(browserId)) b->Popup(b->MainFrameImpl(), url.ToWString(), frameName.ToWString());

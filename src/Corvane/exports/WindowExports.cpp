@@ -34,7 +34,12 @@ HWND __stdcall InitMainForm(corvane::DBool bNeedShowMain, void* userContext,
   return OpenMainBrowserWindow(bNeedShowMain != 0, userContext, handler);
 }
 
-void __stdcall AppRun() { RunApplication(); }
+// The engine's end of life belongs to the normal end of the loop only: the close handlers
+// that end the process with TerminateProcess never come back here.
+void __stdcall AppRun() {
+  RunApplication();
+  GetQuillon().Engine().Shutdown();
+}
 
 void __stdcall AppTerminate() { TerminateApplication(); }
 

@@ -2,6 +2,7 @@
 
 #include "FrameworkWindows.h"
 #include "LibraryServices.h"
+#include "forms/Application.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class TFrameworkShellWindows final : public IShellWindows {
     ::CreateFrameworkMainWindow(bAppSetMainForm);
   }
   bool IsWorkbenchTabMode() override { return ::IsWorkbenchTabMode(); }
+  void ProcessMessages() override { forms::Application().ProcessMessages(); }
 };
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The message-pump hook that the frame object's start-up installs for the plug-in context.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "Quillon.h"
+#include "ShellWindows.h"
+
+namespace {
+
+// An engine that is never there: the start-up takes the other core and does nothing else.
+class NoEngine final : public IEngineStartup {
+ public:
+  bool InitCefCore(TQuillon&) override { return false; }
+  void RegisterNativeScheme(const std::wstring&) override {}
+  void SetIEFeatureControl() override {}
+  void InstallNativeSchemeHooks() override {}
+  void LoadOfflineBuffer(TQuillon&) override {}
+  void FlushCookies() override {}
+  void Shutdown() override {}
+};
+
+}  // namespace
+
+TEST(MessagePumpHook, StartUpInstallsAPumpThatHandlesPostedMessages) {
+  NoEngine engine;
+  TQuillon q;
+  q.SetEngine(&engine);
+  q.SetWindows(&FrameworkShellWindows());
+  EXPECT_FALSE(q.ProcessMessageHook());
+  ASSERT_TRUE(q.initsystem());
+  ASSERT_TRUE(q.ProcessMessageHook());
+
+  // A posted WM_CLOSE destroys the window once it is handled.
+  const HWND window = ::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
+  q.ProcessMessageHook()();
+  EXPECT_FALSE(::IsWindow(window));
+}

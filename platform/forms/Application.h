@@ -4,6 +4,7 @@
 // runs on the main thread (the thread that runs the message loop).
 #include <windows.h>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,6 +122,18 @@ class TApplication {
 };
 
 inline TApplication& Application() { return TApplication::Instance(); }
+
+// Runs a handler the system calls back (window procedure, timer, tray icon): an exception it
+// throws is reported to Application().OnException instead of unwinding through the system's
+// frames. Main thread only.
+template <typename F>
+void RunGuarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    Application().OnException(e.what());
+  }
+}
 
 // Message that frees a form later (posted to the form's window by Release).
 constexpr UINT CM_RELEASE = WM_APP + 0x3F00;

@@ -67,7 +67,7 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = ::BeginPaint(hwnd, &ps);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
-      self->Paint(dc, rc);
+      RunGuarded([&] { self->Paint(dc, rc); });
       ::EndPaint(hwnd, &ps);
       return 0;
     }
@@ -76,11 +76,13 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_LBUTTONDOWN:
       self->pressed_ = true;
-      if (self->OnMouseDown) self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (self->OnMouseDown) {
+        RunGuarded([&] { self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); });
+      }
       return 0;
     case WM_LBUTTONDBLCLK:
       if (self->OnDblClick) {
-        self->OnDblClick();
+        RunGuarded(self->OnDblClick);
         return 0;
       }
       break;
@@ -89,7 +91,7 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) self->OnClick();
+      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) RunGuarded(self->OnClick);
       return 0;
     }
     default:

@@ -42,7 +42,7 @@ void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
   auto it = Timers().find(id);
   if (it == Timers().end()) return;
   TTimer* timer = it->second;
-  if (timer->OnTimer) timer->OnTimer();
+  if (timer->OnTimer) RunGuarded(timer->OnTimer);
 }
 
 }  // namespace forms

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "forms/Application.h"
+
 namespace forms {
 namespace {
 constexpr wchar_t kClass[] = L"TTrayIconWindow";
@@ -83,16 +85,16 @@ LRESULT CALLBACK TTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (self && msg == kCallbackMessage) {
     switch (LOWORD(lp)) {
       case WM_LBUTTONUP:
-        if (self->OnClick) self->OnClick();
+        if (self->OnClick) RunGuarded(self->OnClick);
         return 0;
       case WM_LBUTTONDBLCLK:
-        if (self->OnDblClick) self->OnDblClick();
+        if (self->OnDblClick) RunGuarded(self->OnDblClick);
         return 0;
       case WM_RBUTTONUP:
         if (self->PopupMenu) {
           POINT pt;
           ::GetCursorPos(&pt);
-          self->PopupMenu->Popup(hwnd, pt.x, pt.y);
+          RunGuarded([&] { self->PopupMenu->Popup(hwnd, pt.x, pt.y); });
         }
         return 0;
       default:

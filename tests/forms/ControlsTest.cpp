@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "forms/Application.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/PopupMenu.h"
+#include "forms/Timer.h"
 #include "forms/TrayIcon.h"
 
 using namespace forms;
@@ -87,6 +92,38 @@ TEST(TrayIconTest, KeepsHintIconAndBalloonAndRunsMenuItems) {
   EXPECT_EQ(clicks, 1);
   menu.Click(0);
   EXPECT_EQ(opened, 1);
+}
+
+// A handler that throws from a control, the tray icon or a timer must not unwind through the
+// system's message dispatch: the error is reported and the loop goes on.
+TEST_F(ControlsTest, HandlerErrorsAreReportedInsteadOfUnwindingThroughTheSystem) {
+  std::vector<std::string> reported;
+  const int id = Application().OnException.Add(
+      [&](const std::string& text) { reported.push_back(text); });
+  auto fail = [](const char* what) { return [what] { throw std::runtime_error(what); }; };
+
+  TFlatButton button(form->Handle());
+  button.SetBounds(0, 0, 18, 18);
+  button.OnClick = fail("click");
+  ::SendMessageW(button.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::SendMessageW(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  TLabel label(form->Handle());
+  label.OnDblClick = fail("label");
+  ::SendMessageW(label.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+  TTrayIcon tray;
+  tray.OnClick = fail("tray");
+  ::SendMessageW(tray.Handle(), TTrayIcon::kCallbackMessage, 1, WM_LBUTTONUP);
+  TTimer timer;
+  timer.OnTimer = [&] {
+    timer.SetEnabled(false);
+    throw std::runtime_error("timer");
+  };
+  timer.SetInterval(10);
+  timer.SetEnabled(true);
+  while (timer.Enabled()) Application().ProcessMessagesFor(20);
+  Application().OnException.Remove(id);
+
+  EXPECT_EQ(reported, (std::vector<std::string>{"click", "label", "tray", "timer"}));
 }
 
 TEST(WorkAreaTest, LiesWithinTheScreen) {

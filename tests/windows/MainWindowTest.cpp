@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "FrameworkWindows.h"
+#include "QuillonText.h"
 #include "SubBrowser.h"
 #include "TestSupport.h"
 #include "Win/Ansi.h"
@@ -233,11 +234,17 @@ TEST_F(MainWindowTest, ExecuteScriptRunsInTheOwnPageOnlyWhenTheWebIdDoesNot) {
 }
 
 // Child, run as a copy in a folder with a loading page: the class-room mode opens new windows
-// on the filled loading page.
+// on the filled loading page, and records the window handle in the file the running-instance
+// check reads (the frame code made safe for a file name, never a path of its own).
 TEST_F(MainWindowTest, DISABLED_ChildOpensTheLoadingPage) {
   services.params.gUserTamberkClassRoom = true;
+  services.params.gsFrameCode = L"B/7";
   CreateFrameworkMainWindow(false);
   TMainForm* main = FrameworkMainWindow();
+  const std::wstring record = testing_support::ExeDir() + RunningInstanceFileName(L"B/7");
+  EXPECT_EQ(record, testing_support::ExeDir() + L"ZQBrowser_B7.cfg");
+  EXPECT_EQ(::GetPrivateProfileIntW(main->ClassName().c_str(), L"Handle", 0, record.c_str()),
+            static_cast<UINT>(reinterpret_cast<std::uintptr_t>(main->Handle())));
   main->MutableOpenFormSet().iOpenStat = OSNewWindow;
   TOpenNewFormSet rec = EmptyOpenNewFormSet();
   rec.bNeedShow = 1;

@@ -5,6 +5,7 @@
 
 #include "DayLog.h"
 #include "LoadingPageFile.h"
+#include "QuillonText.h"
 #include "SubBrowser.h"
 #include "RecordRegistry.h"
 #include "Win/Ansi.h"
@@ -80,7 +81,7 @@ void TMainForm::OnCreate() {
   SetCaption(Params().sGlobalTitle);
   forms::Application().SetTitle(Params().sGlobalTitle);
   if (Params().gUserTamberkClassRoom) {
-    const std::wstring cfg = GetModuleDir() + L"ZQBrowser_" + Params().gsFrameCode + L".cfg";
+    const std::wstring cfg = GetModuleDir() + RunningInstanceFileName(Params().gsFrameCode);
     ::WritePrivateProfileStringW(ClassName().c_str(), Params().gUseMutex ? L"MutexHandle" : L"Handle",
                                  std::to_wstring(reinterpret_cast<std::uintptr_t>(Handle())).c_str(),
                                  cfg.c_str());
@@ -588,28 +589,28 @@ void TMainForm::OnSubFormLive(bool created, TMainForm* form) {
   if (endProcess) forms::EndProcessNow(static_cast<UINT>(-1));
 }
 
-TMainForm* TMainForm::FindSubFormByHandle(HWND hwnd) {
+std::optional<std::wstring> TMainForm::SubFormCallerExePath(HWND hwnd) {
   std::lock_guard<win::CriticalSection> guard(csObj);
   for (int i = 0; i < lstForms.Count(); ++i) {
     auto* f = static_cast<TMainForm*>(lstForms.GetItems(i)->Data);
-    if (f->Handle() == hwnd) return f;
+    if (f->Handle() == hwnd) return f->CallerExePath();
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 std::wstring NativeRootFolderOf(HWND pageHost) {
   TMainForm* main = FrameworkMainWindow();
   if (!main || !pageHost) return {};
-  TMainForm* form = nullptr;
+  std::optional<std::wstring> folder;
   if (HANDLE remembered = ::GetPropW(pageHost, L"PreGetedHdBuf")) {
-    form = main->FindSubFormByHandle(static_cast<HWND>(remembered));
+    folder = main->SubFormCallerExePath(static_cast<HWND>(remembered));
   }
-  if (!form) {
+  if (!folder) {
     const HWND root = ::GetAncestor(pageHost, GA_ROOT);
-    form = main->FindSubFormByHandle(root);
-    if (form) ::SetPropW(pageHost, L"PreGetedHdBuf", root);
+    folder = main->SubFormCallerExePath(root);
+    if (folder) ::SetPropW(pageHost, L"PreGetedHdBuf", root);
   }
-  return form ? form->CallerExePath() : std::wstring();
+  return folder.value_or(std::wstring());
 }
 
 int TMainForm::SubFormCount() {

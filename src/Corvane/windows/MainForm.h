@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,10 @@ class TMainForm : public forms::TForm {
   void OnSubFormLive(bool created, TMainForm* form);
   int SubFormCount();
   bool IsRegisteredSubForm(TMainForm* form);
-  // The registered window whose system window is `hwnd`, or nullptr. Any thread.
-  TMainForm* FindSubFormByHandle(HWND hwnd);
+  // The caller program folder of the registered window whose system window is `hwnd`, copied
+  // under the lock (the window may be freed on the main thread meanwhile); nullopt when no
+  // registered window has that handle. Any thread.
+  std::optional<std::wstring> SubFormCallerExePath(HWND hwnd);
   const std::vector<TProcInfo>& ParentProcesses() const { return lstProcList; }
 
   const TOpenNewFormSet& OpenFormSet() const { return FOpenFormSet; }

@@ -1,5 +1,7 @@
 #include "TypedParams.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "Text/Utf.h"
@@ -79,10 +81,17 @@ JsParam FromVariant(const VariantValue& v) {
   }
 }
 
-std::optional<JsParam> ParamFromJson(int type, const ordered_json& v) {
+// A JSON integer that fits 64 signed bits; larger unsigned ones would wrap to negatives.
+std::optional<std::int64_t> AsInt64(const ordered_json& v) {
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::optional<JsParam> ParamFromJson(std::int64_t type, const ordered_json& v) {
   switch (type) {
     case kParamInteger:
-      if (v.is_number_integer()) return v.get<std::int64_t>();
+      if (const auto i = AsInt64(v)) return *i;
       if (v.is_number_float()) {
         // A page may send an integral number as a float; one outside 64 bits is no integer.
         const double d = v.get<double>();
@@ -115,8 +124,9 @@ std::optional<std::vector<JsParam>> ParamsFromObject(const ordered_json& o) {
   std::vector<JsParam> out;
   out.reserve(t->size());
   for (size_t i = 0; i < t->size(); ++i) {
-    if (!(*t)[i].is_number_integer()) return std::nullopt;
-    auto p = ParamFromJson((*t)[i].get<int>(), (*v)[i]);
+    const auto type = AsInt64((*t)[i]);
+    if (!type) return std::nullopt;
+    auto p = ParamFromJson(*type, (*v)[i]);
     if (!p) return std::nullopt;
     out.push_back(std::move(*p));
   }
@@ -180,11 +190,7 @@ std::optional<CallerDescription> ParseCallerDescription(const std::wstring& json
   if (auto f = o.find("FunName"); f != o.end() && f->is_string()) {
     call.funName = text::Utf8ToWide(f->get<std::string>());
   }
-  if (auto w = o.find("WebID"); w != o.end() && w->is_number_integer()) {
-    call.webId = w->get<std::int64_t>();
-  }
-  if (auto c = o.find("CallerNo"); c != o.end() && c->is_number_integer()) {
-    call.callerNo = c->get<std::int64_t>();
-  }
+  if (auto w = o.find("WebID"); w != o.end()) call.webId = AsInt64(*w).value_or(call.webId);
+  if (auto c = o.find("CallerNo"); c != o.end()) call.callerNo = AsInt64(*c).value_or(call.callerNo);
   return call;
 }

@@ -53,6 +53,20 @@ TEST(ClientSettings, DefaultsCloneAndClear) {
   EXPECT_EQ(client->LastError(), L"URL地址为空！");            // kept
 }
 
+// The returned pointer holds the only reference: the object ends with it, nothing leaks.
+TEST(ClientSettings, FactoriesHandOverTheOnlyReference) {
+  const auto client = http::NewHttpClient();
+  const auto header = http::NewHttpHeader();
+  client->AddRef();
+  EXPECT_EQ(client->Release(), 1u);
+  header->AddRef();
+  EXPECT_EQ(header->Release(), 1u);
+  ComRef<IHttpClient> clone;
+  client->Clone(&clone);
+  clone->AddRef();
+  EXPECT_EQ(clone->Release(), 1u);
+}
+
 // Workers clone the shared client while another thread changes its settings.
 TEST(ClientSettings, CloneWhileSettingsChangeOnAnotherThread) {
   auto client = http::NewHttpClient();

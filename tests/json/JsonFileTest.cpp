@@ -8,6 +8,10 @@
 
 #include "Json/JsonIntf.h"
 
+#ifdef _WIN32
+#include "Win/Handle.h"
+#endif
+
 using namespace nimbrel;
 namespace fs = std::filesystem;
 
@@ -93,6 +97,23 @@ TEST_F(JsonFileTest, LoadByByteOrderMarkAndShortFiles) {
 TEST_F(JsonFileTest, MissingFileRaisesThePlatformError) {
   EXPECT_THROW(JsonValueFromFile(Path(L"none.json")), std::system_error);
 }
+
+#ifdef _WIN32
+TEST_F(JsonFileTest, FileBeyondFourGigabytesIsRefusedNotCut) {
+  // "[1]" followed by 4 GiB of (sparse) zeros: a size cut to 32 bits would read just "[1]".
+  const std::wstring path = Path(L"huge.json");
+  Write(path, "[1]");
+  {
+    const win::UniqueFile file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER end{};
+    end.QuadPart = (1LL << 32) + 3;
+    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get()));
+  }
+  EXPECT_THROW(JsonValueFromFile(path), std::system_error);
+}
+#endif
 
 TEST_F(JsonFileTest, FileNamesOutsideTheAnsiCodePageWork) {
   // Thai letters and a CJK one (joined as text: natively the C locale cannot convert them).

@@ -81,7 +81,10 @@ TEST(TypedParams, ParseRejectsMalformedLists) {
                              L"{\"paramTypes\":[2],\"paramValues\":[1]}",
                              L"{\"paramTypes\":[4],\"paramValues\":[1]}",
                              L"{\"paramTypes\":0,\"paramValues\":0}",
-                             L"{\"paramTypes\":[0],\"paramValues\":[1e300]}"}) {
+                             L"{\"paramTypes\":[0],\"paramValues\":[1e300]}",
+                             // Numbers beyond 64 signed bits must not wrap into valid ones.
+                             L"{\"paramTypes\":[4294967296],\"paramValues\":[1]}",
+                             L"{\"paramTypes\":[0],\"paramValues\":[18446744073709551615]}"}) {
     EXPECT_FALSE(ParseJsonParams(bad)) << std::string(bad, bad + wcslen(bad));
   }
   const auto empty = ParseJsonParams(L"{\"paramValues\":[],\"paramTypes\":[]}");

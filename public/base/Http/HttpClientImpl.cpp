@@ -285,10 +285,6 @@ IHttpClient* SharedHttpClient() {
   return shared.Get();
 }
 
-ComRef<IHttpClient> NewHttpClient() {
-  ComRef<IHttpClient> client;
-  client.Attach(new THttpClient());
-  return client;
-}
+ComRef<IHttpClient> NewHttpClient() { return win::MakeComObject<THttpClient>(); }
 
 }  // namespace http

@@ -17,10 +17,6 @@ double SystemTimeToDateTime(const SYSTEMTIME& time) {
   return ::SystemTimeToVariantTime(&t, &value) ? value : 0;
 }
 
-ComRef<IHttpHeader> NewHttpHeader() {
-  ComRef<IHttpHeader> header;
-  header.Attach(new THttpHeader());
-  return header;
-}
+ComRef<IHttpHeader> NewHttpHeader() { return win::MakeComObject<THttpHeader>(); }
 
 }  // namespace http

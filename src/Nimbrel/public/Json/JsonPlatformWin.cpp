@@ -2,6 +2,7 @@
 // names outside the ANSI code page work too) and the user locale's comparison.
 #include <windows.h>
 
+#include <cstdint>
 #include <system_error>
 
 #include "JsonPlatform.h"
@@ -27,7 +28,12 @@ std::string ReadFileBytes(const std::wstring& fileName) {
   if (!f) RaiseLastError("cannot open file");
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(f.get(), &size)) RaiseLastError("cannot read file size");
-  std::string bytes(std::size_t(size.QuadPart), '\0');
+  std::string bytes;
+  // A size beyond what a string can hold would otherwise be cut to its low bits (32-bit builds).
+  if (std::uint64_t(size.QuadPart) > bytes.max_size()) {
+    throw std::system_error(int(ERROR_FILE_TOO_LARGE), std::system_category(), "file too large");
+  }
+  bytes.resize(std::size_t(size.QuadPart));
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD got = 0;

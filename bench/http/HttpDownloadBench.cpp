@@ -167,9 +167,8 @@ int main() {
   BareReadLoop(port, path);  // warms the server's generated body
   // Best of several rounds, the transfers interleaved so drifts of the machine hit each alike.
   Best bare, get, bareToFile, download, resumable;
-  CountingStream* sink = new CountingStream();
-  http::ComRef<IStream> sinkRef;
-  sinkRef.Attach(sink);
+  const http::ComRef<CountingStream> sinkRef = win::MakeComObject<CountingStream>();
+  CountingStream* sink = sinkRef.Get();
   bool ok = true;
   auto time = [&](Best& best, auto&& transfer) {
     const double t0 = Now();

@@ -42,6 +42,9 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
     g_work();
   } catch (const std::exception& e) {
     WriteLogMsgW(L"异常 TimerProc CefDoMessageLoopWork ：" + win::AnsiToWide(e.what()));
+  } catch (...) {
+    // Nothing may unwind through the system's timer dispatch.
+    WriteLogMsgW(L"异常 TimerProc CefDoMessageLoopWork");
   }
 }
 

@@ -2,6 +2,10 @@
 // cookie store, dialogs, menus, pop-ups, downloads, file dialogs and closing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+
 #include "CefCookie.h"
 #include "CefUrlRequest.h"
 #include "PageDriver.h"
@@ -226,4 +230,31 @@ TEST(EngineControl, ShutdownWhileAPageWaitsForADialogReturns) {
   ASSERT_TRUE(driver.PumpUntil([&] { return held != nullptr; }));
   CefShutdown();  // the render thread gives up waiting instead of blocking the shutdown
   SUCCEED();
+}
+
+TEST(EngineControl, StartFailsInsteadOfThrowingWhenAnApplicationHookThrows) {
+  CefRefPtr<TestApp> app = new TestApp;
+  app->onCommandLine = [](CefRefPtr<CefCommandLine>) { throw std::runtime_error("hook failed"); };
+  PageDriver driver(app);
+  EXPECT_FALSE(driver.started());
+}
+
+TEST(EngineControl, ThrowingTasksDoNotStopTheEngineThreads) {
+  std::atomic<int> ran{0};  // outlives the engine's threads
+  PageDriver driver;
+  ASSERT_TRUE(driver.started());
+  class Task : public CefTask {
+   public:
+    explicit Task(std::function<void()> f) : f_(std::move(f)) {}
+    void Execute() override { f_(); }
+
+   private:
+    std::function<void()> f_;
+    IMPLEMENT_REFCOUNTING(Task)
+  };
+  for (CefThreadId id : {TID_UI, TID_IO, TID_RENDERER}) {
+    ASSERT_TRUE(CefPostTask(id, new Task([] { throw std::runtime_error("task failed"); }))) << id;
+    ASSERT_TRUE(CefPostTask(id, new Task([&] { ++ran; }))) << id;
+  }
+  EXPECT_TRUE(driver.PumpUntil([&] { return ran == 3; }));
 }

@@ -178,10 +178,12 @@ TEST(CefStartup, IeFeatureValuesAreWrittenOnceAndKeepExistingOnes) {
 namespace {
 int g_ticks = 0;
 bool g_throw = false;
+bool g_throwOther = false;  // not a std::exception
 void NestedWork() {
   ++g_ticks;
   cef_timer::TimerProc(nullptr, 0, 0, 0);  // a nested tick (modal loop inside the work)
   if (g_throw) throw std::runtime_error("boom");
+  if (g_throwOther) throw 42;
 }
 }  // namespace
 
@@ -195,8 +197,11 @@ TEST(CefStartup, TimerTickSkipsNestedTicksAndSurvivesFailures) {
   g_throw = true;
   cef_timer::TimerProc(nullptr, 0, 0, 0);  // logged, not raised
   g_throw = false;
+  g_throwOther = true;
   cef_timer::TimerProc(nullptr, 0, 0, 0);
-  EXPECT_EQ(g_ticks, 3);
+  g_throwOther = false;
+  cef_timer::TimerProc(nullptr, 0, 0, 0);
+  EXPECT_EQ(g_ticks, 4);
   cef_timer::ClientHandlerDestroyed();
   EXPECT_EQ(cef_timer::LiveClientHandlers(), 0);
   cef_timer::SetLoopWork(nullptr);

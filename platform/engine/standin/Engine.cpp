@@ -140,7 +140,14 @@ void Engine::DoMessageLoopWork() {
     std::lock_guard lock(m_);
     batch.swap(uiTasks_);
   }
-  for (auto& t : batch) t();
+  for (auto& t : batch) {
+    // A throwing callback is the client's fault: it must not leave this library nor keep the
+    // rest of the batch (and every later call, through inLoopWork_) from running.
+    try {
+      t();
+    } catch (...) {
+    }
+  }
   inLoopWork_ = false;
 }
 

@@ -115,10 +115,17 @@ class SubProcessChannelImpl : public RenderChannel {
   }
 
  private:
+  // Thread: the reader. A message that cannot be handled is dropped; nothing may escape the
+  // thread's entry point.
   void Read() {
     std::wstring name;
     CefRefPtr<CefListValue> a;
-    while (link_->Receive(name, a)) Dispatch(name, a);
+    while (link_->Receive(name, a)) {
+      try {
+        Dispatch(name, a);
+      } catch (...) {
+      }
+    }
   }
 
   void Dispatch(const std::wstring& name, CefRefPtr<CefListValue> a) {
@@ -178,7 +185,7 @@ class SubProcessChannelImpl : public RenderChannel {
       }
       req->SetResourceType(cef_resource_type_t(a->GetInt(7)));
       req->SetFirstPartyForCookies(a->GetString(8));
-      PipeLink* link = link_.get();
+      std::shared_ptr<PipeLink> link = link_;  // the answer may come after Stop
       local.Fetch(b, frame(2), req, [link, token](LoadResult&& r) {
         auto out = Args();
         out->SetInt(0, token);
@@ -195,7 +202,7 @@ class SubProcessChannelImpl : public RenderChannel {
       });
     } else if (name == L"dialog") {
       int token = a->GetInt(0);
-      PipeLink* link = link_.get();
+      std::shared_ptr<PipeLink> link = link_;  // the host may answer after Stop
       local.Dialog(b, Text(a, 2), cef_jsdialog_type_t(a->GetInt(3)), Text(a, 4), Text(a, 5),
                    [link, token](bool ok, std::wstring input) {
                      auto out = Args();
@@ -207,7 +214,9 @@ class SubProcessChannelImpl : public RenderChannel {
     }
   }
 
-  std::unique_ptr<PipeLink> link_;
+  // Shared with answers still pending in the engine's threads or the host; after Stop their
+  // sends fail on the closed output.
+  std::shared_ptr<PipeLink> link_;
   win::UniqueHandle process_;
   std::thread reader_;
   std::mutex m_;

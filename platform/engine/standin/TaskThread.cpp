@@ -1,6 +1,18 @@
 #include "TaskThread.h"
 
 namespace standin {
+namespace {
+
+// A task is client code (handlers, page natives); what it throws must not end the process
+// through the thread's entry point, nor stop the tasks queued after it.
+void RunGuarded(const TaskThread::Task& task) {
+  try {
+    task();
+  } catch (...) {
+  }
+}
+
+}  // namespace
 
 // Without an explicit Stop (the process is ending without engine shutdown) the thread is left
 // to the system: joining under the loader lock would never return.
@@ -62,7 +74,7 @@ void TaskThread::Run(Task first) {
   {
     std::lock_guard started(m_);  // Start holds it until id_ is recorded
   }
-  if (first) first();
+  if (first) RunGuarded(first);
   std::unique_lock lock(m_);
   for (;;) {
     auto now = std::chrono::steady_clock::now();
@@ -74,7 +86,7 @@ void TaskThread::Run(Task first) {
       Task t = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
-      t();
+      RunGuarded(t);
       t = nullptr;  // captured references die outside the lock
       lock.lock();
       continue;

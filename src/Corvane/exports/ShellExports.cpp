@@ -4,6 +4,7 @@
 #include "ConfigFiles.h"
 #include "CorvaneApi.h"
 #include "CorvaneContext.h"
+#include "DayLog.h"
 #include "Quillon.h"
 #include "Win/Ansi.h"
 
@@ -29,6 +30,21 @@ void CopyOut(const std::string& value, char* out, std::size_t size) {
   out[n] = '\0';
 }
 
+// The configuration and context exports report failures through their results only: an error
+// (a file that cannot be written, memory) is logged and answered with `failed`, never thrown
+// into the host.
+template <typename T, typename F>
+T Guarded(const char* what, T failed, F&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    WriteLogMsg(std::string(what) + ": " + e.what());
+  } catch (...) {
+    WriteLogMsg(std::string(what) + ": unknown error");
+  }
+  return failed;
+}
+
 }  // namespace
 
 extern "C" {
@@ -45,30 +61,41 @@ corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainF
 }
 
 corvane::DBool __stdcall RegContext(const char* name, void* context) {
-  return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0;
+  return Guarded<corvane::DBool>("RegContext", 0, [&] {
+    return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0;
+  });
 }
 
 corvane::DBool __stdcall UnRegContext(const char* name, void* context) {
-  return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0;
+  return Guarded<corvane::DBool>("UnRegContext", 0, [&] {
+    return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0;
+  });
 }
 
-void* __stdcall GetContext(const char* name) { return GetQuillon().GetContext(Ansi(name)); }
+void* __stdcall GetContext(const char* name) {
+  return Guarded<void*>("GetContext", nullptr, [&] { return GetQuillon().GetContext(Ansi(name)); });
+}
 
 int __stdcall GetControlParams(const char* configName, const char* section, const char* key,
                                const char* defaultValue, char* out) {
-  TBaseConfigSection* config = GetConfigsManage().GetConfig(Wide(configName));
-  if (!config) return 0;
-  const std::wstring value = config->GetParamsValue(Wide(section), Wide(key), Wide(defaultValue));
-  if (out) CopyOut(win::WideToAnsi(value), out, corvane::kControlParamsBufferSize);
-  return 1;
+  return Guarded("GetControlParams", 0, [&] {
+    TBaseConfigSection* config = GetConfigsManage().GetConfig(Wide(configName));
+    if (!config) return 0;
+    const std::wstring value =
+        config->GetParamsValue(Wide(section), Wide(key), Wide(defaultValue));
+    if (out) CopyOut(win::WideToAnsi(value), out, corvane::kControlParamsBufferSize);
+    return 1;
+  });
 }
 
 int __stdcall SetControlParams(const char* configName, const char* section, const char* key,
                                const char* value) {
-  return GetConfigsManage().GetConfigEx(Wide(configName))->SetParamsValue(
-             Wide(section), Wide(key), Wide(value))
-             ? 1
-             : 0;
+  return Guarded("SetControlParams", 0, [&] {
+    return GetConfigsManage().GetConfigEx(Wide(configName))->SetParamsValue(
+               Wide(section), Wide(key), Wide(value))
+               ? 1
+               : 0;
+  });
 }
 
 void __stdcall GetAppContext(IAppContext** out) {

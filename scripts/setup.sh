@@ -7,7 +7,7 @@ PACKAGES=(
   g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386 wine64 xvfb xauth
   cmake ninja-build googletest nlohmann-json3-dev duktape-dev locales python3
-  clang-14 libclang-rt-14-dev libssl-dev zlib1g-dev
+  clang-14 libclang-rt-14-dev libssl-dev openssl zlib1g-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

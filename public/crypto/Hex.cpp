@@ -1,5 +1,6 @@
 #include "crypto/Hex.h"
 
+#include "Text/Utf.h"
 #include "crypto/CryptoError.h"
 
 namespace crypto {
@@ -14,12 +15,7 @@ std::string ToHex(const std::uint8_t* bytes, std::size_t size, const char* digit
   return out;
 }
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+int DigitValue(char c) { return text::HexDigitValue(c); }
 
 [[noreturn]] void ThrowBadDigits(std::string_view digits) {
   throw CryptoError("'" + std::string(digits) + "' is not a valid hexadecimal value");

@@ -31,16 +31,9 @@ std::optional<std::int32_t> ParseIntT(std::basic_string_view<Char> s) {
   std::int64_t value = 0;
   for (; i < s.size(); ++i) {
     const Char c = s[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = unsigned(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = unsigned(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = unsigned(c - 'A' + 10);
-    } else {
-      return std::nullopt;
-    }
+    const int value16 = text::HexDigitValue(c);
+    if (value16 < 0 || unsigned(value16) >= base) return std::nullopt;
+    const unsigned digit = unsigned(value16);
     value = value * base + digit;
     // Hexadecimal texts may spell the full 32-bit pattern ("$FFFFFFFF" is -1).
     if (value > (base == 16 ? 0xFFFFFFFFLL : 0x80000000LL)) return std::nullopt;

@@ -22,13 +22,6 @@ std::wstring Lower(std::wstring s) {
   return s;
 }
 
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::wstring UrlScheme(const std::wstring& url) { return Lower(url.substr(0, SchemeLength(url))); }
@@ -118,8 +111,8 @@ std::wstring FileUrlToPath(const std::wstring& url) {
     bytes.clear();
   };
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == L'%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-      bytes += char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+    if (rest[i] == L'%' && i + 2 < rest.size() && text::HexDigitValue(rest[i + 1]) >= 0 && text::HexDigitValue(rest[i + 2]) >= 0) {
+      bytes += char(text::HexDigitValue(rest[i + 1]) * 16 + text::HexDigitValue(rest[i + 2]));
       i += 2;
       continue;
     }

@@ -15,6 +15,15 @@ std::string WideToUtf8(std::wstring_view wide);
 inline wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
 inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
+// Value of one hexadecimal digit (either case), or -1 for any other character.
+template <typename Char>
+constexpr int HexDigitValue(Char c) {
+  if (c >= '0' && c <= '9') return int(c - '0');
+  if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
+  return -1;
+}
+
 // Case-insensitive comparison of wide text (simple case mapping of the Latin, Greek and
 // Cyrillic letters is enough for names; CJK characters have no case).
 bool WideEqualsNoCase(std::wstring_view a, std::wstring_view b);

@@ -195,12 +195,9 @@ bool ParseInt64(std::wstring_view s, std::int64_t& value) {
     if (s.size() - i > 16) return false;
     for (; i < s.size(); ++i) {
       const wchar_t c = s[i];
-      unsigned d;
-      if (c >= L'0' && c <= L'9') d = c - L'0';
-      else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
-      else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
-      else return false;
-      v = (v << 4) | d;
+      const int d = text::HexDigitValue(c);
+      if (d < 0) return false;
+      v = (v << 4) | unsigned(d);
     }
     // Sixteen hexadecimal digits fill all 64 bits (two's complement).
     value = static_cast<std::int64_t>(negative ? 0 - v : v);
@@ -346,17 +343,6 @@ void AppendEscaped(std::wstring& out, std::wstring_view text) {
   out.append(text.data() + run, text.size() - run);
 }
 
-namespace {
-
-int HexDigit(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::size_t UnescapeTo(std::wstring_view text, wchar_t* out, const wchar_t* owner) {
   std::size_t len = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -376,7 +362,7 @@ std::size_t UnescapeTo(std::wstring_view text, wchar_t* out, const wchar_t* owne
         if (text.size() - (i + 1) < 4) RaiseParseError(owner, L"Json is not correct!");
         unsigned code = 0;
         for (std::size_t k = i + 1; k < i + 5; ++k) {
-          const int d = HexDigit(text[k]);
+          const int d = text::HexDigitValue(text[k]);
           if (d < 0) {
             throw EJsonException(L"Illegal four-hex-digits \"" + std::wstring(text.substr(i + 1)) +
                                  L"\"");

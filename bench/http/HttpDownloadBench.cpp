@@ -3,7 +3,7 @@
 // reads, and DownloadFile against a loop that writes what it reads to a file.
 //
 // Server: when the environment variable HTTP_FIXTURE_PORT names the HTTP port of a running
-// fixture server (tests/http/fixture_server.py), that one is used; otherwise the benchmark
+// fixture server (tests/public/base/Http/fixture_server.py), that one is used; otherwise the benchmark
 // starts the fixture itself (Wine runs the Linux python3 directly) and stops it at the end.
 #include <windows.h>
 #include <winhttp.h>

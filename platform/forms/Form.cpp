@@ -71,9 +71,12 @@ void TForm::CreateHandle() {
   }
   TCreateParams p;
   CreateParams(p);
-  ::CreateWindowExW(p.ExStyle, className_.c_str(), L"", p.Style, p.Bounds.left, p.Bounds.top,
-                    p.Bounds.right - p.Bounds.left, p.Bounds.bottom - p.Bounds.top, p.WndParent,
-                    nullptr, inst, this);
+  HWND made = ::CreateWindowExW(p.ExStyle, className_.c_str(), L"", p.Style, p.Bounds.left,
+                                p.Bounds.top, p.Bounds.right - p.Bounds.left,
+                                p.Bounds.bottom - p.Bounds.top, p.WndParent, nullptr, inst, this);
+  if (!made) {
+    throw EWindowCreateError("CreateWindowEx failed for " + std::to_string(::GetLastError()));
+  }
   OnCreate();
 }
 

@@ -6,9 +6,16 @@
 // Every method runs on the thread that created the form (the main thread).
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace forms {
+
+// A window that the system would not create. The framework lets this one error reach its host.
+class EWindowCreateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };

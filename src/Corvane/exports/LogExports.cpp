@@ -1,7 +1,8 @@
-// Export of the day log.
-#include "CorvaneApi.h"
-#include "DayLog.h"
+// Export of the day log. Needs nothing of the wired library.
+#include "Win/BoundaryGuard.h"
+#include "Win/DayLog.h"
+#include "exports/CorvaneApi.h"
 
 extern "C" void __stdcall WriteLog(const char* text) {
-  WriteLogMsg(text ? text : "");
+  win::GuardedVoid("WriteLog", [&] { WriteLogMsg(text ? text : ""); });
 }

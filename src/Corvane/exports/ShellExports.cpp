@@ -1,12 +1,14 @@
 // Exports of the frame object: start-up, contexts and the configuration store.
 #include <cstring>
 
-#include "ConfigFiles.h"
-#include "CorvaneApi.h"
-#include "CorvaneContext.h"
-#include "DayLog.h"
-#include "Quillon.h"
+#include "LibraryMain.h"
 #include "Win/Ansi.h"
+#include "exports/CorvaneApi.h"
+#include "forms/Form.h"
+#include "shell/ConfigFiles.h"
+#include "shell/CorvaneContext.h"
+#include "shell/Quillon.h"
+#include "windows/FrameworkWindows.h"
 
 namespace {
 
@@ -30,55 +32,45 @@ void CopyOut(const std::string& value, char* out, std::size_t size) {
   out[n] = '\0';
 }
 
-// The configuration and context exports report failures through their results only: an error
-// (a file that cannot be written, memory) is logged and answered with `failed`, never thrown
-// into the host.
-template <typename T, typename F>
-T Guarded(const char* what, T failed, F&& body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    WriteLogMsg(std::string(what) + ": " + e.what());
-  } catch (...) {
-    WriteLogMsg(std::string(what) + ": unknown error");
-  }
-  return failed;
-}
-
 }  // namespace
 
 extern "C" {
 
+// A broken manifest ends the process inside initsystem (message box, then TerminateProcess); a
+// framework main window that cannot be made reaches the host as an exception.
 corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainForm,
                                      HINSTANCE mainInstance, const char* manifest) {
-  TQuillon& quillon = GetQuillon();
-  quillon.ControlParams.sMainFestContent = Wide(manifest);
-  if (!quillon.initsystem()) return 0;
-  quillon.LoadOfflineBuffer();
-  if (appWindow) InitApplication(appWindow, mainInstance);
-  quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
-  return 1;
+  return win::GuardedLettingThrough<forms::EWindowCreateError>("InitWebCore", corvane::DBool{0}, [&] {
+    corvane::WireLibrary();
+    TQuillon& quillon = GetQuillon();
+    quillon.ControlParams.sMainFestContent = Wide(manifest);
+    if (!quillon.initsystem()) return corvane::DBool{0};
+    quillon.LoadOfflineBuffer();
+    if (appWindow) InitApplicationWindow(appWindow, mainInstance);
+    quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
+    return corvane::DBool{1};
+  });
 }
 
 corvane::DBool __stdcall RegContext(const char* name, void* context) {
-  return Guarded<corvane::DBool>("RegContext", 0, [&] {
+  return corvane::GuardedExport<corvane::DBool>("RegContext", 0, [&] {
     return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0;
   });
 }
 
 corvane::DBool __stdcall UnRegContext(const char* name, void* context) {
-  return Guarded<corvane::DBool>("UnRegContext", 0, [&] {
+  return corvane::GuardedExport<corvane::DBool>("UnRegContext", 0, [&] {
     return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0;
   });
 }
 
 void* __stdcall GetContext(const char* name) {
-  return Guarded<void*>("GetContext", nullptr, [&] { return GetQuillon().GetContext(Ansi(name)); });
+  return corvane::GuardedExport<void*>("GetContext", nullptr, [&] { return GetQuillon().GetContext(Ansi(name)); });
 }
 
 int __stdcall GetControlParams(const char* configName, const char* section, const char* key,
                                const char* defaultValue, char* out) {
-  return Guarded("GetControlParams", 0, [&] {
+  return corvane::GuardedExport("GetControlParams", 0, [&] {
     TBaseConfigSection* config = GetConfigsManage().GetConfig(Wide(configName));
     if (!config) return 0;
     const std::wstring value =
@@ -90,7 +82,7 @@ int __stdcall GetControlParams(const char* configName, const char* section, cons
 
 int __stdcall SetControlParams(const char* configName, const char* section, const char* key,
                                const char* value) {
-  return Guarded("SetControlParams", 0, [&] {
+  return corvane::GuardedExport("SetControlParams", 0, [&] {
     return GetConfigsManage().GetConfigEx(Wide(configName))->SetParamsValue(
                Wide(section), Wide(key), Wide(value))
                ? 1
@@ -99,10 +91,12 @@ int __stdcall SetControlParams(const char* configName, const char* section, cons
 }
 
 void __stdcall GetAppContext(IAppContext** out) {
-  if (!out) return;
-  auto context = corvane::TAppcontext::Create();
-  corvane::SetDefaultControlParams(context->FControlParamsInf());
-  *out = context.detach();
+  corvane::GuardedExportVoid("GetAppContext", [&] {
+    if (!out) return;
+    auto context = corvane::TAppcontext::Create();
+    corvane::SetDefaultControlParams(context->FControlParamsInf());
+    *out = context.detach();
+  });
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // Exports of the update trigger. Not built yet.
-#include "CorvaneApi.h"
+#include "exports/CorvaneApi.h"
 
 extern "C" {
 int __stdcall UpdateApp(int, int) { return 1; }

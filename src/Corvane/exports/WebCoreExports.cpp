@@ -1,6 +1,6 @@
 // Exports of the web core: web-core forms, page functions, URL requests and the plug-in
 // entry points of the framework's own module. Not built yet.
-#include "CorvaneApi.h"
+#include "exports/CorvaneApi.h"
 
 extern "C" {
 HWND __stdcall GetWebCoreFormEx(HWND, void*, corvane::DBool, const char*,

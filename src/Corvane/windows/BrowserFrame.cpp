@@ -1,4 +1,4 @@
-#include "BrowserFrame.h"
+#include "windows/BrowserFrame.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "CorvaneApi.h"
+#include "shell/HostHandler.h"
 
 class TMainForm;
 

@@ -1,13 +1,13 @@
-#include "FrameworkWindows.h"
+#include "windows/FrameworkWindows.h"
 
 #include <stdexcept>
 
-#include "AppIcon.h"
-#include "DayLog.h"
-#include "SubBrowser.h"
+#include "shell/AppIcon.h"
+#include "Win/DayLog.h"
+#include "windows/SubBrowser.h"
 #include "Win/Ansi.h"
-#include "WindowServices.h"
-#include "Workbench.h"
+#include "windows/WindowServices.h"
+#include "windows/Workbench.h"
 #include "forms/Application.h"
 
 namespace {
@@ -146,7 +146,7 @@ int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
   IntfRef<IControlParamsInf> optionsRef(options);
   if (options) options->Release();  // IntfRef holds its own reference
   TMainForm* form = CreateWebCorForm(nullptr, userContext, bUseIE, ansiUrl, handler, options);
-  if (!form) throw std::runtime_error(win::WideToAnsi(L"FormShowModal CreateWebCorForm异常"));
+  if (!form) throw forms::EWindowCreateError(win::WideToAnsi(L"FormShowModal CreateWebCorForm异常"));
   form->SetModalContext(context);
   if (auto* sub = dynamic_cast<TfrmSubBrowser*>(form)) sub->SetDisableCaFree(true);
   if (form->Visible()) form->Close();
@@ -158,7 +158,7 @@ int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
 HWND OpenWebCoreForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                      corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
   TMainForm* form = CreateWebCorForm(caller, userContext, bUseIE, ansiUrl, handler, options);
-  if (!form) throw std::runtime_error(win::WideToAnsi(L"CreateWebCorForm异常"));
+  if (!form) throw forms::EWindowCreateError(win::WideToAnsi(L"CreateWebCorForm异常"));
   return form->Handle();
 }
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "ContextIntf.h"
-#include "CorvaneApi.h"
+#include "shell/ContextIntf.h"
+#include "shell/HostHandler.h"
 
 // Binds the application object to the host's window; sets the application icon; returns the
 // window.
@@ -25,11 +25,11 @@ HWND OpenMainBrowserWindow(bool bNeedShowMain, void* userContext,
 // Runs the message loop (handing the main browser window to a workbench first when needed).
 void RunApplication();
 void TerminateApplication();
-// A secondary window shown modally; its modal result. Throws std::runtime_error when no window
+// A secondary window shown modally; its modal result. Throws forms::EWindowCreateError when no window
 // could be made.
 int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
                      corvane::TProcWebBrowserEventEx handler, IAppContext* context);
-// A secondary window; its handle. Throws std::runtime_error when no window could be made.
+// A secondary window; its handle. Throws forms::EWindowCreateError when no window could be made.
 HWND OpenWebCoreForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                      corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);
 // The program runs inside a workbench in tab mode.

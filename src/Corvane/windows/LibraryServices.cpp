@@ -1,6 +1,6 @@
-#include "LibraryServices.h"
+#include "windows/LibraryServices.h"
 
-#include "Quillon.h"
+#include "shell/Quillon.h"
 
 namespace {
 

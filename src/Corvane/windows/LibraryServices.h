@@ -1,5 +1,5 @@
 #pragma once
 // The window services of the library itself, on the frame object. Main thread only.
-#include "WindowServices.h"
+#include "windows/WindowServices.h"
 
 IWindowServices& LibraryWindowServices();

@@ -1,4 +1,4 @@
-#include "LoadingPage.h"
+#include "windows/LoadingPage.h"
 
 std::string EscapeUrlForPage(std::string_view ansiUrl) {
   static const char kHex[] = "0123456789ABCDEF";

@@ -1,8 +1,8 @@
-#include "LoadingPageFile.h"
+#include "windows/LoadingPageFile.h"
 
 #include <windows.h>
 
-#include "LoadingPage.h"
+#include "windows/LoadingPage.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 

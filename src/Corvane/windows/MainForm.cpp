@@ -1,16 +1,16 @@
-#include "MainForm.h"
+#include "windows/MainForm.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "DayLog.h"
-#include "LoadingPageFile.h"
-#include "QuillonText.h"
-#include "SubBrowser.h"
-#include "RecordRegistry.h"
+#include "Win/DayLog.h"
+#include "windows/LoadingPageFile.h"
+#include "rules/QuillonText.h"
+#include "windows/SubBrowser.h"
+#include "windows/RecordRegistry.h"
 #include "Win/Ansi.h"
-#include "Workbench.h"
-#include "WindowServices.h"
+#include "windows/Workbench.h"
+#include "windows/WindowServices.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 

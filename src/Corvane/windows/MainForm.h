@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "BrowserFrame.h"
-#include "ContextIntf.h"
-#include "CorvaneApi.h"
-#include "OpenNewFormSet.h"
-#include "OrderList.h"
+#include "windows/BrowserFrame.h"
+#include "shell/ContextIntf.h"
+#include "shell/HostHandler.h"
+#include "windows/OpenNewFormSet.h"
+#include "rules/OrderList.h"
 #include "Win/Handle.h"
-#include "WindowMessages.h"
+#include "windows/WindowMessages.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/Timer.h"

@@ -1,19 +1,19 @@
 // The private window messages every framework window answers.
 #include <cstring>
 
-#include "DayLog.h"
-#include "FileText.h"
-#include "KvList.h"
-#include "MainForm.h"
-#include "ProcessInfo.h"
-#include "RecordRegistry.h"
+#include "Win/DayLog.h"
+#include "Win/FileText.h"
+#include "Text/KvList.h"
+#include "windows/MainForm.h"
+#include "Win/ProcessInfo.h"
+#include "windows/RecordRegistry.h"
 #include "Win/Ansi.h"
 #include "Win/ModulePath.h"
-#include "WindowServices.h"
-#include "Workbench.h"
+#include "windows/WindowServices.h"
+#include "windows/Workbench.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "SubBrowser.h"
+#include "windows/SubBrowser.h"
 
 namespace {
 

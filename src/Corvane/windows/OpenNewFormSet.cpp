@@ -1,4 +1,4 @@
-#include "OpenNewFormSet.h"
+#include "windows/OpenNewFormSet.h"
 
 #include <algorithm>
 #include <cstring>

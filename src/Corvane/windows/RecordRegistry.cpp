@@ -1,4 +1,4 @@
-#include "RecordRegistry.h"
+#include "windows/RecordRegistry.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,6 @@
-#include "ShellWindows.h"
+#include "windows/ShellWindows.h"
 
-#include "FrameworkWindows.h"
-#include "LibraryServices.h"
+#include "windows/FrameworkWindows.h"
 #include "forms/Application.h"
 
 namespace {
@@ -9,7 +8,6 @@ namespace {
 class TFrameworkShellWindows final : public IShellWindows {
  public:
   void CreateFrameworkMainWindow(bool bAppSetMainForm) override {
-    SetWindowServices(&LibraryWindowServices());
     ::CreateFrameworkMainWindow(bAppSetMainForm);
   }
   bool IsWorkbenchTabMode() override { return ::IsWorkbenchTabMode(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The framework's windows as the frame object's start-up drives them. Main thread only.
-#include "WindowSeam.h"
+#include "shell/WindowSeam.h"
 
 // The library's windows; installs the library's window services on first use.
 IShellWindows& FrameworkShellWindows();

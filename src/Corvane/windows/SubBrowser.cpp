@@ -1,10 +1,10 @@
-#include "SubBrowser.h"
+#include "windows/SubBrowser.h"
 
-#include "AppIcon.h"
-#include "DayLog.h"
+#include "shell/AppIcon.h"
+#include "Win/DayLog.h"
 #include "Win/Ansi.h"
 #include "Win/ModulePath.h"
-#include "WindowServices.h"
+#include "windows/WindowServices.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 

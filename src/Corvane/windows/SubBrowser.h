@@ -5,8 +5,8 @@
 // to a caller window. Main thread only.
 #include <memory>
 
-#include "ContextIntf.h"
-#include "MainForm.h"
+#include "shell/ContextIntf.h"
+#include "windows/MainForm.h"
 #include "forms/PopupMenu.h"
 #include "forms/TrayIcon.h"
 

@@ -1,8 +1,8 @@
 // CreateWebCorForm: a secondary browser window built from window options.
 #include <string>
 
-#include "SubBrowser.h"
-#include "WindowServices.h"
+#include "windows/SubBrowser.h"
+#include "windows/WindowServices.h"
 #include "forms/Application.h"
 
 TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,

@@ -1,4 +1,4 @@
-#include "WindowServices.h"
+#include "windows/WindowServices.h"
 
 #include <stdexcept>
 

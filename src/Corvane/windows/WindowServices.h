@@ -5,8 +5,8 @@
 // object; a test installs its own (own block names, own parameters). Main thread only.
 #include <string>
 
-#include "ControlParams.h"
-#include "ShareMem.h"
+#include "rules/ControlParams.h"
+#include "shell/ShareMem.h"
 
 class TMainForm;
 

@@ -1,9 +1,9 @@
-#include "Workbench.h"
+#include "windows/Workbench.h"
 
 #include <shellapi.h>
 
-#include "MainForm.h"
-#include "WindowMessages.h"
+#include "windows/MainForm.h"
+#include "windows/WindowMessages.h"
 #include "Win/Handle.h"
 #include "forms/Application.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "WorkbenchParams.h"
+#include "windows/WorkbenchParams.h"
 
 class TMainForm;
 

@@ -1,4 +1,4 @@
-#include "WorkbenchParams.h"
+#include "windows/WorkbenchParams.h"
 
 #include "Text/Utf.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "FileText.h"
+#include "Win/FileText.h"
 #include "Win/Ansi.h"
 #include "Win/ModulePath.h"
 

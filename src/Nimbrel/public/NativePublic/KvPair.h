@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "KvList.h"
+#include "Text/KvList.h"
 
 // The decoded value of the first item named exactly `name`; `defaultValue` when there is none.
 // An item name starts the text or follows a ";", so "Id" never matches inside "ProcessId=".

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include "ProcessInfo.h"
+#include "Win/ProcessInfo.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 

@@ -1,0 +1,51 @@
+#include "Win/AtomicFile.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <climits>
+
+#include "Win/Handle.h"
+
+namespace win {
+namespace {
+
+// A name no other writer in any process uses at the same time.
+std::wstring TemporaryNameFor(const std::wstring& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
+         std::to_wstring(++counter) + L".tmp";
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : DWORD(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::wstring& path, std::string_view bytes) {
+  const std::wstring temporary = TemporaryNameFor(path);
+  bool written = false;
+  {
+    UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    written = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+  }
+  if (written && ::MoveFileExW(temporary.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  ::DeleteFileW(temporary.c_str());
+  ::SetLastError(error);
+  return false;
+}
+
+}  // namespace win

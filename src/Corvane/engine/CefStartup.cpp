@@ -1,0 +1,116 @@
+#include "engine/CefStartup.h"
+
+#include "CefLibrary.h"
+#include "rules/CefStartupText.h"
+#include "shell/ConfigFiles.h"
+#include "Win/DayLog.h"
+#include "engine/IeFeatureControl.h"
+#include "shell/Quillon.h"
+#include "rules/StartupParams.h"
+#include "Win/FileSystem.h"
+#include "Win/ModulePath.h"
+
+namespace {
+
+std::wstring SystemLanguageName() {
+  wchar_t name[128] = {};
+  VerLanguageNameW(GetSystemDefaultLangID(), name, 128);
+  return name;
+}
+
+}  // namespace
+
+std::wstring ProgramFolder() {
+  auto args = SplitCommandLine(GetCommandLineW());
+  std::wstring program = args.empty() ? std::wstring() : args[0];
+  size_t slash = program.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return win::FolderOf(win::ModulePath(nullptr));
+  return program.substr(0, slash + 1);
+}
+
+void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {
+  const std::wstring ini = libraryFolder + L"config.ini";
+  std::optional<std::wstring> disableGpu;
+  if (win::FileExists(ini)) {
+    std::wstring v = ReadIniString(ini, L"system", L"disable-gpu", L"\x1");
+    if (v != L"\x1") disableGpu = v;
+  }
+  for (auto& [name, value] : CefStartupSwitches(singleProcess, disableGpu, proxyServer)) {
+    if (value.empty()) {
+      command_line->AppendSwitch(name);
+    } else {
+      command_line->AppendSwitchWithValue(name, value);
+    }
+  }
+}
+
+void TQuillonCefApp::OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {
+  if (registerNativeScheme) registrar->AddCustomScheme("native", false, true, false);
+}
+
+TCefEngine& TCefEngine::Instance() {
+  static TCefEngine engine;
+  return engine;
+}
+
+bool TCefEngine::InitCefCore(TQuillon& quillon) {
+  const TControlParams& cp = quillon.ControlParams;
+  const std::wstring libraryFolder = TQuillon::LibraryFolder();
+  try {
+    WriteLogMsgW(L"CurrentProcessId = " + std::to_wstring(GetCurrentProcessId()) + L" laodCEF！");
+    settings_.locale = ChooseCefLocale(GetSystemDefaultLangID(), SystemLanguageName());
+    win::CreateFolderTree(libraryFolder + L"plugins");
+    app_->registerNativeScheme = true;
+    app_->libraryFolder = libraryFolder;
+    settings_.single_process = 0;
+    app_->singleProcess = false;
+    settings_.browser_subprocess_path = libraryFolder + L"AppSubProc.exe";
+    settings_.cache_path = cp.Browser.cache_path;
+    settings_.remote_debugging_port = cp.Browser.remote_debugging_port > 0 ? cp.Browser.remote_debugging_port : 8079;
+    app_->renderHandler = renderHandlerFactory_ ? renderHandlerFactory_() : nullptr;
+    app_->proxyServer = cp.Browser.proxy_server;
+    settings_.ignore_certificate_errors = 1;
+    bool result = LoadCefLibrary();
+    if (result && cp.Browser.SaveCookies) {
+      cookieManager_ = CefCookieManager::GetGlobalManager();
+      if (cookieManager_) cookieManager_->SetStoragePath(ProgramFolder() + L"cookies", true);
+    }
+    if (webLoginSink_) {
+      std::wstring url = L"file://" + libraryFolder + L"offLine\\weblogin_offline.html";
+      for (auto& c : url)
+        if (c == L'\\') c = L'/';
+      webLoginSink_(url);
+    }
+    return result;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TCefEngine::LoadCefLibrary() {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring path = FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
+                                           [](const std::wstring& p) { return win::FileExists(p); });
+  if (path.empty()) return false;
+  if (cef_library::IsLoaded()) return true;
+  cef_library::Load(path);
+  CefMainArgs args{GetModuleHandleW(nullptr)};
+  if (CefExecuteProcess(args, app_.get()) >= 0) return false;  // a sub-process: its work has ended
+  initialized_ = CefInitialize(args, settings_, app_.get());
+  return initialized_;
+}
+
+void TCefEngine::SetIEFeatureControl() { ::SetIEFeatureControl(); }
+
+void TCefEngine::FlushCookies() {
+  if (cookieManager_) cookieManager_->FlushStore(nullptr);
+}
+
+void TCefEngine::Shutdown() {
+  if (!initialized_) return;
+  FlushCookies();
+  cookieManager_ = nullptr;
+  initialized_ = false;
+  CefShutdown();
+}

@@ -1,0 +1,89 @@
+#include "rules/QuillonText.h"
+
+#include "rules/ValueText.h"
+
+bool IsHttpsProtocol(std::wstring_view url) { return valtext::StartsWithNoCase(url, L"https"); }
+
+std::wstring HttpsToHttp(std::wstring_view url) {
+  if (!IsHttpsProtocol(url)) return std::wstring(url);
+  return L"http" + std::wstring(url.substr(5));
+}
+
+std::wstring StripHttpProtocol(std::wstring_view url) {
+  for (std::wstring_view p : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
+    if (valtext::StartsWithNoCase(url, p)) return std::wstring(url.substr(p.size()));
+  }
+  return std::wstring(url);
+}
+
+std::wstring FindBufferDir(const HostList& hosts, std::wstring_view url, std::wstring* host) {
+  const std::wstring bare = StripHttpProtocol(url);
+  for (const auto& [folder, prefix] : hosts) {
+    if (valtext::StartsWithNoCase(bare, prefix)) {
+      if (host) *host = prefix;
+      return folder;
+    }
+  }
+  if (host) host->clear();
+  return {};
+}
+
+std::vector<std::wstring> SplitReference(std::wstring_view s, wchar_t delimiter) {
+  std::vector<std::wstring> pieces;
+  size_t i = 0;
+  auto isBlank = [](wchar_t c) { return c <= L' '; };
+  while (i < s.size()) {
+    std::wstring piece;
+    if (s[i] == L'"') {
+      ++i;
+      while (i < s.size()) {
+        if (s[i] == L'"') {
+          if (i + 1 < s.size() && s[i + 1] == L'"') {
+            piece += L'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        piece += s[i++];
+      }
+    } else {
+      while (i < s.size() && s[i] != delimiter && !isBlank(s[i])) piece += s[i++];
+    }
+    // Trim and keep non-empty pieces.
+    size_t b = 0, e = piece.size();
+    while (b < e && isBlank(piece[b])) ++b;
+    while (e > b && isBlank(piece[e - 1])) --e;
+    if (e > b) pieces.push_back(piece.substr(b, e - b));
+    // Skip to after the next separator.
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i < s.size() && s[i] == delimiter) ++i;
+  }
+  return pieces;
+}
+
+std::wstring FrameCodeForFileName(std::wstring_view frameCode) {
+  std::wstring out;
+  for (wchar_t c : frameCode) {
+    if (c < L' ' || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) {
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::wstring RunningInstanceFileName(std::wstring_view frameCode) {
+  return L"ZQBrowser_" + FrameCodeForFileName(frameCode) + L".cfg";
+}
+
+std::wstring ClassRoomMutexName(std::wstring_view programPath, std::wstring_view mutexPart,
+                                std::wstring_view frameCode) {
+  std::wstring name = std::wstring(programPath) + L"_" + std::wstring(mutexPart) +
+                      std::wstring(frameCode);
+  for (size_t pos = name.find(L'\\'); pos != std::wstring::npos; pos = name.find(L'\\', pos + 2)) {
+    name.replace(pos, 1, L"//");
+  }
+  return name;
+}

@@ -1,0 +1,78 @@
+#include "shell/ConfigFiles.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "shell/Quillon.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
+
+namespace {
+
+std::wstring DecodeText(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+    std::wstring w((bytes.size() - 2) / 2, L'\0');
+    std::memcpy(w.data(), bytes.data() + 2, w.size() * 2);
+    return w;
+  }
+  std::string_view body(bytes);
+  if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") return win::Utf8ToWide(body.substr(3));
+  if (body.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(), int(body.size()),
+                                      nullptr, 0);
+  return n > 0 ? win::Utf8ToWide(body) : win::AnsiToWide(body);
+}
+
+class SystemConfigFiles final : public IConfigFiles {
+ public:
+  bool FileExists(const std::wstring& path) override { return win::FileExists(path); }
+  bool ReadText(const std::wstring& path, std::wstring& text) override {
+    return ReadTextFile(path, text);
+  }
+  std::wstring IniRead(const std::wstring& file, const std::wstring& section,
+                       const std::wstring& key, const std::wstring& def) override {
+    return ReadIniString(file, section, key, def);
+  }
+  bool IniWrite(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                const std::wstring& value) override {
+    return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
+                                        file.c_str()) != FALSE;
+  }
+  std::wstring ExpandMacros(const std::wstring& text) override {
+    return GetQuillon().SetMacroValue(text);
+  }
+};
+
+}  // namespace
+
+std::wstring ReadIniString(const std::wstring& file, const std::wstring& section,
+                           const std::wstring& key, const std::wstring& def) {
+  // Grows the buffer until the value fits (the profile call cuts it off silently).
+  for (DWORD size = 4096;; size *= 4) {
+    std::vector<wchar_t> buf(size);
+    const DWORD n = ::GetPrivateProfileStringW(section.c_str(), key.c_str(), def.c_str(),
+                                               buf.data(), size, file.c_str());
+    if (n + 1 < size || size >= 4 * 1024 * 1024) return std::wstring(buf.data(), n);
+  }
+}
+
+bool ReadTextFile(const std::wstring& path, std::wstring& text) {
+  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return false;
+  std::string bytes;
+  char buf[65536];
+  DWORD n = 0;
+  while (::ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+  text = DecodeText(bytes);
+  return true;
+}
+
+TConfigsManage& GetConfigsManage() {
+  static SystemConfigFiles files;
+  static TConfigsManage store(files);
+  return store;
+}

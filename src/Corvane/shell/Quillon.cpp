@@ -1,0 +1,264 @@
+#include "shell/Quillon.h"
+
+#include <memory>
+
+#include "shell/AppIcon.h"
+#include "shell/ConfigFiles.h"
+#include "Win/DayLog.h"
+#include "Win/MachineId.h"
+#include "rules/Manifest.h"
+#include "Win/ProcessInfo.h"
+#include "rules/StartupParams.h"
+#include "rules/ValueText.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/ModulePath.h"
+
+namespace {
+
+bool g_debug = false;
+
+std::vector<std::wstring> CommandLineParams() {
+  auto args = SplitCommandLine(::GetCommandLineW());
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+}
+
+std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
+
+void Log(const std::wstring& line) { WriteLogMsgW(line); }
+
+std::wstring RunStateFile() { return TQuillon::LibraryFolder() + L"Config\\userConfig.ini"; }
+
+class QuillonManifestHost final : public IManifestHost {
+ public:
+  explicit QuillonManifestHost(TQuillon& q) : q_(q) {}
+  std::wstring LibraryFolder() override { return TQuillon::LibraryFolder(); }
+  bool AppendConfig(const std::wstring& name, const std::wstring& file) override {
+    return GetConfigsManage().AppendConfig(name, file);
+  }
+  std::wstring ResolveCfgRef(const std::wstring& ref, const std::wstring& def,
+                             wchar_t delimiter) override {
+    return q_.ResolveCfgRef(ref, def, delimiter);
+  }
+  std::wstring GetAppRunState(const std::wstring& name, const std::wstring& def) override {
+    return q_.GetAppRunState(name, def);
+  }
+  void Log(const std::wstring& line) override { ::Log(line); }
+  void SetDebugFlag(bool on) override { g_debug = on; }
+
+ private:
+  TQuillon& q_;
+};
+
+[[noreturn]] void EndOnBrokenManifest() {
+  ::MessageBoxW(nullptr, L"MainFest.cfg配置有错误，请检查！", L"错误",
+                MB_OK | MB_ICONERROR | MB_TOPMOST);
+  TerminateSelf();
+  ::ExitProcess(DWORD(-1));  // not reached
+}
+
+}  // namespace
+
+bool IsDebugEnabled() { return g_debug; }
+
+std::wstring TQuillon::LibraryFolder() { return GetModuleDir(); }
+
+TQuillon::TQuillon()
+    : gKqShareMem("kqWebBrowserShareMemKey", false),
+      gKqPreRunProcMem("kqWebPreRunProcShareMemKey", false),
+      isSubProcess_(IsSubProcessArguments(CommandLineParams())),
+      engine_(&NoEngineStartup()),
+      windows_(&DefaultShellWindows()) {
+  FlstMacro.Reset(LibraryFolder());
+}
+
+TQuillon::~TQuillon() = default;
+
+bool TQuillon::initsystem() {
+  MergeStartupParams();
+  TControlParams& cp = ControlParams;
+  if (cp.gIsUseCef) cp.gIsUseCef = engine_->InitCefCore(*this);
+  if (cp.gIsUseCef) {
+    engine_->RegisterNativeScheme(LibraryFolder());
+  } else {
+    engine_->SetIEFeatureControl();
+  }
+  engine_->InstallNativeSchemeHooks();
+  processMessageHook_ = [this] { windows_->ProcessMessages(); };
+  if (cp.gUserTamberkClassRoom) return CheckClassRoomInstance();
+  return true;
+}
+
+void TQuillon::MergeStartupParams() {
+  TControlParams& cp = ControlParams;
+  SetStartupDefaults(cp);
+  const auto params = CommandLineParams();
+  ApplyTwoArgumentForm(cp, params);
+  if (isSubProcess_) return;
+  if (cp.bIsPreRun) {
+    cp.bInSubProc = true;
+    return;
+  }
+  ReadProgramIni();
+  ReadCommandLine(params);
+  LoadFromMainFest();
+  PublishQuillon();
+  FinishStartupParams(cp);
+  if (!cp.ico.empty()) SetAppIcon(cp.ico);
+}
+
+void TQuillon::ReadProgramIni() {
+  std::wstring name = win::ModulePath(nullptr);
+  name = name.substr(name.find_last_of(L'\\') + 1);
+  const size_t dot = name.find_last_of(L'.');
+  if (dot != std::wstring::npos) name.resize(dot);
+  const std::wstring ini = LibraryFolder() + name + L".ini";
+  if (!win::FileExists(ini)) return;
+  ApplyProgramIni(ControlParams, [&](std::wstring_view key, std::wstring_view def) {
+    return ReadIniString(ini, L"system", std::wstring(key), std::wstring(def));
+  });
+}
+
+void TQuillon::ReadCommandLine(const std::vector<std::wstring>& params) {
+  Log(L"进程创建  = " + Pid() + L" ParamCount=" + std::to_wstring(params.size()));
+  Log(std::wstring(L"进程创建 Params --: ") + ::GetCommandLineW());
+  if (ApplyCommandLine(ControlParams, params)) {
+    Log(L"CurrentProcessId = " + Pid() + L" 当前以IE浏览器模式运行！");
+  }
+}
+
+void TQuillon::LoadFromMainFest() {
+  const std::wstring folder = LibraryFolder();
+  Log(L"LoadFromMainFest " + folder);
+  std::wstring text = ControlParams.sMainFestContent;
+  if (text.empty()) {
+    std::wstring path;
+    for (const wchar_t* file : {L"MainFest.Dat", L"MainFest.cfg"}) {
+      if (win::FileExists(folder + file)) {
+        path = folder + file;
+        break;
+      }
+    }
+    if (path.empty()) return;  // no manifest at all
+    if (!ReadTextFile(path, text)) {
+      Log(L"MainFest.cfg配置有错误，请检查！" + path);
+      EndOnBrokenManifest();
+    }
+  }
+  QuillonManifestHost host(*this);
+  try {
+    ApplyManifest(text, isSubProcess_, ControlParams, FlstMacro, FlstOffLineHost, host);
+  } catch (const EManifestError& e) {
+    if (e.NotJson()) Log(L"MainFest.cfg配置有错误，请检查！" + win::Utf8ToWide(e.what()));
+    EndOnBrokenManifest();
+  }
+}
+
+void TQuillon::PublishQuillon() {
+  TBaseConfigSection* quillon = GetConfigsManage().GetConfigEx(L"Quillon");
+  for (const auto& v :
+       QuillonSummary(ControlParams, GetMachineId(), windows_->IsWorkbenchTabMode())) {
+    quillon->SetParamsValue(v.section, v.key, v.value);
+  }
+}
+
+bool TQuillon::CheckClassRoomInstance() {
+  const TControlParams& cp = ControlParams;
+  const std::wstring name =
+      ClassRoomMutexName(win::ModulePath(nullptr), cp.TamberkClassRoomMutex, cp.gsFrameCode);
+  classRoomMutex_.reset(::CreateMutexW(nullptr, TRUE, name.c_str()));
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  classRoomMutex_.reset();
+  Log(L"发现该进程已经存在，本次启动将取消。");
+  const HWND running = reinterpret_cast<HWND>(static_cast<INT_PTR>(GetRunningInstanceHandle()));
+  if (running) ::SetForegroundWindow(running);
+  return false;
+}
+
+int TQuillon::GetRunningInstanceHandle() {
+  const std::wstring file = LibraryFolder() + RunningInstanceFileName(ControlParams.gsFrameCode);
+  return valtext::StrToIntDef(
+      ReadIniString(file, L"TfrmSubBrowser", ControlParams.gUseMutex ? L"MutexHandle" : L"Handle",
+                    L"0"),
+      0);
+}
+
+void TQuillon::LoadOfflineBuffer() {
+  if (!FlstOffLineHost.empty()) engine_->LoadOfflineBuffer(*this);
+}
+
+std::wstring TQuillon::GetBufferDir(const std::wstring& url, std::wstring* host) {
+  return FindBufferDir(FlstOffLineHost, url, host);
+}
+
+bool TQuillon::AppendForm(const std::string& name, void* form) {
+  return !name.empty() && FlstForms.Insert(name, form);
+}
+
+void* TQuillon::GetForm(const std::string& name) const {
+  TStrOrderListNode* node = nullptr;
+  return FlstForms.Search(name, &node) ? node->Data : nullptr;
+}
+
+bool TQuillon::DeleteFrom(const std::string& name) {
+  return !name.empty() && FlstForms.Delete(name);
+}
+
+bool TQuillon::RegContext(const std::string& name, void* context) {
+  return FLstContext.Insert(name, context);
+}
+
+bool TQuillon::UnRegContext(const std::string& name, void*) { return FLstContext.Delete(name); }
+
+void* TQuillon::GetContext(const std::string& name) const {
+  TStrOrderListNode* node = nullptr;
+  return FLstContext.Search(name, &node) ? node->Data : nullptr;
+}
+
+bool TQuillon::isCanSwitchtoHttp() {
+  const bool can = ControlParams.Browser.switchhttps && IsHttpsProtocol(ControlParams.surl) &&
+                   !FHttpsSwitched;
+  if (!can) Log(L"协议自动切换未开启browser switchhttps");
+  return can;
+}
+
+std::wstring TQuillon::SwitchToHttpProtocol() {
+  if (IsHttpsProtocol(ControlParams.surl)) {
+    ControlParams.surl = HttpsToHttp(ControlParams.surl);
+    GetConfigsManage().GetConfigEx(L"Quillon")->SetParamsValue(L"System", L"IndexPage",
+                                                               ControlParams.surl);
+  }
+  return ControlParams.surl;
+}
+
+bool TQuillon::bIsSwitchedHttpProtocol() const {
+  return IsHttpsProtocol(ControlParams.sSrcUrl) && ControlParams.sSrcUrl != ControlParams.surl;
+}
+
+void TQuillon::SaveAppRunState(const std::wstring& name, const std::wstring& value) {
+  win::CreateFolderTree(LibraryFolder() + L"Config\\");
+  ::WritePrivateProfileStringW(L"System", name.c_str(), value.c_str(), RunStateFile().c_str());
+}
+
+std::wstring TQuillon::GetAppRunState(const std::wstring& name, const std::wstring& def) {
+  return ReadIniString(RunStateFile(), L"System", name, def);
+}
+
+void TQuillon::SaveCookies() {
+  if (ControlParams.Browser.SaveCookies) engine_->FlushCookies();
+}
+
+std::wstring TQuillon::ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
+                                     wchar_t delimiter) {
+  std::wstring error;
+  std::wstring value = ResolveConfigReference(GetConfigsManage(), reference, def, delimiter, &error);
+  if (!error.empty()) Log(error);
+  return value;
+}
+
+TQuillon& GetQuillon() {
+  static std::unique_ptr<TQuillon> quillon;
+  if (!quillon) quillon = std::make_unique<TQuillon>();
+  return *quillon;
+}

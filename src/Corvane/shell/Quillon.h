@@ -1,0 +1,111 @@
+#pragma once
+// The framework library's one process-wide object: the start-up record and its merge, the
+// named contexts and forms, the manifest's macros and offline-cache hosts, the two
+// cross-process blocks and the run-state file. Main thread only, except where noted.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "rules/ControlParams.h"
+#include "shell/EngineSeam.h"
+#include "rules/Macros.h"
+#include "rules/OrderList.h"
+#include "rules/QuillonText.h"
+#include "shell/ShareMem.h"
+#include "rules/StartupParams.h"
+#include "Win/Handle.h"
+#include "shell/WindowSeam.h"
+
+class TQuillon {
+ public:
+  TQuillon();
+  virtual ~TQuillon();
+  TQuillon(const TQuillon&) = delete;
+  TQuillon& operator=(const TQuillon&) = delete;
+
+  // The whole start-up: defaults, program INI, command line, manifest, publishing "Quillon",
+  // engine start, scheme hooks, class-room check. False only when the class-room mode finds a
+  // running instance.
+  bool initsystem();
+  // The manifest step of the merge; a broken manifest ends the process after a message box.
+  void LoadFromMainFest();
+  void LoadOfflineBuffer();
+  // Buffer folder whose host prefix begins the URL ("" when none) and that prefix.
+  std::wstring GetBufferDir(const std::wstring& url, std::wstring* host);
+  std::wstring SetMacroValue(const std::wstring& text) const { return FlstMacro.Expand(text); }
+
+  // Named forms and contexts (ANSI names, compared exactly); never overwritten.
+  bool AppendForm(const std::string& name, void* form);
+  void* GetForm(const std::string& name) const;
+  bool DeleteFrom(const std::string& name);
+  bool RegContext(const std::string& name, void* context);
+  bool UnRegContext(const std::string& name, void* context);  // the pointer is not compared
+  void* GetContext(const std::string& name) const;
+
+  // Any thread.
+  void AddBubbleCnt() { ::InterlockedIncrement(&FPopBubbleCnt); }
+  void DecBubbleCnt() { ::InterlockedDecrement(&FPopBubbleCnt); }
+  LONG PopBubbleCnt() const { return FPopBubbleCnt; }
+
+  bool isCanSwitchtoHttp();
+  std::wstring SwitchToHttpProtocol();
+  bool bIsSwitchedHttpProtocol() const;
+
+  // [System] of "Config\userConfig.ini" below the library's folder.
+  void SaveAppRunState(const std::wstring& name, const std::wstring& value);
+  std::wstring GetAppRunState(const std::wstring& name, const std::wstring& def);
+
+  // Any thread.
+  void SaveCookies();
+  std::wstring GetAreaOfficeCode() const { return ::GetAreaOfficeCode(ControlParams.AreaCode); }
+  // Value named by "configuration<delimiter>section<delimiter>key" (see SplitReference).
+  std::wstring ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
+                             wchar_t delimiter);
+  bool IsSubProcess() const { return isSubProcess_; }
+  // The window handle a running instance of the same frame code recorded.
+  int GetRunningInstanceHandle();
+
+  // The library's folder with a trailing backslash.
+  static std::wstring LibraryFolder();
+
+  // The engine and windows the start-up drives (the library's own unless a test sets others).
+  void SetEngine(IEngineStartup* engine) { engine_ = engine; }
+  IEngineStartup& Engine() { return *engine_; }
+  void SetWindows(IShellWindows* windows) { windows_ = windows; }
+  IShellWindows& Windows() { return *windows_; }
+  // The message-pump hook: one pass of the application's message processing. initsystem
+  // installs it as the operation behind the plug-in context's ProcessMessage; empty before.
+  // Main thread.
+  const std::function<void()>& ProcessMessageHook() const { return processMessageHook_; }
+
+  bool fUpdateInited = false;
+  TStrOrderList FLstContext;
+  LONG FPopBubbleCnt = 0;
+  TStrOrderList FlstForms;
+  bool FHttpsSwitched = false;
+  TShareMem gKqShareMem;
+  TShareMem gKqPreRunProcMem;
+  TControlParams ControlParams;
+  TMacroList FlstMacro;
+  HostList FlstOffLineHost;
+
+ private:
+  void MergeStartupParams();
+  void ReadProgramIni();
+  void ReadCommandLine(const std::vector<std::wstring>& params);
+  void PublishQuillon();
+  bool CheckClassRoomInstance();
+
+  bool isSubProcess_ = false;
+  IEngineStartup* engine_;
+  IShellWindows* windows_;
+  std::function<void()> processMessageHook_;
+  win::UniqueHandle classRoomMutex_;
+};
+
+// The one object, created on the first call; freed when the library unloads.
+TQuillon& GetQuillon();
+
+// The process-wide debug flag (the manifest's "enabledebuglog").
+bool IsDebugEnabled();

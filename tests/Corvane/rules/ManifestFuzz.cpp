@@ -1,0 +1,55 @@
+// Any text given as the manifest either applies or raises EManifestError; nothing else.
+#include <cstddef>
+#include <cstdint>
+
+#include "rules/ConfigStore.h"
+#include "rules/Manifest.h"
+#include "Text/Utf.h"
+
+namespace {
+
+class NullFiles : public IConfigFiles {
+ public:
+  bool FileExists(const std::wstring&) override { return false; }
+  bool ReadText(const std::wstring&, std::wstring&) override { return false; }
+  std::wstring IniRead(const std::wstring&, const std::wstring&, const std::wstring&,
+                       const std::wstring& def) override {
+    return def;
+  }
+  bool IniWrite(const std::wstring&, const std::wstring&, const std::wstring&,
+                const std::wstring&) override {
+    return true;
+  }
+  std::wstring ExpandMacros(const std::wstring& t) override { return t; }
+};
+
+class Host : public IManifestHost {
+ public:
+  NullFiles files;
+  TConfigsManage store{files};
+  std::wstring LibraryFolder() override { return L"C:\\L\\"; }
+  bool AppendConfig(const std::wstring& n, const std::wstring& f) override {
+    return store.AppendConfig(n, f);
+  }
+  std::wstring ResolveCfgRef(const std::wstring& r, const std::wstring& d, wchar_t c) override {
+    return ResolveConfigReference(store, r, d, c, nullptr);
+  }
+  std::wstring GetAppRunState(const std::wstring&, const std::wstring& d) override { return d; }
+  void Log(const std::wstring&) override {}
+  void SetDebugFlag(bool) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Host host;
+  TControlParams p;
+  TMacroList macros;
+  HostList hosts;
+  try {
+    ApplyManifest(text::Utf8ToWide({reinterpret_cast<const char*>(data), size}), false, p, macros,
+                  hosts, host);
+  } catch (const EManifestError&) {
+  }
+  return 0;
+}

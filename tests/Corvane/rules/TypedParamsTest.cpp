@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "rules/TypedParams.h"
+
+TEST(TypedParams, PacksTaggedValuesWithTheirTypeCodes) {
+  std::vector<TaggedValue> values(4);
+  values[0] = {TaggedKind::Integer, 7};
+  values[1].kind = TaggedKind::Boolean, values[1].boolean = true;
+  values[2].kind = TaggedKind::Extended, values[2].number = 2.5;
+  values[3].kind = TaggedKind::UnicodeString, values[3].text = L"x";
+  EXPECT_EQ(PackJsonParams(values), L"{\"paramTypes\":[0,1,3,4],\"paramValues\":[7,true,2.5,\"x\"]}");
+}
+
+TEST(TypedParams, TaggedKindsMapToTextNumberOrError) {
+  TaggedValue pointer{TaggedKind::Pointer};
+  EXPECT_EQ(PackJsonParams({pointer}), L"{\"paramTypes\":[4],\"paramValues\":[\"\"]}");
+  TaggedValue currency{TaggedKind::Currency, 12345};
+  EXPECT_EQ(PackJsonParams({currency}), L"{\"paramTypes\":[3],\"paramValues\":[1.2345]}");
+  TaggedValue ch{TaggedKind::WideChar};
+  ch.text = L"\u4e2d";
+  EXPECT_EQ(PackJsonParams({ch}), L"{\"paramTypes\":[4],\"paramValues\":[\"\u4e2d\"]}");
+  TaggedValue big{TaggedKind::Int64, std::numeric_limits<std::int64_t>::max()};
+  EXPECT_EQ(PackJsonParams({big}),
+            L"{\"paramTypes\":[0],\"paramValues\":[9223372036854775807]}");
+
+  for (TaggedKind rejected : {TaggedKind::Object, TaggedKind::Class, TaggedKind::Variant,
+                              TaggedKind::Interface}) {
+    try {
+      PackJsonParams({TaggedValue{rejected}});
+      FAIL() << "kind " << int(rejected) << " was accepted";
+    } catch (const EPackParams& e) {
+      EXPECT_EQ(std::string(e.what()), "not support type: " + std::to_string(int(rejected)));
+    }
+  }
+}
+
+TEST(TypedParams, VariantsKeepSixtyFourBitIntegersWhole) {
+  VariantValue i64{20, 5000000000LL};
+  VariantValue u32{19, 4294967295LL};
+  VariantValue empty{0};
+  VariantValue dbl{5};
+  dbl.number = -0.5;
+  VariantValue str{258};
+  str.text = L"s";
+  VariantValue boolean{11};
+  boolean.boolean = false;
+  EXPECT_EQ(PackJsonParams({i64, u32, empty, dbl, str, boolean}),
+            L"{\"paramTypes\":[0,0,4,3,4,1],"
+            L"\"paramValues\":[5000000000,4294967295,\"\",-0.5,\"s\",false]}");
+  try {
+    PackJsonParams({VariantValue{9}});
+    FAIL();
+  } catch (const EPackParams& e) {
+    EXPECT_STREQ(e.what(), "not support type: 9");
+  }
+}
+
+TEST(TypedParams, CallerDescriptionRoundTripsItsKeys) {
+  CallerDescription call;
+  call.funName = L"app.getUser";
+  call.webId = 0x1234;
+  call.callerNo = 42;
+  call.params = {std::int64_t{1}, true, 2.25, std::wstring(L"\u7a0e\"\\")};
+  const std::wstring json = MakeCallerDescription(call);
+  EXPECT_EQ(json,
+            L"{\"FunName\":\"app.getUser\",\"WebID\":4660,\"CallerNo\":42,"
+            L"\"paramTypes\":[0,1,3,4],\"paramValues\":[1,true,2.25,\"\u7a0e\\\"\\\\\"]}");
+  const auto back = ParseCallerDescription(json);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->funName, call.funName);
+  EXPECT_EQ(back->webId, call.webId);
+  EXPECT_EQ(back->callerNo, call.callerNo);
+  EXPECT_EQ(back->params, call.params);
+}
+
+TEST(TypedParams, ParseRejectsMalformedLists) {
+  for (const wchar_t* bad : {L"", L"[]", L"{\"paramTypes\":[0]}",
+                             L"{\"paramTypes\":[0,1],\"paramValues\":[1]}",
+                             L"{\"paramTypes\":[2],\"paramValues\":[1]}",
+                             L"{\"paramTypes\":[4],\"paramValues\":[1]}",
+                             L"{\"paramTypes\":0,\"paramValues\":0}",
+                             L"{\"paramTypes\":[0],\"paramValues\":[1e300]}",
+                             // Numbers beyond 64 signed bits must not wrap into valid ones.
+                             L"{\"paramTypes\":[4294967296],\"paramValues\":[1]}",
+                             L"{\"paramTypes\":[0],\"paramValues\":[18446744073709551615]}"}) {
+    EXPECT_FALSE(ParseJsonParams(bad)) << std::string(bad, bad + wcslen(bad));
+  }
+  const auto empty = ParseJsonParams(L"{\"paramValues\":[],\"paramTypes\":[]}");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "rules/ValueText.h"
+
+TEST(ValueText, IntegersAcceptDecimalAndHexOnly) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {
+      {"42", 42},      {"  -7", -7},        {"+3", 3},          {"$1F", 31},
+      {"0x10", 16},    {"$FFFFFFFF", -1},   {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},           {"2147483648", std::nullopt},
+      {"", std::nullopt},  {"12a", std::nullopt}, {"1.5", std::nullopt}, {"7 ", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(valtext::ParseInt(std::string_view(c.text)), c.value) << c.text;
+  }
+  EXPECT_EQ(valtext::StrToIntDef(std::wstring_view(L"x"), 800), 800);
+}
+
+TEST(ValueText, BooleansAreWordsOrNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<bool> value;
+  } cases[] = {{"true", true},   {"FALSE", false}, {"-1", true}, {"0", false},
+               {"2", true},      {"yes", std::nullopt},          {"", std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(valtext::ParseBool(std::string_view(c.text)), c.value) << c.text;
+  }
+}
+
+TEST(ValueText, FloatsRoundTripInGeneralFormat) {
+  EXPECT_EQ(valtext::FloatToText(1.5), "1.5");
+  EXPECT_EQ(valtext::FloatToText(100), "100");
+  EXPECT_EQ(valtext::FloatToText(1e20), "1E20");
+  EXPECT_EQ(valtext::FloatToText(-2.5e-7), "-2.5E-7");
+  EXPECT_EQ(valtext::ParseFloat("2.25"), 2.25);
+  EXPECT_EQ(valtext::ParseFloat("1E20"), 1e20);
+  EXPECT_FALSE(valtext::ParseFloat("nan"));
+  EXPECT_FALSE(valtext::ParseFloat("1,5"));
+  EXPECT_FALSE(valtext::ParseFloat(""));
+}

@@ -1,0 +1,79 @@
+// The library's window exports as a host program calls them, in a process of their own.
+#include <gtest/gtest.h>
+
+#include "exports/CorvaneApi.h"
+#include "TestSupport.h"
+#include "Win/Handle.h"
+#include "windows/WindowMessages.h"
+
+namespace {
+
+void __stdcall HostHandler(void*, HWND, void*, int, const char*, IAppContext*) {}
+
+template <typename F>
+F Export(HMODULE m, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
+}
+
+}  // namespace
+
+TEST(WindowExports, DISABLED_ChildRunsTheLibrarysWindows) {
+  win::UniqueModule dll(::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str()));
+  ASSERT_TRUE(dll);
+  const auto initWebCore = Export<decltype(&InitWebCore)>(dll.get(), "InitWebCore");
+  const auto getMainHandle = Export<decltype(&GetMainHandle)>(dll.get(), "GetMainHandle");
+  const auto initMainForm = Export<decltype(&InitMainForm)>(dll.get(), "InitMainForm");
+  const auto getWebCoreForm = Export<decltype(&GetWebCoreForm)>(dll.get(), "GetWebCoreForm");
+  const auto appRun = Export<decltype(&AppRun)>(dll.get(), "AppRun");
+  ASSERT_EQ(getMainHandle(), nullptr);
+  ASSERT_NE(initWebCore(nullptr, 0, ::GetModuleHandleW(nullptr),
+                        R"({"indexpage":"http://index/","whencloseneedask":false})"),
+            0);
+  const HWND frameworkMain = getMainHandle();
+  ASSERT_TRUE(frameworkMain);
+  wchar_t cls[32] = {};
+  ::GetClassNameW(frameworkMain, cls, 32);
+  EXPECT_STREQ(cls, L"TMainForm");
+  const corvane::TProcWebBrowserEventEx handler{reinterpret_cast<void*>(&HostHandler), nullptr};
+  const HWND main = initMainForm(0, nullptr, handler, nullptr);
+  ASSERT_TRUE(main);
+  ::GetClassNameW(main, cls, 32);
+  EXPECT_STREQ(cls, L"TfrmSubBrowser");
+  EXPECT_EQ(::SendMessageW(main, wm::WM_FRAME_PING, 0, 0), 100);
+  const HWND other = getWebCoreForm(nullptr, nullptr, 0, "http://other/", handler, nullptr);
+  EXPECT_TRUE(other && other != main);
+  if (::testing::Test::HasFailure()) ::ExitProcess(1);
+  ::PostMessageW(main, wm::WM_WEB_SHOW, 1, 0);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  appRun();
+  ::ExitProcess(2);  // the loop ended instead of the process
+}
+
+TEST(WindowExports, TheHostsMainWindowClosingEndsTheProcessWithMinusOne) {
+  const auto code = testing_support::RunTestInChild("WindowExports.DISABLED_ChildRunsTheLibrarysWindows");
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0xFFFFFFFFu);
+}
+
+TEST(WindowExports, DISABLED_ChildUnloadsTheLibraryWithOpenWindows) {
+  {
+    win::UniqueModule dll(::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str()));
+    ASSERT_TRUE(dll);
+    const auto initWebCore = Export<decltype(&InitWebCore)>(dll.get(), "InitWebCore");
+    const auto initMainForm = Export<decltype(&InitMainForm)>(dll.get(), "InitMainForm");
+    ASSERT_NE(initWebCore(nullptr, 1, ::GetModuleHandleW(nullptr), "{}"), 0);
+    const corvane::TProcWebBrowserEventEx handler{reinterpret_cast<void*>(&HostHandler), nullptr};
+    ASSERT_TRUE(initMainForm(1, nullptr, handler, nullptr));
+  }
+  // The library's windows went with it; nothing of it runs when this thread's windows go.
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(WindowExports, UnloadingTheLibraryWithOpenWindowsEndsCleanly) {
+  const auto code =
+      testing_support::RunTestInChild("WindowExports.DISABLED_ChildUnloadsTheLibraryWithOpenWindows");
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0u);
+}

@@ -1,0 +1,308 @@
+#include <cstring>
+#include <thread>
+
+#include "windows/FrameworkWindows.h"
+#include "windows/RecordRegistry.h"
+#include "windows/SubBrowser.h"
+#include "TestSupport.h"
+#include "WindowsFixture.h"
+#include "forms/Application.h"
+
+namespace {
+
+void __stdcall HostHandler(void*, HWND, void*, int, const char*, IAppContext*) {}
+corvane::TProcWebBrowserEventEx Handler() {
+  return {reinterpret_cast<void*>(&HostHandler), nullptr};
+}
+
+class ProtocolTest : public WindowsTest {
+ protected:
+  void SetUp() override {
+    CreateFrameworkMainWindow(false);
+    main = FrameworkMainWindow();
+    TOpenNewFormSet rec = EmptyOpenNewFormSet();
+    rec.bNeedShow = 1;
+    rec.iWidth = 500;
+    rec.iHeight = 400;
+    rec.iOpenStat = OSNewWindow;
+    form = CreateSubBrowser(Handler(), rec);
+    h = form->Handle();
+  }
+  // The browser windows other than `form`.
+  std::vector<TMainForm*> Others() {
+    std::vector<TMainForm*> out;
+    for (TMainForm* f : BrowserWindows()) {
+      if (f != form) out.push_back(f);
+    }
+    return out;
+  }
+  void WriteWide(size_t offset, const std::wstring& text) {
+    TShareMem& block = services.BrowserBlock();
+    ASSERT_TRUE(block.OpenMap());
+    std::memcpy(block.pData() + offset, text.c_str(), (text.size() + 1) * 2);
+  }
+  TMainForm* main = nullptr;
+  TfrmSubBrowser* form = nullptr;
+  HWND h = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProtocolTest, SimpleMessagesAnswerTheirResults) {
+  struct Case {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    LRESULT result;
+  } cases[] = {
+      {wm::WM_FRAME_PING, 0, 0, 100},          {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
+      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},   {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
+      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},      {wm::WM_WEB_FOCUS, 0, 0, 0},
+      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},    {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
+      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},  {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
+      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},   {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
+      {wm::WM_FRAME_SET_OPEN_STATE, 1, 0x102, 100},
+      {wm::WM_WEB_NAVIGATE, 0, 77, 100},  // unknown kind
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(::SendMessageW(h, c.msg, c.wp, c.lp), c.result) << c.msg;
+  }
+  EXPECT_EQ(form->OpenFormSet().iOpenStat, 2);  // the low byte of 0x102
+  EXPECT_EQ(form->ModalResult(), 5);
+  RECT r;
+  ::GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 320);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0), reinterpret_cast<LRESULT>(form));
+  const HWND webId = reinterpret_cast<HWND>(::SendMessageW(h, wm::WM_WEB_GET_WEBID, 0, 0));
+  EXPECT_TRUE(webId && ::GetAncestor(webId, GA_ROOT) == h);
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_PING, 0, 0), 100);
+}
+
+TEST_F(ProtocolTest, SetOpenStateTogglesRecordFlags) {
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SET_OPEN_STATE, 2, 1), 100);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SET_OPEN_STATE, 3, 1), 100);
+  EXPECT_NE(form->OpenFormSet().bHideToolBar, 0);
+  EXPECT_NE(form->OpenFormSet().bHidePageControl, 0);
+}
+
+TEST_F(ProtocolTest, ShowHideMovesOffScreenAndBack) {
+  ::SetWindowPos(h, nullptr, 10, 20, 500, 400, SWP_NOZORDER);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SHOW_HIDE, 2, 0), 0);
+  RECT r;
+  ::GetWindowRect(h, &r);
+  EXPECT_FALSE(::IsWindowVisible(h));
+  EXPECT_EQ(r.left, -(500 + 100));
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SHOW_HIDE, 0, 0), 0);
+  ::GetWindowRect(h, &r);
+  EXPECT_TRUE(::IsWindowVisible(h));
+  EXPECT_EQ(r.left, 10);
+}
+
+TEST_F(ProtocolTest, NavigateTakesRegisteredUrlsOnly) {
+  const std::string url = "http://nav/";
+  {
+    ScopedRecord reg(url.c_str(), url.size() + 1);
+    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10),
+              100);
+    const std::string empty;
+    ScopedRecord reg2(empty.c_str(), 1);
+    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(empty.c_str()), 10),
+              0);
+  }
+  EXPECT_EQ(form->Url(), url);
+  // A stray address (another process's, or freed) is refused, not read.
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 0x12345678, 10), -1);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10), -1);
+}
+
+TEST_F(ProtocolTest, NavigateFromTheBlockChecksTheLength) {
+  const std::wstring url = L"http://wide/页";
+  WriteWide(0, url);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, url.size() + 1, 1), 200);
+  EXPECT_NE(form->Url(), "http://wide/");
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, url.size(), 1), 100);
+  EXPECT_EQ(form->Url().rfind("http://wide/", 0), 0u);
+
+  // Script record: web ID, then the script. A web ID that does not answer 100 runs the script
+  // in the window's own page.
+  TShareMem& block = services.BrowserBlock();
+  const std::uint32_t webId = 0;
+  std::memcpy(block.pData(), &webId, 4);
+  WriteWide(4, L"go()");
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 3, 2), 200);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 4, 2), 100);
+  EXPECT_EQ(CallsOf(h).back(), "script:go()");
+}
+
+TEST_F(ProtocolTest, MessagesAnswerMinusOneWhenTheBlockCannotBeOpened) {
+  // A name the system refuses for a mapping.
+  services.browserBlock = std::make_unique<TShareMem>("bad\\name\\" + TestBlockName("x"), false);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 1, 1), -1);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 1, 2), -1);
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 0, 0), -1);
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 0);
+}
+
+TEST_F(ProtocolTest, RunScriptWritesFailuresIntoARegisteredBufferWithinItsSize) {
+  const std::string good = "ok()";
+  const std::string bad = "fail here";
+  char buffer[12];
+  std::memset(buffer, '#', sizeof buffer);
+  ScopedRecord g(good.c_str(), good.size() + 1), b(bad.c_str(), bad.size() + 1);
+  ScopedRecord out(buffer, 8);  // the sender offers 8 bytes
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(good.c_str()),
+                           reinterpret_cast<LPARAM>(buffer)),
+            100);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()),
+                           reinterpret_cast<LPARAM>(buffer)),
+            -100);
+  EXPECT_STREQ(buffer, "compile");
+  EXPECT_EQ(buffer[8], '#');
+  // Stray addresses: refused without touching memory.
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()),
+                           0x1000),
+            -100);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, 0x1000, reinterpret_cast<LPARAM>(buffer)),
+            -100);
+}
+
+TEST_F(ProtocolTest, ShowUrlInNewFormFromAnotherThreadOpensAWindow) {
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  TMainForm* opened = nullptr;
+  bool ok = false, done = false;
+  std::thread worker([&] {
+    ok = form->showUrlInNewForm("http://thread/", rec, Handler(), &opened);
+    done = true;
+  });
+  PumpUntil([&] { return done; });
+  worker.join();
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(IsLiveForm(opened));
+  EXPECT_EQ(opened->Url(), "http://thread/");
+  // The same message with addresses nobody registered.
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SHOW_URL_IN_NEW_FORM, 0x1000, 0x2000), -1);
+}
+
+TEST_F(ProtocolTest, OpenStatesOfShowUrlInNewForm) {
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  TMainForm* out = nullptr;
+  form->MutableOpenFormSet().iOpenStat = OSInTAB;
+  EXPECT_TRUE(form->showUrlInNewForm("http://tab/", rec, Handler(), &out));
+  EXPECT_EQ(out, form);
+  EXPECT_EQ(form->Url(), "http://tab/");
+  for (std::uint8_t state : {OSInSelf, OSAuto}) {
+    form->MutableOpenFormSet().iOpenStat = state;
+    EXPECT_FALSE(form->showUrlInNewForm("http://x/", rec, Handler(), &out));
+  }
+  EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(ProtocolTest, CopyDataOpenCommandReadsOnlyTheDeclaredBytes) {
+  const std::string text = "CEF page%20one.html Title=T;X";
+  COPYDATASTRUCT cd{wm::COPYDATA_OPEN_COMMAND, DWORD(text.size() - 2),
+                    const_cast<char*>(text.data())};  // without ";X", no terminator inside
+  EXPECT_EQ(::SendMessageW(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd)), 999);
+  ASSERT_EQ(Others().size(), 1u);
+  EXPECT_EQ(Others()[0]->Url(), "page one.html");
+  EXPECT_EQ(services.params.sGlobalTitle, L"T");
+  EXPECT_EQ(form->OpenFormSet().iOpenStat, OSInSelf);
+
+  const std::string two = "CEF page.html";
+  COPYDATASTRUCT cd2{wm::COPYDATA_OPEN_COMMAND, DWORD(two.size()), const_cast<char*>(two.data())};
+  EXPECT_EQ(::SendMessageW(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd2)), 999);
+  EXPECT_EQ(Others().size(), 1u);
+}
+
+TEST_F(ProtocolTest, CloseFormByRequest) {
+  auto open = [&] {
+    TMainForm* f = CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(),
+                                    nullptr);
+    EXPECT_FALSE(f->CanClose());
+    return f;
+  };
+  TMainForm* a = open();
+  // Only mark closable.
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_CLOSE_FORM, 999999999,
+                           reinterpret_cast<LPARAM>(a)),
+            0);
+  EXPECT_TRUE(a->CanClose());
+  EXPECT_TRUE(IsLiveForm(a));
+  // Free at once, found by its window handle.
+  ::SendMessageW(main->Handle(), wm::WM_FRAME_CLOSE_FORM, 484848, LPARAM(a->Handle()));
+  EXPECT_FALSE(IsLiveForm(a));
+  // Close normally, found by its object.
+  TMainForm* b = open();
+  ::SendMessageW(main->Handle(), wm::WM_FRAME_CLOSE_FORM, 0, reinterpret_cast<LPARAM>(b));
+  forms::Application().ProcessMessages();
+  EXPECT_FALSE(IsLiveForm(b));
+  // Unknown windows: nothing.
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_CLOSE_FORM, 484848, 0x1234), 0);
+}
+
+TEST_F(ProtocolTest, ModalShowBy2039EndsWithTheModalResult) {
+  ::PostMessageW(h, wm::WM_FRAME_MODAL_RESULT, 42, 0);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 0, 0), 42);
+}
+
+TEST_F(ProtocolTest, RegisterParentAnswersByCoreForEitherBlock) {
+  struct Case {
+    WPARAM block;
+    bool cef;
+    LRESULT answer;
+  } cases[] = {{2, true, 100}, {2, false, 200}, {0, true, 100}};
+  for (const auto& c : cases) {
+    services.params.gIsUseCef = c.cef;
+    TShareMem& block = c.block == 2 ? services.PreRunProcBlock() : services.BrowserBlock();
+    ASSERT_TRUE(block.OpenMap());
+    const TProcInfo caller{77, 88};
+    std::memcpy(block.pData(), &caller, sizeof caller);
+    EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_REG_PARENT_PROC, c.block, 0), c.answer);
+    TProcInfo answer;
+    std::memcpy(&answer, block.pData(), sizeof answer);
+    EXPECT_EQ(answer.ProcId, ::GetCurrentProcessId());
+    EXPECT_EQ(answer.ProcHd,
+              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(main->Handle())));
+    EXPECT_TRUE(block.WaitEvent(0));
+  }
+  EXPECT_EQ(main->ParentProcesses().size(), 3u);
+}
+
+TEST_F(ProtocolTest, OpenRequestAsPopoutMarksTheNewWindow) {
+  TShareMem& block = services.BrowserBlock();
+  ASSERT_TRUE(block.OpenMap());
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  rec.SetUrl("http://pop/");
+  WriteOpenNewFormSet(block.pData(), rec);
+  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 2,
+                           LPARAM(::GetCurrentProcessId())),
+            100);
+  const TOpenNewFormSet answer = ReadOpenNewFormSet(block.pData());
+  auto* opened = reinterpret_cast<TMainForm*>(static_cast<std::uintptr_t>(answer.BrowserForm));
+  ASSERT_TRUE(IsLiveForm(opened));
+  EXPECT_TRUE(opened->IsPopout());
+  EXPECT_FALSE(main->IsPopout());  // the mark is the request's, not the answering window's
+  EXPECT_EQ(opened->Url(), "http://pop/");
+}
+
+TEST_F(ProtocolTest, NativeRootFolderIsTheRequestingProgramsFolder) {
+  TShareMem& block = services.BrowserBlock();
+  ASSERT_TRUE(block.OpenMap());
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.SetUrl("http://r/");
+  WriteOpenNewFormSet(block.pData(), rec);
+  ASSERT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 0,
+                           LPARAM(::GetCurrentProcessId())),
+            100);
+  const HWND opened = reinterpret_cast<HWND>(
+      static_cast<std::uintptr_t>(ReadOpenNewFormSet(block.pData()).BrowserFormHd));
+  const HWND page = reinterpret_cast<HWND>(::SendMessageW(opened, wm::WM_WEB_GET_WEBID, 0, 0));
+  EXPECT_EQ(NativeRootFolderOf(page), testing_support::ExeDir());
+  EXPECT_EQ(::GetPropW(page, L"PreGetedHdBuf"), opened);
+  EXPECT_EQ(NativeRootFolderOf(page), testing_support::ExeDir());  // remembered
+  // A window the process opened for itself has no caller folder.
+  const HWND own = reinterpret_cast<HWND>(::SendMessageW(h, wm::WM_WEB_GET_WEBID, 0, 0));
+  EXPECT_EQ(NativeRootFolderOf(own), L"");
+}

@@ -1,0 +1,80 @@
+#include "WindowsFixture.h"
+
+#include "windows/FrameworkWindows.h"
+#include "windows/SubBrowser.h"
+#include "forms/Application.h"
+
+std::string TestBlockName(const char* role, DWORD pid) {
+  return std::string("wintest_") + role + "_" + std::to_string(pid);
+}
+
+TestWindowServices::TestWindowServices(DWORD blockPid)
+    : browserBlock(std::make_unique<TShareMem>(TestBlockName("browser", blockPid), false)),
+      preRunBlock(std::make_unique<TShareMem>(TestBlockName("prerun", blockPid), false)) {
+  params.sGlobalTitle = L"T";
+  params.gsFrameCode = L"A01";
+  params.bWhenCloseNeedAsk = false;
+  params.surl = L"http://index/";
+}
+
+bool TestWindowServices::RunScript(TMainForm&, const std::string& script, std::string& messages) {
+  if (script.rfind("fail", 0) == 0) {
+    messages = "compile error in " + script;
+    return false;
+  }
+  return true;
+}
+
+RecordingFrame::RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log)
+    : form_(o.Form), log_(log) {
+  hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, o.Parent,
+                            nullptr, nullptr, nullptr);
+}
+
+RecordingFrame::~RecordingFrame() { ::DestroyWindow(hwnd_); }
+
+void RecordingFrame::Record(std::string what) {
+  log_->push_back({form_->Handle(), std::move(what)});
+}
+
+WindowsTest::WindowsTest()
+    : endHandler_([this](UINT code) { exitCodes.push_back(code); }),
+      boxHandler_([this](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        questions.push_back(text);
+        return questionAnswer;
+      }) {
+  SetWindowServices(&services);
+  SetBrowserFrameFactory([this](const BrowserFrameOptions& o) {
+    return std::make_unique<RecordingFrame>(o, &frameLog);
+  });
+}
+
+WindowsTest::~WindowsTest() {
+  ResetFrameworkWindows();
+  SetBrowserFrameFactory(nullptr);
+  SetWindowServices(nullptr);
+}
+
+std::vector<std::string> WindowsTest::CallsOf(HWND form) const {
+  std::vector<std::string> out;
+  for (const auto& c : frameLog) {
+    if (c.form == form) out.push_back(c.what);
+  }
+  return out;
+}
+
+std::vector<TMainForm*> WindowsTest::BrowserWindows() const {
+  std::vector<TMainForm*> out;
+  for (forms::TForm* f : forms::Application().Forms()) {
+    if (auto* sub = dynamic_cast<TfrmSubBrowser*>(f)) out.push_back(sub);
+  }
+  return out;
+}
+
+void PumpUntil(const std::function<bool()>& done, DWORD maxMs) {
+  const DWORD start = ::GetTickCount();
+  while (!done() && ::GetTickCount() - start < maxMs) {
+    forms::Application().ProcessMessages();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}

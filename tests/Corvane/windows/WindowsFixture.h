@@ -1,0 +1,91 @@
+#pragma once
+// What the window tests share: window services with the tests' own parameters and shared-block
+// names, a page frame that records what it is asked, and answers for message boxes and the
+// process's end.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "windows/BrowserFrame.h"
+#include "windows/MainForm.h"
+#include "windows/WindowServices.h"
+#include "forms/Seams.h"
+
+// Shared-block names of this test process.
+std::string TestBlockName(const char* role, DWORD pid = ::GetCurrentProcessId());
+
+class TestWindowServices final : public IWindowServices {
+ public:
+  explicit TestWindowServices(DWORD blockPid = ::GetCurrentProcessId());
+  TControlParams& ControlParams() override { return params; }
+  TShareMem& BrowserBlock() override { return *browserBlock; }
+  TShareMem& PreRunProcBlock() override { return *preRunBlock; }
+  void SaveCookies() override { ++cookieSaves; }
+  void SaveOfflineCache() override { ++cacheSaves; }
+  void LoadOfflineBuffer() override {}
+  void AddBubbleCnt() override { ++bubbles; }
+  void DecBubbleCnt() override { --bubbles; }
+  int BubbleCnt() override { return bubbles; }
+  bool DebugEnabled() override { return false; }
+  void RemoveFormName(const std::string&) override {}
+  bool RunScript(TMainForm&, const std::string& script, std::string& messages) override;
+
+  TControlParams params;
+  std::unique_ptr<TShareMem> browserBlock, preRunBlock;
+  int cookieSaves = 0, cacheSaves = 0, bubbles = 0;
+};
+
+// One recording frame per window; the log is shared by all frames of the test.
+struct FrameCall {
+  HWND form;
+  std::string what;  // "create", "load:<url>", "script:<text>", "close-event", ...
+};
+
+class RecordingFrame final : public IBrowserFrame {
+ public:
+  RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log);
+  ~RecordingFrame() override;
+  HWND Handle() override { return hwnd_; }
+  void CreateBrowser() override { Record("create"); }
+  void SetCanPreLoad(bool) override {}
+  void LoadUrl(const std::string& url) override { Record("load:" + url); }
+  void Reload() override { Record("reload"); }
+  void ExecuteScript(const std::string& s) override { Record("script:" + s); }
+  void SendWindowCloseEvent() override { Record("close-event"); }
+  void UnRegFun() override {}
+  void Focus() override {}
+  void Detach() override {}
+
+ private:
+  void Record(std::string what);
+  TMainForm* form_;
+  HWND hwnd_;
+  std::vector<FrameCall>* log_;
+};
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  WindowsTest();
+  ~WindowsTest() override;
+  // Frame calls of one window.
+  std::vector<std::string> CallsOf(HWND form) const;
+  // Live browser windows (TfrmSubBrowser) of the application.
+  std::vector<TMainForm*> BrowserWindows() const;
+
+  TestWindowServices services;
+  std::vector<FrameCall> frameLog;
+  std::vector<UINT> exitCodes;
+  std::vector<std::wstring> questions;
+  int questionAnswer = IDOK;
+
+ private:
+  forms::ScopedEndProcessHandler endHandler_;
+  forms::ScopedMessageBoxHandler boxHandler_;
+};
+
+// Sends a message while this thread keeps handling its own messages until `done`.
+void PumpUntil(const std::function<bool()>& done, DWORD maxMs = 20000);

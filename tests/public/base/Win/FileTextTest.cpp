@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Win/FileText.h"
+#include "TestSupport.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+
+using namespace testing_support;
+
+TEST(StreamToText, DecodesByByteOrderMark) {
+  struct Case {
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+      {std::string("\xFF\xFE" "A\0B\0", 6), L"AB"},
+      {std::string("\xFF\xFE" "A\0B\0\0\0C\0", 10), L"AB"},  // ends at the first zero
+      {"\xEF\xBB\xBF\xE7\xA8\x8E\xE5\x8A\xA1", L"\u7a0e\u52a1"},
+      {"\xCB\xB0\xCE\xF1xy", L"\u7a0e\u52a1xy"},  // code page 936
+      {"12345", L""},                             // 5 bytes or fewer
+      {std::string("abc\0def", 7), L"abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StreamToText(c.bytes), c.text);
+}
+
+TEST(DeleteFolderTree, DeletesNestedFoldersAndReadOnlyFiles) {
+  ScratchDir dir;
+  const std::wstring root = dir / L"tree";
+  win::CreateFolderTree(root + L"\\a\\b");
+  WriteFileBytes(root + L"\\a\\b\\f.txt", "x");
+  WriteFileBytes(root + L"\\ro.txt", "x");
+  ::SetFileAttributesW((root + L"\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  DeleteFolderTree(root + L"\\");
+  EXPECT_FALSE(win::FolderExists(root));
+  DeleteFolderTree(L"");                  // nothing happens
+  DeleteFolderTree(dir / L"not-there");  // nothing happens
+}
+
+// A link inside the tree points at a folder outside it: the link goes, the target stays whole.
+TEST(DeleteFolderTree, RemovesLinksWithoutEnteringThem) {
+  ScratchDir dir;
+  const std::wstring outside = dir / L"outside";
+  win::CreateFolderTree(outside);
+  WriteFileBytes(outside + L"\\keep.txt", "precious");
+  const std::wstring root = dir / L"tree";
+  win::CreateFolderTree(root);
+  WriteFileBytes(root + L"\\own.txt", "x");
+  UnixFolderLink link(root + L"\\link", outside);
+  ASSERT_TRUE(link.made());
+  const DWORD attributes = ::GetFileAttributesW((root + L"\\link").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  DeleteFolderTree(root);
+  // (Wine cannot remove a Unix link through the Win32 API, so the link and its folder may stay.)
+  EXPECT_FALSE(win::FileExists(root + L"\\own.txt"));
+  EXPECT_EQ(ReadFileBytes(outside + L"\\keep.txt"), "precious");
+}

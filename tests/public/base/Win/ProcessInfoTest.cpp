@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Win/ProcessInfo.h"
+#include "TestSupport.h"
+#include "Win/Ansi.h"
+
+using namespace testing_support;
+
+TEST(ProcessInfo, ExePathOfOwnAndUnknownProcess) {
+  EXPECT_TRUE(win::WideEqualsNoCase(ProcessIdToExePath(::GetCurrentProcessId()), ExePath()));
+  EXPECT_EQ(ProcessIdToExePath(0xFFFFFFF0), L"");
+  EXPECT_FALSE(GetUILanguageName().empty());
+}
+
+TEST(ProcessInfo, DISABLED_ChildTerminatesItself) {
+  TerminateSelf();
+  ::ExitProcess(7);  // not reached when the termination worked
+}
+
+TEST(ProcessInfo, TerminateSelfEndsWithExitCodeMinusOne) {
+  EXPECT_EQ(RunTestInChild("ProcessInfo.DISABLED_ChildTerminatesItself"), 0xFFFFFFFFu);
+}

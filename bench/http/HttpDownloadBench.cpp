@@ -3,8 +3,9 @@
 // reads, and DownloadFile against a loop that writes what it reads to a file.
 //
 // Server: when the environment variable HTTP_FIXTURE_PORT names the HTTP port of a running
-// fixture server (tests/public/base/Http/fixture_server.py), that one is used; otherwise the benchmark
-// starts the fixture itself (Wine runs the Linux python3 directly) and stops it at the end.
+// fixture server (tests/public/base/Http/fixture_server.py), that one is used; otherwise the
+// benchmark starts the fixture itself (Wine runs the Linux python3 directly) and stops it at the
+// end.
 #include <windows.h>
 #include <winhttp.h>
 
@@ -53,7 +54,9 @@ bool RunFixture(const char* command, const std::string& portsFile) {
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+    return false;
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   return true;
 }
@@ -97,13 +100,18 @@ class CountingStream final : public win::ComObject<IStream> {
     total = 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                   ULARGE_INTEGER*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 };
@@ -115,12 +123,15 @@ int64_t BareReadLoop(int port, const std::wstring& path, const std::wstring& fil
   if (!file.empty())
     out.reset(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  http::UniqueInternet session(::WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                             WINHTTP_NO_PROXY_BYPASS, 0));
-  http::UniqueInternet connect(::WinHttpConnect(session.get(), L"127.0.0.1", INTERNET_PORT(port), 0));
-  http::UniqueInternet request(::WinHttpOpenRequest(connect.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+  http::UniqueInternet session(::WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  http::UniqueInternet connect(
+      ::WinHttpConnect(session.get(), L"127.0.0.1", INTERNET_PORT(port), 0));
+  http::UniqueInternet request(::WinHttpOpenRequest(connect.get(), L"GET", path.c_str(), nullptr,
+                                                    WINHTTP_NO_REFERER,
                                                     WINHTTP_DEFAULT_ACCEPT_TYPES, 0));
-  if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+  if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !::WinHttpReceiveResponse(request.get(), nullptr))
     return -1;
   std::vector<char> buffer(131072);
@@ -160,7 +171,8 @@ int main() {
   const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(port) + path;
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring target = std::wstring(temp) + L"http_bench_" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
+  const std::wstring target =
+      std::wstring(temp) + L"http_bench_" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
 
   auto client = http::NewHttpClient();
   client->SetAccessType(http::THttpAccessType::hatDirectToInternet);
@@ -177,25 +189,30 @@ int main() {
   };
   for (int round = 0; round < kRounds && ok; ++round) {
     time(bare, [&] { return BareReadLoop(port, path) == kBodySize; });
-    time(get, [&] { return client->GetStream(url, nullptr, nullptr, sinkRef.Get()) && sink->total == kBodySize; });
+    time(get, [&] {
+      return client->GetStream(url, nullptr, nullptr, sinkRef.Get()) && sink->total == kBodySize;
+    });
     time(bareToFile, [&] { return BareReadLoop(port, path, target) == kBodySize; });
     for (bool resume : {false, true}) {
       client->DeleteDownloadFile(target);
       client->SetResumeBrokenTransfer(resume);
-      time(resume ? resumable : download, [&] { return client->DownloadFile(url, target, {}, nullptr, nullptr) == 0; });
+      time(resume ? resumable : download,
+           [&] { return client->DownloadFile(url, target, {}, nullptr, nullptr) == 0; });
     }
   }
   client->DeleteDownloadFile(target);
   if (!portsFile.empty() && RunFixture("stop", portsFile))
     WaitForPortsFile(L"Z:" + text::Utf8ToWide(portsFile), false);
   if (!ok) {
-    std::printf("http_download_bench: a transfer failed: %s\n", text::WideToUtf8(client->LastError()).c_str());
+    std::printf("http_download_bench: a transfer failed: %s\n",
+                text::WideToUtf8(client->LastError()).c_str());
     return 1;
   }
   std::printf("bare WinHTTP read loop: %.1f MiB/s (baseline)\n", bare.MiBps());
-  std::printf("client Get of 64 MiB into a stream: %.1f MiB/s, ratio %.2f (target >= 0.90)\n", get.MiBps(),
-              get.MiBps() / bare.MiBps());
-  std::printf("bare WinHTTP read loop into a file: %.1f MiB/s (baseline of the downloads)\n", bareToFile.MiBps());
+  std::printf("client Get of 64 MiB into a stream: %.1f MiB/s, ratio %.2f (target >= 0.90)\n",
+              get.MiBps(), get.MiBps() / bare.MiBps());
+  std::printf("bare WinHTTP read loop into a file: %.1f MiB/s (baseline of the downloads)\n",
+              bareToFile.MiBps());
   std::printf("DownloadFile of 64 MiB: %.1f MiB/s, ratio %.2f (target >= 0.90)\n", download.MiBps(),
               download.MiBps() / bareToFile.MiBps());
   std::printf("DownloadFile with resuming on: %.1f MiB/s, ratio %.2f\n", resumable.MiBps(),

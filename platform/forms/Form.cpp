@@ -35,14 +35,11 @@ void TForm::BeforeDestruction() {
 
 DWORD TForm::BorderStyleBits(TBorderStyle style) {
   switch (style) {
-    case TBorderStyle::bsNone:
-      return WS_POPUP;
-    case TBorderStyle::bsSingle:
-      return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    case TBorderStyle::bsNone: return WS_POPUP;
+    case TBorderStyle::bsSingle: return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     case TBorderStyle::bsSizeable:
       return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
-    case TBorderStyle::bsToolWindow:
-      return WS_CAPTION | WS_SYSMENU;
+    case TBorderStyle::bsToolWindow: return WS_CAPTION | WS_SYSMENU;
   }
   return 0;
 }
@@ -103,30 +100,21 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   try {
     if (HandleMessage(msg, wp, lp, result)) return result;
     switch (msg) {
-      case WM_CLOSE:
-        Close();
-        return 0;
+      case WM_CLOSE: Close(); return 0;
       case WM_SHOWWINDOW:
         if (wp) OnShow();
         break;
       case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE) OnActivate();
         break;
-      case WM_ACTIVATEAPP:
-        Application().NotifyActivateApp(wp != 0);
-        break;
+      case WM_ACTIVATEAPP: Application().NotifyActivateApp(wp != 0); break;
       case WM_SIZE:
         RealignChildren(hwnd_);
         OnResize();
         break;
-      case CM_RELEASE:
-        Application().FreeForm(this);
-        return 0;
-      case WM_NCDESTROY:
-        hwnd_ = nullptr;
-        break;
-      default:
-        break;
+      case CM_RELEASE: Application().FreeForm(this); return 0;
+      case WM_NCDESTROY: hwnd_ = nullptr; break;
+      default: break;
     }
   } catch (const std::exception& e) {
     Application().OnException(e.what());
@@ -165,17 +153,10 @@ void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;
   OnClose(action);
   switch (action) {
-    case TCloseAction::caNone:
-      return;
-    case TCloseAction::caHide:
-      Hide();
-      break;
-    case TCloseAction::caMinimize:
-      SetWindowState(TWindowState::wsMinimized);
-      break;
-    case TCloseAction::caFree:
-      Application().Release(this);
-      break;
+    case TCloseAction::caNone: return;
+    case TCloseAction::caHide: Hide(); break;
+    case TCloseAction::caMinimize: SetWindowState(TWindowState::wsMinimized); break;
+    case TCloseAction::caFree: Application().Release(this); break;
   }
   if (Application().MainForm() == this) Application().Terminate();
 }
@@ -184,8 +165,7 @@ int TForm::ShowModal() {
   if (!hwnd_) return mrNone;
   // Every other enabled window of this thread is disabled for the modal show.
   std::vector<HWND> disabled;
-  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow,
-                      reinterpret_cast<LPARAM>(&disabled));
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&disabled));
   std::erase_if(disabled, [this](HWND h) {
     return h == hwnd_ || !::IsWindowVisible(h) || !::IsWindowEnabled(h);
   });
@@ -240,9 +220,7 @@ void TForm::SetWindowState(TWindowState state) {
       ::ShowWindow(hwnd_, visible ? SW_MINIMIZE : SW_SHOWMINNOACTIVE);
       if (!visible) ::ShowWindow(hwnd_, SW_HIDE);
       break;
-    case TWindowState::wsMaximized:
-      ::ShowWindow(hwnd_, SW_MAXIMIZE);
-      break;
+    case TWindowState::wsMaximized: ::ShowWindow(hwnd_, SW_MAXIMIZE); break;
   }
 }
 

@@ -34,7 +34,7 @@ bool WriteFileAtomic(const std::wstring& path, std::string_view bytes) {
   bool written = false;
   {
     UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     written = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
   }

@@ -40,32 +40,32 @@ extern "C" {
 // framework main window that cannot be made reaches the host as an exception.
 corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainForm,
                                      HINSTANCE mainInstance, const char* manifest) {
-  return win::GuardedLettingThrough<forms::EWindowCreateError>("InitWebCore", corvane::DBool{0}, [&] {
-    corvane::WireLibrary();
-    TQuillon& quillon = GetQuillon();
-    quillon.ControlParams.sMainFestContent = Wide(manifest);
-    if (!quillon.initsystem()) return corvane::DBool{0};
-    quillon.LoadOfflineBuffer();
-    if (appWindow) InitApplicationWindow(appWindow, mainInstance);
-    quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
-    return corvane::DBool{1};
-  });
+  return win::GuardedLettingThrough<forms::EWindowCreateError>(
+      "InitWebCore", corvane::DBool{0}, [&] {
+        corvane::WireLibrary();
+        TQuillon& quillon = GetQuillon();
+        quillon.ControlParams.sMainFestContent = Wide(manifest);
+        if (!quillon.initsystem()) return corvane::DBool{0};
+        quillon.LoadOfflineBuffer();
+        if (appWindow) InitApplicationWindow(appWindow, mainInstance);
+        quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
+        return corvane::DBool{1};
+      });
 }
 
 corvane::DBool __stdcall RegContext(const char* name, void* context) {
-  return corvane::GuardedExport<corvane::DBool>("RegContext", 0, [&] {
-    return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0;
-  });
+  return corvane::GuardedExport<corvane::DBool>(
+      "RegContext", 0, [&] { return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0; });
 }
 
 corvane::DBool __stdcall UnRegContext(const char* name, void* context) {
-  return corvane::GuardedExport<corvane::DBool>("UnRegContext", 0, [&] {
-    return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0;
-  });
+  return corvane::GuardedExport<corvane::DBool>(
+      "UnRegContext", 0, [&] { return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0; });
 }
 
 void* __stdcall GetContext(const char* name) {
-  return corvane::GuardedExport<void*>("GetContext", nullptr, [&] { return GetQuillon().GetContext(Ansi(name)); });
+  return corvane::GuardedExport<void*>("GetContext", nullptr,
+                                       [&] { return GetQuillon().GetContext(Ansi(name)); });
 }
 
 int __stdcall GetControlParams(const char* configName, const char* section, const char* key,
@@ -73,8 +73,7 @@ int __stdcall GetControlParams(const char* configName, const char* section, cons
   return corvane::GuardedExport("GetControlParams", 0, [&] {
     TBaseConfigSection* config = GetConfigsManage().GetConfig(Wide(configName));
     if (!config) return 0;
-    const std::wstring value =
-        config->GetParamsValue(Wide(section), Wide(key), Wide(defaultValue));
+    const std::wstring value = config->GetParamsValue(Wide(section), Wide(key), Wide(defaultValue));
     if (out) CopyOut(win::WideToAnsi(value), out, corvane::kControlParamsBufferSize);
     return 1;
   });
@@ -83,8 +82,9 @@ int __stdcall GetControlParams(const char* configName, const char* section, cons
 int __stdcall SetControlParams(const char* configName, const char* section, const char* key,
                                const char* value) {
   return corvane::GuardedExport("SetControlParams", 0, [&] {
-    return GetConfigsManage().GetConfigEx(Wide(configName))->SetParamsValue(
-               Wide(section), Wide(key), Wide(value))
+    return GetConfigsManage()
+                   .GetConfigEx(Wide(configName))
+                   ->SetParamsValue(Wide(section), Wide(key), Wide(value))
                ? 1
                : 0;
   });

@@ -3,8 +3,8 @@
 
 extern "C" {
 int __stdcall UpdateApp(int, int) { return 1; }
-void __stdcall GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion,
-                                    char* areaCode, int) {
+void __stdcall GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion, char* areaCode,
+                                    int) {
   for (char* p : {productCode, productCodeAndVersion, areaCode}) {
     if (p) *p = '\0';
   }

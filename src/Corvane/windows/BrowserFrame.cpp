@@ -9,8 +9,8 @@ namespace {
 class TBlankFrame final : public IBrowserFrame {
  public:
   explicit TBlankFrame(HWND parent) {
-    hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
   }
   ~TBlankFrame() override {
     if (hwnd_) ::DestroyWindow(hwnd_);

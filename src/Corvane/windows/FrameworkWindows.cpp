@@ -77,10 +77,9 @@ HWND OpenMainBrowserWindow(bool bNeedShowMain, void* userContext,
   const TFormParams& fp = Params().FormParam;
   TMainForm* form = nullptr;
   if (forms::Application().MainForm()) {
-    form = frameworkMain->ForceOpenNewForm(nullptr, false, handler, !Params().gIsUseCef,
-                                           fp.bHidePageControl, fp.bHideHeadBar, fp.bHideStatusBar,
-                                           fp.bHideToolBar, fp.bHideBoard, "",
-                                           fp.bHideActionButton, 0);
+    form = frameworkMain->ForceOpenNewForm(
+        nullptr, false, handler, !Params().gIsUseCef, fp.bHidePageControl, fp.bHideHeadBar,
+        fp.bHideStatusBar, fp.bHideToolBar, fp.bHideBoard, "", fp.bHideActionButton, 0);
   } else {
     TOpenNewFormSet rec = frameworkMain->OpenFormSet();
     rec.SetUrl(indexUrl);
@@ -146,7 +145,8 @@ int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
   IntfRef<IControlParamsInf> optionsRef(options);
   if (options) options->Release();  // IntfRef holds its own reference
   TMainForm* form = CreateWebCorForm(nullptr, userContext, bUseIE, ansiUrl, handler, options);
-  if (!form) throw forms::EWindowCreateError(win::WideToAnsi(L"FormShowModal CreateWebCorForm异常"));
+  if (!form)
+    throw forms::EWindowCreateError(win::WideToAnsi(L"FormShowModal CreateWebCorForm异常"));
   form->SetModalContext(context);
   if (auto* sub = dynamic_cast<TfrmSubBrowser*>(form)) sub->SetDisableCaFree(true);
   if (form->Visible()) form->Close();

@@ -25,8 +25,8 @@ HWND OpenMainBrowserWindow(bool bNeedShowMain, void* userContext,
 // Runs the message loop (handing the main browser window to a workbench first when needed).
 void RunApplication();
 void TerminateApplication();
-// A secondary window shown modally; its modal result. Throws forms::EWindowCreateError when no window
-// could be made.
+// A secondary window shown modally; its modal result. Throws forms::EWindowCreateError when no
+// window could be made.
 int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
                      corvane::TProcWebBrowserEventEx handler, IAppContext* context);
 // A secondary window; its handle. Throws forms::EWindowCreateError when no window could be made.

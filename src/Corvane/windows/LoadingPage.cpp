@@ -6,8 +6,8 @@ std::string EscapeUrlForPage(std::string_view ansiUrl) {
   out.reserve(ansiUrl.size());
   for (const char ch : ansiUrl) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool unsafe = c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' ||
-                        c == '>' || c == '\\' || c == '`';
+    const bool unsafe = c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' ||
+                        c == '\\' || c == '`';
     if (unsafe) {
       out += '%';
       out += kHex[c >> 4];

@@ -24,8 +24,8 @@ bool ReadWhole(const std::wstring& path, std::string& out) {
 }
 
 bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr));
+  win::UniqueFile f(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   DWORD written = 0;
   return f && ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
          written == bytes.size();

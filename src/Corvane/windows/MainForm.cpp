@@ -22,9 +22,7 @@ constexpr int kHeadHeight = 24;
 constexpr int kButtonSize = 18;
 constexpr int kEdge = 5;
 
-std::wstring FormId(const void* p) {
-  return std::to_wstring(reinterpret_cast<std::uintptr_t>(p));
-}
+std::wstring FormId(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
 void Log(const std::wstring& text) { WriteLogMsgW(text); }
 
@@ -34,8 +32,8 @@ std::wstring LocalTimeStamp() {
   SYSTEMTIME t;
   ::GetLocalTime(&t);
   wchar_t buf[32];
-  swprintf(buf, 32, L"%04u%02u%02u%02u%02u%02u%03u", t.wYear, t.wMonth, t.wDay, t.wHour,
-           t.wMinute, t.wSecond, t.wMilliseconds);
+  swprintf(buf, 32, L"%04u%02u%02u%02u%02u%02u%03u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+           t.wSecond, t.wMilliseconds);
   return buf;
 }
 
@@ -82,9 +80,9 @@ void TMainForm::OnCreate() {
   forms::Application().SetTitle(Params().sGlobalTitle);
   if (Params().gUserTamberkClassRoom) {
     const std::wstring cfg = GetModuleDir() + RunningInstanceFileName(Params().gsFrameCode);
-    ::WritePrivateProfileStringW(ClassName().c_str(), Params().gUseMutex ? L"MutexHandle" : L"Handle",
-                                 std::to_wstring(reinterpret_cast<std::uintptr_t>(Handle())).c_str(),
-                                 cfg.c_str());
+    ::WritePrivateProfileStringW(
+        ClassName().c_str(), Params().gUseMutex ? L"MutexHandle" : L"Handle",
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(Handle())).c_str(), cfg.c_str());
   }
 
   pnl_Container = std::make_unique<forms::TPanel>(Handle());
@@ -301,24 +299,19 @@ void TMainForm::LayoutButtons() {
         b->SetVisible(false);
       }
       break;
-    case 2:
-      btnMin->SetVisible(false);
-      break;
+    case 2: btnMin->SetVisible(false); break;
     case 3:
       btnMax->SetVisible(false);
       btnResize->SetVisible(false);
       btnMin->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
       break;
-    case 4:
-      btnClose->SetVisible(false);
-      break;
+    case 4: btnClose->SetVisible(false); break;
     case 5:
       btnMax->SetVisible(false);
       btnResize->SetVisible(false);
       btnMin->SetVisible(false);
       break;
-    default:
-      break;
+    default: break;
   }
   if (btnMax->Visible() || btnResize->Visible()) {
     const bool maximized = WindowState() == forms::TWindowState::wsMaximized;
@@ -451,7 +444,8 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
     case OSNewWindow: {
       TMainForm* form = nullptr;
       if (FSubFormParams.get()) {
-        form = CreateWebCorForm(nullptr, FuserContext, false, ansiUrl, handler, FSubFormParams.get());
+        form =
+            CreateWebCorForm(nullptr, FuserContext, false, ansiUrl, handler, FSubFormParams.get());
         if (!form) return false;
         form->SetRunMode(RMAsAppForm);
         form->Show();
@@ -484,8 +478,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
       SetUrl(ansiUrl);
       if (out) *out = this;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -493,8 +486,7 @@ TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
                                        corvane::TProcWebBrowserEventEx handler, bool bUseIE,
                                        bool bHidePageControl, bool bHideHeadBar,
                                        bool bHideStatusBar, bool bHideToolBar, bool bHideBoard,
-                                       const std::string& ansiUrl,
-                                       std::uint32_t bHideActionButton,
+                                       const std::string& ansiUrl, std::uint32_t bHideActionButton,
                                        std::uint8_t bHideWebBoarder) {
   FOpenFormSet.bNeedShow = bNeedShow;
   const TOpenNewFormSet saved = FOpenFormSet;
@@ -528,9 +520,10 @@ bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
   if (ansiScript.empty()) return false;
   ScopedRecord script(ansiScript.c_str(), ansiScript.size() + 1);
   DWORD_PTR answer = 0;
-  if (webId && ::SendMessageTimeoutW(webId, wm::WM_WEB_EXECUTE_SCRIPT,
-                                     reinterpret_cast<WPARAM>(ansiScript.c_str()), 1,
-                                     SMTO_ABORTIFHUNG, 30000, &answer) &&
+  if (webId &&
+      ::SendMessageTimeoutW(webId, wm::WM_WEB_EXECUTE_SCRIPT,
+                            reinterpret_cast<WPARAM>(ansiScript.c_str()), 1, SMTO_ABORTIFHUNG,
+                            30000, &answer) &&
       answer == wm::kHandled) {
     return true;
   }

@@ -50,9 +50,7 @@ DWORD gLastWebFocus = 0;  // over all windows of the process
 bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   result = 0;
   switch (msg) {
-    case WM_NCHITTEST:
-      result = NcHitTest(lp);
-      return true;
+    case WM_NCHITTEST: result = NcHitTest(lp); return true;
     case WM_GETMINMAXINFO:
       if (FMinWidth > 0 || FMinHeight > 0) {
         auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
@@ -71,12 +69,8 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
         return true;
       }
       return false;
-    case WM_COPYDATA:
-      result = WmCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
-      return true;
-    case wm::WM_FRAME_DRAG_MOVE:
-      WmDragMove();
-      return true;
+    case WM_COPYDATA: result = WmCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp)); return true;
+    case wm::WM_FRAME_DRAG_MOVE: WmDragMove(); return true;
     case wm::WM_FRAME_SHOW_HIDE:
       if (wp == 2) {
         const RECT r = BoundsRect();
@@ -91,12 +85,8 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
         Show();
       }
       return true;
-    case wm::WM_FRAME_SHOW_URL_IN_NEW_FORM:
-      result = WmShowUrlInNewForm(wp, lp);
-      return true;
-    case wm::WM_FRAME_PING:
-      result = wm::kHandled;
-      return true;
+    case wm::WM_FRAME_SHOW_URL_IN_NEW_FORM: result = WmShowUrlInNewForm(wp, lp); return true;
+    case wm::WM_FRAME_PING: result = wm::kHandled; return true;
     case wm::WM_FRAME_CLEAR_TEMP:
       if (Params().gUserTamberkClassRoom) DeleteFolderTree(GetModuleDir() + L"Temp\\");
       return true;
@@ -114,34 +104,21 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
       result = frame ? reinterpret_cast<LRESULT>(frame->Handle()) : 0;
       return true;
     }
-    case wm::WM_WEB_SHOW:
-      result = WmShow(wp);
-      return true;
+    case wm::WM_WEB_SHOW: result = WmShow(wp); return true;
     case wm::WM_FRAME_SET_SIZE: {
       const RECT r = BoundsRect();
       SetBounds(r.left, r.top, wp != 0 ? int(wp) : r.right - r.left,
                 int(lp) > 0 ? int(lp) : r.bottom - r.top);
       return true;
     }
-    case wm::WM_FRAME_OPEN_NEW_BROWSER:
-      result = WmOpenNewBrowser(wp, lp);
-      return true;
-    case wm::WM_FRAME_CLOSE_FORM:
-      result = WmCloseForm(wp, lp);
-      return true;
+    case wm::WM_FRAME_OPEN_NEW_BROWSER: result = WmOpenNewBrowser(wp, lp); return true;
+    case wm::WM_FRAME_CLOSE_FORM: result = WmCloseForm(wp, lp); return true;
     case wm::WM_FRAME_ACCEPTED_3028:
     case wm::WM_FRAME_ACCEPTED_6025:
-    case wm::WM_FRAME_AFTER_RESIZE:
-      return true;
-    case wm::WM_WEB_NAVIGATE:
-      result = WmNavigate(wp, lp);
-      return true;
-    case wm::WM_FRAME_REG_PARENT_PROC:
-      result = WmRegParentProc(wp);
-      return true;
-    case wm::WM_FRAME_SET_OPEN_STATE:
-      result = WmSetOpenState(wp, lp);
-      return true;
+    case wm::WM_FRAME_AFTER_RESIZE: return true;
+    case wm::WM_WEB_NAVIGATE: result = WmNavigate(wp, lp); return true;
+    case wm::WM_FRAME_REG_PARENT_PROC: result = WmRegParentProc(wp); return true;
+    case wm::WM_FRAME_SET_OPEN_STATE: result = WmSetOpenState(wp, lp); return true;
     case wm::WM_FRAME_SET_BOUNDS:
       SetBounds(0, 0, int(wp), int(lp));
       result = wm::kBoundsSet;
@@ -152,26 +129,17 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
     case wm::WM_FRAME_LAYOUT_BUTTONS:
       if (IsLiveForm(this)) LayoutButtons();
       return true;
-    case wm::WM_FRAME_AUTO_TEST:
-      WmAutoTest();
-      return true;
-    case wm::WM_WEB_GET_FORM:
-      result = reinterpret_cast<LRESULT>(this);
-      return true;
+    case wm::WM_FRAME_AUTO_TEST: WmAutoTest(); return true;
+    case wm::WM_WEB_GET_FORM: result = reinterpret_cast<LRESULT>(this); return true;
     case wm::WM_FRAME_CLOSE_WEB:
       // Only this window's own frame: the address is compared, never followed.
       if (!IsCallerBound() && frame_ && wp == reinterpret_cast<WPARAM>(frame_.get())) {
         frame_->SendWindowCloseEvent();
       }
       return true;
-    case wm::WM_FRAME_MODAL_RESULT:
-      SetModalResult(int(wp));
-      return true;
-    case wm::WM_FRAME_RUN_SCRIPT:
-      result = WmRunScript(wp, lp);
-      return true;
-    default:
-      return false;
+    case wm::WM_FRAME_MODAL_RESULT: SetModalResult(int(wp)); return true;
+    case wm::WM_FRAME_RUN_SCRIPT: result = WmRunScript(wp, lp); return true;
+    default: return false;
   }
 }
 
@@ -265,7 +233,8 @@ LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
     } else {
       for (int i = 0; i < lstForms.Count(); ++i) {
         auto* f = static_cast<TMainForm*>(lstForms.GetItems(i)->Data);
-        const HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(lp)));
+        const HWND h =
+            reinterpret_cast<HWND>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(lp)));
         if (f->CreatedHandle() == h || f->Handle() == h) {
           target = f;
           WriteLogMsgW(L"关闭窗口方式2");
@@ -337,8 +306,9 @@ LRESULT TMainForm::WmRegParentProc(WPARAM wp) {
   std::memcpy(&caller, data, sizeof caller);
   lstProcList.push_back(caller);
   const TMainForm* main = FrameworkMainWindow() ? FrameworkMainWindow() : this;
-  const TProcInfo self{::GetCurrentProcessId(),
-                       static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(main->Handle()))};
+  const TProcInfo self{
+      ::GetCurrentProcessId(),
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(main->Handle()))};
   std::memcpy(data, &self, sizeof self);
   const LRESULT answer = Params().gIsUseCef ? wm::kHandled : wm::kHandledIE;
   block.SetKqEvent();
@@ -346,21 +316,13 @@ LRESULT TMainForm::WmRegParentProc(WPARAM wp) {
 }
 
 LRESULT TMainForm::WmSetOpenState(WPARAM wp, LPARAM lp) {
-  WriteLogMsg("self=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
-              "  TConfigType=" + std::to_string(wp) + " CTHidePageControl = ;" +
-              std::to_string(lp));
+  WriteLogMsg("self=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "  TConfigType=" +
+              std::to_string(wp) + " CTHidePageControl = ;" + std::to_string(lp));
   switch (wp) {
-    case wm::kSetOpenState:
-      FOpenFormSet.iOpenStat = static_cast<std::uint8_t>(lp & 0xFF);
-      break;
-    case wm::kSetHideToolBar:
-      FOpenFormSet.bHideToolBar = lp != 0;
-      break;
-    case wm::kSetHidePageControl:
-      FOpenFormSet.bHidePageControl = lp != 0;
-      break;
-    default:
-      break;
+    case wm::kSetOpenState: FOpenFormSet.iOpenStat = static_cast<std::uint8_t>(lp & 0xFF); break;
+    case wm::kSetHideToolBar: FOpenFormSet.bHideToolBar = lp != 0; break;
+    case wm::kSetHidePageControl: FOpenFormSet.bHidePageControl = lp != 0; break;
+    default: break;
   }
   return wm::kHandled;
 }
@@ -427,8 +389,8 @@ void TMainForm::WmAutoTest() {
   if (iTestCloseCnt > 0) {
     WriteLogMsgW(L"第:" + std::to_wstring(iTestCloseCnt) + L"/" +
                  std::to_wstring(Params().Browser.AutoTestCnt) + L"次测试");
-    if (TMainForm* form = CreateWebCorForm(nullptr, FuserContext, false, FUrl, FOnWebEventEx,
-                                           nullptr)) {
+    if (TMainForm* form =
+            CreateWebCorForm(nullptr, FuserContext, false, FUrl, FOnWebEventEx, nullptr)) {
       const RECT& r = SavedRect();
       if (r.right != r.left) form->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
       form->Show();

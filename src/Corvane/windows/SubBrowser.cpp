@@ -116,8 +116,7 @@ void TfrmSubBrowser::BringFront(WPARAM wp) {
 void TfrmSubBrowser::SetMainFormToFront() {
   if (!IsCallerBound()) return;
   FCurFocus = ::GetFocus();
-  ::PostMessageW(CallerWindow(), wm::WM_FRAME_CALLER_ACTION, 4,
-                 reinterpret_cast<LPARAM>(Handle()));
+  ::PostMessageW(CallerWindow(), wm::WM_FRAME_CALLER_ACTION, 4, reinterpret_cast<LPARAM>(Handle()));
 }
 
 void TfrmSubBrowser::OnActivate() {
@@ -159,9 +158,8 @@ void TfrmSubBrowser::MinWindow() {
 
 void TfrmSubBrowser::OnCloseQuery(bool& canClose) {
   if (Params().bWhenCloseNeedAsk && IsAppMainForm()) {
-    const int answer =
-        forms::MessageBoxTopmost(Handle(), L"您确定要退出系统吗？", L"提示",
-                                 MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    const int answer = forms::MessageBoxTopmost(Handle(), L"您确定要退出系统吗？", L"提示",
+                                                MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
     if (answer != IDOK) {
       MinimizeToTray();
       canClose = false;
@@ -195,7 +193,8 @@ void TfrmSubBrowser::TrayBlink() {
   if (WindowServices().BubbleCnt() > 0) {
     if (!FCnTrayIcon->Visible()) FCnTrayIcon->SetVisible(true);
     bShowingEmptyIcon = !bShowingEmptyIcon;
-    HICON empty = ::LoadIconW(win::ModuleOfAddress(reinterpret_cast<const void*>(&ApplicationIcon)), L"emptyico");
+    HICON empty = ::LoadIconW(win::ModuleOfAddress(reinterpret_cast<const void*>(&ApplicationIcon)),
+                              L"emptyico");
     FCnTrayIcon->SetIcon(bShowingEmptyIcon && empty ? empty : ApplicationIcon());
   } else if (bShowingEmptyIcon) {
     bShowingEmptyIcon = false;
@@ -233,16 +232,15 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
       }
       return false;
     }
-    default:
-      return TMainForm::HandleMessage(msg, wp, lp, result);
+    default: return TMainForm::HandleMessage(msg, wp, lp, result);
   }
 }
 
 TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
                                  const TOpenNewFormSet& record, bool asAppMainForm) {
-  TfrmSubBrowser* form =
-      asAppMainForm ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
-                    : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
+  TfrmSubBrowser* form = asAppMainForm
+                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
+                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
   form->InitForm(record, handler);
   return form;
 }

@@ -22,7 +22,8 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
     rec.bHidePageControl = options->GetParamAsBoolean("HidePageControl", 1) != 0;
     rec.bHideToolBar = options->GetParamAsBoolean("HideToolBar", 1) != 0;
     rec.bFixed = options->GetParamAsBoolean("Fixed", 0) != 0;
-    rec.bHideWebBoarder = static_cast<std::uint8_t>(options->GetParamAsInteger("HideWebBoarder", 1));
+    rec.bHideWebBoarder =
+        static_cast<std::uint8_t>(options->GetParamAsInteger("HideWebBoarder", 1));
     rec.bHideActionButton =
         static_cast<std::uint32_t>(options->GetParamAsInteger("HideActionButton", 1));
     rec.popMax = options->GetParamAsBoolean("popMax", 0) != 0;

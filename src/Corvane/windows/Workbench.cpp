@@ -65,13 +65,11 @@ HWND TWorkbenchApp::Handle() {
 
 LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case wm::WB_ALIVE:
-      return wm::kWorkbenchAlive;
+    case wm::WB_ALIVE: return wm::kWorkbenchAlive;
     case wm::WB_SHOW_EMBEDDED:
       if (TMainForm* main = Workbench().FMainForm; main && IsLiveForm(main)) main->Show();
       return 0;
-    default:
-      return ::DefWindowProcW(hwnd, msg, wp, lp);
+    default: return ::DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
 
@@ -111,7 +109,8 @@ void TWorkbenchApp::Activated() {
   if (now - last < 800) return;
   lastActivation_ = now;
   HWND focus = ::GetFocus();
-  ::PostMessageW(GetParentHD(), wm::WB_ACTIVATED, WPARAM(MgnAddr()), LPARAM(::GetCurrentProcessId()));
+  ::PostMessageW(GetParentHD(), wm::WB_ACTIVATED, WPARAM(MgnAddr()),
+                 LPARAM(::GetCurrentProcessId()));
   if (WorkbenchMainHD()) ::SetForegroundWindow(WorkbenchMainHD());
   if (focus) ::SetFocus(focus);
 }
@@ -125,12 +124,12 @@ bool TWorkbenchApp::ReturnMainForm(TMainForm* mainForm) {
     forms::Application().ShowMainForm = false;
     if (WorkbenchMainHD()) mainForm->SetOwner(WorkbenchMainHD());
     const HWND app = forms::Application().Handle();
-    ::SetWindowLongPtrW(app, GWL_EXSTYLE,
-                        ::GetWindowLongPtrW(app, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    ::SetWindowLongPtrW(app, GWL_EXSTYLE, ::GetWindowLongPtrW(app, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
   }
   FMainForm = mainForm;
   const WPARAM mgn = WPARAM(MgnAddr());
-  ::SendMessageW(GetParentHD(), wm::WB_EMBED_WINDOW, mgn, reinterpret_cast<LPARAM>(mainForm->Handle()));
+  ::SendMessageW(GetParentHD(), wm::WB_EMBED_WINDOW, mgn,
+                 reinterpret_cast<LPARAM>(mainForm->Handle()));
   ::SendMessageW(GetParentHD(), wm::WB_ANSWER_WINDOW, mgn, reinterpret_cast<LPARAM>(hwnd_));
   const LRESULT accepted =
       ::SendMessageW(GetParentHD(), wm::WB_REGISTER_PROCESS, mgn, LPARAM(::GetCurrentProcessId()));

@@ -76,20 +76,14 @@ class AppendLock {
   bool held_ = false;
 };
 
-win::UniqueFile OpenForAppend(const std::wstring& path) {
-  // Append-only access: every write lands at the current end of file.
-  return win::UniqueFile(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // The unit's initialisation: the folder exists from the moment the module is loaded.
 [[maybe_unused]] const bool g_folderCreated = win::CreateFolderTree(DayLogFolder());
 
 }  // namespace
 
 std::wstring GetModuleDir() {
-  return win::FolderOf(win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
+  return win::FolderOf(
+      win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
 }
 
 std::wstring DayLogFolder() { return GetModuleDir() + L"Temp"; }
@@ -110,29 +104,47 @@ void WriteLogMsgW(std::wstring_view text, std::wstring_view tag) {
   WriteLogMsgTo(win::WideToAnsi(text), tag);
 }
 
-void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
+std::string DayLogLine(const SYSTEMTIME& now, std::string_view ansiText) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u: ", now.wYear,
-                now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u: ", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
   std::string line = stamp;
   line.append(ansiText);
   line += "\r\n";
+  return line;
+}
+
+std::wstring DayLogFileOfToday(std::wstring_view tag, const SYSTEMTIME& now) {
+  return DayLogFile(tag, FormatDate(now));
+}
+
+DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes) {
+  AppendLock lock(path);
+  // Append-only access: every write lands at the current end of file.
+  win::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return ::GetLastError();
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr)) {
+    return ::GetLastError();
+  }
+  return ERROR_SUCCESS;
+}
+
+void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  const std::string line = DayLogLine(now, ansiText);
 
   if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
 
-  const std::wstring path = DayLogFile(tag, FormatDate(now));
-  AppendLock lock(path);
-  win::UniqueFile file = OpenForAppend(path);
-  if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+  const std::wstring path = DayLogFileOfToday(tag, now);
+  if (AppendLogBytes(path, line) == ERROR_PATH_NOT_FOUND) {
     // The "Temp" folder was deleted while the process ran: make it again.
     win::CreateFolderTree(DayLogFolder());
-    file = OpenForAppend(path);
+    AppendLogBytes(path, line);  // the day log never reports failures
   }
-  if (!file) return;  // the day log never reports failures
-  DWORD written = 0;
-  ::WriteFile(file.get(), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
 void LogWithProcessTimes(std::string_view ansiText) {

@@ -59,9 +59,10 @@ TNativeMethod::TNativeMethod(SettingsPlaces places) : places_(std::move(places))
 TNativeMethod::~TNativeMethod() {
   destroying_ = true;
   try {
-    auto list = workers::GlobalWorkerList();
-    list->Clear(L"");
-    list->Purge();
+    if (auto list = workers::ExistingGlobalWorkerList()) {
+      list->Clear(L"");
+      list->Purge();
+    }
   } catch (const std::exception& e) {
     ::OutputDebugStringA((std::string("[TNativeMethod.Destroy]") + e.what()).c_str());
   }

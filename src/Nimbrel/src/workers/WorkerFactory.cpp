@@ -219,6 +219,15 @@ IWorkerFactory* GlobalWorkerFactory() {
 
 ComRef<IBackgroundWorkerList> GlobalWorkerList() { return GlobalWorkerFactory()->WorkerList(); }
 
+ComRef<IBackgroundWorkerList> ExistingGlobalWorkerList() {
+  ComRef<TWorkerFactory> factory;
+  {
+    std::lock_guard lock(gMutex);
+    factory = gFactory;
+  }
+  return factory ? factory->WorkerList() : nullptr;
+}
+
 void ReleaseGlobalWorkerFactory(bool underLoaderLock) {
   ShutDownBusyWorkers(underLoaderLock);
   ComRef<TWorkerFactory> factory;

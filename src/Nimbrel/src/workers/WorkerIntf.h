@@ -173,6 +173,8 @@ struct IWorkerFactory : IUnknown {
 // The one factory of the process, created on first use (on the main thread).
 IWorkerFactory* GlobalWorkerFactory();
 ComRef<IBackgroundWorkerList> GlobalWorkerList();
+// The global list when the factory exists (nullptr otherwise: nothing is made).
+ComRef<IBackgroundWorkerList> ExistingGlobalWorkerList();
 // Ends the factory: busy workers are cancelled and waited for (bounded) before their threads are
 // ended, their windows destroyed; then the list, the message window and the window creator go.
 // `underLoaderLock`: the plug-in is being unloaded (DllMain), so threads are not waited for

@@ -1,0 +1,256 @@
+// Background workers against the real system: threads, hidden windows of the main thread,
+// posted reports and the trace log.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "Text/Utf.h"
+#include "Win/Ansi.h"
+#include "Win/ComObject.h"
+#include "Win/ModulePath.h"
+#include "ops/TraceLog.h"
+#include "workers/BackgroundWorker.h"
+#include "workers/WorkerIntf.h"
+
+using namespace nimbrel::workers;
+
+namespace {
+
+// Pumps the main thread's messages until done() or a 15 s guard (a hang fails, never waits on).
+bool PumpUntil(const std::function<bool()>& done) {
+  const ULONGLONG end = ::GetTickCount64() + 15000;
+  while (!done()) {
+    if (::GetTickCount64() > end) return false;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    if (done()) break;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// Events as "<kind>:<progress or values>@<main|worker>", in arrival order.
+struct Journal {
+  std::mutex m;
+  std::vector<std::string> lines;
+  std::atomic<bool> completed{false};
+  std::atomic<bool> completedCancelled{false};
+  void Add(const WorkerEvent& e) {
+    static const char* kinds[] = {"start", "work", "progress", "complete", "feedback"};
+    std::string line = kinds[e.kind];
+    if (e.kind == weProgress) line += ":" + std::to_string(e.progress);
+    if (e.kind == weFeedback) line += ":" + std::to_string(e.value1) + "," + std::to_string(e.value2);
+    line += ::GetCurrentThreadId() == MainThreadId() ? "@main" : "@worker";
+    {
+      std::lock_guard lock(m);
+      lines.push_back(line);
+    }
+    if (e.kind == weComplete) {
+      completedCancelled = e.flag;
+      completed = true;
+    }
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(m);
+    return lines;
+  }
+};
+
+std::string TraceText() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  return testing_support::ReadFileBytes(nimbrel::ops::TraceLogFile(win::ModulePath(nullptr), now));
+}
+
+std::string Ansi(const std::wstring& text) { return win::WideToAnsi(text); }
+
+// Counts its own destruction (kept as a worker's Data to see when the worker is freed).
+class Sentinel : public win::ComObject<IUnknown> {
+ public:
+  explicit Sentinel(std::atomic<int>& freed) : freed_(freed) {}
+  ~Sentinel() override { ++freed_; }
+
+ private:
+  std::atomic<int>& freed_;
+};
+
+class Workers : public ::testing::Test {
+ protected:
+  void SetUp() override { GlobalWorkerFactory(); }  // the test's thread is the main thread
+  void TearDown() override { ReleaseGlobalWorkerFactory(false); }
+};
+
+}  // namespace
+
+TEST_F(Workers, ReportsReachTheMainThreadInOrderAndTheWaitingFormsWaitForTheirHandler) {
+  Journal journal;
+  std::atomic<bool> feedbackHandled{false};
+  std::atomic<bool> sawHandledBeforeReturn{false};
+  std::atomic<bool> synchronizedOnMain{false};
+  auto worker = GlobalWorkerList()->Add(L"job", L"");
+  worker->ExecuteWith([&](const WorkerEvent& e) {
+    journal.Add(e);
+    if (e.kind == weFeedback) feedbackHandled = true;
+    if (e.kind != weWork) return;
+    e.worker->ReportProgress(1);
+    e.worker->ReportProgressWait(2);
+    e.worker->ReportProgress(3);
+    e.worker->ReportFeedbackWait(7, 8);
+    sawHandledBeforeReturn = feedbackHandled.load();
+    int argument = 5;
+    e.worker->Synchronize(
+        [&](void* arg) {
+          synchronizedOnMain = ::GetCurrentThreadId() == MainThreadId() && *static_cast<int*>(arg) == 5;
+        },
+        &argument);
+  });
+  EXPECT_TRUE(worker->IsBusy());
+  ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
+  EXPECT_EQ(journal.Lines(),
+            (std::vector<std::string>{"start@main", "work@worker", "progress:1@main", "progress:2@main",
+                                      "progress:3@main", "feedback:7,8@main", "complete@main"}));
+  EXPECT_TRUE(sawHandledBeforeReturn);
+  EXPECT_TRUE(synchronizedOnMain);
+  EXPECT_FALSE(journal.completedCancelled);
+  EXPECT_FALSE(worker->IsBusy());
+  EXPECT_TRUE(worker->Finished());
+  EXPECT_EQ(worker->ThreadID(), 0u);
+}
+
+TEST_F(Workers, ReportsFromAnyOtherThreadRaiseAndABusyWorkerCannotStartAgain) {
+  auto worker = GlobalWorkerFactory()->NewWorker(L"download:x", L"", nullptr);
+  try {
+    worker->ReportProgress(1);
+    FAIL() << "reporting from the main thread must raise";
+  } catch (const EBackgroundWorker& e) {
+    EXPECT_EQ(text::Utf8ToWide(e.what()), L"您必须在OnWork或OnWorkProc事件函数中调用【download:x.ReportProgress】");
+  }
+  EXPECT_THROW(worker->AcceptCancellation(), EBackgroundWorker);
+
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  worker->ExecuteWith([&](const WorkerEvent& e) {
+    if (e.kind == weWork) ::WaitForSingleObject(release, 10000);
+  });
+  try {
+    worker->Execute();
+    FAIL() << "a busy worker must refuse to start";
+  } catch (const EBackgroundWorker& e) {
+    EXPECT_EQ(text::Utf8ToWide(e.what()), L"【download:x】已经在执行了");
+  }
+  ::SetEvent(release);
+  worker->WaitFor();
+  EXPECT_FALSE(worker->IsBusy());
+  ::CloseHandle(release);
+}
+
+TEST_F(Workers, CancelledJobCompletesAsCancelled) {
+  Journal journal;
+  auto worker = GlobalWorkerFactory()->NewWorker(L"loop", L"", nullptr);
+  std::atomic<bool> running{false};
+  worker->ExecuteWith([&](const WorkerEvent& e) {
+    journal.Add(e);
+    if (e.kind != weWork) return;
+    running = true;
+    while (!e.worker->CancellationPending()) ::Sleep(1);
+    e.worker->AcceptCancellation();
+  });
+  ASSERT_TRUE(PumpUntil([&] { return running.load(); }));
+  EXPECT_TRUE(worker->Cancel());
+  worker->WaitFor();
+  EXPECT_TRUE(journal.completed);
+  EXPECT_TRUE(journal.completedCancelled);
+  EXPECT_TRUE(worker->Cancelled());
+  EXPECT_FALSE(worker->Cancel()) << "no longer busy";
+}
+
+TEST_F(Workers, AFailingWorkRoutineReportsTheFailureAndTracesIt) {
+  Journal journal;
+  auto worker = GlobalWorkerFactory()->NewWorker(L"failing", L"", nullptr);
+  const std::string marker = "boom " + std::to_string(::GetCurrentProcessId());
+  worker->ExecuteWith([&](const WorkerEvent& e) {
+    journal.Add(e);
+    if (e.kind == weWork) throw std::runtime_error(marker);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
+  EXPECT_TRUE(journal.completedCancelled) << "a failed job must not complete as a success";
+  EXPECT_NE(TraceText().find(Ansi(L"【异常】[TBackgroundWorker.DoWork]") + marker), std::string::npos);
+}
+
+TEST_F(Workers, TheThreadKeepsItsWorkerUntilTheCompletionWasHandled) {
+  std::atomic<int> freed{0};
+  Journal journal;
+  HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  {
+    auto worker = GlobalWorkerFactory()->NewWorker(L"orphan", L"", nullptr);
+    worker->SetData(win::MakeComObject<Sentinel>(freed).Get());
+    worker->ExecuteWith([&](const WorkerEvent& e) {
+      journal.Add(e);
+      if (e.kind == weWork) ::WaitForSingleObject(release, 10000);
+    });
+  }  // the only outside reference is gone while the job runs
+  EXPECT_EQ(freed, 0);
+  ::SetEvent(release);
+  ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
+  EXPECT_EQ(freed, 1) << "freed once its completion was handled";
+  ::CloseHandle(release);
+}
+
+TEST_F(Workers, ShuttingDownCancelsWaitsAndEndsOnlyAWorkerThatIgnoresIt) {
+  // One worker stops when asked (it is blocked in a waiting report that nobody handles, since
+  // the main thread does not pump); one never looks at the request.
+  std::atomic<bool> politeStarted{false}, stubbornStarted{false}, politeReturned{false};
+  std::atomic<bool> stop{false};
+  auto polite = GlobalWorkerList()->Add(L"polite", L"");
+  polite->ExecuteWith([&](const WorkerEvent& e) {
+    if (e.kind != weWork) return;
+    politeStarted = true;
+    while (!e.worker->CancellationPending()) e.worker->ReportProgressWait(1);
+    e.worker->AcceptCancellation();
+    politeReturned = true;
+  });
+  auto stubborn = GlobalWorkerList()->Add(L"stubborn", L"");
+  stubborn->ExecuteWith([&](const WorkerEvent& e) {
+    if (e.kind != weWork) return;
+    stubbornStarted = true;
+    while (!stop) ::Sleep(5);
+  });
+  while (!politeStarted || !stubbornStarted) ::Sleep(1);
+
+  ReleaseGlobalWorkerFactory(false);
+  EXPECT_TRUE(politeReturned) << "the polite worker ended its routine itself";
+  EXPECT_FALSE(polite->IsBusy());
+  EXPECT_FALSE(stubborn->IsBusy());
+  const std::string trace = TraceText();
+  EXPECT_NE(trace.find(Ansi(L"在关闭应用程序之前, 必须先关闭【stubborn】")), std::string::npos);
+  EXPECT_EQ(trace.find(Ansi(L"必须先关闭【polite】")), std::string::npos);
+  stop = true;
+}
+
+TEST_F(Workers, TheListFindsByNameWithoutCaseAndPurgesFinishedWorkers) {
+  auto list = GlobalWorkerFactory()->NewWorkerList();
+  auto a = list->Add(L"download:x", L"a");
+  auto b = list->Add(L"install:y", L"B");
+  EXPECT_EQ(list->Find(L"DOWNLOAD:X"), a);
+  EXPECT_EQ(list->Find(L"none"), nullptr);
+  EXPECT_EQ(list->IndexOfName(L"download:x", L"A"), -1) << "the namespace counts with case";
+  EXPECT_EQ(list->IndexOfName(L"Download:X", L"a"), 0);
+  EXPECT_THROW(list->Add(L"", L""), EBackgroundWorker);
+
+  a->SetFinished(true);
+  EXPECT_EQ(list->Find(L"download:x"), a) << "a finished worker stays until the purge";
+  list->Purge();
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->First(), b);
+  list->Clear(L"b");
+  EXPECT_EQ(list->Count(), 0) << "namespaces of Clear compare without case";
+}

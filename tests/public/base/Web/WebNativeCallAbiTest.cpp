@@ -9,18 +9,10 @@
 #include <tuple>
 
 #include "AbiProbe.h"
+#include "TestSupport.h"
 #include "Web/WebNativeCall.h"
 
 namespace {
-
-// The Itanium C++ ABI stores a pointer to a virtual member function as 1 + its byte offset in
-// the vtable.
-template <typename Pmf>
-int Slot(Pmf pmf) {
-  uintptr_t raw = 0;
-  std::memcpy(&raw, &pmf, sizeof(raw));
-  return int((raw - 1) / sizeof(void*));
-}
 
 // One argument of a given parameter type: an input value, or storage for an output whose text
 // the test compares.
@@ -225,7 +217,7 @@ Outcome Run(Probe& probe, I* obj, int slot, HRESULT (STDMETHODCALLTYPE I::*pmf)(
 template <typename I, typename... A>
 void Check(Probe& probe, IUnknown* unknown, int slot, HRESULT (STDMETHODCALLTYPE I::*pmf)(A...)) {
   SCOPED_TRACE("slot " + std::to_string(slot));
-  EXPECT_EQ(Slot(pmf), slot);
+  EXPECT_EQ(testing_support::VtableSlot(pmf), slot);
   I* obj = nullptr;
   ASSERT_EQ(unknown->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&obj)), S_OK);
   Outcome viaCpp = Run(probe, obj, slot, pmf, false);

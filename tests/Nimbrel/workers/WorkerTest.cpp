@@ -49,7 +49,8 @@ struct Journal {
     static const char* kinds[] = {"start", "work", "progress", "complete", "feedback"};
     std::string line = kinds[e.kind];
     if (e.kind == weProgress) line += ":" + std::to_string(e.progress);
-    if (e.kind == weFeedback) line += ":" + std::to_string(e.value1) + "," + std::to_string(e.value2);
+    if (e.kind == weFeedback)
+      line += ":" + std::to_string(e.value1) + "," + std::to_string(e.value2);
     line += ::GetCurrentThreadId() == MainThreadId() ? "@main" : "@worker";
     {
       std::lock_guard lock(m);
@@ -110,15 +111,16 @@ TEST_F(Workers, ReportsReachTheMainThreadInOrderAndTheWaitingFormsWaitForTheirHa
     int argument = 5;
     e.worker->Synchronize(
         [&](void* arg) {
-          synchronizedOnMain = ::GetCurrentThreadId() == MainThreadId() && *static_cast<int*>(arg) == 5;
+          synchronizedOnMain =
+              ::GetCurrentThreadId() == MainThreadId() && *static_cast<int*>(arg) == 5;
         },
         &argument);
   });
   EXPECT_TRUE(worker->IsBusy());
   ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
-  EXPECT_EQ(journal.Lines(),
-            (std::vector<std::string>{"start@main", "work@worker", "progress:1@main", "progress:2@main",
-                                      "progress:3@main", "feedback:7,8@main", "complete@main"}));
+  EXPECT_EQ(journal.Lines(), (std::vector<std::string>{
+                                 "start@main", "work@worker", "progress:1@main", "progress:2@main",
+                                 "progress:3@main", "feedback:7,8@main", "complete@main"}));
   EXPECT_TRUE(sawHandledBeforeReturn);
   EXPECT_TRUE(synchronizedOnMain);
   EXPECT_FALSE(journal.completedCancelled);
@@ -133,7 +135,8 @@ TEST_F(Workers, ReportsFromAnyOtherThreadRaiseAndABusyWorkerCannotStartAgain) {
     worker->ReportProgress(1);
     FAIL() << "reporting from the main thread must raise";
   } catch (const EBackgroundWorker& e) {
-    EXPECT_EQ(text::Utf8ToWide(e.what()), L"您必须在OnWork或OnWorkProc事件函数中调用【download:x.ReportProgress】");
+    EXPECT_EQ(text::Utf8ToWide(e.what()),
+              L"您必须在OnWork或OnWorkProc事件函数中调用【download:x.ReportProgress】");
   }
   EXPECT_THROW(worker->AcceptCancellation(), EBackgroundWorker);
 
@@ -183,7 +186,8 @@ TEST_F(Workers, AFailingWorkRoutineReportsTheFailureAndTracesIt) {
   });
   ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
   EXPECT_TRUE(journal.completedCancelled) << "a failed job must not complete as a success";
-  EXPECT_NE(TraceText().find(Ansi(L"【异常】[TBackgroundWorker.DoWork]") + marker), std::string::npos);
+  EXPECT_NE(TraceText().find(Ansi(L"【异常】[TBackgroundWorker.DoWork]") + marker),
+            std::string::npos);
 }
 
 TEST_F(Workers, TheThreadKeepsItsWorkerUntilTheCompletionWasHandled) {

@@ -8,8 +8,8 @@ namespace nimbrel::methods {
 namespace {
 
 bool LooksLikeContainer(const std::wstring& t) {
-  return t.size() >= 2 && ((t.front() == L'{' && t.back() == L'}') ||
-                           (t.front() == L'[' && t.back() == L']'));
+  return t.size() >= 2 &&
+         ((t.front() == L'{' && t.back() == L'}') || (t.front() == L'[' && t.back() == L']'));
 }
 
 // A holder called with the wrong number of values is a programming error of native code: it is

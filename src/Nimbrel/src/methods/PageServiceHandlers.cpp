@@ -1,6 +1,7 @@
 // Handlers with logic of their own: URL parameters, the host's file dialogs and encrypted page
 // scripts.
 #include "CallbackHolders.h"
+#include "Json/JsonIntf.h"
 #include "Text/Utf.h"
 #include "WebMethods.h"
 #include "crypto/AesString.h"
@@ -24,7 +25,8 @@ std::wstring TrimBlanks(const std::wstring& s) {
 }
 
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& by) {
-  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + by.size())) {
+  for (size_t at = text.find(what); at != std::wstring::npos;
+       at = text.find(what, at + by.size())) {
     text.replace(at, what.size(), by);
   }
 }
@@ -62,12 +64,14 @@ void RunFileDialog(WebObject&, HandlerCall& call) {
   auto callback = win::MakeComObject<TWebRunFileDialogCallback>(call.Context(), call.Text(4));
   IWebContext* context = call.Context();
   if (type == L"open") {
-    plugin::Check(context->OpenFileDialog(title.get(), defaultName.get(), acceptTypes.get(), callback.Get()));
-  } else if (type == L"openm") {
     plugin::Check(
-        context->OpenMultiFileDialog(title.get(), defaultName.get(), acceptTypes.get(), callback.Get()));
+        context->OpenFileDialog(title.get(), defaultName.get(), acceptTypes.get(), callback.Get()));
+  } else if (type == L"openm") {
+    plugin::Check(context->OpenMultiFileDialog(title.get(), defaultName.get(), acceptTypes.get(),
+                                               callback.Get()));
   } else if (type == L"save") {
-    plugin::Check(context->SaveFileDialog(title.get(), defaultName.get(), acceptTypes.get(), callback.Get()));
+    plugin::Check(
+        context->SaveFileDialog(title.get(), defaultName.get(), acceptTypes.get(), callback.Get()));
   } else if (type == L"openfolder") {
     plugin::Check(context->OpenFolderDialog(title.get(), defaultName.get(), callback.Get()));
   } else {
@@ -78,9 +82,9 @@ void RunFileDialog(WebObject&, HandlerCall& call) {
 }
 
 void EvalEncryptScript(WebObject&, HandlerCall& call) {
-  const std::string plain = crypto::AesDecryptString(text::WideToUtf8(call.Text(0)),
-                                                     crypto::keys::kScriptAesKey,
-                                                     crypto::kAesPadLength, crypto::kAes128);
+  const std::string plain =
+      crypto::AesDecryptString(text::WideToUtf8(call.Text(0)), crypto::keys::kScriptAesKey,
+                               crypto::kAesPadLength, crypto::kAes128);
   std::wstring script = TrimBlanks(text::Utf8ToWide(plain));
   const std::wstring onDone = call.Text(1);
   call.AnswerBool(!script.empty());

@@ -34,8 +34,12 @@ void WindowBringToTop(WebObject&, HandlerCall& call) {
   call.AnswerBool(TargetWindow(call).BringToTop());
 }
 
-void WindowIsZoomed(WebObject&, HandlerCall& call) { call.AnswerBool(TargetWindow(call).IsZoomed()); }
+void WindowIsZoomed(WebObject&, HandlerCall& call) {
+  call.AnswerBool(TargetWindow(call).IsZoomed());
+}
 
-void WindowIsIconic(WebObject&, HandlerCall& call) { call.AnswerBool(TargetWindow(call).IsIconic()); }
+void WindowIsIconic(WebObject&, HandlerCall& call) {
+  call.AnswerBool(TargetWindow(call).IsIconic());
+}
 
 }  // namespace nimbrel::methods

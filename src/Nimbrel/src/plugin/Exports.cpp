@@ -104,7 +104,8 @@ WebBool LoadResource(IWebContext* context, IWebRequest* request, IWebResponse* r
       }
     }
     TRequestInvokeRec rec{object, row, context, request, response, method};
-    WriteNativeLog(info->async ? "MainInvoke in LInfo.Async = -1" : "MainInvoke in LInfo.Async = 0");
+    WriteNativeLog(info->async ? "MainInvoke in LInfo.Async = -1"
+                               : "MainInvoke in LInfo.Async = 0");
     MainInvoke(context, &InvokeHandler, &rec, !info->async);
     WriteNativeLog("MainInvoke Out ");
     try {
@@ -164,9 +165,8 @@ WebBool STDMETHODCALLTYPE NativeLoadResource(IWebContext* Context, IWebRequest* 
 // "nrequire": the page-side client script with the first "%url%" replaced by the request's URL.
 WebBool STDMETHODCALLTYPE NativeResourceRequire(IWebContext*, IWebRequest* Request,
                                                 IWebResponse* Response) {
-  return win::Guarded("NativeResourceRequire", WebBool(0), [&] {
-    return nimbrel::plugin::ResourceRequire(Request, Response);
-  });
+  return win::Guarded("NativeResourceRequire", WebBool(0),
+                      [&] { return nimbrel::plugin::ResourceRequire(Request, Response); });
 }
 
 }  // extern "C"

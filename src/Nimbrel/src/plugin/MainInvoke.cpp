@@ -26,7 +26,8 @@ void STDMETHODCALLTYPE InvokeThreadMethod(void* self) {
 void MainInvoke(IWebContext* context, InvokeProc procedure, void* data, bool inMainThread) {
   TThreadMethodObject method{procedure, data};  // lives until the host returns
   WriteNativeLog(inMainThread ? "MainInvoke in InMainThread= -1" : "MainInvoke in InMainThread= 0");
-  const HRESULT hr = context->Invoke(TWebMethod{&InvokeThreadMethod, &method}, inMainThread ? 1 : 0);
+  const HRESULT hr =
+      context->Invoke(TWebMethod{&InvokeThreadMethod, &method}, inMainThread ? 1 : 0);
   WriteNativeLog("MainInvoke out");
   Check(hr);
 }

@@ -70,8 +70,10 @@ void TearDown(bool underLoaderLock) {
   }
   workers::UnregisterHiddenWindowClass();
   // COM is left only by the thread that entered it.
-  if (gApartment && ::GetCurrentThreadId() == gLoadingThread) gApartment.reset();
-  else if (gApartment) (void)gApartment.release();
+  if (gApartment && ::GetCurrentThreadId() == gLoadingThread)
+    gApartment.reset();
+  else if (gApartment)
+    (void)gApartment.release();
   gWired = false;
 }
 

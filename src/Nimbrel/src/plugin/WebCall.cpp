@@ -52,7 +52,8 @@ bool ParseInt32(std::wstring_view t, std::int32_t& value) {
   if (i >= t.size()) return false;
   std::int64_t v = 0;
   for (; i < t.size(); ++i) {
-    const int d = base == 16 ? text::HexDigitValue(t[i]) : (t[i] >= L'0' && t[i] <= L'9' ? t[i] - L'0' : -1);
+    const int d =
+        base == 16 ? text::HexDigitValue(t[i]) : (t[i] >= L'0' && t[i] <= L'9' ? t[i] - L'0' : -1);
     if (d < 0) return false;
     v = v * base + d;
     if (v > std::int64_t(std::numeric_limits<std::uint32_t>::max())) return false;
@@ -62,7 +63,8 @@ bool ParseInt32(std::wstring_view t, std::int32_t& value) {
     return true;
   }
   if (negative) v = -v;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+  if (v < std::numeric_limits<std::int32_t>::min() ||
+      v > std::numeric_limits<std::int32_t>::max()) {
     return false;
   }
   value = std::int32_t(v);

@@ -61,7 +61,7 @@ struct MethodRow {
   const wchar_t* name;
   std::array<ArgSpec, kMaxArgs> args;
   AnswerKind answer;
-  HandlerFn handler;  // nullptr: declared for the client, not served yet ("not found")
+  HandlerFn handler;         // nullptr: declared for the client, not served yet ("not found")
   bool clientMember = true;  // false: the page-side client has no member for it
   int ArgCount() const;
 };

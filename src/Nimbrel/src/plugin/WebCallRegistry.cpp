@@ -30,7 +30,8 @@ std::wstring Lower(const std::wstring& name) {
 TWebCallInfo& RegisterWebCall(const std::wstring& name, const WebClass& webClass, bool keepInstance,
                               bool async) {
   Registry& r = TheRegistry();
-  auto info = std::make_unique<TWebCallInfo>(TWebCallInfo{&webClass, async, keepInstance, true, nullptr});
+  auto info =
+      std::make_unique<TWebCallInfo>(TWebCallInfo{&webClass, async, keepInstance, true, nullptr});
   TWebCallInfo& added = *info;
   r.index.emplace(Lower(name), int(r.entries.size()));
   r.entries.emplace_back(name, std::move(info));

@@ -258,3 +258,53 @@ TEST_F(Workers, TheListFindsByNameWithoutCaseAndPurgesFinishedWorkers) {
   list->Clear(L"b");
   EXPECT_EQ(list->Count(), 0) << "namespaces of Clear compare without case";
 }
+
+// The child part: unloads the probe module while its worker waits for the main thread.
+TEST(WorkerUnload, DISABLED_UnloadWhileBusy) {
+  HMODULE probe = ::LoadLibraryW((testing_support::ExeDir() + L"nimbrel_worker_probe.dll").c_str());
+  ASSERT_NE(probe, nullptr);
+  auto start = reinterpret_cast<DWORD(__stdcall*)(volatile LONG*)>(
+      ::GetProcAddress(probe, "StartBusyWorker"));
+  ASSERT_NE(start, nullptr);
+  volatile LONG handled = 0;
+  const DWORD threadId = start(&handled);
+  HANDLE thread = ::OpenThread(SYNCHRONIZE, FALSE, threadId);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return handled >= 3; }));
+  const std::string forced = Ansi(L"必须先关闭【busy】");
+  const auto count = [&] {
+    const std::string trace = TraceText();
+    size_t n = 0;
+    for (size_t at = 0; (at = trace.find(forced, at)) != std::string::npos; at += forced.size())
+      ++n;
+    return n;
+  };
+  const size_t forcedBefore = count();
+  ::FreeLibrary(probe);  // the worker is blocked in a waiting report right now or soon
+  EXPECT_EQ(::WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "its thread has ended";
+  EXPECT_EQ(count(), forcedBefore) << "the worker stopped when asked, it was not cut off";
+  ::CloseHandle(thread);
+  // Messages the worker posted before the unload must not reach a window of the unloaded code.
+  const ULONGLONG until = ::GetTickCount64() + 300;
+  PumpUntil([&] { return ::GetTickCount64() > until; });
+  testing_support::WriteFileBytes(testing_support::ExeDir() + L"worker_unload_" +
+                                      std::to_wstring(::GetCurrentProcessId()) + L".done",
+                                  "done");
+}
+
+TEST(WorkerUnload, UnloadingTheModuleWhileAWorkerIsBusyCancelsItWithinTheBound) {
+  HANDLE child = testing_support::StartTestInChild("WorkerUnload.DISABLED_UnloadWhileBusy");
+  ASSERT_NE(child, nullptr);
+  if (::WaitForSingleObject(child, 30000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(child, 1);
+    ::CloseHandle(child);
+    FAIL() << "the unload must not hang";
+  }
+  DWORD code = 1;
+  ::GetExitCodeProcess(child, &code);
+  const std::wstring marker = testing_support::ExeDir() + L"worker_unload_" +
+                              std::to_wstring(::GetProcessId(child)) + L".done";
+  ::CloseHandle(child);
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(::DeleteFileW(marker.c_str())) << "the child ran the unload case to its end";
+}

@@ -75,6 +75,14 @@ std::string TraceText() {
 
 std::string Ansi(const std::wstring& text) { return win::WideToAnsi(text); }
 
+// How often a text occurs in the trace file (which earlier runs of the tests share).
+size_t TraceCount(const std::wstring& text) {
+  const std::string trace = TraceText(), wanted = Ansi(text);
+  size_t n = 0;
+  for (size_t at = 0; (at = trace.find(wanted, at)) != std::string::npos; at += wanted.size()) ++n;
+  return n;
+}
+
 // Counts its own destruction (kept as a worker's Data to see when the worker is freed).
 class Sentinel : public win::ComObject<IUnknown> {
  public:
@@ -229,14 +237,15 @@ TEST_F(Workers, ShuttingDownCancelsWaitsAndEndsOnlyAWorkerThatIgnoresIt) {
     while (!stop) ::Sleep(5);
   });
   while (!politeStarted || !stubbornStarted) ::Sleep(1);
+  const size_t stubbornForced = TraceCount(L"在关闭应用程序之前, 必须先关闭【stubborn】");
+  const size_t politeForced = TraceCount(L"必须先关闭【polite】");
 
   ReleaseGlobalWorkerFactory(false);
   EXPECT_TRUE(politeReturned) << "the polite worker ended its routine itself";
   EXPECT_FALSE(polite->IsBusy());
   EXPECT_FALSE(stubborn->IsBusy());
-  const std::string trace = TraceText();
-  EXPECT_NE(trace.find(Ansi(L"在关闭应用程序之前, 必须先关闭【stubborn】")), std::string::npos);
-  EXPECT_EQ(trace.find(Ansi(L"必须先关闭【polite】")), std::string::npos);
+  EXPECT_EQ(TraceCount(L"在关闭应用程序之前, 必须先关闭【stubborn】"), stubbornForced + 1);
+  EXPECT_EQ(TraceCount(L"必须先关闭【polite】"), politeForced);
   stop = true;
 }
 
@@ -282,7 +291,8 @@ TEST(WorkerUnload, DISABLED_UnloadWhileBusy) {
   const size_t forcedBefore = count();
   ::FreeLibrary(probe);  // the worker is blocked in a waiting report right now or soon
   EXPECT_EQ(::WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "its thread has ended";
-  EXPECT_EQ(count(), forcedBefore) << "the worker stopped when asked, it was not cut off";
+  EXPECT_EQ(TraceCount(L"必须先关闭【busy】"), forcedBefore)
+      << "the worker stopped when asked, it was not cut off";
   ::CloseHandle(thread);
   // Messages the worker posted before the unload must not reach a window of the unloaded code.
   const ULONGLONG until = ::GetTickCount64() + 300;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <thread>
 
 #include "Text/Utf.h"
@@ -477,35 +478,45 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-Answer Serve(const PluginExports& exports, TestContext* context, const std::wstring& method,
-             const std::wstring& subPath,
-             std::vector<std::pair<std::wstring, std::wstring>> headers, const std::wstring& url) {
-  auto request = win::MakeComObject<TestRequest>(url, method, subPath, std::move(headers));
+Answer ServeHere(const PluginExports& exports, TestContext* context, TestRequest* request) {
   auto response = win::MakeComObject<TestResponse>();
   Answer answer;
-  std::atomic<bool> done{false};
-  std::thread io([&] {
-    answer.ioThread = ::GetCurrentThreadId();
-    if (SameNoCase(method, L"nrequire")) {
-      answer.result = exports.require ? exports.require(context, request.Get(), response.Get()) : 0;
-    } else {
-      answer.result = exports.load(context, request.Get(), response.Get(), &answer.freeModule);
-    }
-    done = true;
-  });
-  const bool finished = PumpUntil([&] { return done.load(); });
-  if (!finished) {
-    io.detach();
-    answer.status = -1;
-    return answer;
+  answer.ioThread = ::GetCurrentThreadId();
+  web::Bstr method;
+  request->GetMethod(method.put());
+  if (SameNoCase(method.str(), L"nrequire")) {
+    answer.result = exports.require ? exports.require(context, request, response.Get()) : 0;
+  } else {
+    answer.result = exports.load(context, request, response.Get(), &answer.freeModule);
   }
-  io.join();
   request->Invalidate();
   answer.status = response->status;
   answer.statusText = response->statusText;
   answer.mimeType = response->mimeType;
   answer.body = response->BodyBytes();
   return answer;
+}
+
+Answer Serve(const PluginExports& exports, TestContext* context, const std::wstring& method,
+             const std::wstring& subPath,
+             std::vector<std::pair<std::wstring, std::wstring>> headers, const std::wstring& url) {
+  auto request = win::MakeComObject<TestRequest>(url, method, subPath, std::move(headers));
+  // Shared with the I/O thread, which may outlive a timed-out wait.
+  auto answer = std::make_shared<Answer>();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  ComRef<TestContext> keptContext(context);
+  std::thread io([=] {
+    *answer = ServeHere(exports, keptContext.Get(), request.Get());
+    *done = true;
+  });
+  if (!PumpUntil([&] { return done->load(); })) {
+    io.detach();
+    Answer failed;
+    failed.status = -1;
+    return failed;
+  }
+  io.join();
+  return *answer;
 }
 
 }  // namespace nimbrel_test

@@ -193,6 +193,10 @@ Answer Serve(const PluginExports& exports, TestContext* context, const std::wstr
              std::vector<std::pair<std::wstring, std::wstring>> headers = {},
              const std::wstring& url = L"native://public//Nimbrel.dll/methods");
 
+// Serves one request on the calling thread (an I/O thread of a scheme); the hand-offs go to the
+// thread of the context's MainThreadHop, which must be handling messages meanwhile.
+Answer ServeHere(const PluginExports& exports, TestContext* context, TestRequest* request);
+
 // Pumps this thread's messages until done() or a 15 s guard.
 bool PumpUntil(const std::function<bool()>& done);
 

@@ -37,7 +37,7 @@ class ClientPage : public ::testing::Test {
               return engine_test::Answer{200, "text/html",
                                          "<html><script src=\"ajax.js\"></script></html>"};
             }));
-    CefRegisterSchemeHandlerFactory("native", "", scheme.get());
+    CefRegisterSchemeHandlerFactory("native", "", scheme.Factory());
     client = new engine_test::TestClient;
     browser = driver.Open(client, L"page://site/index.html");
     ASSERT_TRUE(browser);
@@ -48,7 +48,8 @@ class ClientPage : public ::testing::Test {
 
   engine_test::PageDriver driver;
   MainThreadHop hop;
-  CefRefPtr<NativeTestScheme> scheme = new NativeTestScheme(&hop);
+  // Gone before the engine: its last context holds a frame of the engine's.
+  NativeTestScheme scheme{&hop};
   CefRefPtr<engine_test::TestClient> client;
   CefRefPtr<CefBrowser> browser;
 };
@@ -102,7 +103,7 @@ TEST_F(ClientPage, CallbacksArriveInThePage) {
       Eval(std::wstring(kLoad) +
            L"n.runFileDialog('open', 'T', 'a.txt', '.txt', function (p) { window.chosen = p; })"),
       "true");
-  auto context = scheme->LastContext();
+  auto context = scheme.LastContext();
   ASSERT_TRUE(context && context->dialogCallback);
   web::Bstr paths(L"C:\\a.txt;C:\\b.txt");
   context->dialogCallback->OnFileDialogDismissed(paths.get());
@@ -112,7 +113,7 @@ TEST_F(ClientPage, CallbacksArriveInThePage) {
 }
 
 TEST_F(ClientPage, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentNames) {
-  scheme->recordOnly = true;
+  scheme.recordOnly = true;
   // Calls every function member twice (texts, then functions), reads every property and sets
   // every accessor, in every sub-object.
   const std::string visited = Eval(std::wstring(kLoad) +
@@ -143,7 +144,7 @@ TEST_F(ClientPage, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentNames
   EXPECT_GT(std::stoi(visited), 100);
 
   std::map<std::wstring, std::set<std::wstring>> sent;
-  for (auto& [method, names] : scheme->Recorded()) sent[method].insert(names.begin(), names.end());
+  for (auto& [method, names] : scheme.Recorded()) sent[method].insert(names.begin(), names.end());
   std::map<std::wstring, const nimbrel::plugin::MethodRow*> rows;
   for (const auto& row : nimbrel::methods::WebMethodRows()) rows[row.name] = &row;
 

@@ -1,7 +1,5 @@
 #include "NativeTestScheme.h"
 
-#include <cstring>
-
 #include "CefBrowser.h"
 #include "TestSupport.h"
 #include "Text/Utf.h"
@@ -9,50 +7,19 @@
 namespace nimbrel_test {
 namespace {
 
-class ContinueTask : public CefTask {
- public:
-  explicit ContinueTask(CefRefPtr<CefCallback> cb) : cb_(cb) {}
-  void Execute() override { cb_->Continue(); }
-
- private:
-  CefRefPtr<CefCallback> cb_;
-  IMPLEMENT_REFCOUNTING(ContinueTask)
-};
-
-class NativeTestHandler : public CefResourceHandler {
- public:
-  NativeTestHandler(CefRefPtr<NativeTestScheme> scheme, CefRefPtr<CefFrame> frame)
-      : scheme_(scheme), frame_(frame) {}
-  bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) override {
-    answer_ = scheme_->Handle(frame_, request);
-    CefPostTask(TID_IO, new ContinueTask(callback));
-    return true;
-  }
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
-    response->SetStatus(answer_.status == 0 ? 200 : answer_.status);
-    response->SetStatusText(answer_.status == 0 ? std::wstring(L"OK") : answer_.statusText);
-    response->SetMimeType(answer_.mimeType);
-    length = int64(answer_.body.size());
-  }
-  bool ReadResponse(void* out, int want, int& read, CefRefPtr<CefCallback>) override {
-    read = 0;
-    if (offset_ >= answer_.body.size()) return false;
-    read = int(std::min<size_t>(size_t(want), answer_.body.size() - offset_));
-    std::memcpy(out, answer_.body.data() + offset_, size_t(read));
-    offset_ += size_t(read);
-    return true;
-  }
-  void Cancel() override {}
-
- private:
-  CefRefPtr<NativeTestScheme> scheme_;
-  CefRefPtr<CefFrame> frame_;
-  Answer answer_;
-  size_t offset_ = 0;
-  IMPLEMENT_REFCOUNTING(NativeTestHandler)
-};
+engine_test::Answer Status(int status, const std::wstring& text) {
+  engine_test::Answer a{status, "", "", text::WideToUtf8(text)};
+  return a;
+}
 
 }  // namespace
+
+CefRefPtr<CefSchemeHandlerFactory> NativeTestScheme::Factory() {
+  return new engine_test::TestSchemeFactory(engine_test::TestSchemeFactory::RequestResponder(
+      [this](CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
+        return Handle(frame, request);
+      }));
+}
 
 std::vector<std::pair<std::wstring, std::set<std::wstring>>> NativeTestScheme::Recorded() {
   std::lock_guard lock(mutex_);
@@ -62,12 +29,6 @@ std::vector<std::pair<std::wstring, std::set<std::wstring>>> NativeTestScheme::R
 ComRef<TestContext> NativeTestScheme::LastContext() {
   std::lock_guard lock(mutex_);
   return last_;
-}
-
-CefRefPtr<CefResourceHandler> NativeTestScheme::Create(CefRefPtr<CefBrowser>,
-                                                       CefRefPtr<CefFrame> frame, const CefString&,
-                                                       CefRefPtr<CefRequest>) {
-  return new NativeTestHandler(this, frame);
 }
 
 PluginExports NativeTestScheme::ModuleExports(const std::wstring& module) {
@@ -81,18 +42,14 @@ PluginExports NativeTestScheme::ModuleExports(const std::wstring& module) {
   return exports;
 }
 
-Answer NativeTestScheme::Handle(CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
+engine_test::Answer NativeTestScheme::Handle(CefRefPtr<CefFrame> frame,
+                                             CefRefPtr<CefRequest> request) {
   const std::wstring url = request->GetURL().ToWString();
   const std::wstring method = request->GetMethod().ToWString();
   // "native://public//<module>.dll[/<sub-path>]"
   const size_t dll = url.find(L".dll");
   const size_t slash = url.rfind(L'/', dll);
-  Answer answer;
-  if (dll == std::wstring::npos || slash == std::wstring::npos) {
-    answer.status = 404;
-    answer.statusText = L"Not found!";
-    return answer;
-  }
+  if (dll == std::wstring::npos || slash == std::wstring::npos) return Status(404, L"Not found!");
   const std::wstring module = url.substr(slash + 1, dll + 4 - slash - 1);
   const std::wstring subPath = dll + 5 <= url.size() ? url.substr(dll + 5) : L"";
 
@@ -107,9 +64,7 @@ Answer NativeTestScheme::Handle(CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest>
   if (recordOnly && subPath == L"methods") {
     std::lock_guard lock(mutex_);
     recorded_.emplace_back(method, names);
-    answer.status = 200;
-    answer.statusText = L"OK";
-    return answer;
+    return Status(200, L"OK");
   }
   auto context = win::MakeComObject<TestContext>(hop_, nullptr);
   context->onScript = [frame](const std::wstring& script) {
@@ -120,18 +75,16 @@ Answer NativeTestScheme::Handle(CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest>
     last_ = context;
   }
   const PluginExports exports = ModuleExports(module);
-  if (!exports.load) {
-    answer.status = 500;
-    answer.statusText = L"server error: plugin [" + module + L"] load failed";
-    return answer;
-  }
+  if (!exports.load) return Status(500, L"server error: plugin [" + module + L"] load failed");
   auto testRequest = win::MakeComObject<TestRequest>(url, method, subPath, std::move(headers));
-  answer = ServeHere(exports, context.Get(), testRequest.Get());
-  if (answer.status == 0) {  // completed by the host, as the framework's scheme does
-    answer.status = answer.result ? 200 : 500;
-    answer.statusText =
-        answer.result ? L"OK" : L"server error: plugin [" + module + L"] load resource failed!";
+  const Answer a = ServeHere(exports, context.Get(), testRequest.Get());
+  if (a.status == 0) {  // completed by the host, as the framework's scheme does
+    return a.result ? Status(200, L"OK")
+                    : Status(500, L"server error: plugin [" + module + L"] load resource failed!");
   }
+  engine_test::Answer answer = Status(a.status, a.statusText);
+  answer.mime = text::WideToUtf8(a.mimeType);
+  answer.body = a.body;
   return answer;
 }
 

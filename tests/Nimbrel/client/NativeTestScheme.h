@@ -2,7 +2,7 @@
 // The `native` scheme in the stand-in engine for tests, served by the test host: a URL
 // "native://public//<module>.dll/<sub-path>" loads the module from beside the tests and calls its
 // entry points on the engine's I/O thread; hand-offs go to the test's main thread and page calls
-// run in the requesting frame. Before the framework's own scheme, and beside it as a baseline.
+// run in the requesting frame.
 #include <map>
 #include <mutex>
 #include <set>
@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "CefApp.h"
-#include "CefResourceHandler.h"
 #include "TestHost.h"
+#include "TestScheme.h"
 
 namespace nimbrel_test {
 
-class NativeTestScheme : public CefSchemeHandlerFactory {
+class NativeTestScheme {
  public:
   explicit NativeTestScheme(MainThreadHop* hop) : hop_(hop) {}
+
+  // The engine's factory for the scheme (the object must outlive the engine's use of it).
+  CefRefPtr<CefSchemeHandlerFactory> Factory();
 
   // When set, calls of the sub-path "methods" are only recorded (method and header names) and
   // answered 200 without a value; the plug-in is not called. "nrequire" is still served.
@@ -27,14 +29,8 @@ class NativeTestScheme : public CefSchemeHandlerFactory {
   // The context of the last request (its dialogs and page calls).
   ComRef<TestContext> LastContext();
 
-  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                       const CefString& scheme,
-                                       CefRefPtr<CefRequest> request) override;
-
-  // Serves one request (I/O thread).
-  Answer Handle(CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request);
-
  private:
+  engine_test::Answer Handle(CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request);  // I/O
   PluginExports ModuleExports(const std::wstring& module);
 
   MainThreadHop* hop_;
@@ -42,7 +38,6 @@ class NativeTestScheme : public CefSchemeHandlerFactory {
   std::map<std::wstring, PluginExports> modules_;
   std::vector<std::pair<std::wstring, std::set<std::wstring>>> recorded_;
   ComRef<TestContext> last_;
-  IMPLEMENT_REFCOUNTING(NativeTestScheme)
 };
 
 }  // namespace nimbrel_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestHost.h"
 #include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
@@ -20,24 +21,9 @@
 #include "workers/WorkerIntf.h"
 
 using namespace nimbrel::workers;
+using nimbrel_test::PumpUntil;
 
 namespace {
-
-// Pumps the main thread's messages until done() or a 15 s guard (a hang fails, never waits on).
-bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG end = ::GetTickCount64() + 15000;
-  while (!done()) {
-    if (::GetTickCount64() > end) return false;
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    if (done()) break;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return true;
-}
 
 // Events as "<kind>:<progress or values>@<main|worker>", in arrival order.
 struct Journal {

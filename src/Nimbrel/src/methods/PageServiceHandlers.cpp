@@ -2,6 +2,7 @@
 // scripts.
 #include "CallbackHolders.h"
 #include "Json/JsonIntf.h"
+#include "Json/JsonText.h"
 #include "Text/Utf.h"
 #include "WebMethods.h"
 #include "crypto/AesString.h"
@@ -15,13 +16,6 @@ std::wstring UrlDecode(IWebContext* context, const std::wstring& text) {
   web::Bstr decoded;
   plugin::Check(context->URLDecode(source.get(), decoded.put()));
   return decoded.str();
-}
-
-std::wstring TrimBlanks(const std::wstring& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= L' ') ++b;
-  while (e > b && s[e - 1] <= L' ') --e;
-  return s.substr(b, e - b);
 }
 
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& by) {
@@ -85,7 +79,7 @@ void EvalEncryptScript(WebObject&, HandlerCall& call) {
   const std::string plain =
       crypto::AesDecryptString(text::WideToUtf8(call.Text(0)), crypto::keys::kScriptAesKey,
                                crypto::kAesPadLength, crypto::kAes128);
-  std::wstring script = TrimBlanks(text::Utf8ToWide(plain));
+  std::wstring script(jsontext::TrimSpace(text::Utf8ToWide(plain)));
   const std::wstring onDone = call.Text(1);
   call.AnswerBool(!script.empty());
   if (script.empty()) return;

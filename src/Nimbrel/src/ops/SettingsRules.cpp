@@ -1,16 +1,8 @@
 #include "SettingsRules.h"
 
+#include "Json/JsonText.h"
+
 namespace nimbrel::ops {
-namespace {
-
-std::wstring Trim(const std::wstring& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= L' ') ++b;
-  while (e > b && s[e - 1] <= L' ') --e;
-  return s.substr(b, e - b);
-}
-
-}  // namespace
 
 std::wstring NormaliseAreaCode(const std::wstring& code) {
   if (code.empty()) return L"000000";
@@ -21,9 +13,9 @@ std::wstring NormaliseAreaCode(const std::wstring& code) {
 
 std::optional<std::wstring> AreaCodeFromCommonIni(const std::wstring& swjgdm,
                                                   const std::wstring& areacode) {
-  const std::wstring office = Trim(swjgdm);
+  const std::wstring office(jsontext::TrimSpace(swjgdm));
   if (office.size() >= 6) return office.substr(1, 6);
-  const std::wstring area = Trim(areacode);
+  const std::wstring area(jsontext::TrimSpace(areacode));
   if (area.empty()) return std::nullopt;
   return area;
 }

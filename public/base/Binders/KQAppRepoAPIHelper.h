@@ -34,12 +34,12 @@
 
 namespace binders {
 
-class AppRepoBinder {
+class TKQAppRepoAPIHelper {
  public:
   // rootPath: ANSI folder with a trailing backslash that holds "KQAppRepo.dll".
-  explicit AppRepoBinder(std::string rootPath);
-  AppRepoBinder(const AppRepoBinder&) = delete;
-  AppRepoBinder& operator=(const AppRepoBinder&) = delete;
+  explicit TKQAppRepoAPIHelper(std::string rootPath);
+  TKQAppRepoAPIHelper(const TKQAppRepoAPIHelper&) = delete;
+  TKQAppRepoAPIHelper& operator=(const TKQAppRepoAPIHelper&) = delete;
 
   bool Loaded() const { return static_cast<bool>(module_); }
   const std::string& RootPath() const { return rootPath_; }
@@ -81,7 +81,7 @@ class AppRepoBinder {
 };
 
 // The process's binder of the module in the shared service folder, made on first use.
-AppRepoBinder& AppRepo();
+TKQAppRepoAPIHelper& AppRepo();
 // Destroys the process's binder (its module is freed); the next AppRepo() binds again.
 void ReleaseAppRepo();
 

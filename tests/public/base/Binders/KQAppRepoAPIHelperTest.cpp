@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 
 #include "BinderFixture.h"
-#include "Binders/AppRepoBinder.h"
+#include "Binders/KQAppRepoAPIHelper.h"
 
 namespace {
 
-using binders::AppRepoBinder;
+using binders::TKQAppRepoAPIHelper;
 using binders::WideBuf;
 using ::testing::ElementsAre;
 
@@ -15,11 +15,11 @@ constexpr char kRecords[] =
     "[09730100010000]\r\nVersion=V2.1.1\r\nAppPath=C:\\Apps\\Repo\r\n"
     "FunParams=Main=repo.exe;Exccmd=-fast;\r\n";
 
-TEST(AppRepoBinder, QueriesARecordedApp) {
+TEST(TKQAppRepoAPIHelper, QueriesARecordedApp) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQAppRepo.dll", L"KQAppRepo.dll");
   testing_support::WriteFileBytes(folder.Path() + L"KQAppRepo.records.ini", kRecords);
-  AppRepoBinder binder(folder.Root());
+  TKQAppRepoAPIHelper binder(folder.Root());
   ASSERT_TRUE(binder.Loaded());
 
   WideBuf version(255), path(500), params(500);
@@ -37,21 +37,21 @@ TEST(AppRepoBinder, QueriesARecordedApp) {
 
 // The module fills a buffer that is too small to its end without a terminator: the binder
 // reads the text cut short, never beyond the block.
-TEST(AppRepoBinder, TextThatFillsTheBufferIsReadZeroTerminated) {
+TEST(TKQAppRepoAPIHelper, TextThatFillsTheBufferIsReadZeroTerminated) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQAppRepo.dll", L"KQAppRepo.dll");
   testing_support::WriteFileBytes(folder.Path() + L"KQAppRepo.records.ini", kRecords);
-  AppRepoBinder binder(folder.Root());
+  TKQAppRepoAPIHelper binder(folder.Root());
   WideBuf version(4), path(6), params(500);
   ASSERT_EQ(binder.QueryAppRepo(L"09730100010000", version, path, params), 0);
   EXPECT_EQ(version.Text(), L"V2.");
   EXPECT_EQ(path.Text(), L"C:\\Ap");
 }
 
-TEST(AppRepoBinder, InstallsUpdatesAndKeepsExtensionValues) {
+TEST(TKQAppRepoAPIHelper, InstallsUpdatesAndKeepsExtensionValues) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQAppRepo.dll", L"KQAppRepo.dll");
-  AppRepoBinder binder(folder.Root());
+  TKQAppRepoAPIHelper binder(folder.Root());
   WideBuf params(500);
   EXPECT_EQ(binder.InstallAppToRepo(L"P1", L"V1.0.0", L"C:\\P1", params), 0);
   EXPECT_EQ(binder.UpdateAppRepo(L"P1", L"V1.0.1", L"C:\\P1"), 0);
@@ -76,18 +76,18 @@ TEST(AppRepoBinder, InstallsUpdatesAndKeepsExtensionValues) {
 }
 
 // A missing export answers -1 for its own operation only; a missing module for every one.
-TEST(AppRepoBinder, MissingExportOrModuleAnswersMinusOne) {
+TEST(TKQAppRepoAPIHelper, MissingExportOrModuleAnswersMinusOne) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQAppRepo_NoExtA.dll", L"KQAppRepo.dll");
   testing_support::WriteFileBytes(folder.Path() + L"KQAppRepo.records.ini", kRecords);
-  AppRepoBinder partial(folder.Root());
+  TKQAppRepoAPIHelper partial(folder.Root());
   WideBuf key(64), value(64), v(255), p(500), f(500);
   EXPECT_EQ(partial.GetAppRepoExtA(L"09730100010000", 0, key, value), -1);
   EXPECT_EQ(partial.QueryAppRepo(L"09730100010000", v, p, f), 0);
   EXPECT_THAT(folder.Journal(L"KQAppRepo"), ElementsAre("QueryAppRepo|09730100010000"));
 
   binders_test::ServiceFolder empty(L"empty");
-  AppRepoBinder missing(empty.Root());
+  TKQAppRepoAPIHelper missing(empty.Root());
   EXPECT_FALSE(missing.Loaded());
   std::uint32_t count = 7;
   EXPECT_EQ(missing.QueryAppRepo(L"09730100010000", v, p, f), -1);

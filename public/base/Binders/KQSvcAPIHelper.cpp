@@ -1,4 +1,4 @@
-#include "Binders/ServiceHostBinder.h"
+#include "Binders/KQSvcAPIHelper.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 
 namespace binders {
 
-ServiceHostBinder::ServiceHostBinder(std::string rootPath)
+TKQSvcAPIHelper::TKQSvcAPIHelper(std::string rootPath)
     : rootPath_(std::move(rootPath)), serviceLib_(rootPath_ + "KQService.dll") {
   module_.reset(::LoadLibraryA(serviceLib_.c_str()));
   if (!module_) return;
@@ -18,7 +18,7 @@ ServiceHostBinder::ServiceHostBinder(std::string rootPath)
             BindExport(module_.get(), "DeleteService", delete_);
 }
 
-bool ServiceHostBinder::InstallService(std::string_view version) {
+bool TKQSvcAPIHelper::InstallService(std::string_view version) {
   if (!loaded_) return false;
   const std::string v(version);
   try {
@@ -29,11 +29,11 @@ bool ServiceHostBinder::InstallService(std::string_view version) {
   }
 }
 
-void ServiceHostBinder::UninstallService() {
+void TKQSvcAPIHelper::UninstallService() {
   if (loaded_) uninstall_();
 }
 
-bool ServiceHostBinder::AddService(std::string_view serviceId, std::string_view args) {
+bool TKQSvcAPIHelper::AddService(std::string_view serviceId, std::string_view args) {
   if (!loaded_) return false;
   const std::string id(serviceId);
   std::vector<char> buffer(std::max(kAddServiceArgsBytes, args.size() + 1), '\0');
@@ -42,21 +42,21 @@ bool ServiceHostBinder::AddService(std::string_view serviceId, std::string_view 
   return add_(id.c_str(), &pointer) != 0;
 }
 
-bool ServiceHostBinder::DeleteService(std::string_view serviceId) {
+bool TKQSvcAPIHelper::DeleteService(std::string_view serviceId) {
   if (!loaded_) return false;
   const std::string id(serviceId);
   return delete_(id.c_str()) != 0;
 }
 
 namespace {
-std::unique_ptr<ServiceHostBinder>& Instance() {
-  static std::unique_ptr<ServiceHostBinder> instance;
+std::unique_ptr<TKQSvcAPIHelper>& Instance() {
+  static std::unique_ptr<TKQSvcAPIHelper> instance;
   return instance;
 }
 }  // namespace
 
-ServiceHostBinder& ServiceHost() {
-  if (!Instance()) Instance() = std::make_unique<ServiceHostBinder>(SharedServiceFolder());
+TKQSvcAPIHelper& ServiceHost() {
+  if (!Instance()) Instance() = std::make_unique<TKQSvcAPIHelper>(SharedServiceFolder());
   return *Instance();
 }
 

@@ -27,12 +27,12 @@
 
 namespace binders {
 
-class ServiceHostBinder {
+class TKQSvcAPIHelper {
  public:
   // rootPath: ANSI folder with a trailing backslash that holds "KQService.dll".
-  explicit ServiceHostBinder(std::string rootPath);
-  ServiceHostBinder(const ServiceHostBinder&) = delete;
-  ServiceHostBinder& operator=(const ServiceHostBinder&) = delete;
+  explicit TKQSvcAPIHelper(std::string rootPath);
+  TKQSvcAPIHelper(const TKQSvcAPIHelper&) = delete;
+  TKQSvcAPIHelper& operator=(const TKQSvcAPIHelper&) = delete;
 
   bool Loaded() const { return loaded_; }
   const std::string& RootPath() const { return rootPath_; }
@@ -66,7 +66,7 @@ class ServiceHostBinder {
 };
 
 // The process's binder of the module in the shared service folder, made on first use.
-ServiceHostBinder& ServiceHost();
+TKQSvcAPIHelper& ServiceHost();
 // Destroys the process's binder (its module is freed); the next ServiceHost() binds again.
 void ReleaseServiceHost();
 

@@ -1,4 +1,4 @@
-#include "Binders/AppRepoBinder.h"
+#include "Binders/KQAppRepoAPIHelper.h"
 
 #include <memory>
 
@@ -18,12 +18,12 @@ struct OutSlot {
 // Calls fn(args...) when it is bound, else answers -1.
 template <typename Fn, typename... Args>
 int CallBound(Fn fn, Args... args) {
-  return fn ? fn(args...) : AppRepoBinder::kUnavailable;
+  return fn ? fn(args...) : TKQAppRepoAPIHelper::kUnavailable;
 }
 
 }  // namespace
 
-AppRepoBinder::AppRepoBinder(std::string rootPath)
+TKQAppRepoAPIHelper::TKQAppRepoAPIHelper(std::string rootPath)
     : rootPath_(std::move(rootPath)), repoLib_(rootPath_ + "KQAppRepo.dll") {
   module_.reset(::LoadLibraryA(repoLib_.c_str()));
   if (!module_) return;
@@ -40,67 +40,67 @@ AppRepoBinder::AppRepoBinder(std::string rootPath)
   BindExport(m, "DeleteAppRepoExt", deleteAppRepoExt_);
 }
 
-int AppRepoBinder::InstallAppToRepo(const std::wstring& appId, const std::wstring& version,
-                                    const std::wstring& appPath, WideBuf& funParams) {
+int TKQAppRepoAPIHelper::InstallAppToRepo(const std::wstring& appId, const std::wstring& version,
+                                          const std::wstring& appPath, WideBuf& funParams) {
   OutSlot out(funParams);
   return CallBound(installAppToRepo_, appId.c_str(), version.c_str(), appPath.c_str(),
                    &out.pointer);
 }
 
-int AppRepoBinder::UpdateAppRepo(const std::wstring& appId, const std::wstring& version,
-                                 const std::wstring& appPath) {
+int TKQAppRepoAPIHelper::UpdateAppRepo(const std::wstring& appId, const std::wstring& version,
+                                       const std::wstring& appPath) {
   return CallBound(updateAppRepo_, appId.c_str(), version.c_str(), appPath.c_str());
 }
 
-int AppRepoBinder::DeleteAppRepo(const std::wstring& appId) {
+int TKQAppRepoAPIHelper::DeleteAppRepo(const std::wstring& appId) {
   return CallBound(deleteAppRepo_, appId.c_str());
 }
 
-int AppRepoBinder::QueryAppRepo(const std::wstring& appId, WideBuf& version, WideBuf& appPath,
-                                WideBuf& funParams) {
+int TKQAppRepoAPIHelper::QueryAppRepo(const std::wstring& appId, WideBuf& version, WideBuf& appPath,
+                                      WideBuf& funParams) {
   OutSlot v(version), p(appPath), f(funParams);
   return CallBound(queryAppRepo_, appId.c_str(), &v.pointer, &p.pointer, &f.pointer);
 }
 
-int AppRepoBinder::GetAppRepoPIDList(WideBuf& pidList) {
+int TKQAppRepoAPIHelper::GetAppRepoPIDList(WideBuf& pidList) {
   OutSlot out(pidList);
   return CallBound(getAppRepoPIDList_, &out.pointer);
 }
 
-int AppRepoBinder::SetAppRepoExt(const std::wstring& appId, const std::wstring& key,
-                                 const std::wstring& value) {
+int TKQAppRepoAPIHelper::SetAppRepoExt(const std::wstring& appId, const std::wstring& key,
+                                       const std::wstring& value) {
   return CallBound(setAppRepoExt_, appId.c_str(), key.c_str(), value.c_str());
 }
 
-int AppRepoBinder::GetAppRepoExt(const std::wstring& appId, const std::wstring& key,
-                                 WideBuf& value) {
+int TKQAppRepoAPIHelper::GetAppRepoExt(const std::wstring& appId, const std::wstring& key,
+                                       WideBuf& value) {
   OutSlot out(value);
   return CallBound(getAppRepoExt_, appId.c_str(), key.c_str(), &out.pointer);
 }
 
-int AppRepoBinder::GetAppRepoExtA(const std::wstring& appId, int index, WideBuf& key,
-                                  WideBuf& value) {
+int TKQAppRepoAPIHelper::GetAppRepoExtA(const std::wstring& appId, int index, WideBuf& key,
+                                        WideBuf& value) {
   OutSlot k(key), v(value);
   return CallBound(getAppRepoExtA_, appId.c_str(), index, &k.pointer, &v.pointer);
 }
 
-int AppRepoBinder::GetAppRepoExtCount(const std::wstring& appId, std::uint32_t& count) {
+int TKQAppRepoAPIHelper::GetAppRepoExtCount(const std::wstring& appId, std::uint32_t& count) {
   return CallBound(getAppRepoExtCount_, appId.c_str(), &count);
 }
 
-int AppRepoBinder::DeleteAppRepoExt(const std::wstring& appId, const std::wstring& key) {
+int TKQAppRepoAPIHelper::DeleteAppRepoExt(const std::wstring& appId, const std::wstring& key) {
   return CallBound(deleteAppRepoExt_, appId.c_str(), key.c_str());
 }
 
 namespace {
-std::unique_ptr<AppRepoBinder>& Instance() {
-  static std::unique_ptr<AppRepoBinder> instance;
+std::unique_ptr<TKQAppRepoAPIHelper>& Instance() {
+  static std::unique_ptr<TKQAppRepoAPIHelper> instance;
   return instance;
 }
 }  // namespace
 
-AppRepoBinder& AppRepo() {
-  if (!Instance()) Instance() = std::make_unique<AppRepoBinder>(SharedServiceFolder());
+TKQAppRepoAPIHelper& AppRepo() {
+  if (!Instance()) Instance() = std::make_unique<TKQAppRepoAPIHelper>(SharedServiceFolder());
   return *Instance();
 }
 

@@ -3,18 +3,18 @@
 #include <gmock/gmock.h>
 
 #include "BinderFixture.h"
-#include "Binders/ServiceHostBinder.h"
+#include "Binders/KQSvcAPIHelper.h"
 #include "Binders/SharedServiceFolder.h"
 
 namespace {
 
-using binders::ServiceHostBinder;
+using binders::TKQSvcAPIHelper;
 using ::testing::ElementsAre;
 
-TEST(ServiceHostBinder, PassesEachCallToTheModule) {
+TEST(TKQSvcAPIHelper, PassesEachCallToTheModule) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQService.dll", L"KQService.dll");
-  ServiceHostBinder binder(folder.Root());
+  TKQSvcAPIHelper binder(folder.Root());
   ASSERT_TRUE(binder.Loaded());
 
   EXPECT_TRUE(binder.InstallService("2.0.1"));
@@ -31,34 +31,34 @@ TEST(ServiceHostBinder, PassesEachCallToTheModule) {
                   "DeleteService|SH_VESK_YQHS", "UninstallService"));
 }
 
-TEST(ServiceHostBinder, AnswersTheModulesBooleans) {
+TEST(TKQSvcAPIHelper, AnswersTheModulesBooleans) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQService.dll", L"KQService.dll");
   testing_support::WriteFileBytes(folder.Path() + L"KQService.script.ini",
                                   "[Answers]\r\nAddService=0\r\nDeleteService=0\r\n");
-  ServiceHostBinder binder(folder.Root());
+  TKQSvcAPIHelper binder(folder.Root());
   EXPECT_FALSE(binder.AddService("X", "SvcBin=x.exe;"));
   EXPECT_FALSE(binder.DeleteService("X"));
   EXPECT_EQ(folder.Journal(L"KQService").size(), 2u);  // both calls reached the module
 }
 
 // A long argument list reaches the module whole (the buffer grows beyond its usual 1,024 bytes).
-TEST(ServiceHostBinder, LongArgumentsArriveWhole) {
+TEST(TKQSvcAPIHelper, LongArgumentsArriveWhole) {
   binders_test::ServiceFolder folder;
   folder.Install(L"KQService.dll", L"KQService.dll");
-  ServiceHostBinder binder(folder.Root());
+  TKQSvcAPIHelper binder(folder.Root());
   const std::string args = "SvcBin=C:\\" + std::string(1500, 'a') + ".exe;EventPlan=180;";
   EXPECT_TRUE(binder.AddService("ID", args));
   EXPECT_THAT(folder.Journal(L"KQService"), ElementsAre("AddService|ID|" + args));
 }
 
 // A module that lacks one of the four exports leaves all four unavailable; nothing is called.
-TEST(ServiceHostBinder, IncompleteOrMissingModuleIsNotLoaded) {
+TEST(TKQSvcAPIHelper, IncompleteOrMissingModuleIsNotLoaded) {
   binders_test::ServiceFolder incomplete;
   incomplete.Install(L"KQService_NoDelete.dll", L"KQService.dll");
   binders_test::ServiceFolder empty(L"empty");
   for (const binders_test::ServiceFolder* folder : {&incomplete, &empty}) {
-    ServiceHostBinder binder(folder->Root());
+    TKQSvcAPIHelper binder(folder->Root());
     EXPECT_FALSE(binder.Loaded());
     EXPECT_FALSE(binder.InstallService("1.0"));
     EXPECT_FALSE(binder.AddService("X", "SvcBin=x.exe;"));
@@ -68,7 +68,7 @@ TEST(ServiceHostBinder, IncompleteOrMissingModuleIsNotLoaded) {
   }
 }
 
-TEST(ServiceHostBinder, SharedFolderIsOnTheSystemDrive) {
+TEST(TKQSvcAPIHelper, SharedFolderIsOnTheSystemDrive) {
   EXPECT_EQ(binders::SharedServiceFolder(), "C:\\Tamberk\\ZQEnvUpdate\\");
 }
 

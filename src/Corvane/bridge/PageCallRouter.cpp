@@ -18,15 +18,7 @@ bool Is(const std::wstring& name, const wchar_t* what) { return text::WideEquals
 
 std::string Ansi(const MsgValue& v) { return win::WideToAnsi(ValueText(v)); }
 
-// The network state the page call GetControlParams("Quillon", "Net", "State") reports.
-std::function<bool()>& NetworkState() {
-  static std::function<bool()> state;
-  return state;
-}
-
 }  // namespace
-
-void SetNetworkStateProvider(std::function<bool()> provider) { NetworkState() = std::move(provider); }
 
 PageCall CopyMessage(CefRefPtr<CefProcessMessage> message) {
   PageCall call;
@@ -185,7 +177,7 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
     if (pages >= 4) {
       const std::wstring cfg = ValueText(page(0)), sec = ValueText(page(1)), key = ValueText(page(2));
       if (cfg == L"Quillon" && Is(sec, L"Net") && Is(key, L"State")) {
-        reply = (NetworkState() ? NetworkState()() : true) ? "1" : "0";
+        reply = frame_.NetworkReachable() ? "1" : "0";
       } else if (TBaseConfigSection* config = GetConfigsManage().GetConfig(cfg)) {
         reply = win::WideToAnsi(config->GetParamsValue(sec, key, ValueText(page(3))));
       } else {

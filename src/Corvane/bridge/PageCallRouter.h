@@ -4,7 +4,6 @@
 // 2045), routes it by name to the built-in window and utility functions or to the host program
 // as web event 9 or 10, and writes the replies of synchronous calls into the reply block the
 // call names. Main thread only, except CopyMessage.
-#include <functional>
 #include <string>
 
 #include "CefProcessMessage.h"
@@ -18,10 +17,6 @@ namespace bridge {
 
 // Message 2045: WParam is the id of a pending page call of the frame.
 inline constexpr UINT kWmRoutePageCall = 2045;
-
-// What GetControlParams("Quillon", "Net", "State") reports: the offline cache's network test
-// (reachable when none is installed). Main thread.
-void SetNetworkStateProvider(std::function<bool()> provider);
 
 // Copies name and arguments with their types (binary, dictionary and list as other values).
 PageCall CopyMessage(CefRefPtr<CefProcessMessage> message);

@@ -72,6 +72,8 @@ class IPageFrame : public IEventHost {
   // Calls a procedure of the page scripts; the results as a typed list (JSON text).
   virtual std::wstring CallScript(const std::string& procedure, const PageCall& call) = 0;
 
+  // The offline cache's network test.
+  virtual bool NetworkReachable() = 0;
   // Posts the page health result (message 2044) to the frame.
   virtual void PostHealthResult(int loaded) = 0;
   // Loads the frame's URL again (message 2026 with 200).

@@ -13,7 +13,12 @@ TChromium::TChromium(IChromiumEvents* owner, HWND parent, const CefBrowserSettin
   ::GetClientRect(parent, &rc);
   CefWindowInfo info;
   info.SetAsChild(parent, rc);
-  CefBrowserHost::CreateBrowser(info, this, CefString(), settings);
+  // Made at once, so the frame can load its URL right away (the engine's after-created event
+  // follows later).
+  CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(info, this, CefString(), settings);
+  std::lock_guard lock(browserLock_);
+  browser_ = browser;
+  created_ = browser != nullptr;
 }
 
 TChromium::~TChromium() = default;
@@ -71,12 +76,7 @@ bool TChromium::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const 
 
 void TChromium::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   win::GuardedVoid("TChromium.OnAfterCreated", [&] {
-    if (browser_) return;  // a pop-up of ours would come here too; the first one is the control's
-    {
-      std::lock_guard lock(browserLock_);
-      browser_ = browser;
-    }
-    created_ = true;
+    if (!browser_ || !browser_->IsSame(browser)) return;
     if (Owner()) {
       Owner()->OnAfterCreated(browser);
     } else if (browser->GetHost()) {

@@ -13,10 +13,7 @@ constexpr wchar_t kCloudDiskHost[] = L"pan.tamberk.net";
 constexpr wchar_t kListedTypes[] = L".png.jpg.jpeg.bmp.doc.docx.xls.xlsx.txt.zip.rar.ini.";
 constexpr wchar_t kOfflineMarker[] = L"#KQ_OffLinePage=";
 
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = text::WideLower(c);
-  return s;
-}
+std::wstring Lower(std::wstring s) { return LowerCase(std::move(s)); }
 
 std::wstring Trim(const std::wstring& s) {
   const size_t b = s.find_first_not_of(L" \t\r\n");
@@ -91,6 +88,13 @@ SourceVerdict CheckPageSource(const std::wstring& source) {
   }
   return Contains(source, L"<body></body>") ? SourceVerdict::LoadFailed : SourceVerdict::None;
 }
+
+std::wstring LowerCase(std::wstring text) {
+  for (auto& c : text) c = text::WideLower(c);
+  return text;
+}
+
+bool IsMainScriptUrl(const std::wstring& url) { return Contains(Lower(url), L"mainscript.pas"); }
 
 std::wstring LastUrlSegment(const std::wstring& url) {
   const size_t slash = url.rfind(L'/');

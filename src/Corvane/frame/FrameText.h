@@ -35,6 +35,12 @@ bool IsIeErrorPage(const std::wstring& url);
 enum class SourceVerdict { None, Retry, LoadFailed };
 SourceVerdict CheckPageSource(const std::wstring& source);
 
+// A page script that runs only when the frame runs its main script ("mainscript.pas", any case).
+bool IsMainScriptUrl(const std::wstring& url);
+
+// Lower case (Latin, Greek and Cyrillic letters).
+std::wstring LowerCase(std::wstring text);
+
 // The part after the last "/" (the name a saved file is proposed under).
 std::wstring LastUrlSegment(const std::wstring& url);
 

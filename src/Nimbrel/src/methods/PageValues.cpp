@@ -38,7 +38,11 @@ std::optional<std::wstring> CheckedJson(const std::wstring& text) {
   try {
     IJsonValuePtr value = JsonValueFromText(text);
     ParseAll(value);
-    return value->ToString();
+    std::wstring rewritten = value->ToString();
+    // What goes into the page as script is always strict JSON (a number beyond the range of a
+    // double, say, would come back as no JSON at all).
+    if (!nlohmann::json::accept(text::WideToUtf8(rewritten))) return std::nullopt;
+    return rewritten;
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -35,8 +35,8 @@ struct TRequestInvokeRec {
 // "[<method>]<message>"; nothing passes on to the host.
 void InvokeHandler(void* data) {
   auto& rec = *static_cast<TRequestInvokeRec*>(data);
-  WireMainThread();
   try {
+    WireMainThread();
     HandlerCall call(*rec.method, rec.methodText, rec.context, rec.request, rec.response);
     rec.method->handler(*rec.object, call);
   } catch (...) {

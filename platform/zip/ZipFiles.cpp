@@ -4,21 +4,10 @@
 
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "Win/SystemMessage.h"
 
 namespace zip {
 namespace {
-
-std::wstring SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring out = text ? text : L"";
-  if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r' || out.back() == L' '))
-    out.pop_back();
-  return out.empty() ? L"error " + std::to_wstring(code) : out;
-}
 
 class FileSource : public Source {
  public:
@@ -138,7 +127,7 @@ std::unique_ptr<Source> OpenFileSource(const std::wstring& path, std::wstring* e
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) {
     if (error)
-      *error = L"zip: \"" + path + L"\" cannot be opened: " + SystemMessage(GetLastError());
+      *error = L"zip: \"" + path + L"\" cannot be opened: " + win::SystemMessage(GetLastError());
     return nullptr;
   }
   return std::make_unique<FileSource>(std::move(file), std::uint64_t(size.QuadPart));
@@ -160,7 +149,8 @@ bool ExtractArchiveFile(const std::wstring& archivePath, const std::wstring& fol
   if (!archive) return false;
   if (!win::CreateFolderTree(folder)) {
     if (error)
-      *error = L"zip: folder \"" + folder + L"\" cannot be made: " + SystemMessage(GetLastError());
+      *error =
+          L"zip: folder \"" + folder + L"\" cannot be made: " + win::SystemMessage(GetLastError());
     return false;
   }
   auto sink = MakeFolderSink(folder);

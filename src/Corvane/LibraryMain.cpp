@@ -5,6 +5,7 @@
 #include "engine/CefStartup.h"
 #include "shell/Quillon.h"
 #include "windows/LibraryServices.h"
+#include "windows/MainForm.h"
 #include "windows/ShellWindows.h"
 #include "windows/WindowServices.h"
 
@@ -15,7 +16,9 @@ void WireLibrary() {
   std::call_once(once, [] {
     SetWindowServices(&LibraryWindowServices());
     TQuillon& quillon = GetQuillon();
-    quillon.SetEngine(&TCefEngine::Instance());
+    TCefEngine& engine = TCefEngine::Instance();
+    engine.SetNativeRootFolderResolver(&NativeRootFolderOf);
+    quillon.SetEngine(&engine);
     quillon.SetWindows(&FrameworkShellWindows());
   });
 }

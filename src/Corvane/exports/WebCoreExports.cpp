@@ -1,6 +1,8 @@
-// Exports of the web core: web-core forms, page functions, URL requests and the plug-in
-// entry points of the framework's own module. Not built yet.
+// Exports of the web core: web-core forms, page functions, URL requests (not built yet) and the
+// plug-in entry points of the framework's own module.
 #include "exports/CorvaneApi.h"
+#include "LibraryMain.h"
+#include "native/OwnEntryPoints.h"
 
 extern "C" {
 HWND __stdcall GetWebCoreFormEx(HWND, void*, corvane::DBool, const char*,
@@ -10,11 +12,17 @@ HWND __stdcall GetWebCoreFormEx(HWND, void*, corvane::DBool, const char*,
 int __stdcall UrlRequest(const char*, int, std::string*) { return 0; }
 int __stdcall CallRegisterFun(const char*, IJsCallerInf*) { return 0; }
 corvane::DBool __stdcall CallRegisterFunSim(const char*, IJsCallerInf*) { return 0; }
-corvane::DBool __stdcall NativeLoadResource(IWebContext*, IWebRequest*, IWebResponse*,
-                                            corvane::DBool*) {
-  return 0;
+// The library's own plug-in entry points (a `native` URL naming the library's file).
+corvane::DBool __stdcall NativeLoadResource(IWebContext* context, IWebRequest* request,
+                                            IWebResponse* response, corvane::DBool* freeModule) {
+  return corvane::GuardedExport("NativeLoadResource", corvane::DBool(0), [&] {
+    return native::OwnLoadResource(context, request, response, freeModule);
+  });
 }
-corvane::DBool __stdcall NativeResourceRequire(IWebContext*, IWebRequest*, IWebResponse*) {
-  return 0;
+corvane::DBool __stdcall NativeResourceRequire(IWebContext* context, IWebRequest* request,
+                                               IWebResponse* response) {
+  return corvane::GuardedExport("NativeResourceRequire", corvane::DBool(0), [&] {
+    return native::OwnResourceRequire(context, request, response);
+  });
 }
 }

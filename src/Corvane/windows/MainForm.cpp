@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Win/DayLog.h"
-#include "windows/LoadingPageFile.h"
-#include "rules/QuillonText.h"
-#include "windows/SubBrowser.h"
-#include "windows/RecordRegistry.h"
 #include "Win/Ansi.h"
-#include "windows/Workbench.h"
-#include "windows/WindowServices.h"
+#include "Win/DayLog.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "rules/QuillonText.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/LoadingPageFile.h"
+#include "windows/RecordRegistry.h"
+#include "windows/WindowOpener.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 
@@ -454,7 +455,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
           form->SetWindowState(forms::TWindowState::wsMaximized);
         }
       } else {
-        form = NewSubBrowser(handler, record);
+        form = windows::OpenBrowserWindow(handler, record);
         form->SetPopout(FbSelfIsPopoutForm);
         if (Params().bIsPreRun) form->SetRunMode(RMMutiProcInc);
         form->SetUrl(ansiUrl);
@@ -652,11 +653,6 @@ void TMainForm::OnDestroy() {
   }
   Log(line + L"] END");
   frame_.reset();
-}
-
-TMainForm* TMainForm::NewSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                    const TOpenNewFormSet& record) {
-  return CreateSubBrowser(handler, record);
 }
 
 bool TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

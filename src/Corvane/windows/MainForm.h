@@ -7,43 +7,23 @@
 // thread) unless marked otherwise.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "windows/BrowserFrame.h"
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
-#include "windows/OpenNewFormSet.h"
-#include "rules/OrderList.h"
 #include "Win/Handle.h"
-#include "windows/WindowMessages.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/Timer.h"
-
-// Holds one reference of a context interface.
-template <typename T>
-class IntfRef {
- public:
-  IntfRef() = default;
-  explicit IntfRef(T* p) : p_(p) {
-    if (p_) p_->AddRef();
-  }
-  IntfRef(const IntfRef&) = delete;
-  IntfRef& operator=(const IntfRef&) = delete;
-  ~IntfRef() { reset(); }
-  void reset(T* p = nullptr) {
-    if (p) p->AddRef();
-    if (p_) p_->Release();
-    p_ = p;
-  }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
+#include "rules/OrderList.h"
+#include "shell/ContextIntf.h"
+#include "shell/HostHandler.h"
+#include "windows/BrowserFrame.h"
+#include "windows/IntfRef.h"
+#include "windows/OpenNewFormSet.h"
+#include "windows/WindowMessages.h"
 
 class TMainForm : public forms::TForm {
  public:
@@ -145,9 +125,6 @@ class TMainForm : public forms::TForm {
   void OnClose(forms::TCloseAction& action) override;
   void OnDestroy() override;
   bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-  // Creates a secondary window for showUrlInNewForm (TfrmSubBrowser).
-  virtual TMainForm* NewSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                   const TOpenNewFormSet& record);
   bool IsAppMainForm() const;
   void LayoutButtons();
   void LayoutFrame();

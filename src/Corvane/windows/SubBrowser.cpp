@@ -1,12 +1,10 @@
 #include "windows/SubBrowser.h"
 
-#include "shell/AppIcon.h"
 #include "Win/DayLog.h"
-#include "Win/Ansi.h"
 #include "Win/ModulePath.h"
-#include "windows/WindowServices.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "windows/WindowServices.h"
 
 namespace {
 
@@ -234,13 +232,4 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     }
     default: return TMainForm::HandleMessage(msg, wp, lp, result);
   }
-}
-
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm) {
-  TfrmSubBrowser* form = asAppMainForm
-                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
-                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
-  form->InitForm(record, handler);
-  return form;
 }

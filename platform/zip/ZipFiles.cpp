@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/SystemMessage.h"
@@ -47,11 +49,10 @@ class FileWriterImpl : public FileWriter {
     }
     return true;
   }
-  bool Close() override {
-    const bool ok = FlushFileBuffers(file_.get()) != FALSE;
-    file_.reset();
-    return ok;
-  }
+  // Closing reports a failed final write; the data is not forced to disk file by file (a crash
+  // mid-extraction leaves an incomplete tree either way, and a flush per file costs more than
+  // the whole extraction).
+  bool Close() override { return CloseHandle(file_.release()) != FALSE; }
 
  private:
   win::UniqueFile file_;
@@ -82,9 +83,13 @@ class WinFolderSink : public FolderSink {
     // that exists, from the target down.
     for (std::size_t start = root_.size();;) {
       const std::size_t next = full.find(L'\\', start);
-      const DWORD attributes = GetFileAttributesW(full.substr(0, next).c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing exists below here
-      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+      const std::wstring piece = full.substr(0, next);
+      if (next == std::wstring::npos || !plainFolders_.count(piece)) {
+        const DWORD attributes = GetFileAttributesW(piece.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing exists below here
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+        if (next != std::wstring::npos) plainFolders_.insert(piece);
+      }
       if (next == std::wstring::npos) break;
       start = next + 1;
     }
@@ -109,6 +114,9 @@ class WinFolderSink : public FolderSink {
 
  private:
   std::wstring root_;  // full path with a trailing backslash
+  // Folders already seen to exist without being links (the check of a whole archive looks at
+  // the same folders over and over).
+  std::set<std::wstring> plainFolders_;
 };
 
 }  // namespace

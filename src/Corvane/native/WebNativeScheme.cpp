@@ -106,12 +106,17 @@ void ServeZipEntry(TWebResponse& response, const NativeTarget& target) {
 }
 
 void ServeFile(TWebResponse& response, const NativeTarget& target) {
-  std::string bytes = ReadWholeFile(target.fullPath);
-  if (target.gzip && !UnpackGzip(bytes)) {
-    response.Fail(L"file unzip failed.");
-    return;
+  SharedBytes bytes = ReadWholeFile(target.fullPath);
+  if (target.gzip) {
+    std::string unpacked(bytes->view());
+    if (!UnpackGzip(unpacked)) {
+      response.Fail(L"file unzip failed.");
+      return;
+    }
+    response.Body()->SetBytes(std::move(unpacked));
+  } else {
+    response.Body()->SetBytes(std::move(bytes));
   }
-  response.Body()->SetBytes(std::move(bytes));
   response.Ok(L"");
 }
 
@@ -291,10 +296,11 @@ bool TWebNativeScheme::ReadResponse(void* data_out, int bytes_to_read, int& byte
     TWebPostData* body = FResponse ? FResponse->BodyIfMade() : nullptr;
     if (!body) return;
     if (!FResponseStream) FResponseStream = body->Bytes();  // shared, not copied: the body is final
-    const std::size_t left = FResponseStream->size() - std::min(readPos_, FResponseStream->size());
+    const std::string_view stream = FResponseStream->view();
+    const std::size_t left = stream.size() - std::min(readPos_, stream.size());
     const std::size_t n =
         std::min<std::size_t>(left, bytes_to_read > 0 ? std::size_t(bytes_to_read) : 0);
-    if (n) std::memcpy(data_out, FResponseStream->data() + readPos_, n);
+    if (n) std::memcpy(data_out, stream.data() + readPos_, n);
     readPos_ += n;
     bytes_read = int(n);
   });

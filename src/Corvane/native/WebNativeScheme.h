@@ -17,6 +17,7 @@
 
 #include "CefBrowser.h"
 #include "CefResourceHandler.h"
+#include "native/WebPostData.h"
 #include "native/WebResponse.h"
 
 namespace native {
@@ -46,7 +47,7 @@ class TWebNativeScheme : public CefResourceHandler {
   CefRefPtr<CefFrame> FFrame;
   CefRefPtr<CefBrowser> FBrowser;
   ComPtr<TWebResponse> FResponse;
-  std::shared_ptr<const std::string> FResponseStream;  // the body, from the first read on
+  SharedBytes FResponseStream;  // the body, from the first read on
   std::size_t readPos_ = 0;
   unsigned id_ = 0;
   IMPLEMENT_REFCOUNTING(TWebNativeScheme)

@@ -26,33 +26,52 @@ std::uint64_t FileSize(HANDLE file) {
   return GetFileSizeEx(file, &size) ? std::uint64_t(size.QuadPart) : 0;
 }
 
-// Reads `size` bytes at `offset` (positional: the file's own position is not used).
-std::string ReadAt(HANDLE file, std::uint64_t offset, std::uint64_t size) {
-  if (size > std::uint64_t(SIZE_MAX / 2)) throw WebError(L"file is too large to be held in memory");
-  std::string out(std::size_t(size), '\0');
+// Reads up to `size` bytes at `offset` into `out` (positional: the file's own position is not
+// used); answers how many were read.
+std::size_t ReadAt(HANDLE file, std::uint64_t offset, char* out, std::size_t size) {
   std::size_t done = 0;
-  while (done < out.size()) {
+  while (done < size) {
     OVERLAPPED at{};
     at.Offset = DWORD(offset + done);
     at.OffsetHigh = DWORD((offset + done) >> 32);
     DWORD got = 0;
-    const DWORD want = DWORD(std::min<std::size_t>(out.size() - done, 1u << 30));
-    if (!ReadFile(file, out.data() + done, want, &got, &at)) {
+    const DWORD want = DWORD(std::min<std::size_t>(size - done, 1u << 30));
+    if (!ReadFile(file, out + done, want, &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;  // a positional read at the end
       throw WebError(win::SystemMessage(GetLastError()));
     }
     if (got == 0) break;  // the file became shorter
     done += got;
   }
-  out.resize(done);
-  return out;
+  return done;
+}
+
+// The whole file from its first byte: a view of it when it can be mapped, else read.
+SharedBytes ReadWhole(HANDLE file) {
+  const std::uint64_t size = FileSize(file);
+  if (size > std::uint64_t(SIZE_MAX / 2)) throw WebError(L"file is too large to be held in memory");
+  if (size == 0) return std::make_shared<const ByteBlock>();
+  HANDLE own = nullptr;  // the view keeps its own handle, so the caller's may close
+  if (DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &own, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS)) {
+    win::UniqueFile copy(own);
+    win::UniqueHandle mapping(
+        CreateFileMappingW(copy.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    win::UniqueView view(mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+    if (view)
+      return std::make_shared<const ByteBlock>(std::move(copy), std::move(mapping), std::move(view),
+                                               std::size_t(size));
+  }
+  std::string bytes(std::size_t(size), '\0');
+  bytes.resize(ReadAt(file, 0, bytes.data(), bytes.size()));
+  return std::make_shared<const ByteBlock>(std::move(bytes));
 }
 
 }  // namespace
 
-std::string ReadWholeFile(const std::wstring& path) {
+SharedBytes ReadWholeFile(const std::wstring& path) {
   win::UniqueFile file = OpenForReading(path);
-  return ReadAt(file.get(), 0, FileSize(file.get()));
+  return ReadWhole(file.get());
 }
 
 TWebPostData::TWebPostData(TOnSetMimeType onSetMimeType) : FSetMimeType(std::move(onSetMimeType)) {}
@@ -66,7 +85,7 @@ TWebPostData::TWebPostData(CefRefPtr<CefPostDataElement> element) : FPostData(el
     std::string bytes(element->GetBytesCount(), '\0');
     bytes.resize(element->GetBytes(bytes.size(), bytes.data()));
     FByteCount = bytes.size();
-    bytes_ = std::make_shared<const std::string>(std::move(bytes));
+    bytes_ = std::make_shared<const ByteBlock>(std::move(bytes));
   }
 }
 
@@ -77,22 +96,26 @@ void TWebPostData::CloseFile() {
 
 std::uint64_t TWebPostData::Size() { return FFile ? FileSize(FFile.get()) : bytes_->size(); }
 
-std::shared_ptr<const std::string> TWebPostData::Bytes() {
-  if (FFile)
-    return std::make_shared<const std::string>(ReadAt(FFile.get(), 0, FileSize(FFile.get())));
+SharedBytes TWebPostData::Bytes() {
+  if (FFile) return ReadWhole(FFile.get());
   return bytes_;
 }
 
 void TWebPostData::SetBytes(std::string bytes) {
+  SetBytes(std::make_shared<const ByteBlock>(std::move(bytes)));
+}
+
+void TWebPostData::SetBytes(SharedBytes bytes) {
   CloseFile();
-  if (FPostData) FPostData->SetToBytes(bytes.size(), bytes.data());
-  FByteCount = bytes.size();
-  bytes_ = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = bytes->view();
+  if (FPostData) FPostData->SetToBytes(view.size(), view.data());
+  FByteCount = view.size();
+  bytes_ = std::move(bytes);
 }
 
 void TWebPostData::SetText(const std::wstring& text) { SetBytes(text::WideToUtf8(text)); }
 
-std::wstring TWebPostData::Text() { return text::Utf8ToWide(*Bytes()); }
+std::wstring TWebPostData::Text() { return text::Utf8ToWide(Bytes()->view()); }
 
 void TWebPostData::SetTyped(const std::wstring& text, const wchar_t* mimeType) {
   SetText(text);
@@ -162,7 +185,7 @@ HRESULT TWebPostData::Clear() {
     CloseFile();
     if (FPostData) FPostData->SetToEmpty();
     FByteCount = 0;
-    bytes_ = std::make_shared<const std::string>();
+    bytes_ = std::make_shared<const ByteBlock>();
   });
 }
 
@@ -184,13 +207,12 @@ HRESULT TWebPostData::GetBytes(std::uint32_t Size, void* Bytes, std::uint32_t* R
     if (Size && !Bytes) throw WebError(L"no buffer given");
     DWORD got = 0;
     if (FFile) {  // the next bytes of the file; whole-body reads do not move this position
-      const std::string next = ReadAt(FFile.get(), filePos_, Size);
-      got = DWORD(next.size());
-      if (got) std::memcpy(Bytes, next.data(), got);
+      got = DWORD(ReadAt(FFile.get(), filePos_, static_cast<char*>(Bytes), Size));
       filePos_ += got;
     } else {
-      got = DWORD(std::min<std::size_t>(Size, bytes_->size()));
-      if (got) std::memcpy(Bytes, bytes_->data(), got);
+      const std::string_view bytes = bytes_->view();
+      got = DWORD(std::min<std::size_t>(Size, bytes.size()));
+      if (got) std::memcpy(Bytes, bytes.data(), got);
     }
     *Result = got;
   });
@@ -202,7 +224,7 @@ HRESULT TWebPostData::SaveBtyesToFile(BSTR FileName) {
     const std::size_t slash = path.find_last_of(L"\\/");
     if (slash != std::wstring::npos && slash > 0) win::CreateFolderTree(path.substr(0, slash));
     const auto bytes = Bytes();
-    if (!win::WriteFileAtomic(path, *bytes))
+    if (!win::WriteFileAtomic(path, bytes->view()))
       throw WebError(L"Cannot create file \"" + path + L"\". " +
                      win::SystemMessage(GetLastError()));
   });

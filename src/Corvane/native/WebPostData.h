@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "CefRequest.h"
 #include "native/WebBase.h"
@@ -15,6 +16,33 @@
 namespace native {
 
 using TOnSetMimeType = std::function<void(const std::wstring&)>;
+
+// The bytes of a body, never changed once made, so a reader may hold them while the body gets
+// new ones. A file's bytes are a read-only view of the file (far cheaper than reading it into
+// fresh memory); the file stays open, writers denied, while the view lives.
+class ByteBlock {
+ public:
+  ByteBlock() = default;
+  explicit ByteBlock(std::string bytes) : text_(std::move(bytes)) {}
+  ByteBlock(win::UniqueFile file, win::UniqueHandle mapping, win::UniqueView view, std::size_t size)
+      : file_(std::move(file)),
+        mapping_(std::move(mapping)),
+        view_(std::move(view)),
+        viewSize_(size) {}
+  std::string_view view() const {
+    return view_ ? std::string_view(static_cast<const char*>(view_.get()), viewSize_)
+                 : std::string_view(text_);
+  }
+  std::size_t size() const { return view().size(); }
+
+ private:
+  std::string text_;
+  win::UniqueFile file_;
+  win::UniqueHandle mapping_;
+  win::UniqueView view_;
+  std::size_t viewSize_ = 0;
+};
+using SharedBytes = std::shared_ptr<const ByteBlock>;
 
 class TWebPostData : public TWebBase<IWebPostData, IWebBase> {
  public:
@@ -25,8 +53,9 @@ class TWebPostData : public TWebBase<IWebPostData, IWebBase> {
 
   // The host's own calls. The whole body from its first byte (a file from offset 0, whatever
   // GetBytes has read before); the snapshot stays unchanged by later writes.
-  std::shared_ptr<const std::string> Bytes();
+  SharedBytes Bytes();
   void SetBytes(std::string bytes);
+  void SetBytes(SharedBytes bytes);
   void SetText(const std::wstring& text);
   std::uint64_t Size();
 
@@ -60,10 +89,10 @@ class TWebPostData : public TWebBase<IWebPostData, IWebBase> {
   win::UniqueFile FFile;                    // a file element's open file
   std::uint64_t filePos_ = 0;               // where GetBytes goes on in it
   TOnSetMimeType FSetMimeType;
-  std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
+  SharedBytes bytes_ = std::make_shared<const ByteBlock>();
 };
 
 // The whole content of a file; throws WebError with the system's message.
-std::string ReadWholeFile(const std::wstring& path);
+SharedBytes ReadWholeFile(const std::wstring& path);
 
 }  // namespace native

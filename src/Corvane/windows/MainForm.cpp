@@ -483,6 +483,42 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
   }
 }
 
+bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record,
+                                      TMainForm** out) {
+  if (page) *page = nullptr;
+  if (out) *out = nullptr;
+  if (::GetCurrentThreadId() != FCurrentThreadID) {
+    // The control's page object belongs to the window's thread: only the window is answered.
+    return showUrlInNewForm("about:blank", record, FOnWebEventEx, out);
+  }
+  TMainForm* form = nullptr;
+  switch (FOpenFormSet.iOpenStat) {
+    case OSNewWindow:
+      form = windows::OpenBrowserWindow(FOnWebEventEx, record);
+      form->SetPopout(FbSelfIsPopoutForm);
+      if (IBrowserFrame* frame = form->getCurrentCef(true)) {
+        frame->CreateBrowser();
+        if (page) *page = frame->IeBrowser();
+      }
+      if (record.bNeedShow) {
+        form->Show();
+      } else {
+        form->Hide();
+      }
+      break;
+    case OSInTAB:
+      SetUrl("");
+      form = this;
+      if (IBrowserFrame* frame = getCurrentCef(true)) {
+        if (page) *page = frame->IeBrowser();
+      }
+      break;
+    default: return false;
+  }
+  if (out) *out = form;
+  return true;
+}
+
 TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
                                        corvane::TProcWebBrowserEventEx handler, bool bUseIE,
                                        bool bHidePageControl, bool bHideHeadBar,

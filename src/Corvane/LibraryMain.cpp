@@ -5,7 +5,9 @@
 #include "bridge/RenderProcessHandler.h"
 #include "engine/CefStartup.h"
 #include "engine/KQWebLoginIntf.h"
+#include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
+#include "native/WebNativeScheme.h"
 #include "shell/Quillon.h"
 #include "windows/BrowserFrame.h"
 #include "windows/LibraryServices.h"
@@ -26,6 +28,8 @@ void WireLibrary() {
     quillon.SetWindows(&FrameworkShellWindows());
     // The browser windows show their pages in the framework's browser frame.
     SetBrowserFrameFactory(&frame::CreateMyBrowser);
+    // The frames hand "https://native//" and "http://native//" requests to the native scheme.
+    frame::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
         [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });

@@ -5,7 +5,7 @@
 namespace native {
 
 std::wstring JsEscape(std::wstring_view text) {
-  static const wchar_t kHex[] = L"0123456789ABCDEF";
+  static const wchar_t kHex[] = L"0123456789abcdef";
   std::wstring out;
   out.reserve(text.size() + 8);
   for (wchar_t c : text) {

@@ -108,7 +108,7 @@ TEST(NativeScriptText, QuotesTextsAsScriptLiterals) {
   EXPECT_EQ(JsQuote(L"a\\b"), L"'a\\\\b'");
   EXPECT_EQ(JsQuote(L"it's \"x\""), L"'it\\'s \\\"x\\\"'");
   EXPECT_EQ(JsQuote(L"1\r\n2\r3\n4\t5\x2028\x2029\x1B\x7F"),
-            L"'1\\r\\n2\\r3\\n4\\t5\\u2028\\u2029\\u001B\\u007F'");
+            L"'1\\r\\n2\\r3\\n4\\t5\\u2028\\u2029\\u001b\\u007f'");
   EXPECT_EQ(JsQuote(L"\x4E2D</script>"), L"'\x4E2D</script>'");
   EXPECT_EQ(PageCallText(L"onDone", L"1,'x'"), L"if (window[\"onDone\"]) onDone(1,'x');");
   EXPECT_EQ(ShortestNumberText(0.1), L"0.1");

@@ -41,7 +41,8 @@ struct Limits {
   std::size_t stackBudget = kStackBudgetBytes;
   std::size_t maxStringBytes = kMaxStringBytes;
   std::size_t maxArrayLength = kMaxArrayLength;
-  std::uint64_t maxSteps = 0;  // loop iterations plus calls; 0: unlimited
+  std::size_t maxTypeCells = kMaxTypeCells;
+  std::uint64_t maxSteps = 0;  // statements, loop iterations and calls; 0: unlimited
 };
 
 }  // namespace script

@@ -279,7 +279,7 @@ const Type* Parser::ParseType() {
         t->fields.push_back({n.text, n.key, ft});
         t->cells += ft->cells;
       }
-      if (t->cells > kMaxTypeCells) Fail(p, "Type too large");
+      if (t->cells > env_.limits.maxTypeCells) Fail(p, "Type too large");
       if (!Accept(Tok::Semi)) break;
     }
     Expect(Tok::End);
@@ -318,7 +318,8 @@ const Type* Parser::ParseType() {
       t->high = it->second;
       const auto count =
           static_cast<std::uint64_t>(it->second) - static_cast<std::uint64_t>(it->first) + 1;
-      if (count == 0 || count > kMaxTypeCells || count * elem->cells > kMaxTypeCells) {
+      const std::size_t most = env_.limits.maxTypeCells;
+      if (count == 0 || count > most || count * elem->cells > most) {
         Fail(p, "Array too large");
       }
       t->cells = static_cast<std::size_t>(count) * elem->cells;

@@ -63,6 +63,7 @@ class Parser {
     ExprPtr self;
     ExprList index;
     ExprPtr str;  // s[i]: the string (a place) and its index in `index`
+    Pos member;   // where the property's name is
     bool call = false;
   };
 

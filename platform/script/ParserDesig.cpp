@@ -35,7 +35,7 @@ ExprPtr Parser::Rvalue(Desig d, Pos p) {
   if (d.prop) {
     if (!d.prop->get) Fail(p, "Property '" + d.prop->name + "' is write-only");
     const int h = std::max(d.self ? d.self->height : 0, MaxHeight(d.index));
-    return Grown(MakePropertyGet(d.prop, std::move(d.self), std::move(d.index), p), h);
+    return Grown(MakePropertyGet(d.prop, std::move(d.self), std::move(d.index), d.member), h);
   }
   if (d.str) {
     const int h = std::max(d.str->height, d.index[0]->height);
@@ -329,6 +329,7 @@ void Parser::Members(Desig& d) {
       if (!prop) Fail(mp, "Unknown identifier '" + member.text + "'");
       d.index = prop->index.empty() ? ExprList() : ParseArguments(prop->index, mp, Tok::LBrack);
       d.prop = prop;
+      d.member = mp;
       d.self = std::move(d.expr);
       d.call = false;
       continue;
@@ -375,6 +376,7 @@ void Parser::Members(Desig& d) {
       if (!prop) Fail(p, "Class has no default property");
       d.index = ParseArguments(prop->index, p, Tok::LBrack);
       d.prop = prop;
+      d.member = p;
       d.self = std::move(d.expr);
       continue;
     }

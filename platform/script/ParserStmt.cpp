@@ -276,7 +276,8 @@ StmtPtr Parser::ParseAssignOrCall() {
   if (d.prop) {
     if (!d.prop->set) Fail(ap, "Property '" + d.prop->name + "' is read-only");
     ExprPtr value = Coerce(ParseExpr(), d.prop->type, vp);
-    return MakePropertySet(d.prop, std::move(d.self), std::move(d.index), std::move(value), p);
+    return MakePropertySet(d.prop, std::move(d.self), std::move(d.index), std::move(value),
+                           d.member);
   }
   if (d.str) {
     ExprPtr value = Coerce(ParseExpr(), &Builtins().chr, vp);

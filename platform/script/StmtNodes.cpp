@@ -10,6 +10,7 @@ class BlockStmt final : public Stmt {
   BlockStmt(std::vector<StmtPtr> list, Pos p) : Stmt(p), list_(std::move(list)) {}
   Flow Exec(Ctx& c) override {
     for (auto& s : list_) {
+      c.Tick(s->pos);
       const Flow f = s->Exec(c);
       if (f != Flow::Next) return f;
     }

@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "engine/CefStartup.h"
+#include "shell/PSScriptMgnt.h"
 #include "shell/Quillon.h"
+#include "shell/ScriptHost.h"
 #include "windows/LibraryServices.h"
 #include "windows/ShellWindows.h"
 #include "windows/WindowServices.h"
@@ -17,6 +19,7 @@ void WireLibrary() {
     TQuillon& quillon = GetQuillon();
     quillon.SetEngine(&TCefEngine::Instance());
     quillon.SetWindows(&FrameworkShellWindows());
+    shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
   });
 }
 

@@ -6,6 +6,7 @@
 #include "Win/DayLog.h"
 #include "windows/LoadingPageFile.h"
 #include "rules/QuillonText.h"
+#include "shell/ScriptHost.h"
 #include "windows/SubBrowser.h"
 #include "windows/RecordRegistry.h"
 #include "Win/Ansi.h"
@@ -536,9 +537,13 @@ bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
 }
 
 std::string TMainForm::RunScript(const std::string& script) {
-  std::string messages;
-  if (WindowServices().RunScript(*this, script, messages)) return {};
-  WriteLogMsg(win::WideToAnsi(L"RunScript 执行脚本异常：") + messages + " -> " + script);
+  auto manager = shell::CreateScriptManager(this);
+  manager->SetScript({script});
+  const bool compiled = manager->Compile();
+  if (compiled && manager->Execute()) return {};
+  const std::string messages = manager->sMessage();
+  WriteLogMsg(win::WideToAnsi(compiled ? L"RunScript 执行脚本异常：" : L"RunScript 编译脚本异常：") +
+              messages + " -> " + script);
   return messages.empty() ? std::string("error") : messages;
 }
 

@@ -124,62 +124,31 @@ void CallNative(Ctx& c, const NativeFn& fn, Object* self, Value* cells, std::siz
   }
 }
 
-class NativeCallNode final : public Expr {
+class NativeCallNode final : public CellExpr {
  public:
   NativeCallNode(const HostFunction* f, ExprPtr self, ExprList args, Pos p)
-      : Expr(f->sig.result ? f->sig.result : &Builtins().none, p),
+      : CellExpr(f->sig.result ? f->sig.result : &Builtins().none, p),
         f_(f),
         self_(std::move(self)),
         args_(std::move(args)) {}
-  std::int64_t Int(Ctx& c) override {
-    Value r;
-    Call(c, r);
-    return r.i;
-  }
-  double Real(Ctx& c) override {
-    Value r;
-    Call(c, r);
-    return type->nat() == Nat::Int ? double(r.i) : r.d;
-  }
-  std::string Str(Ctx& c) override {
-    Value r;
-    Call(c, r);
-    return r.tag() == Tag::Str ? std::move(r.s) : std::string();
-  }
-  void Eval(Ctx& c, Value& out) override { Call(c, out); }
-
- private:
-  void Call(Ctx& c, Value& result) {
+  void Eval(Ctx& c, Value& result) override {
     auto self = SelfOf(c, self_.get(), pos, f_->nilSelfAllowed);
     if (self_ && !self) return;  // Free on nil
     ArgCells args(c, args_.size());
     PassArguments(c, f_->sig.params, args_, args.cells);
     CallNative(c, f_->fn, self.get(), args.cells, args_.size(), result, pos);
   }
+
+ private:
   const HostFunction* f_;
   ExprPtr self_;
   ExprList args_;
 };
 
-class PropertyGetNode final : public Expr {
+class PropertyGetNode final : public CellExpr {
  public:
   PropertyGetNode(const HostProperty* prop, ExprPtr self, ExprList index, Pos p)
-      : Expr(prop->type, p), prop_(prop), self_(std::move(self)), index_(std::move(index)) {}
-  std::int64_t Int(Ctx& c) override {
-    Value r;
-    Eval(c, r);
-    return r.i;
-  }
-  double Real(Ctx& c) override {
-    Value r;
-    Eval(c, r);
-    return type->nat() == Nat::Int ? double(r.i) : r.d;
-  }
-  std::string Str(Ctx& c) override {
-    Value r;
-    Eval(c, r);
-    return r.tag() == Tag::Str ? std::move(r.s) : std::string();
-  }
+      : CellExpr(prop->type, p), prop_(prop), self_(std::move(self)), index_(std::move(index)) {}
   void Eval(Ctx& c, Value& out) override {
     auto self = SelfOf(c, self_.get(), pos);
     ArgCells args(c, index_.size());

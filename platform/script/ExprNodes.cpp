@@ -34,6 +34,22 @@ void Expr::Eval(Ctx& c, Value& out) {
   }
 }
 Value* Expr::Place(Ctx&) { WrongForm(); }
+
+std::int64_t CellExpr::Int(Ctx& c) {
+  Value v;
+  Eval(c, v);
+  return v.i;
+}
+double CellExpr::Real(Ctx& c) {
+  Value v;
+  Eval(c, v);
+  return type->nat() == Nat::Int ? double(v.i) : v.d;
+}
+std::string CellExpr::Str(Ctx& c) {
+  Value v;
+  Eval(c, v);
+  return v.tag() == Tag::Str ? std::move(v.s) : std::string();
+}
 RefTarget Expr::PlaceRef(Ctx& c) { return RefTarget{Place(c), nullptr}; }
 
 void StoreInto(Ctx& c, Expr& e, const Type* t, Value& cell) {
@@ -160,24 +176,17 @@ class FieldNode final : public PlaceNode {
 };
 
 // A field of a record that is no variable (a function's result).
-class FieldValueNode final : public Expr {
+class FieldValueNode final : public CellExpr {
  public:
   FieldValueNode(ExprPtr rec, int index, const Type* t, Pos p)
-      : Expr(t, p), rec_(std::move(rec)), index_(index) {}
-  std::int64_t Int(Ctx& c) override { return Get(c).i; }
-  double Real(Ctx& c) override {
-    Value v = Get(c);
-    return type->nat() == Nat::Int ? double(v.i) : v.d;
-  }
-  std::string Str(Ctx& c) override { return Get(c).s; }
-  void Eval(Ctx& c, Value& out) override { out = Get(c); }
-
- private:
-  Value Get(Ctx& c) {
+      : CellExpr(t, p), rec_(std::move(rec)), index_(index) {}
+  void Eval(Ctx& c, Value& out) override {
     Value r;
     rec_->Eval(c, r);
-    return BlockOf(c, r, pos).v[static_cast<std::size_t>(index_)];
+    out = BlockOf(c, r, pos).v[static_cast<std::size_t>(index_)];
   }
+
+ private:
   ExprPtr rec_;
   int index_;
 };
@@ -215,23 +224,14 @@ class IndexNode final : public PlaceNode {
 };
 
 // An element of an array that is no variable (a function's result).
-class IndexValueNode final : public Expr {
+class IndexValueNode final : public CellExpr {
  public:
   IndexValueNode(ExprPtr array, ExprPtr index, Pos p)
-      : Expr(array->type->elem, p),
+      : CellExpr(array->type->elem, p),
         array_(std::move(array)),
         index_(std::move(index)),
         low_(array_->type->kind == Kind::StaticArray ? array_->type->low : 0) {}
-  std::int64_t Int(Ctx& c) override { return Get(c).i; }
-  double Real(Ctx& c) override {
-    Value v = Get(c);
-    return type->nat() == Nat::Int ? double(v.i) : v.d;
-  }
-  std::string Str(Ctx& c) override { return Get(c).s; }
-  void Eval(Ctx& c, Value& out) override { out = Get(c); }
-
- private:
-  Value Get(Ctx& c) {
+  void Eval(Ctx& c, Value& out) override {
     Value a;
     array_->Eval(c, a);
     const std::int64_t i = index_->Int(c);
@@ -240,8 +240,10 @@ class IndexValueNode final : public Expr {
     if (at < 0 || static_cast<std::uint64_t>(at) >= b.v.size()) {
       c.Fail(pos, "Out of range: index " + std::to_string(i));
     }
-    return b.v[static_cast<std::size_t>(at)];
+    out = b.v[static_cast<std::size_t>(at)];
   }
+
+ private:
   ExprPtr array_, index_;
   std::int64_t low_;
 };

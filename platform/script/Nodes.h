@@ -48,6 +48,17 @@ class Expr {
   Pos pos;
   int height = 1;  // of the tree below: bounds the evaluator's recursion (set by the compiler)
 };
+// An expression evaluated into a cell (a host call, a part of a function's result): its other
+// forms read that cell.
+class CellExpr : public Expr {
+ public:
+  using Expr::Expr;
+  std::int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  std::string Str(Ctx& c) override;
+  void Eval(Ctx& c, Value& out) override = 0;
+};
+
 using ExprPtr = std::unique_ptr<Expr>;
 using ExprList = std::vector<ExprPtr>;
 
@@ -161,8 +172,7 @@ struct CaseBranch {
 StmtPtr MakeCase(ExprPtr selector, std::vector<CaseBranch> branches, StmtPtr otherwise, Pos p);
 struct ExceptHandler {
   const HostClass* cls;  // nullptr: the plain statements of an `except` without handlers
-  int slot;              // the frame or global cell of `E` (-1: none)
-  bool global;
+  int slot;              // the frame cell of `E` (-1: none)
   StmtPtr body;
 };
 StmtPtr MakeTryExcept(StmtPtr body, std::vector<ExceptHandler> handlers, StmtPtr otherwise, Pos p);

@@ -184,15 +184,20 @@ void Parser::ParseConstSection() {
   }
 }
 
+std::vector<Token> Parser::ParseNames() {
+  std::vector<Token> names;
+  for (;;) {
+    names.push_back(ExpectIdent());
+    if (!Accept(Tok::Comma)) break;
+  }
+  Expect(Tok::Colon);
+  return names;
+}
+
 void Parser::ParseVarSection(bool global) {
   Advance();
   while (tok_.kind == Tok::Ident) {
-    std::vector<Token> names;
-    for (;;) {
-      names.push_back(ExpectIdent());
-      if (!Accept(Tok::Comma)) break;
-    }
-    Expect(Tok::Colon);
+    const std::vector<Token> names = ParseNames();
     const Type* type = ParseType();
     Value initial;
     bool hasInitial = false;
@@ -265,12 +270,7 @@ const Type* Parser::ParseType() {
     Type* t = NewType(Kind::Record, "");
     t->cells = 0;
     while (tok_.kind == Tok::Ident) {
-      std::vector<Token> names;
-      for (;;) {
-        names.push_back(ExpectIdent());
-        if (!Accept(Tok::Comma)) break;
-      }
-      Expect(Tok::Colon);
+      const std::vector<Token> names = ParseNames();
       const Type* ft = ParseType();
       for (const Token& n : names) {
         if (t->FieldIndex(n.key) >= 0) {
@@ -345,12 +345,7 @@ std::vector<Param> Parser::ParseParams(std::vector<Pos>& positions) {
       Advance();
       mode = ParamMode::Out;
     }
-    std::vector<Token> names;
-    for (;;) {
-      names.push_back(ExpectIdent());
-      if (!Accept(Tok::Comma)) break;
-    }
-    Expect(Tok::Colon);
+    const std::vector<Token> names = ParseNames();
     if (tok_.kind == Tok::Array) Fail(Here(), "Open array parameters are not supported");
     const Type* t = ParseType();
     for (const Token& n : names) {

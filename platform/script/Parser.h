@@ -79,6 +79,7 @@ class Parser {
   // ---- declarations
   void ParseUses();
   void ParseDeclarations(bool global);
+  std::vector<Token> ParseNames();  // "a, b, c :"
   void ParseConstSection();
   void ParseVarSection(bool global);
   void ParseTypeSection();

@@ -180,7 +180,7 @@ StmtPtr Parser::ParseTry() {
         Fail(Pos{className.row, className.col}, "Exception class expected");
       }
       Expect(Tok::Do);
-      ExceptHandler h{t->cls, -1, false, nullptr};
+      ExceptHandler h{t->cls, -1, nullptr};
       if (!varName.text.empty()) {
         locals_.emplace_back();
         Symbol& s = Declare(varName, SymKind::Var);
@@ -201,7 +201,7 @@ StmtPtr Parser::ParseTry() {
     }
   } else {
     const Pos hp = Here();
-    handlers.push_back({nullptr, -1, false, MakeBlock(ParseStatementList({Tok::End}), hp)});
+    handlers.push_back({nullptr, -1, MakeBlock(ParseStatementList({Tok::End}), hp)});
   }
   --handlerDepth_;
   Expect(Tok::End);

@@ -23,60 +23,30 @@ class BlockStmt final : public Stmt {
 
 // Assignments evaluate the value first and derive the target cell last, so a call in the value
 // that resizes an array cannot leave the target pointing into freed memory.
-class AssignIntStmt final : public Stmt {
+template <Nat N>
+class AssignStmt final : public Stmt {
  public:
-  AssignIntStmt(ExprPtr place, ExprPtr value, Pos p)
+  AssignStmt(ExprPtr place, ExprPtr value, Pos p)
       : Stmt(p), place_(std::move(place)), value_(std::move(value)) {}
   Flow Exec(Ctx& c) override {
-    const std::int64_t v = value_->Int(c);
-    place_->Place(c)->i = v;
-    return Flow::Next;
-  }
-
- private:
-  ExprPtr place_, value_;
-};
-
-class AssignRealStmt final : public Stmt {
- public:
-  AssignRealStmt(ExprPtr place, ExprPtr value, Pos p)
-      : Stmt(p), place_(std::move(place)), value_(std::move(value)) {}
-  Flow Exec(Ctx& c) override {
-    const double v = value_->Real(c);
-    place_->Place(c)->d = v;
-    return Flow::Next;
-  }
-
- private:
-  ExprPtr place_, value_;
-};
-
-class AssignStrStmt final : public Stmt {
- public:
-  AssignStrStmt(ExprPtr place, ExprPtr value, Pos p)
-      : Stmt(p), place_(std::move(place)), value_(std::move(value)) {}
-  Flow Exec(Ctx& c) override {
-    std::string v = value_->Str(c);
-    place_->Place(c)->s = std::move(v);
-    return Flow::Next;
-  }
-
- private:
-  ExprPtr place_, value_;
-};
-
-class AssignCellStmt final : public Stmt {
- public:
-  AssignCellStmt(ExprPtr place, ExprPtr value, Pos p)
-      : Stmt(p), place_(std::move(place)), value_(std::move(value)) {}
-  Flow Exec(Ctx& c) override {
-    Value v;
-    value_->Eval(c, v);
-    Value* dst = place_->Place(c);
-    if (place_->type->IsAggregate()) {
-      AssignValue(place_->type, *dst, v);
+    if constexpr (N == Nat::Int) {
+      const std::int64_t v = value_->Int(c);
+      place_->Place(c)->i = v;
+    } else if constexpr (N == Nat::Real) {
+      const double v = value_->Real(c);
+      place_->Place(c)->d = v;
+    } else if constexpr (N == Nat::Str) {
+      std::string v = value_->Str(c);
+      place_->Place(c)->s = std::move(v);
     } else {
-      *dst = std::move(v);
+      Value v;
+      value_->Eval(c, v);
+      Value* dst = place_->Place(c);
+      if (place_->type->IsAggregate()) {
+        AssignValue(place_->type, *dst, v);
+      } else {
+        *dst = std::move(v);
+      }
     }
     return Flow::Next;
   }
@@ -273,7 +243,7 @@ class TryExceptStmt final : public Stmt {
     } catch (const ScriptException& e) {
       for (auto& h : handlers_) {
         if (h.cls && !(e.object && e.object->Class()->DescendsFrom(h.cls))) continue;
-        if (h.slot >= 0) (h.global ? c.globals : c.fp)[h.slot].SetObj(e.object);
+        if (h.slot >= 0) c.fp[h.slot].SetObj(e.object);
         return Handle(c, e, h.body.get());
       }
       if (!handlers_.empty() && handlers_.front().cls && else_) return Handle(c, e, else_.get());
@@ -410,12 +380,15 @@ StmtPtr MakeBlock(std::vector<StmtPtr> list, Pos p) {
 }
 StmtPtr MakeAssign(ExprPtr place, ExprPtr value, Pos p) {
   switch (place->type->nat()) {
-    case Nat::Int: return std::make_unique<AssignIntStmt>(std::move(place), std::move(value), p);
-    case Nat::Real: return std::make_unique<AssignRealStmt>(std::move(place), std::move(value), p);
-    case Nat::Str: return std::make_unique<AssignStrStmt>(std::move(place), std::move(value), p);
+    case Nat::Int:
+      return std::make_unique<AssignStmt<Nat::Int>>(std::move(place), std::move(value), p);
+    case Nat::Real:
+      return std::make_unique<AssignStmt<Nat::Real>>(std::move(place), std::move(value), p);
+    case Nat::Str:
+      return std::make_unique<AssignStmt<Nat::Str>>(std::move(place), std::move(value), p);
     case Nat::Cell: break;
   }
-  return std::make_unique<AssignCellStmt>(std::move(place), std::move(value), p);
+  return std::make_unique<AssignStmt<Nat::Cell>>(std::move(place), std::move(value), p);
 }
 StmtPtr MakeAppend(ExprPtr place, ExprList tail, Pos p) {
   return std::make_unique<AppendStmt>(std::move(place), std::move(tail), p);

@@ -6,7 +6,9 @@
 #include "shell/PSScriptMgnt.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/RecordRegistry.h"
+#include "windows/CreateWebCorForm.h"
 #include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
 #include "TestSupport.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
@@ -58,12 +60,18 @@ TEST_F(ProtocolTest, SimpleMessagesAnswerTheirResults) {
     LPARAM lp;
     LRESULT result;
   } cases[] = {
-      {wm::WM_FRAME_PING, 0, 0, 100},          {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
-      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},   {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
-      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},      {wm::WM_WEB_FOCUS, 0, 0, 0},
-      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},    {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
-      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},  {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
-      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},   {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
+      {wm::WM_FRAME_PING, 0, 0, 100},
+      {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
+      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},
+      {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
+      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},
+      {wm::WM_WEB_FOCUS, 0, 0, 0},
+      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},
+      {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
+      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},
+      {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
+      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},
+      {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
       {wm::WM_FRAME_SET_OPEN_STATE, 1, 0x102, 100},
       {wm::WM_WEB_NAVIGATE, 0, 77, 100},  // unknown kind
   };
@@ -157,7 +165,8 @@ TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBu
   const std::string marker = "{" + std::to_string(::GetCurrentProcessId()) + "}";
   const std::string good = "var i: Integer; begin i := 1; end." + marker;
   const std::string syntax = "begin i := ; end." + marker;
-  const std::string runtime = "var i: Integer;\r\nbegin\r\n  i := 0;\r\n  i := 1 div i;\r\nend." + marker;
+  const std::string runtime =
+      "var i: Integer;\r\nbegin\r\n  i := 0;\r\n  i := 1 div i;\r\nend." + marker;
   ScopedRecord g(good.c_str(), good.size() + 1), s(syntax.c_str(), syntax.size() + 1),
       r(runtime.c_str(), runtime.size() + 1);
   char buffer[256];
@@ -183,8 +192,9 @@ TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBu
   wchar_t date[16];
   swprintf(date, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
   const std::string log = testing_support::ReadFileBytes(DayLogFile(L"", date));
-  EXPECT_NE(log.find(win::WideToAnsi(L"RunScript 编译脚本异常：") + compileMessages + " -> " + syntax),
-            std::string::npos);
+  EXPECT_NE(
+      log.find(win::WideToAnsi(L"RunScript 编译脚本异常：") + compileMessages + " -> " + syntax),
+      std::string::npos);
   EXPECT_NE(log.find(win::WideToAnsi(L"RunScript 执行脚本异常：") + runMessages + " -> " + runtime),
             std::string::npos);
 
@@ -198,9 +208,9 @@ TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBu
   EXPECT_STREQ(small, "[Error]");
   EXPECT_EQ(small[8], '#');
   // Stray addresses: refused without touching memory.
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(syntax.c_str()),
-                           0x1000),
-            -100);
+  EXPECT_EQ(
+      ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(syntax.c_str()), 0x1000),
+      -100);
   EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, 0x1000, reinterpret_cast<LPARAM>(buffer)),
             -100);
 }
@@ -255,8 +265,8 @@ TEST_F(ProtocolTest, CopyDataOpenCommandReadsOnlyTheDeclaredBytes) {
 
 TEST_F(ProtocolTest, CloseFormByRequest) {
   auto open = [&] {
-    TMainForm* f = CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(),
-                                    nullptr);
+    TMainForm* f =
+        CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(), nullptr);
     EXPECT_FALSE(f->CanClose());
     return f;
   };

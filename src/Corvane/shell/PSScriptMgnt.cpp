@@ -8,6 +8,22 @@
 
 namespace shell {
 
+class TPSScriptMgnt::Running {
+ public:
+  explicit Running(TPSScriptMgnt& m) : m_(m) { ++m_.running_; }
+  ~Running() {
+    if (--m_.running_ == 0) {
+      m_.retiredInstances_.clear();
+      m_.retiredPrograms_.clear();
+    }
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  TPSScriptMgnt& m_;
+};
+
 TPSScriptMgnt::TPSScriptMgnt(forms::TForm* owner) : FAowner(owner) {
   ImportFrameworkUnits(env_, owner, &FExcuteJavaScript);
 }
@@ -27,6 +43,10 @@ void TPSScriptMgnt::AppendScript(std::string_view ansiText) {
 bool TPSScriptMgnt::Compile() {
   std::string text;
   for (const std::string& line : FScript) text += line + "\r\n";
+  if (running_ > 0) {
+    if (instance_) retiredInstances_.push_back(std::move(instance_));
+    if (program_) retiredPrograms_.push_back(std::move(program_));
+  }
   instance_.reset();
   program_.reset();
   auto result = script::Compile(env_, text);
@@ -59,6 +79,7 @@ bool TPSScriptMgnt::Execute() {
     return false;
   }
   SetHostVariables();
+  Running running(*this);
   script::RunError error;
   if (!instance_->RunMain(error)) {
     Fmessages.push_back(RuntimeMessage(error));
@@ -89,6 +110,7 @@ int TPSScriptMgnt::CallProc(const std::string& name, const ScriptParams& input,
   args[1].SetObj(out);
   script::Value result;
   script::RunError error;
+  Running running(*this);
   if (!instance_->Call(*r, args, result, error)) {
     const std::string message = RuntimeMessage(error);
     Fmessages.push_back(message);

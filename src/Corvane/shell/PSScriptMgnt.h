@@ -39,6 +39,8 @@ class TPSScriptMgnt final : public IScriptManager {
  private:
   void SetHostVariables();
   std::string RuntimeMessage(const script::RunError& e) const;
+  // Counts a run of the script; the last to end lets go of programs replaced meanwhile.
+  class Running;
 
   forms::TForm* FAowner;
   std::vector<std::string> FScript;
@@ -47,6 +49,12 @@ class TPSScriptMgnt final : public IScriptManager {
   script::Environment env_;  // declared before the program compiled against it
   std::unique_ptr<script::Program> program_;
   std::unique_ptr<script::Instance> instance_;
+  // A script that lets window messages flow (Application.ProcessMessages) may see a message
+  // handler compile this manager anew: the running program and its globals stay alive here until
+  // the run ends, instead of being freed under it.
+  int running_ = 0;
+  std::vector<std::unique_ptr<script::Program>> retiredPrograms_;
+  std::vector<std::unique_ptr<script::Instance>> retiredInstances_;
 };
 
 // The factory the library installs (SetScriptManagerFactory).

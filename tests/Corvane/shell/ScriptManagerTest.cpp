@@ -195,6 +195,37 @@ TEST(ScriptManager, ExcuteJavaScriptHandsTheAnsiTextToTheEventWhenThereIsOne) {
   EXPECT_EQ(sent, std::vector<std::string>{A(L"alert('中文')")});
 }
 
+// A message handler that compiles the manager anew while its script runs (the script lets
+// messages flow): the running program finishes on its own, the new one is in place afterwards.
+TPSScriptMgnt* g_recompiled = nullptr;
+WNDPROC g_staticProc = nullptr;
+LRESULT CALLBACK Recompile(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_APP) return ::CallWindowProcW(g_staticProc, h, msg, wp, lp);
+  g_recompiled->SetScript(
+      {"function Later(input, output: TTamberkParams): Integer; begin Result := 7; end;",
+       "begin end."});
+  return g_recompiled->Compile();
+}
+
+TEST(ScriptManager, CompilingAnewWhileTheScriptRunsLeavesTheRunningProgramAlone) {
+  TPSScriptMgnt manager(nullptr);
+  g_recompiled = &manager;
+  HWND window =
+      ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  g_staticProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recompile)));
+  manager.SetScript({"var s: string; i: Integer;", "begin", "  s := 'before';",
+                     "  Application.ProcessMessages;", "  for i := 1 to 3 do s := s + IntToStr(i);",
+                     "  if s <> 'before123' then raise Exception.Create(s);", "end."});
+  ASSERT_TRUE(manager.Compile());
+  ::PostMessageW(window, WM_APP, 0, 0);
+  EXPECT_TRUE(manager.Execute()) << manager.sMessage();
+  ScriptParams out;
+  EXPECT_EQ(manager.CallProc("Later", {}, out), 7);
+  ::DestroyWindow(window);
+}
+
 class OwnerForm final : public forms::TForm {
  public:
   OwnerForm() : TForm(L"TScriptOwnerForm") {}

@@ -305,7 +305,9 @@ bool Archive::Read(const Entry& entry, const ChunkSink& sink, std::uint64_t maxS
       z_stream* z;
       ~End() { inflateEnd(z); }
     } end{&z};
-    std::string out(kChunk, '\0');
+    // A small entry needs no full-size buffer (extracting thousands of small files).
+    std::string out(
+        std::size_t(std::min<std::uint64_t>(kChunk, std::max<std::uint64_t>(entry.size, 1))), '\0');
     int status = Z_OK;
     while (status != Z_STREAM_END) {
       if (z.avail_in == 0) {

@@ -111,14 +111,20 @@ bool ExtractAll(Archive& archive, FolderSink& sink, const ExtractLimits& limits,
   for (const std::wstring& f : files)
     if (folders.count(f)) return Refuse(error, L"\"" + f + L"\" is both a file and a folder");
 
+  std::set<std::wstring> made;  // folders made so far (folded)
+  auto makeFolder = [&](const std::wstring& folder) {
+    if (made.count(Folded(folder))) return true;
+    if (!sink.MakeFolder(folder)) return false;
+    made.insert(Folded(folder));
+    return true;
+  };
   for (const Planned& p : plan) {
     if (p.entry->IsFolder() && !p.entry->IsSymlink()) {
-      if (!sink.MakeFolder(p.path))
-        return Refuse(error, L"folder \"" + p.path + L"\" cannot be made");
+      if (!makeFolder(p.path)) return Refuse(error, L"folder \"" + p.path + L"\" cannot be made");
       continue;
     }
     const std::size_t slash = p.path.rfind(L'\\');
-    if (slash != std::wstring::npos && !sink.MakeFolder(p.path.substr(0, slash)))
+    if (slash != std::wstring::npos && !makeFolder(p.path.substr(0, slash)))
       return Refuse(error, L"folder of \"" + p.path + L"\" cannot be made");
     std::unique_ptr<FileWriter> file = sink.NewFile(p.path);
     if (!file) return Refuse(error, L"file \"" + p.path + L"\" cannot be created");

@@ -2,23 +2,14 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "Win/SystemMessage.h"
 
 namespace zip {
 namespace {
-
-std::wstring SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring out = text ? text : L"";
-  if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r' || out.back() == L' '))
-    out.pop_back();
-  return out.empty() ? L"error " + std::to_wstring(code) : out;
-}
 
 class FileSource : public Source {
  public:
@@ -58,11 +49,10 @@ class FileWriterImpl : public FileWriter {
     }
     return true;
   }
-  bool Close() override {
-    const bool ok = FlushFileBuffers(file_.get()) != FALSE;
-    file_.reset();
-    return ok;
-  }
+  // Closing reports a failed final write; the data is not forced to disk file by file (a crash
+  // mid-extraction leaves an incomplete tree either way, and a flush per file costs more than
+  // the whole extraction).
+  bool Close() override { return CloseHandle(file_.release()) != FALSE; }
 
  private:
   win::UniqueFile file_;
@@ -93,9 +83,13 @@ class WinFolderSink : public FolderSink {
     // that exists, from the target down.
     for (std::size_t start = root_.size();;) {
       const std::size_t next = full.find(L'\\', start);
-      const DWORD attributes = GetFileAttributesW(full.substr(0, next).c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing exists below here
-      if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+      const std::wstring piece = full.substr(0, next);
+      if (next == std::wstring::npos || !plainFolders_.count(piece)) {
+        const DWORD attributes = GetFileAttributesW(piece.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing exists below here
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+        if (next != std::wstring::npos) plainFolders_.insert(piece);
+      }
       if (next == std::wstring::npos) break;
       start = next + 1;
     }
@@ -120,6 +114,9 @@ class WinFolderSink : public FolderSink {
 
  private:
   std::wstring root_;  // full path with a trailing backslash
+  // Folders already seen to exist without being links (the check of a whole archive looks at
+  // the same folders over and over).
+  std::set<std::wstring> plainFolders_;
 };
 
 }  // namespace
@@ -138,7 +135,7 @@ std::unique_ptr<Source> OpenFileSource(const std::wstring& path, std::wstring* e
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) {
     if (error)
-      *error = L"zip: \"" + path + L"\" cannot be opened: " + SystemMessage(GetLastError());
+      *error = L"zip: \"" + path + L"\" cannot be opened: " + win::SystemMessage(GetLastError());
     return nullptr;
   }
   return std::make_unique<FileSource>(std::move(file), std::uint64_t(size.QuadPart));
@@ -160,7 +157,8 @@ bool ExtractArchiveFile(const std::wstring& archivePath, const std::wstring& fol
   if (!archive) return false;
   if (!win::CreateFolderTree(folder)) {
     if (error)
-      *error = L"zip: folder \"" + folder + L"\" cannot be made: " + SystemMessage(GetLastError());
+      *error =
+          L"zip: folder \"" + folder + L"\" cannot be made: " + win::SystemMessage(GetLastError());
     return false;
   }
   auto sink = MakeFolderSink(folder);

@@ -19,7 +19,8 @@
 //   - Integer int32_t, Cardinal uint32_t, Int64 int64_t, Double double (IEEE 754);
 //   - date-time: a double in the OLE automation form (days since 30 December 1899, fraction =
 //     time of day);
-//   - interface: the callee stores a counted reference; the caller releases it.
+//   - interface: the callee stores a counted reference (or nullptr) without releasing what the
+//     variable held, so pass an empty variable; the caller releases the reference it gets.
 //
 // Texts (BSTR ownership). Text is a system wide string: UTF-16 with a 32-bit byte-length prefix,
 // allocated and freed only through the SysAllocString family, so either side may free what the

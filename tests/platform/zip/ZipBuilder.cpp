@@ -40,6 +40,26 @@ std::string DeflateRaw(const std::string& data, int level, int windowBits) {
 std::string Deflate(const std::string& data, int level) { return DeflateRaw(data, level, -15); }
 std::string Gzip(const std::string& data) { return DeflateRaw(data, 6, 16 + 15); }
 
+std::string GzipRepeat(const std::string& piece, std::size_t times) {
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
+  std::string out, buf(1 << 16, '\0');
+  for (std::size_t i = 0; i <= times; ++i) {
+    const bool last = i == times;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    z.avail_in = last ? 0 : uInt(piece.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf.data());
+      z.avail_out = uInt(buf.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      out.append(buf.data(), buf.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
 std::string BuildZip(const std::vector<BuildEntry>& entries, const BuildOptions& options) {
   std::string out, directory;
   bool anyZip64 = options.zip64End;

@@ -30,6 +30,8 @@ struct BuildOptions {
 
 std::string Deflate(const std::string& data, int level = 6);
 std::string Gzip(const std::string& data);
+// gzip of `piece` repeated `times` times, streamed (the whole is never held): bombs.
+std::string GzipRepeat(const std::string& piece, std::size_t times);
 std::string BuildZip(const std::vector<BuildEntry>& entries, const BuildOptions& options = {});
 
 }  // namespace zip_test

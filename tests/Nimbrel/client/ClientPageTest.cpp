@@ -1,6 +1,7 @@
-// The plug-in's client in a page of the stand-in engine, with "public\ajax.js", against the
-// plug-in library through the `native` scheme of the test host: typed values of every kind,
-// callbacks into the page, and the contract between the client and the handler table.
+// The plug-in's client in a page of the stand-in engine, with "public\ajax.js": against the
+// plug-in library behind the framework's `native` scheme, typed values of every kind and
+// callbacks into the page; against a recording scheme of the test host, the contract between
+// the client and the handler table.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,22 +9,38 @@
 #include <map>
 #include <set>
 
-#include "NativeTestScheme.h"
 #include "PageDriver.h"
+#include "RecordingScheme.h"
 #include "TestScheme.h"
 #include "TestSupport.h"
 #include "Text/Utf.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
 #include "methods/WebMethods.h"
+#include "native/MainThreadWnd.h"
+#include "native/NativePath.h"
+#include "native/WebNativeScheme.h"
 
 using namespace nimbrel_test;
 
 namespace {
 
-class ClientPage : public ::testing::Test {
+// The browser frame's routing of the engine's canonical "https://native//" form to the
+// framework's scheme.
+class NativeClient : public engine_test::TestClient {
+ public:
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                   CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override {
+    if (!native::IsNativeHttpForm(request->GetURL().ToWString())) return nullptr;
+    return native::CreateNativeSchemeHandler(browser, frame, request);
+  }
+};
+
+// A page with "public\ajax.js", served by the test's "page" scheme.
+class PageFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void OpenPage(CefRefPtr<engine_test::TestClient> pageClient) {
     ASSERT_TRUE(driver.started());
     const std::string ajax =
         testing_support::ReadFileBytes(testing_support::ExeDir() + L"public\\ajax.js");
@@ -32,13 +49,13 @@ class ClientPage : public ::testing::Test {
         "page", "",
         new engine_test::TestSchemeFactory(
             [ajax](const std::string& url, const std::string&, const std::string&) {
-              if (url.find("ajax.js") != std::string::npos)
+              if (url.find("ajax.js") != std::string::npos) {
                 return engine_test::Answer{200, "application/javascript", ajax};
+              }
               return engine_test::Answer{200, "text/html",
                                          "<html><script src=\"ajax.js\"></script></html>"};
             }));
-    CefRegisterSchemeHandlerFactory("native", "", scheme.Factory());
-    client = new engine_test::TestClient;
+    client = pageClient;
     browser = driver.Open(client, L"page://site/index.html");
     ASSERT_TRUE(browser);
     ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("loading 0"); }));
@@ -47,14 +64,51 @@ class ClientPage : public ::testing::Test {
   std::string Eval(const std::wstring& code) { return driver.Eval(browser, code); }
 
   engine_test::PageDriver driver;
-  MainThreadHop hop;
-  // Gone before the engine: its last context holds a frame of the engine's.
-  NativeTestScheme scheme{&hop};
   CefRefPtr<engine_test::TestClient> client;
   CefRefPtr<CefBrowser> browser;
 };
 
-constexpr wchar_t kLoad[] = L"var n = nrequire('native://public//Nimbrel.dll');";
+// Pages whose `native` requests go to the framework's scheme and its plug-in loading.
+class ClientPage : public PageFixture {
+ protected:
+  void SetUp() override {
+    native::MakeMainThreadWindow();
+    ASSERT_TRUE(native::RegisterNativeSchemeFactory());
+    OpenPage(new NativeClient);
+  }
+  void TearDown() override {
+    if (browser) {
+      browser->GetHost()->CloseBrowser(true);
+      driver.PumpUntil([&] { return client->Has("before-close"); });
+    }
+    native::ShutdownNativeScheme();
+    native::FreeMainThreadWindow();
+  }
+};
+
+// Pages whose `native` requests go to the test host's scheme, which only records the calls.
+class RecordingClient : public engine_test::TestClient {
+ public:
+  explicit RecordingClient(CefRefPtr<CefSchemeHandlerFactory> factory) : factory_(factory) {}
+  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
+                                                   CefRefPtr<CefFrame> frame,
+                                                   CefRefPtr<CefRequest> request) override {
+    if (!native::IsNativeHttpForm(request->GetURL().ToWString())) return nullptr;
+    return factory_->Create(browser, frame, "native", request);
+  }
+
+ private:
+  CefRefPtr<CefSchemeHandlerFactory> factory_;
+};
+
+class ClientContract : public PageFixture {
+ protected:
+  void SetUp() override { OpenPage(new RecordingClient(scheme.Factory())); }
+  MainThreadHop hop;
+  RecordingScheme scheme{&hop};
+};
+
+constexpr wchar_t kLoad[] = L"var n = nrequire('https://native://public://Nimbrel.dll');";
 
 }  // namespace
 
@@ -68,7 +122,7 @@ TEST_F(ClientPage, MembersOfEveryAnswerKindGiveTypedValues) {
     n.memStore.set('s', 'x');
     n.memStore.set('b', true);
     n.memStore.set('z', 0);
-    var t = Ajax('native://public//nimbrel_typed_plugin.dll/kinds');
+    var t = Ajax('https://native://public://nimbrel_typed_plugin.dll/kinds');
     var d = t.requestSync('DateTime', '', {});
     var r = [typeof n.debugMode + ':' + n.debugMode, typeof n.areacode + ':' + n.areacode,
       n.memStore.get('f') + 1, JSON.stringify(n.memStore.get('o')), n.memStore.get('s'),
@@ -84,10 +138,9 @@ TEST_F(ClientPage, MembersOfEveryAnswerKindGiveTypedValues) {
     r.join('|');
   )");
   EXPECT_EQ(result,
-            "boolean:true|string:440000|3.5|{\"a\":[1,2]}|x|true|true|{\"a\":\"1\",\"b\":"
-            "\"\xE4\xB8\xAD\"}|"
-            "true|true|true|number|-41|5|2024-3-5 12|true|a b\xE4\xB8\xAD|2|true|"
-            "[methods] not found [Download] method!");
+            "boolean:true|string:440000|3.5|{\"a\":[1,2]}|x|true|true|"
+            "{\"a\":\"1\",\"b\":\"\xE4\xB8\xAD\"}|true|true|true|number|-41|5|2024-3-5 12|true|"
+            "a b\xE4\xB8\xAD|2|true|[methods] not found [Download] method!");
 }
 
 TEST_F(ClientPage, CallbacksArriveInThePage) {
@@ -99,21 +152,20 @@ TEST_F(ClientPage, CallbacksArriveInThePage) {
             "true");
   EXPECT_TRUE(driver.PumpUntil([&] { return Eval(L"String(window.evaluated)") == "42"; }));
 
-  EXPECT_EQ(
-      Eval(std::wstring(kLoad) +
-           L"n.runFileDialog('open', 'T', 'a.txt', '.txt', function (p) { window.chosen = p; })"),
-      "true");
-  auto context = scheme.LastContext();
-  ASSERT_TRUE(context && context->dialogCallback);
-  web::Bstr paths(L"C:\\a.txt;C:\\b.txt");
-  context->dialogCallback->OnFileDialogDismissed(paths.get());
+  driver.Control()->SetFileDialogAnswer({L"C:\\a.txt", L"C:\\b.txt"});
+  EXPECT_EQ(Eval(std::wstring(kLoad) + L"n.runFileDialog('openm', 'T', 'a.txt', '.txt;.csv', "
+                                       L"function (p) { window.chosen = p; })"),
+            "true");
   EXPECT_TRUE(driver.PumpUntil([&] {
     return Eval(L"window.chosen ? window.chosen.join('+') : ''") == "C:\\a.txt+C:\\b.txt";
   }));
+  std::vector<CefString> dialogs;
+  driver.Control()->GetFileDialogs(dialogs);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].ToString(), "1|T|a.txt|.txt,.csv");
 }
 
-TEST_F(ClientPage, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentNames) {
-  scheme.recordOnly = true;
+TEST_F(ClientContract, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentNames) {
   // Calls every function member twice (texts, then functions), reads every property and sets
   // every accessor, in every sub-object.
   const std::string visited = Eval(std::wstring(kLoad) +
@@ -153,8 +205,9 @@ TEST_F(ClientPage, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentNames
     ASSERT_NE(it, rows.end()) << "the client sends " << text::WideToUtf8(method)
                               << ", which the table lacks";
     std::set<std::wstring> declared;
-    for (int i = 0; i < it->second->ArgCount(); ++i)
+    for (int i = 0; i < it->second->ArgCount(); ++i) {
       declared.insert(it->second->args[size_t(i)].name);
+    }
     EXPECT_EQ(names, declared) << text::WideToUtf8(method);
   }
   for (auto& [name, row] : rows) {

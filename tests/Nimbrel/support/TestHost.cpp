@@ -196,11 +196,8 @@ std::vector<std::wstring> TestContext::Scripts() {
 }
 
 void TestContext::AddScript(const std::wstring& script) {
-  {
-    std::lock_guard lock(mutex_);
-    scripts_.push_back(script);
-  }
-  if (onScript) onScript(script);
+  std::lock_guard lock(mutex_);
+  scripts_.push_back(script);
 }
 
 HRESULT TestContext::Implementor(void** Result) {

@@ -51,8 +51,6 @@ class TestContext final : public win::ComObject<IWebContext> {
 
   // Every Call as the script text the host would run, in order; Eval texts too.
   std::vector<std::wstring> Scripts();
-  // Also given every script as it is made (e.g. to run it in a page).
-  std::function<void(const std::wstring& script)> onScript;
   // The last file dialog asked for, and its callback.
   std::wstring dialogKind, dialogTitle, dialogDefault, dialogAcceptTypes;
   ComRef<IWebRunFileDialogCallback> dialogCallback;

@@ -134,13 +134,13 @@ TEST_F(ClientPage, MembersOfEveryAnswerKindGiveTypedValues) {
       d.getFullYear() + '-' + (d.getMonth() + 1) + '-' + d.getDate() + ' ' + d.getHours(),
       t.requestSync('Boolean', '', {}) === true, t.requestSync('Text', '', {}),
       t.requestSync('Json', '', {}).a[1], t.requestSync('Empty', '', {}) === undefined];
-    try { n.download('u', 'f', 'm'); } catch (e) { r.push(e.message); }
+    try { n.appRepo['delete']('p'); } catch (e) { r.push(e.message); }
     r.join('|');
   )");
   EXPECT_EQ(result,
             "boolean:true|string:440000|3.5|{\"a\":[1,2]}|x|true|true|"
             "{\"a\":\"1\",\"b\":\"\xE4\xB8\xAD\"}|true|true|true|number|-41|5|2024-3-5 12|true|"
-            "a b\xE4\xB8\xAD|2|true|[methods] not found [Download] method!");
+            "a b\xE4\xB8\xAD|2|true|[methods] not found [AppRepoDelete] method!");
 }
 
 TEST_F(ClientPage, CallbacksArriveInThePage) {

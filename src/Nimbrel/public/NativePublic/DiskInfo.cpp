@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Win/Ansi.h"
 #include "Win/Handle.h"
 
 namespace {
@@ -27,11 +28,18 @@ std::vector<std::string> GetLogicalDriveList() {
 }
 
 int64_t GetFileSizeByName(const std::string& fileName) {
-  char full[MAX_PATH * 2] = {};
-  const DWORD n = ::GetFullPathNameA(fileName.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) return -1;
-  WIN32_FIND_DATAA data;
-  win::UniqueFind find(::FindFirstFileA(full, &data));
+  return GetFileSizeByName(win::AnsiToWide(fileName));
+}
+
+int64_t GetFileSizeByName(const std::wstring& fileName) {
+  const DWORD size = ::GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return -1;
+  std::wstring full(size, L'\0');
+  const DWORD n = ::GetFullPathNameW(fileName.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return -1;
+  full.resize(n);
+  WIN32_FIND_DATAW data;
+  win::UniqueFind find(::FindFirstFileW(full.c_str(), &data));
   if (!find) return -1;
   return int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
 }

@@ -12,5 +12,6 @@ int64_t GetDiskTotalBytes(const std::wstring& folder);
 std::vector<std::string> GetLogicalDriveList();
 // Size of the first directory entry that matches the (full) path, any attribute; -1 when none.
 int64_t GetFileSizeByName(const std::string& fileName);
+int64_t GetFileSizeByName(const std::wstring& fileName);
 // The value of %SYSTEMDRIVE% (e.g. "C:").
 std::string SystemDriveEnv();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 #include "Win/FileText.h"
@@ -31,30 +32,34 @@ std::wstring ReadIniValue(const std::wstring& fileName, const std::wstring& sect
 }
 
 std::string GetFileVersionText(const std::string& fileName) {
+  return win::WideToAnsi(GetFileVersionText(win::AnsiToWide(fileName)));
+}
+
+std::wstring GetFileVersionText(const std::wstring& fileName) {
   DWORD ignored = 0;
-  const DWORD size = ::GetFileVersionInfoSizeA(fileName.c_str(), &ignored);
+  const DWORD size = ::GetFileVersionInfoSizeW(fileName.c_str(), &ignored);
   if (size == 0) return {};
   std::vector<char> block(size);
-  if (!::GetFileVersionInfoA(fileName.c_str(), 0, size, block.data())) return {};
+  if (!::GetFileVersionInfoW(fileName.c_str(), 0, size, block.data())) return {};
   WORD* translation = nullptr;
   UINT length = 0;
-  if (!::VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                         reinterpret_cast<void**>(&translation), &length) ||
       length < 2 * sizeof(WORD)) {
     return {};
   }
-  char subBlock[64];
-  std::snprintf(subBlock, sizeof subBlock, "\\StringFileInfo\\%04X%04X\\FileVersion",
-                translation[0], translation[1]);
-  char* text = nullptr;
-  if (!::VerQueryValueA(block.data(), subBlock, reinterpret_cast<void**>(&text), &length) ||
+  wchar_t subBlock[64];
+  std::swprintf(subBlock, 64, L"\\StringFileInfo\\%04X%04X\\FileVersion", translation[0],
+                translation[1]);
+  wchar_t* text = nullptr;
+  if (!::VerQueryValueW(block.data(), subBlock, reinterpret_cast<void**>(&text), &length) ||
       length == 0) {
     return {};
   }
-  // The length counts the terminator when there is one; never read past it.
-  std::string version(text, length);
-  const size_t zero = version.find('\0');
-  if (zero != std::string::npos) version.resize(zero);
+  // The length (in characters) counts the terminator when there is one; never read past it.
+  std::wstring version(text, length);
+  const size_t zero = version.find(L'\0');
+  if (zero != std::wstring::npos) version.resize(zero);
   return version;
 }
 

@@ -9,6 +9,7 @@ std::wstring ReadIniValue(const std::wstring& fileName, const std::wstring& sect
                           const std::wstring& key, const std::wstring& defaultValue);
 // The "FileVersion" text of the version resource under its first translation; "" when none.
 std::string GetFileVersionText(const std::string& fileName);
+std::wstring GetFileVersionText(const std::wstring& fileName);
 // Deletes every file in the folder; when recursive also every sub-folder with its contents.
 // Junctions and symbolic links are removed, never entered. Failures are ignored.
 void EmptyDirectory(const std::string& folder, bool recursive);

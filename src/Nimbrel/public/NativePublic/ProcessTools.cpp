@@ -48,8 +48,11 @@ std::string GetProcessExePath(DWORD processId) {
 }
 
 bool FindProcessByPath(const std::string& path, DWORD& processId) {
+  return FindProcessByPath(win::AnsiToWide(path), processId);
+}
+
+bool FindProcessByPath(const std::wstring& widePath, DWORD& processId) {
   processId = 0;
-  const std::wstring widePath = win::AnsiToWide(path);
   const std::wstring fileName = FileNameOf(widePath);
   // A snapshot handle is invalid as INVALID_HANDLE_VALUE, like a file handle.
   win::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -79,6 +82,10 @@ bool SetTokenPrivilege(HANDLE token, const std::string& privilege, bool enable) 
 }
 
 bool KillProcessByPath(const std::string& path) {
+  return KillProcessByPath(win::AnsiToWide(path));
+}
+
+bool KillProcessByPath(const std::wstring& path) {
   win::UniqueHandle token;
   if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
                          token.put())) {
@@ -91,7 +98,10 @@ bool KillProcessByPath(const std::string& path) {
 }
 
 bool NeedsAdminRights(const std::string& programPath) {
-  const std::wstring widePath = win::AnsiToWide(programPath);
+  return NeedsAdminRights(win::AnsiToWide(programPath));
+}
+
+bool NeedsAdminRights(const std::wstring& widePath) {
   const std::wstring fileName = FileNameOf(widePath);
   for (const wchar_t* word : {L"Setup", L"Install", L"Update"}) {
     if (fileName.find(word) != std::wstring::npos) return true;

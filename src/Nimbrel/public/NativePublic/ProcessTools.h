@@ -19,12 +19,15 @@ bool ExecAndWaitFile(const std::wstring& file, const std::wstring& parameters, i
 std::string GetProcessExePath(DWORD processId);
 // The first process whose program is `path` (compared without regard to case).
 bool FindProcessByPath(const std::string& path, DWORD& processId);
+bool FindProcessByPath(const std::wstring& path, DWORD& processId);
 // Enables or disables a privilege in the token; true when the system reports no error.
 bool SetTokenPrivilege(HANDLE token, const std::string& privilege, bool enable);
 // Ends the first process of that program with exit code 0; true when it was ended.
 bool KillProcessByPath(const std::string& path);
+bool KillProcessByPath(const std::wstring& path);
 
 // Whether the program probably asks for administrator rights: its file name holds "Setup",
 // "Install" or "Update", a "<program>.manifest" lies beside it, or its embedded manifest
 // requests level="requireAdministrator".
 bool NeedsAdminRights(const std::string& programPath);
+bool NeedsAdminRights(const std::wstring& programPath);

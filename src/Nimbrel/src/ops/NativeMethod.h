@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "Http/HttpClientIntf.h"
 #include "MemStore.h"
+#include "OleVariant.h"
 #include "Win/Handle.h"
 #include "WindowMethod.h"
 
@@ -64,6 +66,42 @@ class TNativeMethod {
   std::vector<std::pair<std::wstring, int>>& InstallList() { return installs_; }
 
   const SettingsPlaces& Places() const { return places_; }
+
+  // Downloads, installs and multipart requests as named background workers: progress and the end
+  // reach the page callbacks (variants holding script function objects) on the main thread.
+  // DownloadOps.cpp, InstallOps.cpp, MultipartOps.cpp.
+  //
+  // Starts the download of `url` into `file` (host-relative, resolved once); true when a job was
+  // started. A running job of the url keeps going (false): with the same file it takes the given
+  // callbacks. A job that was asked to stop is replaced; the new one starts on the file once the
+  // old one has let it go.
+  bool Download(const std::wstring& url, const std::wstring& file, const std::wstring& md5,
+                const OleVariant& onProgress, const OleVariant& onDone);
+  // Whether `url` is being downloaded; a running job takes the given callbacks.
+  bool IsDownloading(const std::wstring& url, const OleVariant& onProgress,
+                     const OleVariant& onDone);
+  // Asks the download of `url` to stop at its next progress report: `abort` false deletes the
+  // partial download, true keeps it (".tmp", ".sdc") for a later resume.
+  bool StopDownload(const std::wstring& url, bool abort);
+  std::wstring GetAllDownloadUrls();  // JSON array
+  // Runs the installer and waits for its end in a worker.
+  bool Install(const std::wstring& file, const std::wstring& cmdline, const OleVariant& onDone);
+  // `key`: installer file + "_" + command line of a running install, which takes the callback.
+  bool IsInstalling(const std::wstring& key, const OleVariant& onDone);
+  // Runs the installer with " /VERYSILENT" appended, its percentage followed in the shared block;
+  // another process running the same installer is followed instead.
+  bool SilentInstall(const std::wstring& file, const std::wstring& cmdline,
+                     const OleVariant& onProgress, const OleVariant& onDone);
+  std::wstring GetAllInstallInfos();  // JSON array
+  // Sends the data members (a JSON object text) as multipart form data with the header members
+  // as request headers; the callback gets (result, response text). Always true.
+  bool PostMultipartFormData(const std::wstring& url, const std::wstring& header,
+                             const std::wstring& data, const OleVariant& onDone);
+  bool GetMultipartFormData(const std::wstring& url, const std::wstring& header,
+                            const OleVariant& onDone);
+  // A download on the calling thread: 0 done, 1 stopped, -1 failed (traced).
+  std::int32_t DownloadFile(const std::wstring& url, const std::wstring& file, bool resume);
+  bool CrackUrl(const std::wstring& url, http::TURLParts& parts);
 
  private:
   std::wstring ReadEnviAreaCode(bool& found);

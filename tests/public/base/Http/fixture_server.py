@@ -33,11 +33,16 @@ Origin paths:
                                              connection is dropped
                                cutall=<n>    every GET ends so
                                pause=<n>     after n bytes the body pauses 800 ms
+                               hold=<n>      after n bytes the body waits until /release/<name>
+                                             is requested (at most 30 s), and at least 1 s, so
+                                             the client's next read comes a while after the
+                                             one before
                                norange=1     Range is ignored (always 200 and the whole body)
                                headlen=<n>   a HEAD announces this Content-Length
   /md5/<size>/<name>?v=<n>   MD5 (hex) of that generated content
   /log/<name>                JSON list of the requests of /file/*/<name>: method, range,
                              if_range, user_agent, via_proxy
+  /release/<name>            lets the bodies of /file/*/<name> held by hold=<n> go on
 """
 import base64
 import hashlib
@@ -64,7 +69,15 @@ _blocks_lock = threading.Lock()
 _log = {}
 _log_lock = threading.Lock()
 _cut_done = set()
+_holds = {}
+HOLD_MIN_SECONDS = 1.0
+HOLD_MAX_SECONDS = 30
 PORTS = {}
+
+
+def hold_event(name):
+    with _log_lock:
+        return _holds.setdefault(name, threading.Event())
 
 
 def block(name, version):
@@ -197,6 +210,7 @@ class Handler(BaseHTTPRequestHandler):
             "echo": self.h_echo, "text": self.h_text, "status": self.h_status,
             "redirect": self.h_redirect, "auth": self.h_auth, "proxy.pac": self.h_pac,
             "file": self.h_file, "md5": self.h_md5, "log": self.h_log,
+            "release": self.h_release,
         }.get(kind)
         if handler is None:
             self.send_body(404, b"not found", "text/plain")
@@ -275,6 +289,10 @@ class Handler(BaseHTTPRequestHandler):
             entries = list(_log.get(parts[2], []))
         self.send_body(200, json.dumps(entries).encode(), "application/json")
 
+    def h_release(self, parts):
+        hold_event(parts[2]).set()
+        self.send_body(200, b"released", "text/plain")
+
     def h_file(self, parts):
         size, name = int(parts[2]), parts[3]
         q = self.query
@@ -335,6 +353,7 @@ class Handler(BaseHTTPRequestHandler):
         if cut is not None:
             limit = max(0, min(limit, cut - start))
         pause_at = int(q["pause"]) - start if "pause" in q else None
+        hold_at = int(q["hold"]) - start if "hold" in q else None
         pos = 0
         step = 262144
         try:
@@ -342,6 +361,8 @@ class Handler(BaseHTTPRequestHandler):
                 n = min(step, limit - pos)
                 if pause_at is not None and pos < pause_at <= pos + n:
                     n = max(1, pause_at - pos)
+                if hold_at is not None and pos < hold_at <= pos + n:
+                    n = max(1, hold_at - pos)
                 piece = body[pos:pos + n]
                 if chunked:
                     self.wfile.write(b"%x\r\n" % len(piece))
@@ -353,6 +374,11 @@ class Handler(BaseHTTPRequestHandler):
                 if pause_at is not None and pos == pause_at:
                     self.wfile.flush()
                     time.sleep(0.8)
+                if hold_at is not None and pos == hold_at:
+                    self.wfile.flush()
+                    began = time.time()
+                    hold_event(name).wait(HOLD_MAX_SECONDS)
+                    time.sleep(max(0.0, HOLD_MIN_SECONDS - (time.time() - began)))
             if limit < len(body):
                 self.drop()
                 return

@@ -1,0 +1,67 @@
+// Handlers of downloads, installs and multipart requests: each callback argument becomes a
+// holder that calls the page function in the frame of the request (one that names no function
+// does nothing).
+#include "CallbackHolders.h"
+#include "Json/JsonIntf.h"
+#include "MachineMethods.h"
+#include "ops/NativeMethod.h"
+
+namespace nimbrel::methods {
+namespace {
+
+OleVariant OneValue(HandlerCall& call, int index) {
+  return CallbackVariant(call.Context(), call.Text(index), false);
+}
+
+// A JSON object argument as the JSON writer renders it; "{}" when it is empty or no object.
+std::wstring ObjectText(HandlerCall& call, int index) {
+  try {
+    IJsonValuePtr value = JsonValueFromText(call.Text(index));
+    if (value->Kind() == jvObject) return value->ToString();
+  } catch (const std::exception&) {
+  }
+  return L"{}";
+}
+
+}  // namespace
+
+void Download(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().Download(call.Text(0), call.Text(1), call.Text(2),
+                                                 OneValue(call, 3), OneValue(call, 4)));
+}
+void IsDownloading(WebObject&, HandlerCall& call) {
+  call.AnswerBool(
+      ops::NativeInstance().IsDownloading(call.Text(0), OneValue(call, 1), OneValue(call, 2)));
+}
+void StopDownload(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().StopDownload(call.Text(0), call.Bool(1)));
+}
+void GetAllDownloadUrls(WebObject&, HandlerCall& call) {
+  call.AnswerJson(ops::NativeInstance().GetAllDownloadUrls());
+}
+
+void Install(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().Install(call.Text(0), call.Text(1), OneValue(call, 2)));
+}
+void SilentInstall(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().SilentInstall(call.Text(0), call.Text(1),
+                                                      OneValue(call, 2), OneValue(call, 3)));
+}
+void IsInstalling(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().IsInstalling(call.Text(0), OneValue(call, 1)));
+}
+void GetAllInstallInfos(WebObject&, HandlerCall& call) {
+  call.AnswerJson(ops::NativeInstance().GetAllInstallInfos());
+}
+
+void PostMultipartFormData(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().PostMultipartFormData(
+      call.Text(0), ObjectText(call, 1), ObjectText(call, 2),
+      CallbackVariant(call.Context(), call.Text(3), true)));
+}
+void GetMultipartFormData(WebObject&, HandlerCall& call) {
+  call.AnswerBool(ops::NativeInstance().GetMultipartFormData(
+      call.Text(0), ObjectText(call, 1), CallbackVariant(call.Context(), call.Text(2), true)));
+}
+
+}  // namespace nimbrel::methods

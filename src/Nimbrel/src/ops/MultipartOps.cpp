@@ -1,0 +1,103 @@
+// HTTP requests with multipart form data as named background workers; the callback gets the
+// result and the response text.
+#include <memory>
+
+#include "FormDataIntf.h"
+#include "JobWorkers.h"
+#include "Json/JsonIntf.h"
+#include "NativeMethod.h"
+#include "workers/WorkerIntf.h"
+
+namespace nimbrel::ops {
+namespace {
+
+using workers::ComRef;
+using workers::IBackgroundWorker;
+using workers::WorkerEvent;
+
+// Threads: the worker thread fills the response and result before the completion that the main
+// thread handles; the callback belongs to the main thread.
+struct MultipartJob {
+  std::wstring method;  // "POST" or "GET"
+  std::wstring url;
+  std::wstring header;  // JSON object text
+  std::wstring data;    // JSON object text
+  std::wstring response;
+  OleVariant onDone;
+  bool result = false;
+};
+
+// Each member of a JSON object text as a name and its value read as text.
+template <typename Visit>
+void ForEachMember(const std::wstring& text, Visit visit) {
+  if (text.empty()) return;
+  IJsonObjectPtr object = JsonObjectFromText(text);
+  for (int i = 0; i < object->Count(); ++i) visit(object->Keys(i), object->ValueAt(i)->AsString());
+}
+
+void RunRequest(MultipartJob& job) {
+  ComRef<http::IHttpHeader> headers = http::NewHttpHeader();
+  ComRef<IMultiPartFormDataEncoder> encoder = NewMultiPartFormDataEncoder();
+  headers->SetValues(L"Content-Type", encoder->GetContentType());
+  ForEachMember(job.header,
+                [&](const std::wstring& name, const std::wstring& value) { headers->SetValues(name, value); });
+  ForEachMember(job.data,
+                [&](const std::wstring& name, const std::wstring& value) { encoder->AddField(name, value); });
+  ComRef<http::IHttpClient> client;
+  http::SharedHttpClient()->Clone(client.GetAddressOf());
+  if (job.method == L"POST") {
+    job.result = client->PostText(job.url, headers.Get(), nullptr, encoder->GetText(), job.response);
+  } else if (job.method == L"GET") {
+    job.result = client->GetText(job.url, headers.Get(), nullptr, job.response);
+  }
+  if (!job.result) job.response = client->LastError();
+}
+
+void OnMultipartEvent(const std::shared_ptr<MultipartJob>& job, const WorkerEvent& event) {
+  switch (event.kind) {
+    case workers::weWork:
+      if (event.worker->CancellationPending()) {
+        event.worker->AcceptCancellation();
+      } else {
+        RunRequest(*job);
+      }
+      return;
+    case workers::weComplete: {
+      CallPage(job->onDone, {OleVariant(job->result), OleVariant(job->response)});
+      job->onDone.Clear();
+      event.worker->SetParam1(0);
+      return;
+    }
+    default: return;
+  }
+}
+
+bool StartRequest(const std::wstring& method, const std::wstring& url, const std::wstring& header,
+                  const std::wstring& data, const OleVariant& onDone) {
+  auto job = std::make_shared<MultipartJob>();
+  job->method = method;
+  job->url = url;
+  job->header = header;
+  job->data = data;
+  job->onDone = onDone;
+  // Every request is a job of its own, also beside a running one of the same url.
+  StartListedWorker(
+      (method == L"POST" ? L"PostMultipartFormData:" : L"GetMultipartFormData:") + url,
+      reinterpret_cast<UINT_PTR>(job.get()),
+      [job](const WorkerEvent& event) { OnMultipartEvent(job, event); });
+  return true;
+}
+
+}  // namespace
+
+bool TNativeMethod::PostMultipartFormData(const std::wstring& url, const std::wstring& header,
+                                          const std::wstring& data, const OleVariant& onDone) {
+  return StartRequest(L"POST", url, header, data, onDone);
+}
+
+bool TNativeMethod::GetMultipartFormData(const std::wstring& url, const std::wstring& header,
+                                         const OleVariant& onDone) {
+  return StartRequest(L"GET", url, header, L"", onDone);
+}
+
+}  // namespace nimbrel::ops

@@ -1,0 +1,179 @@
+#include "ProcessOps.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "CommandTexts.h"
+#include "Json/JsonIntf.h"
+#include "PathTexts.h"
+#include "ProcessTools.h"
+#include "TraceLog.h"
+#include "Win/Ansi.h"
+#include "Win/Handle.h"
+#include "Win/ModulePath.h"
+#include "Win/ProcessInfo.h"
+
+namespace nimbrel::ops {
+namespace {
+
+// Handles that LoadLibraryOp returned, with how many loads each has left to free. Only these
+// may be freed by a page: freeing the handle of a module the host or the plug-in itself loaded
+// would unload code that is still running. Main thread.
+std::map<HMODULE, int>& LoadedByPages() {
+  static std::map<HMODULE, int> loaded;
+  return loaded;
+}
+
+std::vector<std::wstring> CommandLineArguments() {
+  int count = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::wstring> arguments;
+  if (!argv) return arguments;
+  for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+  // The argument block was allocated by the shell with LocalAlloc.
+  ::LocalFree(argv);
+  return arguments;
+}
+
+std::wstring SystemCommandProcessor() {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT n = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"cmd.exe";
+  return std::wstring(folder, n) + L"\\cmd.exe";
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+  const size_t start = text.find_first_not_of(L" \t\r\n");
+  if (start == std::wstring::npos) return {};
+  return text.substr(start, text.find_last_not_of(L" \t\r\n") - start + 1);
+}
+
+const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
+
+}  // namespace
+
+std::wstring GetCommandLineParams() {
+  IJsonArrayPtr params = NewJsonArray();
+  for (const std::wstring& argument : CommandLineArguments()) params->AddString(argument);
+  return params->ToString();
+}
+
+std::wstring CurrentProcessFile() { return win::ModulePath(nullptr); }
+std::wstring CurrentProcessFilename() { return ExtractFileName(CurrentProcessFile()); }
+std::wstring CurrentProcessDir() { return ExtractFileDir(CurrentProcessFile()); }
+std::wstring CurrentProcessPath() { return ExtractFilePath(CurrentProcessFile()); }
+std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+std::uint32_t GetProcessID(const std::wstring& program) {
+  DWORD id = 0;
+  return FindProcessByPath(program, id) ? id : 0;
+}
+
+std::wstring GetProcessFile(std::uint32_t processId) { return ProcessIdToExePath(processId); }
+
+bool KillProcess(const std::wstring& program) { return KillProcessByPath(program); }
+
+bool CreateProcessOp(const std::wstring& program, const std::wstring& parameters,
+                     const std::wstring& folder, int showMode) {
+  std::wstring commandLine = QuotedCommandLine(program, parameters);
+  std::wstring workFolder = Trimmed(folder);
+  if (workFolder.empty()) workFolder = ExtractFilePath(Trimmed(program));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = WORD(showMode);
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                        NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, nullptr, OrNull(workFolder),
+                        &startup, &started)) {
+    return false;
+  }
+  win::UniqueHandle process(started.hProcess), thread(started.hThread);
+  return true;
+}
+
+bool ShellExecuteOp(const std::wstring& verb, const std::wstring& file,
+                    const std::wstring& parameters, const std::wstring& folder, int showMode) {
+  const HINSTANCE result = ::ShellExecuteW(nullptr, OrNull(verb), file.c_str(), OrNull(parameters),
+                                           OrNull(folder), showMode);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool ExecAndWait(const std::wstring& program, const std::wstring& parameters, int showMode) {
+  return ExecAndWaitFile(program, parameters, showMode, NeedsAdminRights(program));
+}
+
+bool NeedAdminPrivileges(const std::wstring& program) { return NeedsAdminRights(program); }
+
+void Restart() {
+  const std::wstring program = CurrentProcessFile();
+  const auto parameters =
+      RestartParameters(::GetCurrentProcessId(), program, CommandLineArguments());
+  if (!parameters) {
+    TraceError(L"[TNativeMethod.Restart]the program path or a parameter holds a character that "
+               L"cannot be passed on safely; no restart");
+    return;
+  }
+  ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE, NeedsAdminRights(program));
+}
+
+std::int32_t LoadLibraryOp(const std::wstring& file) {
+  HMODULE module = ::LoadLibraryW(file.c_str());
+  if (!module) return 0;
+  ++LoadedByPages()[module];
+  return std::int32_t(reinterpret_cast<UINT_PTR>(module));
+}
+
+bool FreeLibraryOp(std::int32_t value) {
+  HMODULE module = reinterpret_cast<HMODULE>(UINT_PTR(std::uint32_t(value)));
+  if (UINT_PTR(module) <= 32) return false;
+  auto& loaded = LoadedByPages();
+  const auto found = loaded.find(module);
+  if (found == loaded.end()) return false;
+  if (--found->second == 0) loaded.erase(found);
+  return ::FreeLibrary(module) != FALSE;
+}
+
+bool EnvVarExists(const std::wstring& name) {
+  if (name.empty()) return false;
+  ::SetLastError(ERROR_SUCCESS);
+  return ::GetEnvironmentVariableW(name.c_str(), nullptr, 0) > 0 ||
+         ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+std::wstring GetEnvVar(const std::wstring& name) {
+  if (name.empty()) return {};
+  for (DWORD size = 256;;) {
+    std::vector<wchar_t> value(size);
+    const DWORD n = ::GetEnvironmentVariableW(name.c_str(), value.data(), size);
+    if (n < size) return std::wstring(value.data(), n);
+    size = n;  // the size it needs, with its terminating zero
+  }
+}
+
+bool SetEnvVar(const std::wstring& name, const std::wstring& value) {
+  return !name.empty() && ::SetEnvironmentVariableW(name.c_str(), value.c_str()) != FALSE;
+}
+
+bool CopyStrToClip(const std::wstring& text) {
+  if (!::OpenClipboard(nullptr)) return false;
+  bool placed = false;
+  if (::EmptyClipboard()) {
+    const std::string ansi = win::WideToAnsi(text);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+    if (void* bytes = memory ? ::GlobalLock(memory) : nullptr) {
+      std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
+      ::GlobalUnlock(memory);
+      placed = ::SetClipboardData(CF_TEXT, memory) != nullptr;
+    }
+    // Placed, the block belongs to the clipboard; otherwise it is still ours to free.
+    if (memory && !placed) ::GlobalFree(memory);
+  }
+  ::CloseClipboard();
+  return placed;
+}
+
+}  // namespace nimbrel::ops

@@ -177,11 +177,14 @@ int main() {
   eval(L"var n = nrequire('" + NativeUrl(bin + L"Nimbrel.dll") +
        L"');"
        L"var bare = '" +
-       NativeUrl(bin + L"nimbrel_typed_plugin.dll") + L"/kinds';");
+       NativeUrl(bin + L"nimbrel_typed_plugin.dll") +
+       L"/kinds'; var A = Ajax(bare); var M = Ajax('" + NativeUrl(bin + L"Nimbrel.dll") +
+       L"/methods'); for (var k = 0; k < 400; k++) { try { M.requestSync('SetDebugMode', '', "
+       L"{mode: false}); M.requestSync('NoSuchX', '', {}); } catch (e) {} }");
   // Each run answers how many calls completed as expected and the milliseconds they took.
   const std::wstring clientRun =
       L"var ok = 0, t0 = Date.now(); for (var i = 0; i < " + n +
-      L"; i++) { n.debugMode = (i % 2 == 0); ok++; }"
+      L"; i++) { A.requestSync('Empty', '', {mode: true}); ok++; }"
       L" var ms = Date.now() - t0; (n.debugMode === false ? ok : -1) + ' ' + ms";
   const std::wstring bareRun =
       L"var ok = 0, t0 = Date.now(); for (var i = 0; i < " + n +

@@ -19,7 +19,7 @@ void ConvertPathToAbsolut(const std::wstring& file, const std::wstring& section,
     std::wstring value = IniRead(file, section, key, L"").value;
     if (value.empty()) return;
     if (replacePid) value = ReplaceNoCase(value, L"[PID]", pid);
-    const std::optional<std::wstring> absolute = PathCombine(base, value);
+    const std::optional<std::wstring> absolute = CombinePath(base, value);
     if (!absolute) {
       Log(Fmt(L"ConvertPathToAbsolut File: [aFile:%s,aSection:%s,akey:%s,aBasePath:%s,Err:%s]",
               {file, section, key, base, L"path too long"}));

@@ -77,7 +77,7 @@ std::wstring InstallProduct::InstallPath(const std::wstring& relative) const {
 }
 
 bool InstallProduct::IsUserCfg(const std::wstring& dest) {
-  return item_->IsUserCfg(dest, installDir_ + L"\\", PathCombine);
+  return item_->IsUserCfg(dest, installDir_ + L"\\", CombinePath);
 }
 
 bool InstallProduct::RealInstall() {
@@ -202,7 +202,7 @@ bool InstallProduct::InstallFiles() {
   bool ok = true;
   try {
     const std::wstring main = item_->Main();
-    if (const auto program = PathCombine(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
+    if (const auto program = CombinePath(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
     Log(L"KillAllProcessByFileName: " + installDir_ + L"\\" + main);
     const std::wstring deleteDir = installDir_ + L"_delete";
     for (const auto& file : SourceFiles()) {

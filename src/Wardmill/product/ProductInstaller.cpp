@@ -63,7 +63,7 @@ class ArchiveRun {
     const std::wstring main = entry->Main();
     bool mainExists = true;
     if (!main.empty()) {
-      const auto path = PathCombine(product.InstallDir() + L"\\", main);
+      const auto path = CombinePath(product.InstallDir() + L"\\", main);
       mainExists = path && win::FileExists(*path);
     }
     std::wstring version, appPath, funcParams;

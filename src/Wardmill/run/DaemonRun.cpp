@@ -106,7 +106,7 @@ bool DaemonInstallService::UpdateServiceFiles() {
   const auto apps = load.manifest->Apps();
   for (int i = 0; i < apps->Count(); ++i) {
     const auto entry = apps->Package(i);
-    const auto mainPath = PathCombine(serviceFolder, entry->Main());
+    const auto mainPath = CombinePath(serviceFolder, entry->Main());
     const std::wstring pid = entry->Pid();
     std::wstring version, appPath, funcParams;
     const bool registered = deps_.repository.QueryAppRepo(pid, version, appPath, funcParams) == 0;

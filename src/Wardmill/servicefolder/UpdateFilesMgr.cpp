@@ -131,7 +131,7 @@ std::wstring UpdateFilesMgr::PreDownloadVersionFile() const {
   if (!win::FileExists(cfg)) return {};
   const std::wstring pid = IniRead(cfg, L"PreDownload", L"PID", L"").value;
   const std::wstring ver = IniRead(cfg, L"PreDownload", L"PreDownloadVer", L"").value;
-  const auto path = PathCombine(WithTrailingBackslash(targetDir_), ver);
+  const auto path = CombinePath(WithTrailingBackslash(targetDir_), ver);
   if (!path) return {};
   return ReplaceNoCase(*path, L"[PID]", pid);
 }

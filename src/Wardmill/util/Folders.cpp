@@ -42,7 +42,7 @@ std::wstring Folders::ProgramFolder() const { return win::FolderOf(programPath);
 std::wstring Folders::LogPath() const { return WithExtension(programPath, L".log"); }
 std::wstring Folders::TracePath() const { return WithExtension(programPath, L"_1.log"); }
 
-std::optional<std::wstring> PathCombine(const std::wstring& folder, const std::wstring& name) {
+std::optional<std::wstring> CombinePath(const std::wstring& folder, const std::wstring& name) {
   wchar_t buffer[MAX_PATH + 1] = {};
   if (!::PathCombineW(buffer, folder.empty() ? nullptr : folder.c_str(),
                       name.empty() ? nullptr : name.c_str())) {

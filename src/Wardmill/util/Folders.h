@@ -34,7 +34,7 @@ struct Folders {
 // The system's path joining: "." and ".." resolved, an absolute name returned as it is.
 // nullopt when the result does not fit the system's path limit: a failed join is never used as
 // a path.
-std::optional<std::wstring> PathCombine(const std::wstring& folder, const std::wstring& name);
+std::optional<std::wstring> CombinePath(const std::wstring& folder, const std::wstring& name);
 std::wstring WithTrailingBackslash(const std::wstring& path);
 std::wstring WithoutTrailingBackslash(const std::wstring& path);
 // Creates every missing level of the folder; a path of two characters or fewer is left alone.

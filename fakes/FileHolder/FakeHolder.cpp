@@ -11,7 +11,7 @@
 namespace {
 
 // Longest life of a holder: far beyond any test, short enough not to linger.
-constexpr DWORD kLifetimeMs = 120000;
+constexpr DWORD kLifetimeMs = 60000;
 
 void Journal(const std::wstring& program, const std::string& line) {
   HANDLE f = ::CreateFileW((program + L".journal").c_str(), FILE_APPEND_DATA,

@@ -47,12 +47,12 @@ bool SwitchOn(const std::wstring& file) {
 
 }  // namespace
 
-std::wstring DebugSwitchFile(const std::wstring& windowsFolder) {
-  return windowsFolder.substr(0, 2) + L"\\Tamberk\\Common\\ZQConfig.ini";
+std::wstring DebugSwitchFile(const Folders& folders) {
+  return folders.windowsDrive + L"\\Tamberk\\Common\\ZQConfig.ini";
 }
 
 void OpenDaemonLogs(const Folders& folders) {
-  const std::wstring file = DebugSwitchFile(folders.windowsFolder);
+  const std::wstring file = DebugSwitchFile(folders);
   const size_t slash = file.find_last_of(L'\\');
   ForceDirs(file.substr(0, slash));
   const bool on = SwitchOn(file);

@@ -17,8 +17,8 @@ struct Folders;
 // Reads the switch (creating the switch file's folder, as the daemon log does) and directs
 // both logs to their files, or nowhere when the switch is off. Called once at start-up.
 void OpenDaemonLogs(const Folders& folders);
-// The switch file of a Windows folder ("C:\Windows\" -> "C:\Tamberk\Common\ZQConfig.ini").
-std::wstring DebugSwitchFile(const std::wstring& windowsFolder);
+// The switch file: "<Windows drive>\Tamberk\Common\ZQConfig.ini".
+std::wstring DebugSwitchFile(const Folders& folders);
 
 // Receives every line (without time stamp) instead of the files: for tests. nullptr restores
 // the files.

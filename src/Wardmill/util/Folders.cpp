@@ -30,6 +30,7 @@ Folders Folders::OfSystem(std::wstring importantFolderName) {
   wchar_t windows[kFolderBuffer] = {};
   ::GetWindowsDirectoryW(windows, kFolderBuffer);
   f.windowsFolder = WithTrailingBackslash(windows);
+  f.windowsDrive = f.windowsFolder.substr(0, 2);
   wchar_t system[kFolderBuffer] = {};
   ::GetSystemDirectoryW(system, kFolderBuffer);
   f.systemFolder = WithTrailingBackslash(system);

@@ -11,6 +11,7 @@ struct Folders {
   std::wstring systemDrive;    // "C:"
   std::wstring programPath;    // the running program
   std::wstring windowsFolder;  // with a trailing "\"
+  std::wstring windowsDrive;   // drive of the Windows folder, "C:"
   std::wstring systemFolder;   // with a trailing "\"
   std::wstring importantName;  // name of the important-files folder below the maker root
 

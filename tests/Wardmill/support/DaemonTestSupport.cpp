@@ -8,6 +8,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "util/DaemonLog.h"
 #include "util/FileTree.h"
 
@@ -16,6 +17,7 @@ namespace wardmill_test {
 Sandbox::Sandbox() {
   folders.systemDrive = scratch_.path() + L"drive";
   folders.windowsFolder = folders.systemDrive + L"\\Windows\\";
+  folders.windowsDrive = folders.systemDrive;
   folders.systemFolder = folders.windowsFolder + L"system32\\";
   folders.programPath = scratch_.path() + L"prog\\Wardmill.exe";
   folders.importantName = L"Tamberk重要升级文件";
@@ -140,5 +142,51 @@ void StepFailingFileOps::DeleteTree(const std::wstring& folder) {
 }
 
 std::wstring BinDir() { return testing_support::ExeDir(); }
+
+void PlaceFake(const std::wstring& fakeName, const std::wstring& target) {
+  win::CreateFolderTree(target.substr(0, target.find_last_of(L'\\')));
+  ASSERT_TRUE(::CopyFileW((BinDir() + fakeName).c_str(), target.c_str(), FALSE))
+      << text::WideToUtf8(target);
+}
+
+Holder::Holder(const std::wstring& program, const std::wstring& holdFile) {
+  static int counter = 0;
+  const std::wstring event = L"wardmill-holder-" + std::to_wstring(::GetCurrentProcessId()) +
+                             L"-" + std::to_wstring(++counter);
+  win::UniqueHandle ready(::CreateEventW(nullptr, TRUE, FALSE, event.c_str()));
+  std::wstring command = L"\"" + program + L"\" --ready " + event;
+  if (!holdFile.empty()) command += L" --hold \"" + holdFile + L"\"";
+  // No standard handles: a holder must not keep the test's output pipe open.
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
+    return;
+  }
+  ::CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  HANDLE both[] = {ready.get(), pi.hProcess};
+  if (::WaitForMultipleObjects(2, both, FALSE, 10000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process_, 3);
+    ::CloseHandle(process_);
+    process_ = nullptr;
+  }
+}
+
+Holder::~Holder() {
+  if (!process_) return;
+  ::TerminateProcess(process_, 0);
+  ::WaitForSingleObject(process_, 5000);
+  ::CloseHandle(process_);
+}
+
+std::optional<DWORD> WaitExit(HANDLE process, DWORD ms) {
+  if (::WaitForSingleObject(process, ms) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  return code;
+}
 
 }  // namespace wardmill_test

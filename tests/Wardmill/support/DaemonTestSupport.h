@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,5 +116,23 @@ class StepFailingFileOps : public wardmill::FileOps {
 
 // The folder of the test programs and fakes (the build's bin folder).
 std::wstring BinDir();
+// Copies a fake program of the bin folder to `target` (creating its folder).
+void PlaceFake(const std::wstring& fakeName, const std::wstring& target);
+// A running copy of the file holder (holding `holdFile` when given), ended with the object.
+// Empty when it did not come up within a few seconds.
+class Holder {
+ public:
+  Holder(const std::wstring& program, const std::wstring& holdFile = L"");
+  ~Holder();
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  explicit operator bool() const { return process_ != nullptr; }
+  HANDLE get() const { return process_; }
+
+ private:
+  HANDLE process_ = nullptr;
+};
+// Waits (bounded) for a process to end and returns its exit code; nullopt on time-out.
+std::optional<DWORD> WaitExit(HANDLE process, DWORD ms = 10000);
 
 }  // namespace wardmill_test

@@ -111,7 +111,10 @@ int FakeRepository::InstallAppToRepo(const std::wstring& pid, const std::wstring
 bool StepFailingFileOps::Step(const wchar_t* what, const std::wstring& path) {
   ++steps;
   log.push_back(std::to_wstring(steps) + L" " + what + L" " + path);
-  if (std::find(failAt.begin(), failAt.end(), steps) == failAt.end()) return true;
+  if (std::find(failAt.begin(), failAt.end(), steps) == failAt.end() &&
+      !(failIf && failIf(what, path))) {
+    return true;
+  }
   ::SetLastError(ERROR_ACCESS_DENIED);
   return false;
 }

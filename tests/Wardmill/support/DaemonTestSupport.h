@@ -98,6 +98,8 @@ class FakeServiceHost : public wardmill::ServiceHost {
 class StepFailingFileOps : public wardmill::FileOps {
  public:
   std::vector<int> failAt;
+  // Also fails every step for which this answers true (operation name, path).
+  std::function<bool(const std::wstring&, const std::wstring&)> failIf;
   int steps = 0;
   std::vector<std::wstring> log;  // "<step> <operation> <path>"
 

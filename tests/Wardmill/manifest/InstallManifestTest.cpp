@@ -15,7 +15,8 @@ std::optional<std::wstring> Join(const std::wstring& folder, const std::wstring&
 
 TEST(InstallManifest, ReadsEntriesAsText) {
   InstallManifest m;
-  m.LoadFromString(LR"({"apps":[{"pid":1001,"name":"产品A","version":"V1.0.0.5",
+  m.LoadFromString(
+      LR"({"apps":[{"pid":1001,"name":"产品A","version":"V1.0.0.5",
       "path":"%WinDrive%\\Tamberk\\Foo","main":"foo.exe","svc":{"id":"S1","bin":"b.exe",
       "eventplan":180}},{"pid":"p2"}]})");
   const auto apps = m.Apps();

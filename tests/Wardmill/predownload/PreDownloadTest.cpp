@@ -53,8 +53,7 @@ TEST(PreDownload, RegisterMakesPathsAbsoluteAndRecordsTheClient) {
   EXPECT_EQ(f.Key(L"PreDownload", L"PreDownloadVer"), f.important + L"\\1001\\ver.ini");
   EXPECT_EQ(f.Key(L"PreDownload", L"SevRegUpdatePath"), f.service + L"reg\\[PID]");
   EXPECT_EQ(f.Key(L"Task", L"predownEnable"), L"1");
-  EXPECT_EQ(IniRead(f.important + L"\\UpdateTaskPersist.dat", L"command", L"ImmediateExecOnce",
-                    L"")
+  EXPECT_EQ(IniRead(f.important + L"\\UpdateTaskPersist.dat", L"command", L"ImmediateExecOnce", L"")
                 .value,
             L"1");
 
@@ -123,7 +122,8 @@ TEST(PreDownload, MissingKeeperLibraryStillRecords) {
 }
 
 TEST(ClientInfo, FlagsAndProductItems) {
-  for (const wchar_t* yes : {L"1", L"true", L"TRUE", L"5", L"", L"junk"}) EXPECT_TRUE(ReadFlag(yes));
+  for (const wchar_t* yes : {L"1", L"true", L"TRUE", L"5", L"", L"junk"})
+    EXPECT_TRUE(ReadFlag(yes));
   for (const wchar_t* no : {L"0", L"false", L"False"}) EXPECT_FALSE(ReadFlag(no));
   EXPECT_EQ(SplitProductInfo(L"A=V1.0.0.5; ;B=V2.1.3"),
             (std::vector<std::wstring>{L"A=V1.0.0.5", L"B=V2.1.3"}));

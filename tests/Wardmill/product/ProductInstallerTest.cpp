@@ -18,9 +18,9 @@ constexpr wchar_t kPid[] = L"1001";
 
 std::string ManifestText(const std::wstring& version, const std::wstring& extra = L"") {
   return text::WideToUtf8(LR"({"apps":[{"pid":"1001","name":"产品","version":")" + version +
-                         LR"(","path":"%WinDrive%\\Apps\\Foo","main":"a.exe",)" +
-                         LR"("usercfg":["config\\user.ini"],"svc":{"id":"S1","bin":"a.exe",)" +
-                         LR"("eventplan":"180"}})" + extra + L"]}");
+                          LR"(","path":"%WinDrive%\\Apps\\Foo","main":"a.exe",)" +
+                          LR"("usercfg":["config\\user.ini"],"svc":{"id":"S1","bin":"a.exe",)" +
+                          LR"("eventplan":"180"}})" + extra + L"]}");
 }
 
 // An installed version 1 and a package of version 2 that changes, adds and carries a user
@@ -154,8 +154,8 @@ TEST(ProductInstaller, LeftoverBackupWithoutRecordIsSetAsideNotDeleted) {
   HANDLE find = ::FindFirstFileW((f.installDir + L"_Backup.*").c_str(), &data);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   ::FindClose(find);
-  EXPECT_EQ(GetFile(f.installDir.substr(0, f.installDir.find_last_of(L'\\') + 1) +
-                    data.cFileName + L"\\files\\a.exe"),
+  EXPECT_EQ(GetFile(f.installDir.substr(0, f.installDir.find_last_of(L'\\') + 1) + data.cFileName +
+                    L"\\files\\a.exe"),
             "someone's copy");
 }
 
@@ -167,8 +167,8 @@ TEST(ProductInstaller, RepositoryDecidesAndRecordsWithEscapedParams) {
       LR"({"pid":"nomain","version":"V1.0.0","path":"%WinDrive%\\C"},)"
       LR"({"pid":"new","name":"a;b=c","version":"V1.0.0","path":"%WinDrive%\\D","main":"m.exe",)"
       LR"("svc":{"id":"S9","bin":"m.exe","eventplan":"60"}}]})";
-  f.extractor.Register(f.archive, {{L"InstallManifest.json", text::WideToUtf8(manifest)},
-                                   {L"m.exe", "m"}});
+  f.extractor.Register(f.archive,
+                       {{L"InstallManifest.json", text::WideToUtf8(manifest)}, {L"m.exe", "m"}});
   const std::wstring drive = f.box.folders.systemDrive;
   PutFile(drive + L"\\A\\m.exe", "old");
   PutFile(drive + L"\\B\\m.exe", "old");
@@ -192,12 +192,11 @@ TEST(ProductInstaller, RepositoryDecidesAndRecordsWithEscapedParams) {
 
 TEST(ProductInstaller, WithoutUserCfgListExistingFilesStay) {
   Fixture f;
-  f.extractor.Register(
-      f.archive,
-      {{L"InstallManifest.json",
-        R"({"apps":[{"pid":"p","version":"V1.0.0","path":"%WinDrive%\\E"}]})"},
-       {L"keep.txt", "package"},
-       {L"new.txt", "package"}});
+  f.extractor.Register(f.archive,
+                       {{L"InstallManifest.json",
+                         R"({"apps":[{"pid":"p","version":"V1.0.0","path":"%WinDrive%\\E"}]})"},
+                        {L"keep.txt", "package"},
+                        {L"new.txt", "package"}});
   PutFile(f.box.folders.systemDrive + L"\\E\\keep.txt", "mine");
   FileOps real;
   EXPECT_TRUE(f.Install(real));
@@ -229,8 +228,8 @@ TEST(ProductInstaller, ManifestEncodingsAndOnlyDatFiles) {
 
 TEST(ProductInstaller, StaleUnpackFolderIsEmptiedAndExceptionsFailTheRun) {
   Fixture f;
-  f.extractor.Register(f.archive, {{L"InstallManifest.json",
-                                    R"({"apps":[{"pid":"p","path":"%WinDrive%\\F"}]})"}});
+  f.extractor.Register(
+      f.archive, {{L"InstallManifest.json", R"({"apps":[{"pid":"p","path":"%WinDrive%\\F"}]})"}});
   PutFile(f.box.folders.ProgramFolder() + L"FooTmp\\stale.txt", "left by an earlier run");
   FileOps real;
   EXPECT_TRUE(f.Install(real));
@@ -245,10 +244,10 @@ TEST(ProductInstaller, StaleUnpackFolderIsEmptiedAndExceptionsFailTheRun) {
 TEST(ProductInstaller, RefusedArchiveAndBadInstallFolder) {
   Fixture f;
   f.extractor.Register(f.archive, {{L"InstallManifest.json", "{}"}}, /*refused=*/true);
-  f.extractor.Register(f.box.folders.ProgramFolder() + L"Rel.dat",
-                       {{L"InstallManifest.json",
-                         R"({"apps":[{"pid":"r","path":"relative\\dir"},{"pid":"e"}]})"},
-                        {L"f.txt", "x"}});
+  f.extractor.Register(
+      f.box.folders.ProgramFolder() + L"Rel.dat",
+      {{L"InstallManifest.json", R"({"apps":[{"pid":"r","path":"relative\\dir"},{"pid":"e"}]})"},
+       {L"f.txt", "x"}});
   FileOps real;
   EXPECT_FALSE(f.Install(real));  // the entries without an absolute folder fail
   EXPECT_TRUE(f.box.Logged(L"ForgeUnZipFile Fail"));

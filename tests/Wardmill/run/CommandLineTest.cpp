@@ -24,7 +24,7 @@ TEST(CommandLine, NamesAreCaseSensitiveAndValuesExact) {
 
 TEST(CommandLine, PresentEmptyValueIsKept) {
   const CommandLine cl({L"PredownPath=;a==b;;c"});
-  EXPECT_EQ(cl.ImportantFolderName(), L"");  // present, though empty
+  EXPECT_EQ(cl.ImportantFolderName(), L"");   // present, though empty
   EXPECT_EQ(cl.GetParam(L"a", L"-"), L"=b");  // the name ends at the first "="
   EXPECT_TRUE(cl.Has(L"c"));
   EXPECT_EQ(cl.GetParam(L"missing", L"dflt"), L"dflt");

@@ -32,10 +32,9 @@ TEST(SelfDeploy, DeploysOnlyANewerNormalizableVersion) {
     const wchar_t* deployed;
     bool deploys;
   } rows[] = {
-      {L"V1.0.2", L"V1.0.1", true},     {L"V1.0.1", L"V1.0.1", false},
-      {L"V1.0.1", L"V1.0.2", false},    {L"V1.2.3.45", nullptr, false},  // does not normalize
-      {L"V1.0.1", L"V1.2.3.45", true},  {nullptr, nullptr, false},
-      {L"V1.0.1", nullptr, true},
+      {L"V1.0.2", L"V1.0.1", true},    {L"V1.0.1", L"V1.0.1", false}, {L"V1.0.1", L"V1.0.2", false},
+      {L"V1.2.3.45", nullptr, false},  // does not normalize
+      {L"V1.0.1", L"V1.2.3.45", true}, {nullptr, nullptr, false},     {L"V1.0.1", nullptr, true},
   };
   for (const auto& row : rows) {
     DeployFixture f;

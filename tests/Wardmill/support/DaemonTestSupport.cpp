@@ -23,9 +23,8 @@ Sandbox::Sandbox() {
   folders.importantName = L"Tamberk重要升级文件";
   win::CreateFolderTree(folders.systemFolder);
   win::CreateFolderTree(folders.ProgramFolder());
-  wardmill::CaptureDaemonLogs([this](bool trace, const std::wstring& line) {
-    (trace ? traces : lines).push_back(line);
-  });
+  wardmill::CaptureDaemonLogs(
+      [this](bool trace, const std::wstring& line) { (trace ? traces : lines).push_back(line); });
 }
 
 Sandbox::~Sandbox() { wardmill::CaptureDaemonLogs(nullptr); }
@@ -154,8 +153,8 @@ void PlaceFake(const std::wstring& fakeName, const std::wstring& target) {
 
 Holder::Holder(const std::wstring& program, const std::wstring& holdFile) {
   static int counter = 0;
-  const std::wstring event = L"wardmill-holder-" + std::to_wstring(::GetCurrentProcessId()) +
-                             L"-" + std::to_wstring(++counter);
+  const std::wstring event = L"wardmill-holder-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(++counter);
   win::UniqueHandle ready(::CreateEventW(nullptr, TRUE, FALSE, event.c_str()));
   std::wstring command = L"\"" + program + L"\" --ready " + event;
   if (!holdFile.empty()) command += L" --hold \"" + holdFile + L"\"";
@@ -164,8 +163,8 @@ Holder::Holder(const std::wstring& program, const std::wstring& holdFile) {
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE,
-                        DETACHED_PROCESS, nullptr, nullptr, &si, &pi)) {
+  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                        nullptr, nullptr, &si, &pi)) {
     return;
   }
   ::CloseHandle(pi.hThread);

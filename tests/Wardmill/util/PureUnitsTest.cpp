@@ -13,18 +13,27 @@ TEST(Version, NormalizeTable) {
     const wchar_t* in;
     const wchar_t* out;
   } cases[] = {
-      {L"V1.0.0.5", L"V01.0.0.5"}, {L"V2.3.7", L"V02.3.007"}, {L"v2.3.7", L"V02.3.007"},
-      {L"V10.2.15", L"V10.2.015"}, {L"V1.0.0.12", L""},       {L"V1.10.0", L""},
-      {L"V1.0", L""},              {L"1.0.0.5", L""},         {L"V123.0.0", L""},
-      {L"", L""},                  {L"V.0.1", L""},           {L"V1.2.", L""},
-      {L"V1.2.3.45", L""},         {L"V2.1.3", L"V02.1.003"},
+      {L"V1.0.0.5", L"V01.0.0.5"},
+      {L"V2.3.7", L"V02.3.007"},
+      {L"v2.3.7", L"V02.3.007"},
+      {L"V10.2.15", L"V10.2.015"},
+      {L"V1.0.0.12", L""},
+      {L"V1.10.0", L""},
+      {L"V1.0", L""},
+      {L"1.0.0.5", L""},
+      {L"V123.0.0", L""},
+      {L"", L""},
+      {L"V.0.1", L""},
+      {L"V1.2.", L""},
+      {L"V1.2.3.45", L""},
+      {L"V2.1.3", L"V02.1.003"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeVersion(c.in), c.out) << c.in;
 }
 
 TEST(Version, OrderIsByNormalizedText) {
-  EXPECT_TRUE(IsNewer(L"V1.0.9", L"V1.0.10"));   // 009 < 010
-  EXPECT_TRUE(IsNewer(L"V9.0.0", L"V10.0.0"));   // 09 < 10
+  EXPECT_TRUE(IsNewer(L"V1.0.9", L"V1.0.10"));  // 009 < 010
+  EXPECT_TRUE(IsNewer(L"V9.0.0", L"V10.0.0"));  // 09 < 10
   EXPECT_FALSE(IsNewer(L"V1.0.0.5", L"V1.0.0.5"));
   EXPECT_FALSE(IsNewer(L"V2.0.0", L"V1.9.9"));
   EXPECT_TRUE(IsNewer(L"", L"V1.0.0"));          // nothing installed

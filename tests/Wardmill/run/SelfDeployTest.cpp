@@ -43,7 +43,9 @@ TEST(SelfDeploy, DeploysOnlyANewerNormalizableVersion) {
     EXPECT_TRUE(SelfDeploy(f.box.folders, real));
     EXPECT_EQ(GetFile(f.shared + L"Wardmill.exe") == "daemon new", row.deploys)
         << (row.local ? row.local : L"-") << " " << (row.deployed ? row.deployed : L"-");
-    if (row.deploys) EXPECT_EQ(f.Deployed(), row.local);
+    if (row.deploys) {
+      EXPECT_EQ(f.Deployed(), row.local);
+    }
   }
 }
 

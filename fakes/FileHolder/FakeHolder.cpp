@@ -3,43 +3,39 @@
 // the file can neither be overwritten nor renamed.
 //   fake_holder.exe [--hold <file>] [--ready <event name>]
 // The named event is set once the file is held. The program ends by itself after a while, so a
-// test that fails never leaves it behind for long. Its start is appended to "<program>.journal".
+// test that fails never leaves it behind for long. Journal line: "start" or "start|<held file>".
 #include <windows.h>
 
 #include <string>
+
+#include "FakeJournal.h"
 
 namespace {
 
 // Longest life of a holder: far beyond any test, short enough not to linger.
 constexpr DWORD kLifetimeMs = 60000;
 
-void Journal(const std::wstring& program, const std::string& line) {
-  HANDLE f = ::CreateFileW((program + L".journal").c_str(), FILE_APPEND_DATA,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + " pid=" + std::to_string(::GetCurrentProcessId()) + "\r\n";
-  DWORD n = 0;
-  ::WriteFile(f, text.data(), DWORD(text.size()), &n, nullptr);
-  ::CloseHandle(f);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  wchar_t program[MAX_PATH * 2] = {};
-  ::GetModuleFileNameW(nullptr, program, MAX_PATH * 2);
+  std::wstring heldName;
   HANDLE held = INVALID_HANDLE_VALUE;
   const wchar_t* ready = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::wstring option = argv[i];
     if (option == L"--hold") {
+      heldName = argv[i + 1];
       held = ::CreateFileW(argv[i + 1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
       if (held == INVALID_HANDLE_VALUE) return 2;
     } else if (option == L"--ready") {
       ready = argv[i + 1];
     }
   }
-  Journal(program, held != INVALID_HANDLE_VALUE ? "start holding" : "start");
+  if (held != INVALID_HANDLE_VALUE) {
+    fakes::Journal({L"start", heldName});
+  } else {
+    fakes::Journal({L"start"});
+  }
   if (ready) {
     if (HANDLE event = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ready)) {
       ::SetEvent(event);

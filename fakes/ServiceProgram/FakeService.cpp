@@ -1,33 +1,29 @@
-// A service program for the daemon's tests. Its behaviour comes from the file "<program>.mode"
-// beside it (the service manager starts it without our environment):
-//   normal     stops at once when asked
+// A service program for the daemon's tests. Its behaviour comes from the file "<name>.mode"
+// beside it (the service manager starts it without our environment; "<name>" is the base name
+// of the copy):
+//   normal     stops at once when asked (also when the file is missing)
 //   slowstop   reports "stop pending" for a while, then stops
 //   neverstop  reports "stop pending" and never stops
 //   noservice  ends at once without talking to the service manager
-// Every start and stop is appended to "<program>.journal".
+// Journal lines: "run|<mode>", "start", "stop requested", "stopped".
 #include <windows.h>
 
 #include <string>
+
+#include "FakeJournal.h"
 
 namespace {
 
 // How long "slowstop" stays pending: longer than one status poll, well within any stop limit.
 constexpr DWORD kSlowStopMs = 1500;
 
-std::wstring g_program;
 std::string g_mode;
 SERVICE_STATUS_HANDLE g_status = nullptr;
 HANDLE g_stop = nullptr;
 
-std::wstring ProgramPath() {
-  wchar_t buffer[MAX_PATH * 2] = {};
-  ::GetModuleFileNameW(nullptr, buffer, MAX_PATH * 2);
-  return buffer;
-}
-
 std::string ReadMode() {
-  HANDLE f = ::CreateFileW((g_program + L".mode").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
+  HANDLE f = ::CreateFileW(fakes::ScriptFile(L".mode").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return "normal";
   char buffer[64] = {};
   DWORD n = 0;
@@ -38,16 +34,6 @@ std::string ReadMode() {
     mode.pop_back();
   }
   return mode.empty() ? "normal" : mode;
-}
-
-void Journal(const std::string& line) {
-  HANDLE f = ::CreateFileW((g_program + L".journal").c_str(), FILE_APPEND_DATA,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  const std::string text = line + " pid=" + std::to_string(::GetCurrentProcessId()) + "\r\n";
-  DWORD n = 0;
-  ::WriteFile(f, text.data(), DWORD(text.size()), &n, nullptr);
-  ::CloseHandle(f);
 }
 
 void Report(DWORD state, DWORD waitHint = 0) {
@@ -61,7 +47,7 @@ void Report(DWORD state, DWORD waitHint = 0) {
 
 DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
   if (control == SERVICE_CONTROL_STOP) {
-    Journal("stop requested");
+    fakes::Journal({L"stop requested"});
     Report(SERVICE_STOP_PENDING, 5000);
     if (g_mode != "neverstop") ::SetEvent(g_stop);
     return NO_ERROR;
@@ -73,24 +59,23 @@ void WINAPI ServiceMain(DWORD, wchar_t** argv) {
   g_status = ::RegisterServiceCtrlHandlerExW(argv && argv[0] ? argv[0] : L"", Handler, nullptr);
   if (!g_status) return;
   Report(SERVICE_RUNNING);
-  Journal("start");
+  fakes::Journal({L"start"});
   ::WaitForSingleObject(g_stop, INFINITE);
   if (g_mode == "slowstop") ::Sleep(kSlowStopMs);
-  Journal("stopped");
+  fakes::Journal({L"stopped"});
   Report(SERVICE_STOPPED);
 }
 
 }  // namespace
 
 int wmain() {
-  g_program = ProgramPath();
   g_mode = ReadMode();
-  Journal("run " + g_mode);
+  fakes::Journal({L"run", fakes::FromAnsi(g_mode.c_str())});
   if (g_mode == "noservice") return 0;
   g_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(L""), ServiceMain}, {nullptr, nullptr}};
   if (!::StartServiceCtrlDispatcherW(table)) {
-    Journal("not started by the service manager");
+    fakes::Journal({L"not started by the service manager"});
     return 1;
   }
   return 0;

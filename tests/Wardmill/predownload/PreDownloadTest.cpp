@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DaemonTestSupport.h"
+#include "Text/Utf.h"
 #include "predownload/ClientInfoMgr.h"
 #include "predownload/KeeperBinder.h"
 #include "predownload/PreDownload.h"
@@ -39,7 +40,7 @@ struct PreDownloadFixture {
       return *keeper;
     });
   }
-  std::string Journal() { return GetFile(service + L"KQbgupKeeper.dll.journal"); }
+  std::vector<std::string> Journal() { return testing_support::JournalLines(service, L"KQbgupKeeper"); }
   std::wstring Key(const wchar_t* section, const wchar_t* key) {
     return IniRead(cfg, section, key, L"").value;
   }
@@ -48,7 +49,8 @@ struct PreDownloadFixture {
 TEST(PreDownload, RegisterMakesPathsAbsoluteAndRecordsTheClient) {
   PreDownloadFixture f;
   f.Run(L"1", L"1");
-  EXPECT_EQ(f.Journal(), Ansi(L"Register " + f.box.folders.KeeperProgram() + L"|1001\r\n"));
+  EXPECT_EQ(f.Journal(), (std::vector<std::string>{text::WideToUtf8(
+                             L"RegisterTamberkbgupIntf|" + f.box.folders.KeeperProgram() + L"|1001")}));
   EXPECT_EQ(f.Key(L"PreDownload", L"PreDownloadPath"), f.important + L"\\1001");
   EXPECT_EQ(f.Key(L"PreDownload", L"PreDownloadVer"), f.important + L"\\1001\\ver.ini");
   EXPECT_EQ(f.Key(L"PreDownload", L"SevRegUpdatePath"), f.service + L"reg\\[PID]");
@@ -99,7 +101,8 @@ TEST(PreDownload, ClientFlagsSurviveAndChangedVersionFileRewritesStatus) {
 TEST(PreDownload, UnregisterAndMissingFiles) {
   PreDownloadFixture f;
   f.Run(L"2", L"1");
-  EXPECT_EQ(f.Journal(), Ansi(L"Unregister " + f.box.folders.KeeperProgram() + L"\r\n"));
+  EXPECT_EQ(f.Journal(), (std::vector<std::string>{text::WideToUtf8(
+                             L"UnregisterTamberkbgupIntf|" + f.box.folders.KeeperProgram())}));
   EXPECT_EQ(f.Key(L"Task", L"predownEnable"), L"0");
   EXPECT_EQ(f.Key(L"PreDownload", L"SevRegUpdatePath"), L"reg\\[PID]");  // untouched
   EXPECT_FALSE(Exists(f.clients));

@@ -14,11 +14,13 @@ constexpr wchar_t kProbe[] = L"WardmillScmProbe";
 constexpr ULONGLONG kLimitMs = 150000;
 constexpr DWORD kPollMs = 500;
 
-std::wstring Folder() {
+// The fakes folder beside the bin folder ("<build>\fakes\").
+std::wstring FakesFolder() {
   wchar_t path[MAX_PATH * 2] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
   std::wstring p = path;
-  return p.substr(0, p.find_last_of(L'\\') + 1);
+  p = p.substr(0, p.find_last_of(L'\\'));
+  return p.substr(0, p.find_last_of(L'\\') + 1) + L"fakes\\";
 }
 
 void Remove(SC_HANDLE manager) {
@@ -38,7 +40,7 @@ void Remove(SC_HANDLE manager) {
 }  // namespace
 
 int wmain() {
-  const std::wstring program = Folder() + L"fake_service.exe";
+  const std::wstring program = FakesFolder() + L"fake_service.exe";
   const ULONGLONG deadline = ::GetTickCount64() + kLimitMs;
   int attempts = 0;
   for (;;) {

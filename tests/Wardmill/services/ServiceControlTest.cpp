@@ -71,7 +71,7 @@ TEST(ServiceControl, ProgramThatIsNoServiceFailsTheEnsureStep) {
   EXPECT_FALSE(EnsureService(svc.name(), svc.program(), SERVICE_AUTO_START, L"n", L"n"));
   EXPECT_TRUE(box.Logged(L"InstallZqEnvUpdate Fail [SvrName:WardmillTestNone,Path:" +
                          svc.program() + L",Err:]"));
-  EXPECT_NE(svc.Journal().find("run noservice"), std::string::npos);
+  EXPECT_NE(svc.Journal().find("run|noservice"), std::string::npos);
 }
 
 TEST(ServiceControl, MissingServicesAndPrograms) {

@@ -11,13 +11,15 @@ TestService::TestService(std::wstring name, std::wstring program, const char* mo
     : name_(std::move(name)), program_(std::move(program)) {
   RemoveService(name_, program_);
   PlaceFake(L"fake_service.exe", program_);
-  PutFile(program_ + L".mode", mode);
-  ::DeleteFileW((program_ + L".journal").c_str());
+  PutFile(Base() + L".mode", mode);
+  ::DeleteFileW((Base() + L".journal.txt").c_str());
 }
+
+std::wstring TestService::Base() const { return program_.substr(0, program_.find_last_of(L'.')); }
 
 TestService::~TestService() { RemoveService(name_, program_); }
 
-std::string TestService::Journal() const { return GetFile(program_ + L".journal"); }
+std::string TestService::Journal() const { return GetFile(Base() + L".journal.txt"); }
 
 void RemoveService(const std::wstring& name, const std::wstring& program) {
   SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);

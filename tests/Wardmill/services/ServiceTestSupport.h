@@ -15,9 +15,11 @@ class TestService {
   TestService& operator=(const TestService&) = delete;
   const std::wstring& name() const { return name_; }
   const std::wstring& program() const { return program_; }
+  // The whole journal text of the program ("run|normal\nstart\n...").
   std::string Journal() const;
 
  private:
+  std::wstring Base() const;  // the program's path without extension
   std::wstring name_;
   std::wstring program_;
 };

@@ -147,8 +147,7 @@ std::wstring BinDir() { return testing_support::ExeDir(); }
 
 void PlaceFake(const std::wstring& fakeName, const std::wstring& target) {
   win::CreateFolderTree(target.substr(0, target.find_last_of(L'\\')));
-  ASSERT_TRUE(::CopyFileW((BinDir() + fakeName).c_str(), target.c_str(), FALSE))
-      << text::WideToUtf8(target);
+  ASSERT_TRUE(testing_support::CopyFake(fakeName, target)) << text::WideToUtf8(target);
 }
 
 Holder::Holder(const std::wstring& program, const std::wstring& holdFile) {

@@ -118,7 +118,7 @@ class StepFailingFileOps : public wardmill::FileOps {
 
 // The folder of the test programs and fakes (the build's bin folder).
 std::wstring BinDir();
-// Copies a fake program of the bin folder to `target` (creating its folder).
+// Copies a test double of the fakes folder to `target` (creating its folder).
 void PlaceFake(const std::wstring& fakeName, const std::wstring& target);
 // A running copy of the file holder (holding `holdFile` when given), ended with the object.
 // Empty when it did not come up within a few seconds.

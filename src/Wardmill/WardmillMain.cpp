@@ -5,12 +5,15 @@
 
 #include <vector>
 
+#include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
+#include "binders/BinderPorts.h"
 #include "run/CommandLine.h"
 #include "run/DaemonRun.h"
 #include "util/DaemonLog.h"
 #include "util/FileOps.h"
+#include "zip/ZipExtractor.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ std::vector<std::wstring> Arguments() {
 }
 
 void BoundaryLine(const std::string& line) {
-  wardmill::Log(std::wstring(line.begin(), line.end()));
+  wardmill::Log(win::AnsiToWide(line));
 }
 
 }  // namespace
@@ -45,7 +48,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       wardmill::Log(L"预部署器已经在运行，本次启动将取消。");
       return;
     }
-    // The outside libraries and the zip reader are wired here once they are available.
+    wardmill::ZipExtractor extractor;
+    wardmill::RepositoryBinderPort repository(folders.ServiceFolder());
+    wardmill::ServiceHostBinderPort serviceHost(folders.ServiceFolder());
+    wardmill::DaemonInstallService run(
+        commandLine, {folders, wardmill::RealFileOps(), extractor, repository, serviceHost});
+    run.Run();
   });
   return 0;
 }

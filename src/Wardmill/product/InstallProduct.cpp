@@ -92,13 +92,14 @@ bool InstallProduct::RealInstall() {
   if (result) {
     RetireBackup();
   } else {
-    RestoreAndRetire(plan_);
+    RestoreAndRetire(plan_, &touched_);
   }
   return result;
 }
 
-bool InstallProduct::RestoreAndRetire(const BackupPlan& plan) {
-  if (RestoreFiles(plan)) {
+bool InstallProduct::RestoreAndRetire(const BackupPlan& plan,
+                                      const std::set<std::wstring>* touched) {
+  if (RestoreFiles(plan, touched)) {
     RetireBackup();
     return true;
   }
@@ -199,6 +200,7 @@ bool InstallProduct::BackUpFiles() {
 
 bool InstallProduct::InstallFiles() {
   Log(L"begin TInstallProduct.InstallFiles ");
+  touched_.clear();
   bool ok = true;
   try {
     const std::wstring main = item_->Main();
@@ -209,6 +211,7 @@ bool InstallProduct::InstallFiles() {
       const std::wstring dest = InstallPath(Relative(file));
       if (win::FileExists(dest)) {
         if (IsUserCfg(dest)) continue;
+        touched_.insert(Relative(file));
         files_.SetNormal(dest);
         if (files_.Copy(file, dest)) continue;
         MoveFileToDeletedDir(files_, dest, deleteDir,
@@ -236,11 +239,12 @@ bool InstallProduct::InstallFiles() {
   return ok;
 }
 
-bool InstallProduct::RestoreFiles(const BackupPlan& plan) {
+bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched) {
   Log(L"begin TInstallProduct.RestoreFiles ");
   bool whole = true;
   try {
     for (const auto& relative : plan.saved) {
+      if (touched && !touched->count(relative)) continue;
       const std::wstring dest = InstallPath(relative);
       const std::wstring saved = SavedPath(relative);
       if (win::FileExists(dest)) files_.SetNormal(dest);

@@ -9,6 +9,7 @@
 // install folder is rolled back from it first. One without a record never got as far as
 // installing; it is set aside under a stamped name, never deleted unseen.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@ class InstallProduct {
   bool SettleLeftoverBackup();
   bool BackUpFiles();
   bool InstallFiles();
-  // True when every file was put back.
-  bool RestoreFiles(const BackupPlan& plan);
+  // True when every file was put back. With `touched`, only the saved files the installation
+  // began to replace are copied back (the others are as they were, and one that another
+  // program holds open must not make the restore fail); without it, all of them.
+  bool RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
   // Removes the backup after the install folder is whole again (old or new).
   void RetireBackup();
-  bool RestoreAndRetire(const BackupPlan& plan);
+  bool RestoreAndRetire(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
 
   std::vector<std::wstring> SourceFiles() const;
   std::wstring Relative(const std::wstring& sourceFile) const;
@@ -65,6 +68,7 @@ class InstallProduct {
   std::wstring installDir_;
   std::wstring recordedDir_;
   BackupPlan plan_;
+  std::set<std::wstring> touched_;  // saved files the installation began to replace
 };
 
 }  // namespace wardmill

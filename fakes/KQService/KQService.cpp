@@ -19,11 +19,11 @@ void InstallMaintService(const std::wstring& root) {
   if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return;
   SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
   SC_HANDLE service =
-      manager ? ::CreateServiceW(manager, kMaintService, L"Tamberk维护服务", SERVICE_ALL_ACCESS,
-                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
-                                 SERVICE_ERROR_NORMAL, program.c_str(), nullptr, nullptr, nullptr,
-                                 nullptr, nullptr)
-              : nullptr;
+      manager
+          ? ::CreateServiceW(manager, kMaintService, L"Tamberk维护服务", SERVICE_ALL_ACCESS,
+                             SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                             program.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)
+          : nullptr;
   fakes::Journal({L"CreateService", kMaintService, service ? L"1" : L"0"});
   if (service) ::CloseServiceHandle(service);
   if (manager) ::CloseServiceHandle(manager);

@@ -30,9 +30,7 @@ std::vector<std::wstring> Arguments() {
   return arguments;
 }
 
-void BoundaryLine(const std::string& line) {
-  wardmill::Log(win::AnsiToWide(line));
-}
+void BoundaryLine(const std::string& line) { wardmill::Log(win::AnsiToWide(line)); }
 
 }  // namespace
 

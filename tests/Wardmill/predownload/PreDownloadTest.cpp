@@ -40,7 +40,9 @@ struct PreDownloadFixture {
       return *keeper;
     });
   }
-  std::vector<std::string> Journal() { return testing_support::JournalLines(service, L"KQbgupKeeper"); }
+  std::vector<std::string> Journal() {
+    return testing_support::JournalLines(service, L"KQbgupKeeper");
+  }
   std::wstring Key(const wchar_t* section, const wchar_t* key) {
     return IniRead(cfg, section, key, L"").value;
   }
@@ -49,8 +51,9 @@ struct PreDownloadFixture {
 TEST(PreDownload, RegisterMakesPathsAbsoluteAndRecordsTheClient) {
   PreDownloadFixture f;
   f.Run(L"1", L"1");
-  EXPECT_EQ(f.Journal(), (std::vector<std::string>{text::WideToUtf8(
-                             L"RegisterTamberkbgupIntf|" + f.box.folders.KeeperProgram() + L"|1001")}));
+  EXPECT_EQ(f.Journal(),
+            (std::vector<std::string>{text::WideToUtf8(L"RegisterTamberkbgupIntf|" +
+                                                       f.box.folders.KeeperProgram() + L"|1001")}));
   EXPECT_EQ(f.Key(L"PreDownload", L"PreDownloadPath"), f.important + L"\\1001");
   EXPECT_EQ(f.Key(L"PreDownload", L"PreDownloadVer"), f.important + L"\\1001\\ver.ini");
   EXPECT_EQ(f.Key(L"PreDownload", L"SevRegUpdatePath"), f.service + L"reg\\[PID]");

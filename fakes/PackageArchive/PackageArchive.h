@@ -1,12 +1,14 @@
 #pragma once
-// Writes package archives: zip files whose entries are deflated (or stored) with zlib, names
-// in UTF-8 (flag bit 11) so that Chinese names travel intact. Any name can be written, hostile
-// ones included ("..\x", "C:\x", "CON"), so tests can check that they are refused.
+// Writes package archives: zip files whose entries are deflated (or stored), names in UTF-8
+// (flag bit 11) so that Chinese names travel intact. Any name can be written, hostile ones
+// included ("..\x", "C:\x", "CON"), so tests can check that they are refused.
 // Pure code: builds natively too.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ZipBuilder.h"
 
 namespace fakes {
 
@@ -18,14 +20,7 @@ class ZipWriter {
   std::string Finish() const;
 
  private:
-  struct Item {
-    std::string name;
-    std::uint32_t crc = 0;
-    std::uint32_t size = 0;
-    std::uint16_t method = 0;
-    std::string data;  // as stored
-  };
-  std::vector<Item> items_;
+  std::vector<zip_test::BuildEntry> entries_;
 };
 
 // Bytes for a file of a package: `size` bytes from `seed`, about half compressible (text-like

@@ -21,11 +21,6 @@ namespace {
 // The service-host library of this file version must be replaced whatever the repository says.
 constexpr wchar_t kForcedServiceLibVersion[] = L"V1.0.0.5";
 
-std::wstring Upper(std::wstring text) {
-  if (!text.empty()) ::CharUpperBuffW(text.data(), DWORD(text.size()));
-  return text;
-}
-
 }  // namespace
 
 DaemonInstallService::DaemonInstallService(const CommandLine& commandLine, RunDeps deps)
@@ -111,7 +106,7 @@ bool DaemonInstallService::UpdateServiceFiles() {
     std::wstring version, appPath, funcParams;
     const bool registered = deps_.repository.QueryAppRepo(pid, version, appPath, funcParams) == 0;
     const bool forced =
-        Upper(FileVersionText(serviceFolder + L"KQService.dll")) == kForcedServiceLibVersion;
+        UpperText(FileVersionText(serviceFolder + L"KQService.dll")) == kForcedServiceLibVersion;
     if (registered && mainPath && win::FileExists(*mainPath) && !forced &&
         !IsNewer(version, entry->Version())) {
       continue;

@@ -13,11 +13,6 @@
 namespace wardmill {
 namespace {
 
-std::wstring Upper(std::wstring text) {
-  if (!text.empty()) ::CharUpperBuffW(text.data(), DWORD(text.size()));
-  return text;
-}
-
 std::wstring DaemonVersion(const std::wstring& folder) {
   return IniRead(folder + L"Version", L"Wardmill", L"Ver", L"").value;
 }
@@ -27,7 +22,7 @@ std::wstring DaemonVersion(const std::wstring& folder) {
 bool CopyToCommonFolder(const Folders& folders, FileOps& files, const std::wstring& file) {
   const std::wstring shared = folders.SharedProgramFolder();
   const size_t slash = file.find_last_of(L'\\');
-  if (Upper(file.substr(0, slash + 1)) == Upper(shared)) return true;
+  if (UpperText(file.substr(0, slash + 1)) == UpperText(shared)) return true;
   files.CreateFolder(shared);
   const std::wstring target = shared + FileNameOf(file);
   if (files.Copy(file, target)) return true;

@@ -19,19 +19,7 @@ namespace {
 // Service-folder files that hold the machine's own settings: kept when they exist.
 constexpr const wchar_t* kKeptFiles[] = {L"ZQService.cfg", L"KQService.cfg"};
 
-std::wstring Upper(std::wstring text) {
-  if (!text.empty()) ::CharUpperBuffW(text.data(), DWORD(text.size()));
-  return text;
-}
-
 std::wstring Code(DWORD error) { return std::to_wstring(error); }
-
-std::wstring WithExtension(const std::wstring& path, const std::wstring& extension) {
-  const size_t slash = path.find_last_of(L'\\');
-  const size_t dot = path.find_last_of(L'.');
-  const bool hasDot = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
-  return (hasDot ? path.substr(0, dot) : path) + extension;
-}
 
 }  // namespace
 
@@ -41,7 +29,7 @@ UpdateFilesMgr::UpdateFilesMgr(const Folders& folders, FileOps& files)
 bool UpdateFilesMgr::InitDiff() { return BuildFileList() && InitMD5DiffFiles(); }
 
 bool UpdateFilesMgr::IsInReplaceMap(const std::wstring& path) const {
-  return replaceKeys_.count(Upper(path)) != 0;
+  return replaceKeys_.count(UpperText(path)) != 0;
 }
 
 bool UpdateFilesMgr::UpdateAll() { return UpdateZQServiceFiles() && UpdateImportantFiles(); }
@@ -50,9 +38,9 @@ bool UpdateFilesMgr::BuildFileList() {
   if (!win::FolderExists(sourceDir_)) return false;
   std::vector<std::wstring> files;
   ListFiles(sourceDir_, files, L"*");
-  const std::wstring packageFolder = Upper(sourceDir_ + L"\\ZQEnvUpdate\\");
+  const std::wstring packageFolder = UpperText(sourceDir_ + L"\\ZQEnvUpdate\\");
   for (const auto& file : files) {
-    const std::wstring key = Upper(file);
+    const std::wstring key = UpperText(file);
     if (key.find(packageFolder) == std::wstring::npos) continue;
     if (fileKeys_.insert(key).second) fileList_.push_back(file);
   }
@@ -67,7 +55,7 @@ bool UpdateFilesMgr::InitMD5DiffFiles() {
   try {
     for (const auto& file : fileList_) {
       name = file;
-      const size_t at = Upper(file).find(Upper(from));
+      const size_t at = UpperText(file).find(UpperText(from));
       dest = at == std::wstring::npos
                  ? file
                  : file.substr(0, at) + targetDir_ + file.substr(at + from.size());
@@ -78,7 +66,7 @@ bool UpdateFilesMgr::InitMD5DiffFiles() {
       if (kept && win::FileExists(dest)) continue;
       const std::wstring folder = dest.substr(0, dest.find_last_of(L'\\'));
       if (!win::FolderExists(folder)) files_.CreateFolder(folder);
-      if (replaceKeys_.insert(Upper(dest)).second) replace_.emplace_back(dest, file);
+      if (replaceKeys_.insert(UpperText(dest)).second) replace_.emplace_back(dest, file);
     }
   } catch (const std::exception&) {
     Log(Fmt(L"initMD5DiffFiles Fail, [src:%s,dest:%s]", {name, dest}));
@@ -154,7 +142,7 @@ bool UpdateFilesMgr::UpdateImportantFiles() {
   const std::wstring versionFile = PreDownloadVersionFile();
   std::wstring setAside;
   if (!versionFile.empty() && win::FileExists(versionFile)) {
-    const std::wstring tmp = WithExtension(versionFile, L".~tmp");
+    const std::wstring tmp = ChangeExtension(versionFile, L".~tmp");
     if (win::FileExists(tmp)) {
       files_.SetNormal(tmp);
       files_.Delete(tmp);
@@ -175,7 +163,7 @@ bool UpdateFilesMgr::UpdateImportantFiles() {
   }
 
   if (!setAside.empty() && win::FileExists(setAside)) {
-    const std::wstring back = WithExtension(setAside, L".ini");
+    const std::wstring back = ChangeExtension(setAside, L".ini");
     if (win::FileExists(back)) {
       files_.SetNormal(back);
       files_.Delete(back);

@@ -14,13 +14,6 @@ namespace {
 // The system folders are read into buffers of this size, as the system reports them.
 constexpr UINT kFolderBuffer = 256;
 
-std::wstring WithExtension(const std::wstring& path, const std::wstring& extension) {
-  const size_t slash = path.find_last_of(L'\\');
-  const size_t dot = path.find_last_of(L'.');
-  const bool hasDot = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
-  return (hasDot ? path.substr(0, dot) : path) + extension;
-}
-
 }  // namespace
 
 Folders Folders::OfSystem(std::wstring importantFolderName) {
@@ -40,8 +33,15 @@ Folders Folders::OfSystem(std::wstring importantFolderName) {
 }
 
 std::wstring Folders::ProgramFolder() const { return win::FolderOf(programPath); }
-std::wstring Folders::LogPath() const { return WithExtension(programPath, L".log"); }
-std::wstring Folders::TracePath() const { return WithExtension(programPath, L"_1.log"); }
+std::wstring Folders::LogPath() const { return ChangeExtension(programPath, L".log"); }
+std::wstring Folders::TracePath() const { return ChangeExtension(programPath, L"_1.log"); }
+
+std::wstring ChangeExtension(const std::wstring& path, const std::wstring& extension) {
+  const size_t slash = path.find_last_of(L'\\');
+  const size_t dot = path.find_last_of(L'.');
+  const bool hasDot = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  return (hasDot ? path.substr(0, dot) : path) + extension;
+}
 
 std::optional<std::wstring> CombinePath(const std::wstring& folder, const std::wstring& name) {
   wchar_t buffer[MAX_PATH + 1] = {};
@@ -88,9 +88,9 @@ std::wstring ReplaceNoCase(const std::wstring& text, const std::wstring& from,
   return out;
 }
 
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
-  return text.size() >= prefix.size() &&
-         win::WideEqualsNoCase(std::wstring_view(text).substr(0, prefix.size()), prefix);
+std::wstring UpperText(std::wstring text) {
+  if (!text.empty()) ::CharUpperBuffW(text.data(), DWORD(text.size()));
+  return text;
 }
 
 }  // namespace wardmill

@@ -41,11 +41,14 @@ std::wstring WithoutTrailingBackslash(const std::wstring& path);
 // Creates every missing level of the folder; a path of two characters or fewer is left alone.
 // True when the folder exists afterwards.
 bool ForceDirs(const std::wstring& folder);
+// The path with its extension (from the last "." of the file name) replaced by `extension`.
+std::wstring ChangeExtension(const std::wstring& path, const std::wstring& extension);
 // The file name of a path (after the last "\").
 std::wstring FileNameOf(const std::wstring& path);
 // Replaces every occurrence of `from` without regard to case.
 std::wstring ReplaceNoCase(const std::wstring& text, const std::wstring& from,
                            const std::wstring& to);
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
+// Upper-cased by the system's rules (for case-blind keys and comparisons).
+std::wstring UpperText(std::wstring text);
 
 }  // namespace wardmill

@@ -1,7 +1,5 @@
 #include "util/Processes.h"
 
-#include <tlhelp32.h>
-
 #include <vector>
 
 #include "Win/Ansi.h"
@@ -29,21 +27,7 @@ bool EnableDebugPrivilege() {
 }
 
 bool FindProcessByPath(const std::wstring& path, DWORD& processId) {
-  processId = 0;
-  const std::wstring name = FileNameOf(path);
-  win::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return false;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-       more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (!win::WideEqualsNoCase(FileNameOf(entry.szExeFile), name)) continue;
-    if (win::WideEqualsNoCase(ProcessIdToExePath(entry.th32ProcessID), path)) {
-      processId = entry.th32ProcessID;
-      return true;
-    }
-  }
-  return false;
+  return FindProcessByExePath(path, processId);
 }
 
 DWORD EndProcessAndWait(DWORD processId, DWORD milliseconds) {

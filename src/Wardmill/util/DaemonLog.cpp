@@ -63,40 +63,43 @@ void OpenDaemonLogs(const Folders& folders) {
 
 void CaptureDaemonLogs(LogCapture capture) { State().capture = std::move(capture); }
 
-void Log(std::wstring_view message) {
+namespace {
+
+// One line to the capture or, when that log is on, appended to its file under its lock.
+template <typename MakeLine>
+void Emit(bool trace, std::wstring_view message, MakeLine&& makeLine) {
   LogState& s = State();
-  std::lock_guard<win::CriticalSection> lock(s.logLock);
+  std::lock_guard<win::CriticalSection> lock(trace ? s.traceLock : s.logLock);
   if (s.capture) {
-    s.capture(false, std::wstring(message));
+    s.capture(trace, std::wstring(message));
     return;
   }
-  if (s.logPath.empty()) return;
+  const std::wstring& path = trace ? s.tracePath : s.logPath;
+  if (path.empty()) return;
   SYSTEMTIME t;
   ::GetLocalTime(&t);
-  wchar_t stamp[32];
-  std::swprintf(stamp, 32, L"%04d-%02d-%02d %02d:%02d:%02d.%03d", t.wYear, t.wMonth, t.wDay,
-                t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-  ForceDirs(s.logPath.substr(0, s.logPath.find_last_of(L'\\')));
-  const std::wstring line = L"【" + std::wstring(stamp) + L"】" + std::wstring(message) + L"\r\n";
-  Append(s.logPath, win::WideToAnsi(line));
+  if (!trace) ForceDirs(path.substr(0, path.find_last_of(L'\\')));
+  Append(path, win::WideToAnsi(makeLine(t) + std::wstring(message) + L"\r\n"));
+}
+
+}  // namespace
+
+void Log(std::wstring_view message) {
+  Emit(false, message, [](const SYSTEMTIME& t) {
+    wchar_t stamp[32];
+    std::swprintf(stamp, 32, L"%04d-%02d-%02d %02d:%02d:%02d.%03d", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    return L"【" + std::wstring(stamp) + L"】";
+  });
 }
 
 void Trace(std::wstring_view message) {
-  LogState& s = State();
-  std::lock_guard<win::CriticalSection> lock(s.traceLock);
-  if (s.capture) {
-    s.capture(true, std::wstring(message));
-    return;
-  }
-  if (s.tracePath.empty()) return;
-  SYSTEMTIME t;
-  ::GetLocalTime(&t);
-  wchar_t date[64] = {}, time[64] = {};
-  ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, date, 64);
-  ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, time, 64);
-  const std::wstring line =
-      std::wstring(date) + L" " + time + L":  " + std::wstring(message) + L"\r\n";
-  Append(s.tracePath, win::WideToAnsi(line));
+  Emit(true, message, [](const SYSTEMTIME& t) {
+    wchar_t date[64] = {}, time[64] = {};
+    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, nullptr, date, 64);
+    ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &t, nullptr, time, 64);
+    return std::wstring(date) + L" " + time + L":  ";
+  });
 }
 
 std::wstring Fmt(std::wstring_view format, std::initializer_list<std::wstring> args) {

@@ -2,6 +2,8 @@
 // program in its modes. Serialised with every other service test (one manager per prefix).
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "DaemonTestSupport.h"
 #include "ServiceTestSupport.h"
 #include "Text/Utf.h"
@@ -22,12 +24,31 @@ std::wstring RegistryDescription(const std::wstring& name) {
   return value;
 }
 
+// The program path the service manager holds for the service.
+std::wstring BinaryPath(const std::wstring& name) {
+  SC_HANDLE manager = ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE service = ::OpenServiceW(manager, name.c_str(), SERVICE_QUERY_CONFIG);
+  std::vector<unsigned char> buffer(8192);
+  DWORD needed = 0;
+  std::wstring path;
+  if (service &&
+      ::QueryServiceConfigW(service, reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data()),
+                            DWORD(buffer.size()), &needed)) {
+    path = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data())->lpBinaryPathName;
+  }
+  if (service) ::CloseServiceHandle(service);
+  ::CloseServiceHandle(manager);
+  return path;
+}
+
 TEST(ServiceControl, AutomaticServiceIsCreatedStartedAndKeptRunning) {
   Sandbox box;
-  TestService svc(L"WardmillTestAuto", box.Root() + L"svc\\auto.exe", "normal");
+  // A folder with a blank: the program path is quoted for the service manager.
+  TestService svc(L"WardmillTestAuto", box.Root() + L"svc dir\\auto.exe", "normal");
   ASSERT_TRUE(
       EnsureService(svc.name(), svc.program(), SERVICE_AUTO_START, L"测试服务", L"测试服务的描述"));
   EXPECT_EQ(GetServiceState(svc.name()), SERVICE_RUNNING);
+  EXPECT_EQ(BinaryPath(svc.name()), L"\"" + svc.program() + L"\"");
   EXPECT_EQ(RegistryDescription(svc.name()), L"测试服务的描述");
   EXPECT_TRUE(StartWinService(svc.name()));  // already running counts as started
 

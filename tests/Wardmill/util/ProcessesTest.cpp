@@ -2,8 +2,8 @@
 // program that keeps coming back.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <memory>
+#include <vector>
 
 #include "DaemonTestSupport.h"
 #include "Win/Handle.h"
@@ -30,30 +30,23 @@ TEST(DaemonProcesses, KilledProcessGetsTheFixedExitCode) {
   EXPECT_FALSE(FindProcessByPath(program, id));
 }
 
-TEST(DaemonProcesses, RespawningProgramIsGivenUp) {
+TEST(DaemonProcesses, ProgramThatKeepsComingBackIsGivenUp) {
   Sandbox box;
   const std::wstring program = box.Root() + L"ZQEnvPluginloader.exe";
   PlaceFake(L"fake_holder.exe", program);
-  // A watchdog that starts the program again whenever it ends.
-  std::atomic<bool> stop{false};
-  std::atomic<int> starts{0};
-  std::thread watchdog([&] {
-    while (!stop) {
-      Holder p(program);
-      if (!p) break;
-      ++starts;
-      while (!stop && ::WaitForSingleObject(p.get(), 50) == WAIT_TIMEOUT) {
-      }
-    }
-  });
-  while (starts == 0) ::Sleep(20);
-  const KillResult result = KillAllProcessByFile(program, {5000, 3, 200});
-  stop = true;
-  watchdog.join();
+  // More copies running than the limit allows ends: to the daemon this looks like a program
+  // that comes back every time it is ended (as under a watchdog), without depending on timing.
+  std::vector<std::unique_ptr<Holder>> copies;
+  for (int i = 0; i < 4; ++i) {
+    copies.push_back(std::make_unique<Holder>(program));
+    ASSERT_TRUE(*copies.back());
+  }
+  const KillResult result = KillAllProcessByFile(program, {5000, 3, 0});
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find(L"KillAllProcessbyFile [" + program + L"] GetLastErr"),
             std::wstring::npos);
-  EXPECT_GE(starts.load(), 3);
+  DWORD id = 0;
+  EXPECT_TRUE(FindProcessByPath(program, id));  // the fourth is left running
 }
 
 TEST(DaemonProcesses, OnlyProgramsAreActedOn) {

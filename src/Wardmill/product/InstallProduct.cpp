@@ -207,6 +207,7 @@ bool InstallProduct::InstallFiles() {
     if (const auto program = CombinePath(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
     Log(L"KillAllProcessByFileName: " + installDir_ + L"\\" + main);
     const std::wstring deleteDir = installDir_ + L"_delete";
+    std::set<std::wstring> knownFolders;  // folders found or made, asked about once
     for (const auto& file : SourceFiles()) {
       const std::wstring dest = InstallPath(Relative(file));
       if (win::FileExists(dest)) {
@@ -218,10 +219,13 @@ bool InstallProduct::InstallFiles() {
                              L"MoveFile Fail, [src:%s,dest:%s] LastErr:%d");
       } else {
         const std::wstring folder = ParentOf(dest);
-        if (!win::FolderExists(folder) && !files_.CreateFolder(folder)) {
-          Log(Fmt(L"创建目录[%s]失败,请检查,LastErr:%d", {folder, Code(::GetLastError())}));
-          ok = false;
-          break;
+        if (!knownFolders.count(folder)) {
+          if (!win::FolderExists(folder) && !files_.CreateFolder(folder)) {
+            Log(Fmt(L"创建目录[%s]失败,请检查,LastErr:%d", {folder, Code(::GetLastError())}));
+            ok = false;
+            break;
+          }
+          knownFolders.insert(folder);
         }
       }
       if (!files_.Copy(file, dest)) {

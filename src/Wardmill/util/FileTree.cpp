@@ -53,8 +53,16 @@ void DeleteTreeReporting(const std::wstring& folder) {
       DeleteTreeReporting(path + L"\\");
       return;
     }
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const BOOL ok = isFolder ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str());
+    const auto remove = [&] {
+      return isFolder ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str());
+    };
+    // Attributes are only made normal for an entry that refuses (a read-only one): one call
+    // less per file when a large unpacked package goes.
+    bool ok = remove();
+    if (!ok && ::GetLastError() == ERROR_ACCESS_DENIED) {
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ok = remove();
+    }
     if (!ok) Trace(Fmt(L"删除文件 %s 失败.", {path}));
   });
   if (!::RemoveDirectoryW(WithoutTrailingBackslash(base).c_str())) {

@@ -77,9 +77,10 @@ int wmain() {
 
   // The package: files of varied sizes in 20 folders, about half compressible.
   fakes::ZipWriter zip;
-  const std::string manifest = "{\"apps\":[{\"pid\":\"BENCH\",\"name\":\"bench\",\"version\":"
-                               "\"V1.0.0\",\"path\":\"" +
-                               win::WideToAnsi(install) + "\",\"usercfg\":[]}]}";
+  const std::string manifest =
+      "{\"apps\":[{\"pid\":\"BENCH\",\"name\":\"bench\",\"version\":"
+      "\"V1.0.0\",\"path\":\"" +
+      win::WideToAnsi(install) + "\",\"usercfg\":[]}]}";
   std::string escaped;
   for (char c : manifest) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
   zip.Add(L"InstallManifest.json", escaped);

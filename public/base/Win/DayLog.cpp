@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 #include "Text/PathText.h"
@@ -47,32 +49,49 @@ void PurgeOldFiles(std::wstring_view tag, const SYSTEMTIME& now) {
   }
 }
 
+// How many log files' locks are kept open (a process writes a few files a day).
+constexpr size_t kKeptLocks = 8;
+
+// The named lock of one log file, kept open for later lines: making a kernel object for every
+// line costs more than the line itself. Any thread.
+std::shared_ptr<win::UniqueHandle> FileLockOf(const std::wstring& path) {
+  // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
+  std::uint32_t hash = 2166136261u;
+  for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
+  static std::mutex cacheMutex;
+  static std::deque<std::pair<std::uint32_t, std::shared_ptr<win::UniqueHandle>>> cache;
+  std::lock_guard lock(cacheMutex);
+  for (auto& [key, handle] : cache) {
+    if (key == hash) return handle;
+  }
+  wchar_t name[48];
+  swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
+  auto handle = std::make_shared<win::UniqueHandle>(::CreateMutexW(nullptr, FALSE, name));
+  cache.emplace_back(hash, handle);
+  if (cache.size() > kKeptLocks) cache.pop_front();
+  return handle;
+}
+
 // Serialises the writers of one log file across threads and processes. Append-only access
 // alone is atomic on Windows, but not where the end of file is looked up before the write (Wine,
 // some network redirectors): there two writers can land on the same offset and one line is lost.
 class AppendLock {
  public:
-  explicit AppendLock(const std::wstring& path) {
-    // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
-    std::uint32_t hash = 2166136261u;
-    for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
-    wchar_t name[48];
-    swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
-    mutex_.reset(::CreateMutexW(nullptr, FALSE, name));
-    if (mutex_) {
-      const DWORD r = ::WaitForSingleObject(mutex_.get(), 5000);
+  explicit AppendLock(const std::wstring& path) : mutex_(FileLockOf(path)) {
+    if (*mutex_) {
+      const DWORD r = ::WaitForSingleObject(mutex_->get(), 5000);
       // An abandoned lock (a writer died) is ours now; on a time-out write unlocked.
       held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
   }
   ~AppendLock() {
-    if (held_) ::ReleaseMutex(mutex_.get());
+    if (held_) ::ReleaseMutex(mutex_->get());
   }
   AppendLock(const AppendLock&) = delete;
   AppendLock& operator=(const AppendLock&) = delete;
 
  private:
-  win::UniqueHandle mutex_;
+  std::shared_ptr<win::UniqueHandle> mutex_;
   bool held_ = false;
 };
 

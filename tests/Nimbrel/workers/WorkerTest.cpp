@@ -304,3 +304,25 @@ TEST(WorkerUnload, UnloadingTheModuleWhileAWorkerIsBusyCancelsItWithinTheBound) 
   EXPECT_EQ(code, 0u);
   EXPECT_TRUE(::DeleteFileW(marker.c_str())) << "the child ran the unload case to its end";
 }
+
+TEST_F(Workers, TheFactoryWindowHandsMessagesToItsHooksLastAddedFirst) {
+  static std::vector<UINT_PTR> calls;
+  calls.clear();
+  auto hook = [](UINT_PTR value, TMessage& msg, bool& handled) {
+    calls.push_back(value);
+    if (value == 2 && msg.Msg == WM_APP + 7) {
+      msg.Result = 42;
+      handled = true;
+    }
+  };
+  IWorkerFactory* factory = GlobalWorkerFactory();
+  factory->AddMessageHook(+hook, 1);
+  factory->AddMessageHook(+hook, 2);
+  EXPECT_EQ(factory->SendMessage(WM_APP + 7, 0, 0), 42);
+  EXPECT_EQ(calls, (std::vector<UINT_PTR>{2}))
+      << "the last hook handled it; the first was not asked";
+  calls.clear();
+  factory->SendMessage(WM_APP + 8, 0, 0);
+  EXPECT_EQ(calls, (std::vector<UINT_PTR>{2, 1}));
+  factory->ClearMessageHooks();
+}

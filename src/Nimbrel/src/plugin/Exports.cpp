@@ -72,11 +72,12 @@ bool LoadClientScript(HMODULE module, std::wstring& script) {
 WebBool LoadResource(IWebContext* context, IWebRequest* request, IWebResponse* response,
                      WebBool* freeModule) {
   if (freeModule) *freeModule = 0;
+  NativeLogBatch log;
   try {
     WirePluginClasses();
     const std::wstring method = GetMethod(request);
     const std::wstring subPath = GetSubPath(request);
-    WriteNativeLogW(L"NativeLoadResource In = " + method + L" Request.SubPath = " + subPath);
+    log.AddW(L"NativeLoadResource In = " + method + L" Request.SubPath = " + subPath);
     int position = -1;
     TWebCallInfo* info = FindWebCall(subPath, position);
     if (!info) {
@@ -90,8 +91,8 @@ WebBool LoadResource(IWebContext* context, IWebRequest* request, IWebResponse* r
       AnswerStatus(response, 404, L"[" + subPath + L"] not found [" + method + L"] method!");
       return 0;
     }
-    WriteNativeLog("LMethod = " + std::to_string(reinterpret_cast<uintptr_t>(row->handler)) +
-                   " iPos = " + std::to_string(position));
+    log.Add("LMethod = " + std::to_string(reinterpret_cast<uintptr_t>(row->handler)) +
+            " iPos = " + std::to_string(position));
     std::unique_ptr<WebObject> perRequest;
     WebObject* object = info->instance.get();
     if (!object) {
@@ -104,20 +105,19 @@ WebBool LoadResource(IWebContext* context, IWebRequest* request, IWebResponse* r
       }
     }
     TRequestInvokeRec rec{object, row, context, request, response, method};
-    WriteNativeLog(info->async ? "MainInvoke in LInfo.Async = -1"
-                               : "MainInvoke in LInfo.Async = 0");
-    MainInvoke(context, &InvokeHandler, &rec, !info->async);
-    WriteNativeLog("MainInvoke Out ");
+    log.Add(info->async ? "MainInvoke in LInfo.Async = -1" : "MainInvoke in LInfo.Async = 0");
+    MainInvoke(context, &InvokeHandler, &rec, !info->async, &log);
+    log.Add("MainInvoke Out ");
     try {
       perRequest.reset();
     } catch (...) {
-      WriteNativeLog("NativeLoadResource ERR: LObject.Free ");
+      log.Add("NativeLoadResource ERR: LObject.Free ");
     }
     if (freeModule) *freeModule = 0;
     return 1;
   } catch (...) {
     const std::wstring message = CurrentExceptionText();
-    WriteNativeLogW(L"NativeLoadResource ERR: " + message);
+    log.AddW(L"NativeLoadResource ERR: " + message);
     AnswerError(response, message);
     if (freeModule) *freeModule = 0;
     return 0;

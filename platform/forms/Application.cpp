@@ -3,10 +3,14 @@
 #include <algorithm>
 
 #include "forms/Form.h"
+#include "Win/WindowClasses.h"
 
 namespace forms {
 
 TApplication& TApplication::Instance() {
+  // The window-class registry is made first so that it ends last: the classes are unregistered
+  // after the forms and windows of the application are gone.
+  win::WindowClasses::Instance();
   static TApplication app;
   return app;
 }
@@ -33,14 +37,12 @@ LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 HWND TApplication::Handle() {
   if (!handle_) {
     static const wchar_t kClass[] = L"TApplication";
-    WNDCLASSW wc{};
+    WNDCLASSEXW wc{};
     wc.lpfnWndProc = &TApplication::WndProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = kClass;
-    ::RegisterClassW(&wc);
-    handle_ = ::CreateWindowExW(0, kClass, title_.c_str(),
-                                WS_POPUP | WS_CLIPSIBLINGS,
-                                0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    win::WindowClasses::Instance().Register(wc);
+    handle_ = ::CreateWindowExW(0, kClass, title_.c_str(), WS_POPUP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                nullptr, nullptr, win::ThisModuleInstance(), nullptr);
     ownWindow_ = true;
   }
   return handle_;
@@ -123,8 +125,7 @@ void TApplication::Minimize() {
 }
 
 void TApplication::Restore() {
-  if (mainForm_ && Exists(mainForm_) && mainForm_->Handle() &&
-      ::IsIconic(mainForm_->Handle())) {
+  if (mainForm_ && Exists(mainForm_) && mainForm_->Handle() && ::IsIconic(mainForm_->Handle())) {
     ::ShowWindow(mainForm_->Handle(), SW_RESTORE);
   }
   if (minimized_) {
@@ -152,8 +153,8 @@ void TApplication::NotifyActivateApp(bool active) {
 void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 void TApplication::FreeForm(TForm* form) {
-  auto it = std::find_if(forms_.begin(), forms_.end(),
-                         [form](const auto& f) { return f.get() == form; });
+  auto it =
+      std::find_if(forms_.begin(), forms_.end(), [form](const auto& f) { return f.get() == form; });
   if (it == forms_.end()) return;
   std::unique_ptr<TForm> owned = std::move(*it);
   forms_.erase(it);

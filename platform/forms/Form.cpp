@@ -4,6 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Controls.h"
+#include "Win/WindowClasses.h"
 
 namespace forms {
 namespace {
@@ -52,25 +53,19 @@ void TForm::CreateParams(TCreateParams& params) {
 
 void TForm::CreateHandle() {
   if (hwnd_) return;
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!::GetClassInfoExW(inst, className_.c_str(), &wc)) {
-    wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &TForm::StaticWndProc;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className_.c_str();
-    ::RegisterClassExW(&wc);
-  }
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &TForm::StaticWndProc;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className_.c_str();
+  win::WindowClasses::Instance().Register(wc);
   TCreateParams p;
   CreateParams(p);
-  HWND made = ::CreateWindowExW(p.ExStyle, className_.c_str(), L"", p.Style, p.Bounds.left,
-                                p.Bounds.top, p.Bounds.right - p.Bounds.left,
-                                p.Bounds.bottom - p.Bounds.top, p.WndParent, nullptr, inst, this);
+  HWND made =
+      ::CreateWindowExW(p.ExStyle, className_.c_str(), L"", p.Style, p.Bounds.left, p.Bounds.top,
+                        p.Bounds.right - p.Bounds.left, p.Bounds.bottom - p.Bounds.top, p.WndParent,
+                        nullptr, win::ThisModuleInstance(), this);
   if (!made) {
     throw EWindowCreateError("CreateWindowEx failed for " + std::to_string(::GetLastError()));
   }
@@ -113,14 +108,20 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         OnResize();
         break;
       case CM_RELEASE: Application().FreeForm(this); return 0;
-      case WM_NCDESTROY: hwnd_ = nullptr; break;
+      case WM_NCDESTROY: {
+        // The window's last message: its default processing still needs the handle (it frees
+        // what the system keeps for the window); the form forgets the handle only afterwards.
+        const LRESULT r = DefaultHandler(msg, wp, lp);
+        hwnd_ = nullptr;
+        return r;
+      }
       default: break;
     }
   } catch (const std::exception& e) {
     Application().OnException(e.what());
     return 0;
   }
-  return ::DefWindowProcW(hwnd_, msg, wp, lp);
+  return DefaultHandler(msg, wp, lp);
 }
 
 void TForm::Show() {

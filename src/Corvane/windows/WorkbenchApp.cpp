@@ -4,6 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "Win/WindowClasses.h"
 #include "windows/WindowMessages.h"
 
 namespace {
@@ -76,18 +77,8 @@ LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
 
 void TWorkbenchApp::EnsureCreated() {
   if (hwnd_) return;
-  static const wchar_t kClass[] = L"TWorkbenchApp";
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  if (!::GetClassInfoW(inst, kClass, &wc)) {
-    wc = {};
-    wc.lpfnWndProc = &TWorkbenchApp::WndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kClass;
-    ::RegisterClassW(&wc);
-  }
-  hwnd_ = ::CreateWindowExW(0, kClass, L"", WS_CHILD, 0, 0, 0, 0, forms::Application().Handle(),
-                            nullptr, inst, nullptr);
+  hwnd_ = win::CreateHiddenWindow(L"TWorkbenchApp", &TWorkbenchApp::WndProc, WS_CHILD,
+                                  forms::Application().Handle(), nullptr);
   if (!IsRunInWorkBench()) return;
   forms::Application().OnMinimize.Add([this] {
     if (GetOpenMode() == OMInTab) {

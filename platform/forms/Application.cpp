@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "forms/Form.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 
 namespace forms {
@@ -30,8 +31,10 @@ void TApplication::Initialize(HWND hostWindow) {
 }
 
 LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ACTIVATEAPP) Instance().NotifyActivateApp(wp != 0);
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] {
+    if (msg == WM_ACTIVATEAPP) Instance().NotifyActivateApp(wp != 0);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 HWND TApplication::Handle() {

@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include "forms/Application.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 
 namespace forms {
@@ -46,6 +47,10 @@ TControl::~TControl() {
 }
 
 LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] { return Dispatch(hwnd, msg, wp, lp); });
+}
+
+LRESULT TControl::Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -60,20 +65,19 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = ::BeginPaint(hwnd, &ps);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
-      RunGuarded([&] { self->Paint(dc, rc); });
+      // A painting error must not skip EndPaint (the window would be painted forever).
+      win::GuardedVoid(kHandlerBoundary, [&] { self->Paint(dc, rc); });
       ::EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_SIZE: RealignChildren(hwnd); break;
     case WM_LBUTTONDOWN:
       self->pressed_ = true;
-      if (self->OnMouseDown) {
-        RunGuarded([&] { self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); });
-      }
+      if (self->OnMouseDown) self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
     case WM_LBUTTONDBLCLK:
       if (self->OnDblClick) {
-        RunGuarded(self->OnDblClick);
+        self->OnDblClick();
         return 0;
       }
       break;
@@ -82,7 +86,7 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) RunGuarded(self->OnClick);
+      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) self->OnClick();
       return 0;
     }
     default: break;

@@ -4,6 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Controls.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 
 namespace forms {
@@ -73,15 +74,19 @@ void TForm::CreateHandle() {
 }
 
 LRESULT CALLBACK TForm::StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    auto* self = static_cast<TForm*>(cs->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  return self->WndProc(msg, wp, lp);
+  // A message the form fails to handle answers 0 (for WM_NCCREATE: the window is not made and
+  // CreateHandle reports EWindowCreateError).
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      auto* self = static_cast<TForm*>(cs->lpCreateParams);
+      self->hwnd_ = hwnd;
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return self->WndProc(msg, wp, lp);
+  });
 }
 
 LRESULT TForm::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
@@ -92,34 +97,29 @@ bool TForm::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
-  try {
-    if (HandleMessage(msg, wp, lp, result)) return result;
-    switch (msg) {
-      case WM_CLOSE: Close(); return 0;
-      case WM_SHOWWINDOW:
-        if (wp) OnShow();
-        break;
-      case WM_ACTIVATE:
-        if (LOWORD(wp) != WA_INACTIVE) OnActivate();
-        break;
-      case WM_ACTIVATEAPP: Application().NotifyActivateApp(wp != 0); break;
-      case WM_SIZE:
-        RealignChildren(hwnd_);
-        OnResize();
-        break;
-      case CM_RELEASE: Application().FreeForm(this); return 0;
-      case WM_NCDESTROY: {
-        // The window's last message: its default processing still needs the handle (it frees
-        // what the system keeps for the window); the form forgets the handle only afterwards.
-        const LRESULT r = DefaultHandler(msg, wp, lp);
-        hwnd_ = nullptr;
-        return r;
-      }
-      default: break;
+  if (HandleMessage(msg, wp, lp, result)) return result;
+  switch (msg) {
+    case WM_CLOSE: Close(); return 0;
+    case WM_SHOWWINDOW:
+      if (wp) OnShow();
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) OnActivate();
+      break;
+    case WM_ACTIVATEAPP: Application().NotifyActivateApp(wp != 0); break;
+    case WM_SIZE:
+      RealignChildren(hwnd_);
+      OnResize();
+      break;
+    case CM_RELEASE: Application().FreeForm(this); return 0;
+    case WM_NCDESTROY: {
+      // The window's last message: its default processing still needs the handle (it frees
+      // what the system keeps for the window); the form forgets the handle only afterwards.
+      const LRESULT r = DefaultHandler(msg, wp, lp);
+      hwnd_ = nullptr;
+      return r;
     }
-  } catch (const std::exception& e) {
-    Application().OnException(e.what());
-    return 0;
+    default: break;
   }
   return DefaultHandler(msg, wp, lp);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "forms/Application.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 
 namespace forms {
@@ -70,26 +71,28 @@ void TTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& t
 }
 
 LRESULT CALLBACK TTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self && msg == kCallbackMessage) {
-    switch (LOWORD(lp)) {
-      case WM_LBUTTONUP:
-        if (self->OnClick) RunGuarded(self->OnClick);
-        return 0;
-      case WM_LBUTTONDBLCLK:
-        if (self->OnDblClick) RunGuarded(self->OnDblClick);
-        return 0;
-      case WM_RBUTTONUP:
-        if (self->PopupMenu) {
-          POINT pt;
-          ::GetCursorPos(&pt);
-          RunGuarded([&] { self->PopupMenu->Popup(hwnd, pt.x, pt.y); });
-        }
-        return 0;
-      default: return 0;
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
+    auto* self = reinterpret_cast<TTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && msg == kCallbackMessage) {
+      switch (LOWORD(lp)) {
+        case WM_LBUTTONUP:
+          if (self->OnClick) self->OnClick();
+          return 0;
+        case WM_LBUTTONDBLCLK:
+          if (self->OnDblClick) self->OnDblClick();
+          return 0;
+        case WM_RBUTTONUP:
+          if (self->PopupMenu) {
+            POINT pt;
+            ::GetCursorPos(&pt);
+            self->PopupMenu->Popup(hwnd, pt.x, pt.y);
+          }
+          return 0;
+        default: return 0;
+      }
     }
-  }
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 }  // namespace forms

@@ -10,6 +10,7 @@
 #include "Text/Utf.h"
 #include "UrlText.h"
 #include "Win/Handle.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 
 namespace {
@@ -190,12 +191,14 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
   }
 
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kLoaded) {
-      if (auto* self = reinterpret_cast<IeStandin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-        self->OnLoaded();
-      return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return win::Guarded("IE control window", LRESULT{0}, [&]() -> LRESULT {
+      if (msg == kLoaded) {
+        if (auto* self = reinterpret_cast<IeStandin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+          self->OnLoaded();
+        return 0;
+      }
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    });
   }
 
   IIeBrowserEvents* events_;

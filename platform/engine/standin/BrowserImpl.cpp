@@ -6,6 +6,7 @@
 #include "RenderSide.h"
 #include "UrlText.h"
 #include "Win/Handle.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 
 namespace standin {
@@ -14,16 +15,18 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"CorvaneEngineBrowserWindow";
 
 LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_DESTROY) {
-    auto* raw = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (raw) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      CefRefPtr<BrowserImpl> b(raw);
-      raw->Release();  // the reference the window held
-      Engine::Get().PostUi([b] { b->FinishClose(); });
+  return win::Guarded("engine browser window", LRESULT{0}, [&] {
+    if (msg == WM_DESTROY) {
+      auto* raw = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      if (raw) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        CefRefPtr<BrowserImpl> b(raw);
+        raw->Release();  // the reference the window held
+        Engine::Get().PostUi([b] { b->FinishClose(); });
+      }
     }
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 void RegisterWindowClass() {

@@ -5,6 +5,7 @@
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Text/Utf.h"
@@ -18,8 +19,8 @@ class SchemeRegistrarImpl : public CefSchemeRegistrar {
   bool AddCustomScheme(const CefString& scheme_name, bool is_standard, bool is_local,
                        bool is_display_isolated) override {
     if (scheme_name.empty()) return false;
-    Engine::Get().AddCustomScheme({UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local,
-                                   is_display_isolated});
+    Engine::Get().AddCustomScheme(
+        {UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local, is_display_isolated});
     return true;
   }
   IMPLEMENT_REFCOUNTING(SchemeRegistrarImpl)
@@ -143,10 +144,7 @@ void Engine::DoMessageLoopWork() {
   for (auto& t : batch) {
     // A throwing callback is the client's fault: it must not leave this library nor keep the
     // rest of the batch (and every later call, through inLoopWork_) from running.
-    try {
-      t();
-    } catch (...) {
-    }
+    win::GuardedVoid("engine UI task", t);
   }
   inLoopWork_ = false;
 }
@@ -179,7 +177,8 @@ void Engine::Shutdown() {
     note = records_.shutdownNoteFile;
   }
   if (!note.empty()) {
-    win::UniqueFile file(CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    win::UniqueFile file(
+        CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   }
 }
 
@@ -200,7 +199,8 @@ bool Engine::RegisterSchemeHandlerFactory(const std::wstring& scheme, const std:
   return true;
 }
 
-CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme, const std::wstring& host) {
+CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme,
+                                                       const std::wstring& host) {
   std::lock_guard lock(m_);
   CefRefPtr<CefSchemeHandlerFactory> any;
   for (auto& f : factories_) {

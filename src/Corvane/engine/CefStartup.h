@@ -14,7 +14,8 @@ class TQuillon;
 // render-process handler. The engine calls the hooks on the start-up path of every process.
 class TQuillonCefApp : public CefApp {
  public:
-  void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
+  void OnBeforeCommandLineProcessing(const CefString& process_type,
+                                     CefRefPtr<CefCommandLine> command_line) override;
   void OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) override;
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return renderHandler; }
 
@@ -25,6 +26,7 @@ class TQuillonCefApp : public CefApp {
   CefRefPtr<CefRenderProcessHandler> renderHandler;
 
  private:
+  void AddSwitches(CefCommandLine& command_line);
   IMPLEMENT_REFCOUNTING(TQuillonCefApp)
 };
 
@@ -51,7 +53,9 @@ class TCefEngine : public IEngineStartup {
     renderHandlerFactory_ = std::move(factory);
   }
   // Receives the offline login page URL when a web-login module is bound.
-  void SetWebLoginOfflinePageSink(std::function<void(const std::wstring&)> sink) { webLoginSink_ = std::move(sink); }
+  void SetWebLoginOfflinePageSink(std::function<void(const std::wstring&)> sink) {
+    webLoginSink_ = std::move(sink);
+  }
 
   const CefSettings& Settings() const { return settings_; }
   CefRefPtr<CefCookieManager> CookieManager() const { return cookieManager_; }

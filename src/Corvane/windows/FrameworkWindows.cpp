@@ -49,9 +49,6 @@ void CreateFrameworkMainWindow(bool bAppSetMainForm) {
       gMainWindowIsOwnForm = true;
     }
     SetFrameworkMainWindow(form);
-    static const int errorLog = forms::Application().OnException.Add(
-        [](const std::string& text) { WriteLogMsg("Error:" + text); });
-    (void)errorLog;
     const RECT r = form->BoundsRect();
     form->SetBounds(r.left, r.top, 0, 0);
   }

@@ -4,6 +4,7 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 #include "windows/WindowMessages.h"
 
@@ -64,15 +65,17 @@ HWND TWorkbenchApp::Handle() {
 }
 
 LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case wm::WB_ALIVE: return wm::kWorkbenchAlive;
-    case wm::WB_SHOW_EMBEDDED:
-      if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
-        main->Show();
-      }
-      return 0;
-    default: return ::DefWindowProcW(hwnd, msg, wp, lp);
-  }
+  return win::Guarded(forms::kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
+    switch (msg) {
+      case wm::WB_ALIVE: return wm::kWorkbenchAlive;
+      case wm::WB_SHOW_EMBEDDED:
+        if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
+          main->Show();
+        }
+        return 0;
+      default: return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+  });
 }
 
 void TWorkbenchApp::EnsureCreated() {

@@ -22,8 +22,19 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(HWND hostWindow) {
-  if (hostWindow && hostWindow != handle_) {
-    if (ownWindow_ && handle_) ::DestroyWindow(handle_);
+  // A handle that is no window (stale, or garbage from the host) is not adopted: the application
+  // would give up its own window, and with it every form that window owns, for nothing.
+  if (hostWindow && hostWindow != handle_ && ::IsWindow(hostWindow)) {
+    if (ownWindow_ && handle_) {
+      // Destroying an owner destroys the windows it owns: the forms move to the host's window
+      // first.
+      for (const auto& form : forms_) {
+        if (form->Handle() && ::GetWindow(form->Handle(), GW_OWNER) == handle_) {
+          form->SetOwner(hostWindow);
+        }
+      }
+      ::DestroyWindow(handle_);
+    }
     handle_ = hostWindow;
     ownWindow_ = false;
   }

@@ -25,7 +25,8 @@ class TApplication {
   // registries their controls and timers use still exist; then the own application window.
   ~TApplication();
 
-  // Adopts the host program's application window (its title and icon become ours to set).
+  // Adopts the host program's application window (its title and icon become ours to set); a
+  // handle that is no window is ignored.
   void Initialize(HWND hostWindow);
   // The application window; a hidden one of our own is made when none was adopted.
   HWND Handle();

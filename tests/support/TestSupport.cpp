@@ -65,9 +65,12 @@ class ChildReporter final : public ::testing::EmptyTestEventListener {
 };
 
 // In a child (the parent set the variable) the reporter listens from the start; gtest owns it.
+// A crashing child ends at once with its exception code instead of waiting in the system's
+// debugger (which would hold the test run until its time-out).
 [[maybe_unused]] const bool gReporterInstalled = [] {
   const std::wstring folder = EnvVar(kReportFolderVar);
   if (folder.empty()) return false;
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   ::testing::UnitTest::GetInstance()->listeners().Append(
       std::make_unique<ChildReporter>(ReportFile(folder, ::GetCurrentProcessId())).release());
   return true;

@@ -5,6 +5,7 @@
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Win/AtomicFile.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -177,8 +178,7 @@ void Engine::Shutdown() {
     note = records_.shutdownNoteFile;
   }
   if (!note.empty()) {
-    win::UniqueFile file(
-        CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    win::WriteFileAtomic(note, "");
   }
 }
 

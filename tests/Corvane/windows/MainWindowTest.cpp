@@ -23,30 +23,44 @@ class MainWindowTest : public WindowsTest {};
 
 }  // namespace
 
+// Whether the framework main window is the application's main form or not, the main browser
+// window stays hidden (no taskbar button) while its page loads, until 2039 shows it.
 TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
+  for (const bool frameworkWindowIsMainForm : {false, true}) {
+    SCOPED_TRACE(frameworkWindowIsMainForm);
+    ResetFrameworkWindows();
+    frameLog.clear();
+    CreateFrameworkMainWindow(frameworkWindowIsMainForm);
+    services.params.FormParam.iWidth = 640;
+    services.params.FormParam.iHeight = 480;
+    int user = 0;
+    HWND h = OpenMainBrowserWindow(false, &user, Handler());
+    ASSERT_TRUE(h);
+    auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
+    ASSERT_TRUE(form);
+    if (!frameworkWindowIsMainForm) EXPECT_EQ(form->Handle(), h);
+    EXPECT_FALSE(::IsWindowVisible(h)) << "hidden before 2039";
+    EXPECT_EQ(CallsOf(h), (std::vector<std::string>{"create", "load:http://index/"}));
+
+    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(h));
+    RECT r;
+    ::GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 480);
+    const RECT work = forms::ScreenWorkArea();
+    EXPECT_EQ(r.left, work.left + (work.right - work.left - 640) / 2);
+  }
+}
+
+TEST_F(MainWindowTest, HandlerWithCodeSetsRunModeAndUserContext) {
   CreateFrameworkMainWindow(false);
-  services.params.FormParam.iWidth = 640;
-  services.params.FormParam.iHeight = 480;
   int user = 0;
   HWND h = OpenMainBrowserWindow(false, &user, Handler());
-  ASSERT_TRUE(h);
   auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
-  ASSERT_TRUE(form);
-  EXPECT_EQ(form->Handle(), h);
+  ASSERT_TRUE(h && form);
   EXPECT_EQ(form->RunMode(), RMAsAppForm);
   EXPECT_EQ(form->UserContext(), &user);
-  RECT r;
-  ::GetWindowRect(h, &r);
-  EXPECT_TRUE(r.right <= 0 || r.right - r.left == 0) << "not on screen before 2039";
-  EXPECT_EQ(CallsOf(h).back(), "load:http://index/");
-
-  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0), 0);
-  EXPECT_TRUE(::IsWindowVisible(h));
-  ::GetWindowRect(h, &r);
-  EXPECT_EQ(r.right - r.left, 640);
-  EXPECT_EQ(r.bottom - r.top, 480);
-  const RECT work = forms::ScreenWorkArea();
-  EXPECT_EQ(r.left, work.left + (work.right - work.left - 640) / 2);
 }
 
 TEST_F(MainWindowTest, HandlerWithoutCodeLeavesRunModeAndUserContext) {

@@ -10,7 +10,7 @@
 #include "rules/QuillonText.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/LoadingPageFile.h"
-#include "windows/RecordRegistry.h"
+#include "windows/ScopedRecord.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"

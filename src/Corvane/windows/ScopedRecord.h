@@ -1,9 +1,9 @@
 #pragma once
-// Records of this process whose addresses travel in window messages (a URL, a window record,
-// a script, an output buffer). A message handler accepts an address only while the sender keeps
-// it registered, and never reads or writes beyond its registered size: a stray message from
-// another process, or one with a stale address, is refused instead of crashing the process.
-// Any thread may register; handlers look up on the window's thread.
+// Records of the library whose addresses travel in window messages (a URL, a window record, a
+// script, an output buffer). While the sender keeps one registered, a message handler never
+// reads or writes beyond its registered size (windows/MessageMemory.h); addresses from other
+// modules are bounded by their readable memory only. Any thread may register; handlers look up
+// on the window's thread.
 #include <cstddef>
 #include <optional>
 

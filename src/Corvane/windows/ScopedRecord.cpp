@@ -1,4 +1,4 @@
-#include "windows/RecordRegistry.h"
+#include "windows/ScopedRecord.h"
 
 #include <map>
 #include <mutex>

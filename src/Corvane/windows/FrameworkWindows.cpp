@@ -28,13 +28,17 @@ HINSTANCE LibraryMainInstance() { return gMainInstance; }
 
 HWND InitApplicationWindow(HWND appWindow, HINSTANCE mainInstance) {
   forms::Application().Initialize(appWindow);
+  ApplyApplicationIcon(mainInstance);
+  forms::Application().SetTitle(L"");
+  return forms::Application().Handle();
+}
+
+void ApplyApplicationIcon(HINSTANCE mainInstance) {
   if (!gMainInstance) gMainInstance = mainInstance;
   HICON icon = nullptr;
   if (!Params().ico.empty() && SetAppIcon(Params().ico)) icon = AppIconHandle();
   if (!icon && gMainInstance) icon = ::LoadIconW(gMainInstance, L"MAINICON");
   if (icon) forms::Application().SetIcon(icon);
-  forms::Application().SetTitle(L"");
-  return forms::Application().Handle();
 }
 
 void CreateFrameworkMainWindow(bool bAppSetMainForm) {

@@ -94,3 +94,26 @@ TEST(WindowExports, UnloadingTheLibraryWithOpenWindowsEndsCleanly) {
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0u);
 }
+
+// Started without the host's application window (InitWebCore(0, ...)), the library's own
+// application window still takes the configured application icon, which the tray shows too; the
+// tray's blink icon is a resource of the library.
+TEST(WindowExports, DISABLED_ChildStartsWithoutAnApplicationWindow) {
+  win::UniqueModule dll(::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str()));
+  ASSERT_TRUE(dll);
+  const auto initWebCore = Export<decltype(&InitWebCore)>(dll.get(), "InitWebCore");
+  const auto getMainHandle = Export<decltype(&GetMainHandle)>(dll.get(), "GetMainHandle");
+  ASSERT_NE(initWebCore(nullptr, 0, ::GetModuleHandleW(nullptr), R"({"appicon":"test-app.ico"})"),
+            0);
+  const HWND app = ::GetWindow(getMainHandle(), GW_OWNER);
+  ASSERT_TRUE(app);
+  EXPECT_NE(::SendMessageW(app, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_TRUE(::LoadImageW(dll.get(), L"emptyico", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(WindowExports, TheConfiguredIconReachesTheLibrarysOwnApplicationWindow) {
+  EXPECT_EQ(testing_support::RunTestInChild(
+                "WindowExports.DISABLED_ChildStartsWithoutAnApplicationWindow"),
+            0u);
+}

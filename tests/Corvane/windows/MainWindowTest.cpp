@@ -38,7 +38,9 @@ TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
     ASSERT_TRUE(h);
     auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
     ASSERT_TRUE(form);
-    if (!frameworkWindowIsMainForm) EXPECT_EQ(form->Handle(), h);
+    if (!frameworkWindowIsMainForm) {
+      EXPECT_EQ(form->Handle(), h);
+    }
     EXPECT_FALSE(::IsWindowVisible(h)) << "hidden before 2039";
     EXPECT_EQ(CallsOf(h), (std::vector<std::string>{"create", "load:http://index/"}));
 
@@ -97,6 +99,29 @@ TEST_F(MainWindowTest, ClosingTheMainFormSavesCookiesHidesAndEnds) {
   EXPECT_EQ(exitCodes, std::vector<UINT>{UINT(-1)});
   EXPECT_EQ(services.cookieSaves, 1);
   EXPECT_FALSE(::IsWindowVisible(h));
+}
+
+// While pop-bubble windows are open the tray icon blinks: the application's icon alternates with
+// the library's transparent "emptyico"; it is the application's icon again once they are gone.
+TEST_F(MainWindowTest, TheTrayIconBlinksWhilePopBubblesAreOpen) {
+  services.params.iTaskbarICOMode = 0;
+  CreateFrameworkMainWindow(false);
+  OpenMainBrowserWindow(true, nullptr, Handler());
+  auto* main = dynamic_cast<TfrmSubBrowser*>(forms::Application().MainForm());
+  ASSERT_TRUE(main && main->TrayIcon());
+  const HICON appIcon = main->TrayIcon()->Icon();
+  const HICON empty = ::LoadIconW(::GetModuleHandleW(nullptr), L"emptyico");
+  ASSERT_TRUE(empty) << "the library's resource script is linked into this program";
+
+  Options bubble({{"NeedShow", "1"}, {"AsPopBubble", "1"}});
+  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://bubble/", Handler(), &bubble);
+  reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0))->SetAutoCloseTime(0);
+  PumpUntil([&] { return main->TrayIcon()->Icon() == empty; });
+  EXPECT_EQ(main->TrayIcon()->Icon(), empty);
+  PumpUntil([&] { return main->TrayIcon()->Icon() == appIcon; });
+  EXPECT_EQ(main->TrayIcon()->Icon(), appIcon);
+  ::SendMessageW(h, WM_CLOSE, 0, 0);
+  EXPECT_EQ(services.bubbles, 0);
 }
 
 TEST_F(MainWindowTest, CloseConfirmationCancelHidesToTrayWithOneBalloon) {

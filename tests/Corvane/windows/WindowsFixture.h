@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/CorvaneContext.h"
 #include "windows/BrowserFrame.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -90,6 +91,19 @@ class WindowsTest : public ::testing::Test {
  private:
   forms::ScopedEndProcessHandler endHandler_;
   forms::ScopedMessageBoxHandler boxHandler_;
+};
+
+// A bag of window options of the library's own kind.
+class Options {
+ public:
+  explicit Options(const std::map<std::string, std::string>& values)
+      : bag_(corvane::TControlParamsInf::Create()) {
+    for (const auto& [k, v] : values) bag_->SetParamValue(k.c_str(), v.c_str());
+  }
+  IControlParamsInf* operator&() { return bag_.get(); }
+
+ private:
+  corvane::ComRef<corvane::TControlParamsInf> bag_;
 };
 
 // Sends a message while this thread keeps handling its own messages until `done`.

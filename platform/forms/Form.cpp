@@ -11,8 +11,10 @@ namespace forms {
 namespace {
 
 BOOL CALLBACK CollectWindow(HWND h, LPARAM data) {
-  reinterpret_cast<std::vector<HWND>*>(data)->push_back(h);
-  return TRUE;
+  return win::Guarded(kHandlerBoundary, FALSE, [&] {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(h);
+    return TRUE;
+  });
 }
 
 }  // namespace

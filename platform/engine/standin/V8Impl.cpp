@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "GuardedNative.h"
 #include "RenderSide.h"
 #include "Text/Utf.h"
 
@@ -585,7 +586,7 @@ CefRefPtr<CefV8Value> NewFunction(const CefString& name, CefRefPtr<CefV8Handler>
   if (!c || !c->IsValid() || !handler) return nullptr;
   duk_context* d = c->duk();
   std::string n = Utf8(name.ToWString());
-  duk_push_c_function(d, FunctionTrampoline, DUK_VARARGS);
+  duk_push_c_function(d, GuardedNative<FunctionTrampoline>, DUK_VARARGS);
   duk_push_int(d, c->AddHandler(handler));
   duk_put_prop_string(d, -2, kHandlerId);
   duk_push_string(d, n.c_str());

@@ -42,6 +42,11 @@ else()
   set(CORVANE_FUZZ OFF)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(CORVANE_FUZZ ON)
+    # Coverage instrumentation for every unit of the host build: a fuzz target then sees the
+    # edges of the libraries it links, not only those of its own file, and its mutations follow
+    # them. Only the fuzz targets link the libFuzzer driver (corvane_fuzzer below).
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_link_options(-fsanitize=fuzzer-no-link)
   endif()
 endif()
 

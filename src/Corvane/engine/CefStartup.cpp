@@ -10,6 +10,9 @@
 #include "rules/StartupParams.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
+#include "native/MainThreadWnd.h"
+#include "native/SchemeState.h"
+#include "native/WebNativeScheme.h"
 
 namespace {
 
@@ -115,6 +118,24 @@ bool TCefEngine::LoadCefLibrary() {
   return initialized_;
 }
 
+void TCefEngine::RegisterNativeScheme(const std::wstring&) {
+  if (!native::RegisterNativeSchemeFactory())
+    WriteLogMsgW(L"RegisterNativeScheme failed", L"Scheme");
+}
+
+void TCefEngine::InstallNativeSchemeHooks() {
+  native::MakeMainThreadWindow();
+  auto resolver = nativeRootResolver_;
+  native::SetRootPathProvider([resolver](CefRefPtr<CefBrowser> browser) -> std::wstring {
+    CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr;
+    return resolver ? resolver(host ? host->GetWindowHandle() : nullptr) : L"";
+  });
+  // The frame object installs its message-pump step after this; it is looked up at each call.
+  native::SetMessagePump([] {
+    if (const auto& pump = GetQuillon().ProcessMessageHook()) pump();
+  });
+}
+
 void TCefEngine::SetIEFeatureControl() { ::SetIEFeatureControl(); }
 
 void TCefEngine::FlushCookies() {
@@ -127,4 +148,6 @@ void TCefEngine::Shutdown() {
   cookieManager_ = nullptr;
   initialized_ = false;
   CefShutdown();
+  // The engine's threads have ended: no request runs any more.
+  native::ShutdownNativeScheme();
 }

@@ -8,6 +8,7 @@
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "rules/QuillonText.h"
+#include "shell/ScriptHost.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/LoadingPageFile.h"
 #include "windows/ScopedRecord.h"
@@ -490,6 +491,42 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
   }
 }
 
+bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record,
+                                      TMainForm** out) {
+  if (page) *page = nullptr;
+  if (out) *out = nullptr;
+  if (::GetCurrentThreadId() != FCurrentThreadID) {
+    // The control's page object belongs to the window's thread: only the window is answered.
+    return showUrlInNewForm("about:blank", record, FOnWebEventEx, out);
+  }
+  TMainForm* form = nullptr;
+  switch (FOpenFormSet.iOpenStat) {
+    case OSNewWindow:
+      form = windows::OpenBrowserWindow(FOnWebEventEx, record);
+      form->SetPopout(FbSelfIsPopoutForm);
+      if (IBrowserFrame* frame = form->getCurrentCef(true)) {
+        frame->CreateBrowser();
+        if (page) *page = frame->IeBrowser();
+      }
+      if (record.bNeedShow) {
+        form->Show();
+      } else {
+        form->Hide();
+      }
+      break;
+    case OSInTAB:
+      SetUrl("");
+      form = this;
+      if (IBrowserFrame* frame = getCurrentCef(true)) {
+        if (page) *page = frame->IeBrowser();
+      }
+      break;
+    default: return false;
+  }
+  if (out) *out = form;
+  return true;
+}
+
 TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
                                        corvane::TProcWebBrowserEventEx handler, bool bUseIE,
                                        bool bHidePageControl, bool bHideHeadBar,
@@ -544,9 +581,13 @@ bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
 }
 
 std::string TMainForm::RunScript(const std::string& script) {
-  std::string messages;
-  if (WindowServices().RunScript(*this, script, messages)) return {};
-  WriteLogMsg(win::WideToAnsi(L"RunScript 执行脚本异常：") + messages + " -> " + script);
+  auto manager = shell::CreateScriptManager(this);
+  manager->SetScript({script});
+  const bool compiled = manager->Compile();
+  if (compiled && manager->Execute()) return {};
+  const std::string messages = manager->sMessage();
+  WriteLogMsg(win::WideToAnsi(compiled ? L"RunScript 执行脚本异常：" : L"RunScript 编译脚本异常：") +
+              messages + " -> " + script);
   return messages.empty() ? std::string("error") : messages;
 }
 

@@ -38,6 +38,8 @@ class TfrmSubBrowser : public TMainForm {
  private:
   HWND CallerWindow() const;
   void BringFront(WPARAM wp);
+  void ShowDebugButtons();
+  void EnableParentWebForm();
   void TrayBlink();
   void ShowApplication();
 
@@ -50,4 +52,6 @@ class TfrmSubBrowser : public TMainForm {
   bool bTrayBalloonShown = false;
   bool bShowingEmptyIcon = false;
   bool bRegistered = false;
+  // "调试", "刷新", "关闭": shown when the page's debug switch is on.
+  std::unique_ptr<forms::TFlatButton> btnDebug, btnRefresh, btnDebugClose;
 };

@@ -33,7 +33,6 @@ class TestWindowServices final : public IWindowServices {
   int BubbleCnt() override { return bubbles; }
   bool DebugEnabled() override { return debug; }
   void RemoveFormName(const std::string&) override {}
-  bool RunScript(TMainForm&, const std::string& script, std::string& messages) override;
 
   TControlParams params;
   std::unique_ptr<TShareMem> browserBlock, preRunBlock;
@@ -63,6 +62,7 @@ class RecordingFrame final : public IBrowserFrame {
   void UnRegFun() override {}
   void Focus() override { focused_->push_back(form_->Handle()); }
   void Detach() override {}
+  void SetEnabled(bool enabled) override { Record(enabled ? "enable" : "disable"); }
 
  private:
   void Record(std::string what);

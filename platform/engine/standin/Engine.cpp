@@ -8,7 +8,7 @@
 #include "Win/AtomicFile.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
-#include "Win/ModulePath.h"
+#include "Win/WindowClasses.h"
 #include "Win/Handle.h"
 #include "Text/Utf.h"
 #include "UrlText.h"
@@ -136,17 +136,12 @@ void Engine::PostUi(std::function<void()> task) {
 }
 
 void Engine::CreateWakeWindow() {
-  static std::once_flag once;
-  HINSTANCE module = win::ModuleOfAddress(reinterpret_cast<const void*>(&Engine::WakeWndProc));
-  std::call_once(once, [module] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Engine::WakeWndProc;
-    wc.hInstance = module;
-    wc.lpszClassName = kWakeClass;
-    RegisterClassExW(&wc);
-  });
-  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
+  WNDCLASSEXW wc{};
+  wc.lpfnWndProc = &Engine::WakeWndProc;
+  wc.lpszClassName = kWakeClass;
+  win::WindowClasses::Instance().Register(wc);
+  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           win::ThisModuleInstance(), nullptr);
   std::lock_guard lock(m_);
   wakeWindow_ = w;
   wakePending_ = false;
@@ -162,11 +157,13 @@ void Engine::DestroyWakeWindow() {
 }
 
 LRESULT CALLBACK Engine::WakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
-  Engine& e = Get();
-  e.wakePending_ = false;
-  e.DoMessageLoopWork();  // never throws: every task is guarded
-  return 0;
+  return win::Guarded("engine wake window", LRESULT{0}, [&]() -> LRESULT {
+    if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
+    Engine& e = Get();
+    e.wakePending_ = false;
+    e.DoMessageLoopWork();  // every task is guarded too
+    return 0;
+  });
 }
 
 bool Engine::PostNetwork(std::function<void()> task) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Grows the committed fuzz corpora. Runs every fuzz target of the host build (or the ones named)
 # for the given time, starting from its committed corpus tests/fuzz/corpus/<target>/, then
-# merges the old and the new inputs there minimised (libFuzzer -merge=1 keeps only inputs that
-# add coverage). Prints each target's edges (cov) and executions. A crash stops nothing else:
-# its input is kept in build/host/fuzz-work/<target>/ and the script ends non-zero.
+# merges the inputs it found into that folder minimised: libFuzzer -merge=1 adds only the inputs
+# that add coverage, and the committed ones stay (hand-written seeds keep their names). Prints
+# each target's edges (cov) and executions. A crash stops nothing else: its input is kept in
+# build/host/fuzz-work/<target>/ and the script ends non-zero.
 # Usage: scripts/fuzz.sh [seconds per target (default 150)] [target ...]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,18 +26,16 @@ for t in "${targets[@]}"; do
   if [ ! -x "$bin" ]; then echo "$t: no such fuzz target"; status=1; continue; fi
   corpus=tests/fuzz/corpus/$t
   work=build/host/fuzz-work/$t
-  rm -rf "$work" "$work.merged"
-  mkdir -p "$corpus" "$work/new" "$work.merged"
+  rm -rf "$work"
+  mkdir -p "$corpus" "$work/new"
   # New inputs go to the first folder; the committed corpus seeds the run.
   if ! "$bin" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$work/" "$work/new" "$corpus" >"$work/run.log" 2>&1; then
     echo "$t: FAILED (see $work/run.log)"; tail -30 "$work/run.log"; status=1; continue
   fi
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/run.log")
-  "$bin" -merge=1 -artifact_prefix="$work/" "$work.merged" "$corpus" "$work/new" \
-    >"$work/merge.log" 2>&1 || { echo "$t: merge FAILED"; status=1; continue; }
-  rm -f "$corpus"/*
-  cp "$work.merged"/* "$corpus"/ 2>/dev/null || true
+  "$bin" -merge=1 -artifact_prefix="$work/" "$corpus" "$work/new" >"$work/merge.log" 2>&1 ||
+    { echo "$t: merge FAILED"; status=1; continue; }
   cov=$("$bin" -runs=0 "$corpus" 2>&1 | sed -n 's/.*\(INITED\|DONE\) *cov: \([0-9]*\).*/\2/p' | tail -1)
   files=$(ls "$corpus" | wc -l)
   bytes=$(cat "$corpus"/* 2>/dev/null | wc -c)

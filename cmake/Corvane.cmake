@@ -15,13 +15,22 @@ if(CORVANE_CROSS)
   endif()
   include_directories(SYSTEM ${CORVANE_LINK_INCLUDES})
 
-  # Runtime DLLs beside the binaries.
+  # Runtime DLLs beside the binaries, shipped as the deliverables are: without debug information
+  # (most of their size; the toolchain's own files keep it).
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   foreach(dll
       /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll
       /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll
       /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
-    file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+    get_filename_component(name ${dll} NAME)
+    set(shipped ${CMAKE_BINARY_DIR}/bin/${name})
+    if(NOT EXISTS ${shipped} OR ${dll} IS_NEWER_THAN ${shipped})
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --strip-debug ${dll} ${shipped}
+                      RESULT_VARIABLE stripFailed)
+      if(stripFailed)
+        file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+      endif()
+    endif()
   endforeach()
 else()
   option(CORVANE_SANITIZE "Build the host units with AddressSanitizer and UBSan" ON)
@@ -33,6 +42,11 @@ else()
   set(CORVANE_FUZZ OFF)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(CORVANE_FUZZ ON)
+    # Coverage instrumentation for every unit of the host build: a fuzz target then sees the
+    # edges of the libraries it links, not only those of its own file, and its mutations follow
+    # them. Only the fuzz targets link the libFuzzer driver (corvane_fuzzer below).
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_link_options(-fsanitize=fuzzer-no-link)
   endif()
 endif()
 
@@ -96,4 +110,20 @@ function(corvane_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# corvane_ship_stripped(<target>)
+# A deliverable ships without its debug information (most of its size): after linking, the debug
+# sections go to "<file>.debug" beside it, which debuggers find through the binary's debug link,
+# and the binary itself is stripped of them.
+function(corvane_ship_stripped target)
+  if(NOT CORVANE_CROSS OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}>
+            $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()

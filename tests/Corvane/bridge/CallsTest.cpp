@@ -46,12 +46,15 @@ document.title = "sync:" + r;
 external.CallFun("app.later", "x", function (a, b) { document.title = "async:" + a + ":" + b; });
 </script>)"}});
   std::thread worker;
+  LRESULT strayAnswer = 0;
   host.respond = [&](const HostEvent& e, IAppContext* ctx) {
     if (e.type == 10 && e.name == "app.echo") SetRet(ctx, "echo:" + e.args[3].second);
     if (e.type == 9 && e.name == "app.later") {
       const HWND web = e.webId;
       const int callerNo = e.callerNo;
-      worker = std::thread([web, callerNo] {
+      worker = std::thread([web, callerNo, &strayAnswer] {
+        // An address that points nowhere readable is refused, not followed.
+        strayAnswer = ::SendMessageA(web, 2029, WPARAM(callerNo), 0x1000);
         const std::string result = R"({"paramTypes":[4,0],"paramValues":["done",5]})";
         ::SendMessageA(web, 2029, WPARAM(callerNo), reinterpret_cast<LPARAM>(result.c_str()));
       });
@@ -62,6 +65,7 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   EXPECT_TRUE(host.WaitTitle(Ansi("sync:echo:文本")));
   EXPECT_TRUE(host.WaitTitle("async:done:5"));
   if (worker.joinable()) worker.join();
+  EXPECT_EQ(strayAnswer, -1);
 
   auto sync = host.FindEvent(10, "app.echo");
   ASSERT_TRUE(sync);

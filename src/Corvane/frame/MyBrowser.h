@@ -162,6 +162,8 @@ class TMyBrowser final : public IBrowserFrame,
   void StatusTextChange(const std::wstring& text) override;
   void CommandStateChange(int command, bool enabled) override;
   void WindowClosing(bool, bool&) override {}
+  void DownloadBegin() override;
+  void DownloadComplete() override;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -384,6 +384,14 @@ void TMyBrowser::NewWindow2(IIeBrowser*& target, bool& cancel) {
   tmrChkWebIsClose.SetEnabled(true);
 }
 
+void TMyBrowser::DownloadBegin() {
+  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadBegin, "OnDownloadBegin", {});
+}
+
+void TMyBrowser::DownloadComplete() {
+  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadComplete, "OnDownloadComplete", {});
+}
+
 void TMyBrowser::DocumentComplete(const std::wstring& url) {
   if (IsIeErrorPage(url)) {
     const std::wstring page = DefaultOfflinePage();

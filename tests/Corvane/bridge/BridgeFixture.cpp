@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CefLibrary.h"
 #include "LibraryMain.h"
 #include "TestScheme.h"
 #include "Win/Ansi.h"
@@ -35,29 +36,36 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
+CefStandinControl* StandinControl() {
+  auto get = reinterpret_cast<cef_standin_control_t>(
+      reinterpret_cast<void*>(::GetProcAddress(cef_library::Module(), "cef_standin_control")));
+  return get ? get() : nullptr;
+}
+
 std::string Ansi(const char* utf8) { return win::Utf8ToAnsi(utf8); }
 
-EngineFolder::EngineFolder(RenderMode mode) {
-  ::CreateDirectoryW((dir_ / L"CefLib").c_str(), nullptr);
-  EXPECT_TRUE(::CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (dir_ / L"CefLib\\libcef.dll").c_str(), FALSE));
+EngineFolder::EngineFolder(RenderMode mode, const std::wstring& programSubFolder)
+    : program_(programSubFolder.empty() ? dir_.path() : dir_ / (programSubFolder + L"\\")) {
+  win::CreateFolderTree(program_ + L"CefLib");
+  EXPECT_TRUE(::CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (program_ + L"CefLib\\libcef.dll").c_str(), FALSE));
   if (mode == RenderMode::SubProcess) {
     AddFake(L"AppSubProc.exe");
-    EXPECT_TRUE(::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (dir_ / L"Corvane.dll").c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (program_ + L"Corvane.dll").c_str(), FALSE));
   }
 }
 
 void EngineFolder::AddFake(const std::wstring& name, const std::wstring& as) {
-  EXPECT_TRUE(::CopyFileW((ExeDir() + L"fakes\\" + name).c_str(), (dir_ / (as.empty() ? name : as)).c_str(), FALSE))
+  EXPECT_TRUE(::CopyFileW((ExeDir() + L"fakes\\" + name).c_str(), (program_ + (as.empty() ? name : as)).c_str(), FALSE))
       << win::WideToAnsi(name);
 }
 
 bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD timeoutMs) {
   testing_support::ChildOptions options;
-  options.exeCopyDir = dir_.path();
+  options.exeCopyDir = program_;
   options.timeoutMs = timeoutMs;
   options.env.emplace_back(L"CORVANE_FAKE_JOURNAL", dir_ / L"journal.txt");
   const auto code = testing_support::RunTestInChild(suite + ".DISABLED_" + name, options);
-  EXPECT_TRUE(win::FileExists(dir_ / Marker(suite, "DISABLED_" + name))) << "the child did not run " << name;
+  EXPECT_TRUE(win::FileExists(program_ + Marker(suite, "DISABLED_" + name))) << "the child did not run " << name;
   EXPECT_EQ(code, std::optional<DWORD>(0)) << name;
   if (code != 0u) {
     // What the library logged tells why.
@@ -67,7 +75,7 @@ bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD 
     ADD_FAILURE() << "day log of the child:\n" << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0)
                   << "journal:\n" << journal;
   }
-  return code == 0u && win::FileExists(dir_ / Marker(suite, "DISABLED_" + name));
+  return code == 0u && win::FileExists(program_ + Marker(suite, "DISABLED_" + name));
 }
 
 std::vector<std::string> EngineFolder::Journal() const { return Lines(ReadFileBytes(dir_ / L"journal.txt")); }
@@ -75,10 +83,10 @@ std::vector<std::string> EngineFolder::Journal() const { return Lines(ReadFileBy
 std::string EngineFolder::DayLogs() const {
   std::string all;
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((dir_ / L"Temp\\*.log").c_str(), &data);
+  HANDLE find = ::FindFirstFileW((program_ + L"Temp\\*.log").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return all;
   do {
-    all += ReadFileBytes(dir_ / (L"Temp\\" + std::wstring(data.cFileName)));
+    all += ReadFileBytes(program_ + L"Temp\\" + data.cFileName);
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
   return all;
@@ -147,7 +155,14 @@ bool Host::WaitTitle(const std::string& text, DWORD limitMs) {
     std::string seen;
     for (HostEvent& e : Events())
       if (e.type == 1) seen += " [" + e.params["Text"] + "]";
-    ADD_FAILURE() << "no title " << text << "; titles:" << seen;
+    std::string errors;
+    if (CefStandinControl* control = StandinControl()) {
+      std::vector<CefString> scripts;
+      control->GetExecutedScripts(scripts);
+      for (const CefString& s : scripts)
+        if (s.ToString().rfind("error:", 0) == 0) errors += "\n  " + s.ToString();
+    }
+    ADD_FAILURE() << "no title " << text << "; titles:" << seen << "; script errors:" << errors;
   }
   return ok;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CefStandinControl.h"
 #include "TestSupport.h"
 #include "shell/ContextIntf.h"
 #include "shell/HostHandler.h"
@@ -27,12 +28,14 @@ inline const char* ModeName(RenderMode m) { return m == RenderMode::Thread ? "Th
 
 // ---- Parent side ----
 
-// A scratch program folder for one child scenario.
+// A scratch program folder for one child scenario: the scratch folder itself, or a sub-folder of
+// it when the test looks at the program folder's parent.
 class EngineFolder {
  public:
-  explicit EngineFolder(RenderMode mode);
-  const std::wstring& path() const { return dir_.path(); }
-  std::wstring operator/(const std::wstring& name) const { return dir_ / name; }
+  explicit EngineFolder(RenderMode mode, const std::wstring& programSubFolder = L"");
+  const std::wstring& root() const { return dir_.path(); }
+  const std::wstring& path() const { return program_; }
+  std::wstring operator/(const std::wstring& name) const { return program_ + name; }
   // Copies a built fake (bin\fakes\<name>) into the folder (or below it).
   void AddFake(const std::wstring& name, const std::wstring& as = L"");
   // Runs the child case DISABLED_<name> of this test program in the folder; true when it ran
@@ -45,6 +48,7 @@ class EngineFolder {
 
  private:
   testing_support::ScratchDir dir_;
+  std::wstring program_;
 };
 
 // ---- Child side ----
@@ -93,6 +97,9 @@ class Host {
   std::vector<HostEvent> events_;
   bool started_ = false;
 };
+
+// The stand-in engine's test-control interface (in the browser process).
+CefStandinControl* StandinControl();
 
 // Sets a result text on the event's call object.
 void SetRet(IAppContext* context, const std::string& ansi);

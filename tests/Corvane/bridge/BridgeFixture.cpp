@@ -86,7 +86,7 @@ std::string EngineFolder::DayLogs() const {
   HANDLE find = ::FindFirstFileW((program_ + L"Temp\\*.log").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return all;
   do {
-    all += ReadFileBytes(program_ + L"Temp\\" + data.cFileName);
+    all += "==== " + win::WideToAnsi(data.cFileName) + "\n" + ReadFileBytes(program_ + L"Temp\\" + data.cFileName);
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
   return all;
@@ -122,8 +122,8 @@ void Host::Serve(const std::map<std::string, std::string>& pages) {
       }));
 }
 
-TMainForm* Host::Open(const std::string& url, IControlParamsInf* options, bool useIE) {
-  TMainForm* form = CreateWebCorForm(nullptr, this, useIE, url, Handler(), options);
+TMainForm* Host::Open(const std::string& url, IControlParamsInf* options, bool useIE, HWND caller) {
+  TMainForm* form = CreateWebCorForm(caller, this, useIE, url, Handler(), options);
   if (form) form->Show();
   return form;
 }

@@ -75,8 +75,10 @@ class Host {
   corvane::TProcWebBrowserEventEx Handler();
   // Pages of "page://site/<path>" (UTF-8); a path missing from the table answers 404.
   void Serve(const std::map<std::string, std::string>& pages);
-  // Opens a framework window (its own run mode: application window) showing the URL.
-  TMainForm* Open(const std::string& url, IControlParamsInf* options = nullptr, bool useIE = false);
+  // Opens a framework window showing the URL: an application window, or one bound to a caller
+  // window of this process.
+  TMainForm* Open(const std::string& url, IControlParamsInf* options = nullptr, bool useIE = false,
+                  HWND caller = nullptr);
   // Handles messages until done() or the limit (a hang ends as a failure, not a wait).
   bool Pump(const std::function<bool()>& done, DWORD limitMs = 20000);
   // Waits for a title-change event with this text (the pages report through their titles).

@@ -18,6 +18,7 @@ TEST(EngineUrlText, CanonicalForm) {
       {L"file:///C:/Dir/Page.html", L"file:///C:/Dir/Page.html"},
       {L"about:blank", L"about:blank"},
       {L"no scheme", L"no scheme"},
+      {L"C:\\Dir\\Page.html", L"file:///C:/Dir/Page.html"},  // a local path is fixed up
   };
   for (auto& c : cases) EXPECT_EQ(CanonicalUrl(c.in), c.out) << c.in;
 }

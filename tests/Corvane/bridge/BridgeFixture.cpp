@@ -36,6 +36,11 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
+void EndChild() {
+  TCefEngine::Instance().Shutdown();
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
 CefStandinControl* StandinControl() {
   auto get = reinterpret_cast<cef_standin_control_t>(
       reinterpret_cast<void*>(::GetProcAddress(cef_library::Module(), "cef_standin_control")));

@@ -100,6 +100,10 @@ class Host {
   bool started_ = false;
 };
 
+// Ends a child scenario: the engine is shut down (no engine thread may be cut off inside a
+// lock while the process ends), then the process ends with the test's verdict.
+[[noreturn]] void EndChild();
+
 // The stand-in engine's test-control interface (in the browser process).
 CefStandinControl* StandinControl();
 

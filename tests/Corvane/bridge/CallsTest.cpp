@@ -87,5 +87,5 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   ASSERT_TRUE(async);
   EXPECT_GT(async->callerNo, 0);
   EXPECT_EQ(async->args, (std::vector<std::pair<int, std::string>>{{4, "x"}, {4, "AnonymFun"}}));
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -68,5 +68,5 @@ TEST(FrameLoadChild, DISABLED_OfflinePageRetryAndHttpSwitch) {
   host.Pump([] { return false; }, 300);
   EXPECT_EQ(CountInDayLog(Ansi("判断切协议！")), 1);
   EXPECT_EQ(CountInDayLog(Ansi("开始自动切入http协议")), 1);
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -97,7 +97,7 @@ document.title = "b " + Form.Get("Data") + " " + Quillon.CallRegFun("fromB", 7, 
   }
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(bubbles, 1);
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }
 
 TEST(PageObjectsChild, DISABLED_RegisteredFunctions) {
@@ -137,5 +137,5 @@ document.title = "gone ready";
   worker.join();
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(unknown, 0);
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -112,5 +112,5 @@ document.title = "late " + slow + " " + fast;
   // A page: its first call times out, the late answer "app.slow" is not its second call's.
   frame->SetUrl("page://site/late.html");
   EXPECT_TRUE(host.WaitTitle("late undefined app.fast"));
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -122,5 +122,5 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   for (HostEvent& e : ieTitle)
     if (e.type == 3 && e.params["IsUserIE"] == "1") sawIeEvents = true;
   EXPECT_TRUE(sawIeEvents);
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -112,5 +112,5 @@ TEST(WebEventsChild, DISABLED_ChromiumFrameEvents) {
   bound->getCurrentCef(false)->ExecuteScript("Form.Close();");
   ASSERT_TRUE(host.Pump([&] { return host.FindEvent(8, "OnEventWindowClose").has_value(); }));
   EXPECT_EQ(host.FindEvent(8, "OnEventWindowClose")->params["URL"], "page://site/closer.html");
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -65,12 +65,32 @@ std::string ReadFileBytes(const std::wstring& path) {
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr));
+  win::UniqueFile f(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!f) return false;
   DWORD n = 0;
-  return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) &&
-         n == bytes.size();
+  return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
+}
+
+std::wstring FakesDir() {
+  wchar_t full[MAX_PATH] = {};
+  const std::wstring relative = ExeDir() + L"..\\fakes\\";
+  const DWORD n = ::GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
+  return n && n < MAX_PATH ? std::wstring(full, n) : relative;
+}
+
+bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest) {
+  return ::CopyFileW((FakesDir() + fakeFile).c_str(), dest.c_str(), FALSE) != FALSE;
+}
+
+std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName) {
+  const std::string text = ReadFileBytes(folder + baseName + L".journal.txt");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
 }
 
 std::wstring EnvVar(const wchar_t* name) {
@@ -101,8 +121,8 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  const BOOL ok = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &si, &pi);
+  const BOOL ok =
+      ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
   for (const auto& [k, v] : saved) {
     ::SetEnvironmentVariableW(k.c_str(), v.empty() ? nullptr : v.c_str());
   }

@@ -64,8 +64,9 @@ void EngineFolder::AddFake(const std::wstring& name, const std::wstring& as) {
       << win::WideToAnsi(name);
 }
 
-bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD timeoutMs) {
-  testing_support::ChildOptions options;
+bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD timeoutMs,
+                       const testing_support::ChildOptions& extra) {
+  testing_support::ChildOptions options = extra;
   options.exeCopyDir = program_;
   options.timeoutMs = timeoutMs;
   options.env.emplace_back(L"CORVANE_FAKE_JOURNAL", dir_ / L"journal.txt");

@@ -40,7 +40,8 @@ class EngineFolder {
   void AddFake(const std::wstring& name, const std::wstring& as = L"");
   // Runs the child case DISABLED_<name> of this test program in the folder; true when it ran
   // (it leaves a mark) and passed.
-  bool Run(const std::string& suite, const std::string& name, DWORD timeoutMs = 90000);
+  bool Run(const std::string& suite, const std::string& name, DWORD timeoutMs = 90000,
+           const testing_support::ChildOptions& extra = {});
   // The fakes' journal lines.
   std::vector<std::string> Journal() const;
   // What the library wrote to its day logs.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "Text/PathText.h"
@@ -50,37 +51,37 @@ void PurgeOldFiles(std::wstring_view tag, const SYSTEMTIME& now) {
 // Serialises the writers of one log file across threads and processes. Append-only access
 // alone is atomic on Windows, but not where the end of file is looked up before the write (Wine,
 // some network redirectors): there two writers can land on the same offset and one line is lost.
-class AppendLock {
- public:
-  explicit AppendLock(const std::wstring& path) {
-    // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
-    std::uint32_t hash = 2166136261u;
-    for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
-    wchar_t name[48];
-    swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
-    mutex_.reset(::CreateMutexW(nullptr, FALSE, name));
-    if (mutex_) {
-      const DWORD r = ::WaitForSingleObject(mutex_.get(), 5000);
-      // An abandoned lock (a writer died) is ours now; on a time-out write unlocked.
-      held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-    }
-  }
-  ~AppendLock() {
-    if (held_) ::ReleaseMutex(mutex_.get());
-  }
-  AppendLock(const AppendLock&) = delete;
-  AppendLock& operator=(const AppendLock&) = delete;
-
- private:
-  win::UniqueHandle mutex_;
-  bool held_ = false;
-};
+// Kernel object names cannot hold backslashes: the lock is named after a hash of the path.
+win::UniqueHandle AppendMutexFor(const std::wstring& path) {
+  std::uint32_t hash = 2166136261u;
+  for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
+  wchar_t name[48];
+  swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
+  return win::UniqueHandle(::CreateMutexW(nullptr, FALSE, name));
+}
 
 win::UniqueFile OpenForAppend(const std::wstring& path) {
   // Append-only access: every write lands at the current end of file.
   return win::UniqueFile(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A log file kept open with its lock, so that a line costs its write and the lock, not the
+// opening and closing of both (the page bridge writes two lines per page call).
+struct OpenLog {
+  win::UniqueFile file;
+  win::UniqueHandle mutex;
+  ULONGLONG openedAt = 0;
+};
+// An open log is opened again after this long: a file that another process deleted meanwhile
+// (the class-room mode clears the "Temp" folder) is written again soon after.
+constexpr ULONGLONG kReopenAfterMs = 1000;
+
+std::mutex g_logsLock;
+std::map<std::wstring, OpenLog>& OpenLogs() {
+  static auto* logs = new std::map<std::wstring, OpenLog>;  // lives to the process's end
+  return *logs;
 }
 
 // The unit's initialisation: the folder exists from the moment the module is loaded.
@@ -123,16 +124,26 @@ void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
   if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
 
   const std::wstring path = DayLogFile(tag, FormatDate(now));
-  AppendLock lock(path);
-  win::UniqueFile file = OpenForAppend(path);
-  if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
-    // The "Temp" folder was deleted while the process ran: make it again.
-    win::CreateFolderTree(DayLogFolder());
-    file = OpenForAppend(path);
+  std::lock_guard guard(g_logsLock);
+  OpenLog& log = OpenLogs()[path];
+  const ULONGLONG tick = ::GetTickCount64();
+  if (!log.file || tick - log.openedAt >= kReopenAfterMs) {
+    if (!log.mutex) log.mutex = AppendMutexFor(path);
+    log.file = OpenForAppend(path);
+    if (!log.file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+      // The "Temp" folder was deleted while the process ran: make it again.
+      win::CreateFolderTree(DayLogFolder());
+      log.file = OpenForAppend(path);
+    }
+    log.openedAt = tick;
   }
-  if (!file) return;  // the day log never reports failures
+  if (!log.file) return;  // the day log never reports failures
+  // An abandoned lock (a writer died) is ours now; on a time-out the line is written unlocked.
+  const DWORD r = log.mutex ? ::WaitForSingleObject(log.mutex.get(), 5000) : WAIT_FAILED;
+  const bool held = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
   DWORD written = 0;
-  ::WriteFile(file.get(), line.data(), DWORD(line.size()), &written, nullptr);
+  ::WriteFile(log.file.get(), line.data(), DWORD(line.size()), &written, nullptr);
+  if (held) ::ReleaseMutex(log.mutex.get());
 }
 
 void LogWithProcessTimes(std::string_view ansiText) {

@@ -16,6 +16,7 @@
 #include "CefResourceHandler.h"
 #include "LibraryMain.h"
 #include "Win/Handle.h"
+#include "../support/EventRoundTrip.h"
 #include "engine/CefStartup.h"
 #include "shell/Quillon.h"
 #include "windows/CreateWebCorForm.h"
@@ -27,25 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCalls = 150;
 constexpr int kRounds = 600;
 constexpr int kPairs = 11;
-
-double EventRoundTripNs(int rounds) {
-  win::UniqueHandle ping(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  win::UniqueHandle pong(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  std::thread echo([&] {
-    for (int i = 0; i < rounds; ++i) {
-      WaitForSingleObject(ping.get(), INFINITE);
-      SetEvent(pong.get());
-    }
-  });
-  auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    SetEvent(ping.get());
-    WaitForSingleObject(pong.get(), INFINITE);
-  }
-  auto ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  echo.join();
-  return ns / rounds;
-}
 
 const char kPage[] = R"(<title>bench</title><script>
 var runs = 0;
@@ -145,8 +127,9 @@ int Measure(const char* mode) {
   }
   CefRegisterSchemeHandlerFactory("bench", "", new PageFactory);
   BenchHost host;
-  TMainForm* form = CreateWebCorForm(nullptr, nullptr, false, "bench://site/page.html",
-                                     corvane::MakeEventHandler<BenchHost, &BenchHost::OnEvent>(&host), nullptr);
+  TMainForm* form =
+      CreateWebCorForm(nullptr, nullptr, false, "bench://site/page.html",
+                       corvane::MakeEventHandler<BenchHost, &BenchHost::OnEvent>(&host), nullptr);
   if (!form || !Pump([&] { return host.title == "bench"; })) {
     std::printf("%s: the page did not load\n", mode);
     return 1;
@@ -157,8 +140,10 @@ int Measure(const char* mode) {
     const std::string expected = "done " + std::to_string(n) + " " + std::to_string(++runs);
     auto start = Clock::now();
     frame->ExecuteScript(std::string(function) + "(" + std::to_string(n) + ");");
-    const bool done = Pump([&] { return host.title.rfind("done ", 0) == 0 && host.title.size() >= expected.size() &&
-                                        host.title == expected; });
+    const bool done = Pump([&] {
+      return host.title.rfind("done ", 0) == 0 && host.title.size() >= expected.size() &&
+             host.title == expected;
+    });
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     return done ? ns / n : -1.0;
   };
@@ -166,11 +151,12 @@ int Measure(const char* mode) {
   batch("builtins", 50);
   std::vector<double> ratios, builtinRatios, calls, events;
   for (int i = 0; i < kPairs; ++i) {
-    const double ev = EventRoundTripNs(kRounds);
+    const double ev = bench::EventRoundTripNs(kRounds);
     const double call = batch("batch", kCalls);
     const double builtin = batch("builtins", kCalls);
     if (call < 0 || builtin < 0) {
-      std::printf("%s: a batch did not answer every call (title \"%s\")\n", mode, host.title.c_str());
+      std::printf("%s: a batch did not answer every call (title \"%s\")\n", mode,
+                  host.title.c_str());
       return 1;
     }
     events.push_back(ev);
@@ -182,15 +168,17 @@ int Measure(const char* mode) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  std::printf("%-10s SyncCallFun round trip / event round trip: median %.2f (min %.2f, max %.2f); "
-              "call %.0f ns, event %.0f ns (medians, %d pairs of %d calls / %d events)\n",
-              mode, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()), median(calls), median(events), kPairs, kCalls,
-              kRounds);
-  std::printf("%-10s Quillon.Get round trip (routed in the library, no host handler, no log line) / "
-              "event round trip: median %.2f (min %.2f, max %.2f)\n",
-              mode, median(builtinRatios), *std::min_element(builtinRatios.begin(), builtinRatios.end()),
-              *std::max_element(builtinRatios.begin(), builtinRatios.end()));
+  std::printf(
+      "%-10s SyncCallFun round trip / event round trip: median %.2f (min %.2f, max %.2f); "
+      "call %.0f ns, event %.0f ns (medians, %d pairs of %d calls / %d events)\n",
+      mode, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()), median(calls), median(events), kPairs,
+      kCalls, kRounds);
+  std::printf(
+      "%-10s Quillon.Get round trip (routed in the library, no host handler, no log line) / "
+      "event round trip: median %.2f (min %.2f, max %.2f)\n",
+      mode, median(builtinRatios), *std::min_element(builtinRatios.begin(), builtinRatios.end()),
+      *std::max_element(builtinRatios.begin(), builtinRatios.end()));
   TCefEngine::Instance().Shutdown();
   return 0;
 }
@@ -204,10 +192,12 @@ int RunSubProcessMode() {
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   const std::wstring bin = bench + L"..\\bin\\";
-  bool ok = CopyFileW(exe, (dir + L"bridge_bench.exe").c_str(), FALSE) &&
-            CopyFileW((bench + L"CefLib\\libcef.dll").c_str(), (dir + L"CefLib\\libcef.dll").c_str(), FALSE) &&
-            CopyFileW((bin + L"Corvane.dll").c_str(), (dir + L"Corvane.dll").c_str(), FALSE) &&
-            CopyFileW((bin + L"fakes\\AppSubProc.exe").c_str(), (dir + L"AppSubProc.exe").c_str(), FALSE);
+  bool ok =
+      CopyFileW(exe, (dir + L"bridge_bench.exe").c_str(), FALSE) &&
+      CopyFileW((bench + L"CefLib\\libcef.dll").c_str(), (dir + L"CefLib\\libcef.dll").c_str(),
+                FALSE) &&
+      CopyFileW((bin + L"Corvane.dll").c_str(), (dir + L"Corvane.dll").c_str(), FALSE) &&
+      CopyFileW((bin + L"fakes\\AppSubProc.exe").c_str(), (dir + L"AppSubProc.exe").c_str(), FALSE);
   if (!ok) {
     std::printf("sub-process mode: the folder could not be laid out\n");
     return 1;
@@ -217,7 +207,8 @@ int RunSubProcessMode() {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 1;
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    return 1;
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   WaitForSingleObject(process.get(), 300000);
   DWORD code = 1;

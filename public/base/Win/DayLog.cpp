@@ -90,7 +90,8 @@ std::map<std::wstring, OpenLog>& OpenLogs() {
 }  // namespace
 
 std::wstring GetModuleDir() {
-  return win::FolderOf(win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
+  return win::FolderOf(
+      win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
 }
 
 std::wstring DayLogFolder() { return GetModuleDir() + L"Temp"; }
@@ -115,8 +116,8 @@ void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u: ", now.wYear,
-                now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u: ", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
   std::string line = stamp;
   line.append(ansiText);
   line += "\r\n";

@@ -223,7 +223,8 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
     case WM_KEYDOWN:
-      if (wp == VK_F10 && (::GetKeyState(VK_CONTROL) & 0x8000) && (::GetKeyState(VK_SHIFT) & 0x8000)) {
+      if (wp == VK_F10 && (::GetKeyState(VK_CONTROL) & 0x8000) &&
+          (::GetKeyState(VK_SHIFT) & 0x8000)) {
         ShowDebugForm();
         return 0;
       }
@@ -277,7 +278,9 @@ void TMyBrowser::SetUseIE(bool useIE) {
   RemoveSelf();
 }
 
-CefRefPtr<CefBrowser> TMyBrowser::EngineBrowser() { return cefBrowser ? cefBrowser->Browser() : nullptr; }
+CefRefPtr<CefBrowser> TMyBrowser::EngineBrowser() {
+  return cefBrowser ? cefBrowser->Browser() : nullptr;
+}
 
 void TMyBrowser::createCefBrowser() {
   FHideWebBoarder = Params().FormParam.gHideWebBoard;
@@ -447,8 +450,7 @@ void TMyBrowser::SetEnabled(bool enabled) { ::EnableWindow(hwnd_, enabled); }
 
 bool TMyBrowser::IsDebugEnable() {
   const std::wstring ini = TQuillon::LibraryFolder() + L"config.ini";
-  return win::FileExists(ini) &&
-         ::GetPrivateProfileIntW(L"system", L"Debug", 0, ini.c_str()) == 1;
+  return win::FileExists(ini) && ::GetPrivateProfileIntW(L"system", L"Debug", 0, ini.c_str()) == 1;
 }
 
 void TMyBrowser::ShowDebugForm() {
@@ -471,8 +473,8 @@ std::wstring TMyBrowser::DefaultOfflinePage() const {
 void TMyBrowser::FocusRepair() {
   Timer2.SetEnabled(false);
   TMainForm* root = findRootForm();
-  const bool childWindow =
-      root && (root->RunMode() == RMSingleProcInc || (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD));
+  const bool childWindow = root && (root->RunMode() == RMSingleProcInc ||
+                                    (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD));
   if (!cefBrowser || !childWindow) return;  // other frames: the timer stays stopped
   POINT pt;
   ::GetCursorPos(&pt);

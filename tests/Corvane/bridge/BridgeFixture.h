@@ -24,7 +24,9 @@ class TMainForm;
 namespace bridge_test {
 
 enum class RenderMode { Thread, SubProcess };
-inline const char* ModeName(RenderMode m) { return m == RenderMode::Thread ? "Thread" : "SubProcess"; }
+inline const char* ModeName(RenderMode m) {
+  return m == RenderMode::Thread ? "Thread" : "SubProcess";
+}
 
 // ---- Parent side ----
 

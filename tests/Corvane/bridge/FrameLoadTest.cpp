@@ -55,9 +55,10 @@ TEST(FrameLoadChild, DISABLED_OfflinePageRetryAndHttpSwitch) {
   TQuillon& q = GetQuillon();
   q.ControlParams.surl = L"https://127.0.0.1:9/start.html";
   q.ControlParams.Browser.switchhttps = true;
-  CefRegisterSchemeHandlerFactory("http", "127.0.0.1", new engine_test::TestSchemeFactory([](auto&, auto&, auto&) {
-                                    return engine_test::Answer{200, "text/html", "<title>over http</title>"};
-                                  }));
+  CefRegisterSchemeHandlerFactory(
+      "http", "127.0.0.1", new engine_test::TestSchemeFactory([](auto&, auto&, auto&) {
+        return engine_test::Answer{200, "text/html", "<title>over http</title>"};
+      }));
   TMainForm* start = host.Open("https://127.0.0.1:9/start.html");
   ASSERT_TRUE(start);
   ASSERT_TRUE(host.WaitTitle("over http"));

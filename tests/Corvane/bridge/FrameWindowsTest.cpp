@@ -66,7 +66,8 @@ external.LoadScript("begin end.", function (ok, msg) { document.title = "load " 
   ASSERT_TRUE(modal);
   modal->getCurrentCef(false)->ExecuteScript("Form.ModalResult(7, 'ok');");
   EXPECT_TRUE(host.WaitTitle("modal said 7 ok"));
-  EXPECT_TRUE(host.Pump([&] { return ::IsWindowEnabled(opener->Handle()) && ::IsWindowEnabled(frame->Handle()); }));
+  EXPECT_TRUE(host.Pump(
+      [&] { return ::IsWindowEnabled(opener->Handle()) && ::IsWindowEnabled(frame->Handle()); }));
 
   // Messages whose ids or addresses nobody handed out are ignored.
   ::PostMessageW(frame->Handle(), 2045, 0xDEAD, 0);
@@ -86,7 +87,8 @@ external.LoadScript("begin end.", function (ok, msg) { document.title = "load " 
 
   // Page scripts go through the script host: without one they fail with its reason.
   frame->LoadUrl("page://site/scripts.html");
-  EXPECT_TRUE(host.WaitTitle(
-      "load false script host unavailable | {\"paramTypes\":[1,4],\"paramValues\":[false,\"script host unavailable\"]}"));
+  EXPECT_TRUE(
+      host.WaitTitle("load false script host unavailable | "
+                     "{\"paramTypes\":[1,4],\"paramValues\":[false,\"script host unavailable\"]}"));
   EndChild();
 }

@@ -24,14 +24,16 @@ TMainForm* FormOf(HWND hwnd) {
 BOOL CALLBACK CollectBrowserWindow(HWND h, LPARAM p) {
   wchar_t cls[32] = {};
   ::GetClassNameW(h, cls, 32);
-  if (std::wstring(cls) == L"TfrmSubBrowser") reinterpret_cast<std::vector<TMainForm*>*>(p)->push_back(FormOf(h));
+  if (std::wstring(cls) == L"TfrmSubBrowser")
+    reinterpret_cast<std::vector<TMainForm*>*>(p)->push_back(FormOf(h));
   return TRUE;
 }
 
 // The framework windows of this thread, in no particular order.
 std::vector<TMainForm*> BrowserWindows() {
   std::vector<TMainForm*> out;
-  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectBrowserWindow, reinterpret_cast<LPARAM>(&out));
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectBrowserWindow,
+                      reinterpret_cast<LPARAM>(&out));
   return out;
 }
 
@@ -47,7 +49,8 @@ TEST_P(PageObjects, RegisteredFunctionsAreReachedFromPagesAndTheHost) {
   EXPECT_TRUE(folder.Run("PageObjectsChild", "RegisteredFunctions"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PageObjects, ::testing::Values(RenderMode::Thread, RenderMode::SubProcess),
+INSTANTIATE_TEST_SUITE_P(Modes, PageObjects,
+                         ::testing::Values(RenderMode::Thread, RenderMode::SubProcess),
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 TEST(PageObjectsChild, DISABLED_FormAndQuillon) {

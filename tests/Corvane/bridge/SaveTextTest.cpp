@@ -41,8 +41,8 @@ TEST(SaveTextChild, DISABLED_PopupTextFile) {
   TMainForm* form = host.Open("page://site/p.html");
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("p"));
-  form->getCurrentCef(false)->ExecuteScript("window.open('http://127.0.0.1:" + win::WideToAnsi(port) +
-                                            "/gbk.txt');");
+  form->getCurrentCef(false)->ExecuteScript(
+      "window.open('http://127.0.0.1:" + win::WideToAnsi(port) + "/gbk.txt');");
   EXPECT_TRUE(host.Pump([] { return win::FileExists(ExeDir() + L"saved.txt"); }));
   EXPECT_EQ(proposed, L"gbk.txt");
   EndChild();

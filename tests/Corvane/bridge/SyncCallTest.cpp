@@ -25,10 +25,12 @@ class RenderCall : public CefTask {
     CefRefPtr<CefV8Context> ctx = browser_->GetMainFrame()->GetV8Context();
     Result r;
     if (ctx && ctx->Enter()) {
-      CefRefPtr<CefV8Handler> handler = new bridge::TTamberkAppExternal(ctx, browser_->GetIdentifier());
+      CefRefPtr<CefV8Handler> handler =
+          new bridge::TTamberkAppExternal(ctx, browser_->GetIdentifier());
       CefRefPtr<CefV8Value> retval;
       CefString exception;
-      r.handled = handler->Execute(function_, ctx->GetGlobal(), {CefV8Value::CreateString(action_)}, retval, exception);
+      r.handled = handler->Execute(function_, ctx->GetGlobal(), {CefV8Value::CreateString(action_)},
+                                   retval, exception);
       r.value = retval && retval->IsString() ? retval->GetStringValue().ToWString() : L"<none>";
       ctx->Exit();
     }
@@ -46,7 +48,8 @@ class RenderCall : public CefTask {
   IMPLEMENT_REFCOUNTING(RenderCall)
 };
 
-RenderCall::Result CallOnRenderThread(Host& host, CefRefPtr<CefBrowser> browser, const wchar_t* action) {
+RenderCall::Result CallOnRenderThread(Host& host, CefRefPtr<CefBrowser> browser,
+                                      const wchar_t* action) {
   CefRefPtr<RenderCall> call = new RenderCall(browser, L"SyncCallFun", action);
   auto future = call->result.get_future();
   EXPECT_TRUE(CefPostTask(TID_RENDERER, call.get()));
@@ -65,8 +68,7 @@ TEST(SyncCallsChild, DISABLED_TimeOutsAndLateReplies) {
   Host host;
   ASSERT_TRUE(host.started());
   bridge::SetSyncCallLimits({/*lockMs=*/150, /*replyMs=*/1000});
-  host.Serve({{"p.html", "<title>ready</title>"},
-              {"late.html", R"(<script>
+  host.Serve({{"p.html", "<title>ready</title>"}, {"late.html", R"(<script>
 var slow = external.SyncCallFun("app.slow");
 var fast = external.SyncCallFun("app.fast");
 document.title = "late " + slow + " " + fast;

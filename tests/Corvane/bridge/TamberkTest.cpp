@@ -62,7 +62,9 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   auto* frame = dynamic_cast<frame::TMyBrowser*>(form->getCurrentCef(false));
   ASSERT_TRUE(frame);
   auto go = [&](const std::string& url) { frame->ExcuteScript("location.href = '" + url + "';"); };
-  auto state = [&](forms::TWindowState s) { return host.Pump([&] { return form->WindowState() == s; }, 10000); };
+  auto state = [&](forms::TWindowState s) {
+    return host.Pump([&] { return form->WindowState() == s; }, 10000);
+  };
 
   go("tamberk://Min");
   EXPECT_TRUE(state(forms::TWindowState::wsMinimized));
@@ -108,7 +110,8 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   IBrowserFrame* ieFrame = ie->getCurrentCef(false);
   ASSERT_TRUE(ieFrame && ieFrame->IeBrowser());
   ieFrame->LoadUrl("tamberk://Maximum");
-  EXPECT_TRUE(host.Pump([&] { return ie->WindowState() == forms::TWindowState::wsMaximized; }, 10000));
+  EXPECT_TRUE(
+      host.Pump([&] { return ie->WindowState() == forms::TWindowState::wsMaximized; }, 10000));
   ieFrame->LoadUrl("tamberk://DLL/PageLib.dll/Run/ie");
   IIeStandinControl* control = IeStandinControlOf(ieFrame->IeBrowser());
   ASSERT_TRUE(control);

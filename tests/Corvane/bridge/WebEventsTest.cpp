@@ -25,7 +25,8 @@ TEST(WebEventsChild, DISABLED_ChromiumFrameEvents) {
               {"closer.html", "<title>closer</title>"}});
   const std::string offline = win::WideToAnsi(testing_support::ExeDir() + L"off.html");
   host.respond = [&](const HostEvent& e, IAppContext* ctx) {
-    if (e.type == 5 && e.params.at("URL") == "page://site/blocked.html") SetParam(ctx, "Cancel", "True");
+    if (e.type == 5 && e.params.at("URL") == "page://site/blocked.html")
+      SetParam(ctx, "Cancel", "True");
     if (e.type == 11) SetParam(ctx, "OfflineUrl", offline);
   };
   TMainForm* form = host.Open("page://site/one.html");

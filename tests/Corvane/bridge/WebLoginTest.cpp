@@ -20,7 +20,10 @@ namespace {
 
 void MarkRan() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testing_support::WriteFileBytes(ExeDir() + L"ran." + win::Utf8ToWide(std::string(info->test_suite_name()) + "." + info->name()), "ran");
+  testing_support::WriteFileBytes(
+      ExeDir() + L"ran." +
+          win::Utf8ToWide(std::string(info->test_suite_name()) + "." + info->name()),
+      "ran");
 }
 
 }  // namespace
@@ -35,7 +38,8 @@ TEST(WebLogin, BoundFromTheLibraryFolderAndGivenTheOfflinePage) {
   std::string expected = offline;
   for (auto& c : expected)
     if (c == '\\') c = '/';
-  EXPECT_EQ(folder.Journal(), (std::vector<std::string>{"load", "attach", expected, "detach", "unload"}));
+  EXPECT_EQ(folder.Journal(),
+            (std::vector<std::string>{"load", "attach", expected, "detach", "unload"}));
 }
 
 TEST(WebLoginChild, DISABLED_BoundFromTheLibraryFolder) {

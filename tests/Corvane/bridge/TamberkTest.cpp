@@ -40,6 +40,7 @@ TEST(Tamberk, CommandUrlsOfBothCores) {
   ASSERT_TRUE(::CopyFileW((testing_support::ExeDir() + L"fakes\\PageLib.dll").c_str(),
                           (folder.root() + L"ParentLib.dll").c_str(), FALSE));
   testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
+  testing_support::WriteFileBytes(folder / L"ie2.html", "<title>ie two</title>");
   ASSERT_TRUE(folder.Run("TamberkChild", "CommandUrls"));
   const std::string ini = ReadFileBytes(folder.root() + L"AppComs\\Main\\UserConfig.ini");
   EXPECT_NE(ini.find("[SysCofig]"), std::string::npos);
@@ -125,5 +126,17 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   for (HostEvent& e : ieTitle)
     if (e.type == 3 && e.params["IsUserIE"] == "1") sawIeEvents = true;
   EXPECT_TRUE(sawIeEvents);
+  EXPECT_TRUE(host.FindEvent(6, "OnDownloadBegin"));
+  EXPECT_TRUE(host.FindEvent(7, "OnDownloadComplete"));
+  // The status text names the link a page's new window opens; the new window is a framework
+  // window of the IE core.
+  const std::wstring second = L"file:///" + ExeDir() + L"ie2.html";
+  control->RaiseStatusText(second);
+  auto status = host.FindEvent(4, "OnStatusTextChange");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->params["Text"], win::WideToAnsi(second));
+  control->RaiseNewWindow(second);
+  EXPECT_TRUE(host.WaitTitle("ie two"));
+  EXPECT_EQ(host.FindEvent(2, "OnNewWindow2")->params["URL"], win::WideToAnsi(second));
   EndChild();
 }

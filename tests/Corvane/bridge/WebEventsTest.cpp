@@ -7,6 +7,11 @@
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
+#include "windows/CreateWebCorForm.h"
+#include "shell/ShareMem.h"
+
+#include <cstring>
+#include <thread>
 
 using namespace bridge_test;
 
@@ -113,5 +118,83 @@ TEST(WebEventsChild, DISABLED_ChromiumFrameEvents) {
   bound->getCurrentCef(false)->ExecuteScript("Form.Close();");
   ASSERT_TRUE(host.Pump([&] { return host.FindEvent(8, "OnEventWindowClose").has_value(); }));
   EXPECT_EQ(host.FindEvent(8, "OnEventWindowClose")->params["URL"], "page://site/closer.html");
+  EndChild();
+}
+
+namespace {
+
+// The parent process's window of a window-process child: answers the events that come in the
+// cross-process block with message 2034, from a list of answers ("<fail>": the message fails).
+struct ParentWindow {
+  ParentWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BridgeTestParent";
+    ::RegisterClassW(&wc);
+    hwnd = ::CreateWindowW(L"BridgeTestParent", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                           ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~ParentWindow() { ::DestroyWindow(hwnd); }
+  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<ParentWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (msg != 2034 || !self) return ::DefWindowProcW(h, msg, wp, lp);
+    TShareMem block("kqWebBrowserShareMemKey", false);
+    if (!block.OpenMap()) return 0;
+    const unsigned char* data = block.pData();
+    std::int32_t type = 0;
+    std::memcpy(&type, data, 4);
+    self->events.push_back(std::to_string(type) + " " + reinterpret_cast<const char*>(data + 4) +
+                           " " + reinterpret_cast<const char*>(data + 205));
+    const std::string answer = self->answers.empty() ? "" : self->answers.front();
+    if (!self->answers.empty()) self->answers.erase(self->answers.begin());
+    if (answer == "<fail>") return 0;
+    std::memcpy(block.pData() + 205, answer.c_str(), answer.size() + 1);
+    return 1;
+  }
+  HWND hwnd = nullptr;
+  std::vector<std::string> events;
+  std::vector<std::string> answers;
+};
+
+}  // namespace
+
+TEST(WebEvents, AChildWithoutHandlerSendsItsEventsToItsParent) {
+  EngineFolder folder(RenderMode::Thread);
+  EXPECT_TRUE(folder.Run("WebEventsChild", "CrossProcessEvents"));
+}
+
+TEST(WebEventsChild, DISABLED_CrossProcessEvents) {
+  Host host;
+  ASSERT_TRUE(host.started());
+  host.Serve({{"child.html", "<title>child page</title>"}});
+  ParentWindow parent;
+  parent.answers = {"OpenState=1;", "<fail>", "NONEWebBrowserEvent"};
+  TMainForm* form =
+      CreateWebCorForm(parent.hwnd, nullptr, false, "page://site/child.html", {}, nullptr);
+  ASSERT_TRUE(form);
+  form->Show();
+  ASSERT_TRUE(host.Pump([&] { return parent.events.size() >= 3; }));
+  // The first event: its type, name and parameters; the answer sets the window's open state.
+  EXPECT_EQ(parent.events[0].rfind("5 OnBeforeNavigate2 ", 0), 0u) << parent.events[0];
+  EXPECT_NE(parent.events[0].find(";URL=page://site/child.html"), std::string::npos)
+      << parent.events[0];
+  EXPECT_NE(parent.events[0].find("IsUserIE=0;"), std::string::npos);
+  EXPECT_EQ(form->OpenFormSet().iOpenStat, 1);
+  // The second one failed; the block's lock is free again for everyone.
+  bool lockedByOther = false;
+  std::thread other([&] {
+    TShareMem block("kqWebBrowserShareMemKey", false);
+    lockedByOther = block.LockMap(0);
+    if (lockedByOther) block.unLockMap();
+  });
+  other.join();
+  EXPECT_TRUE(lockedByOther);
+  // "NONEWebBrowserEvent" ends the child's events for good.
+  const size_t seen = parent.events.size();
+  form->getCurrentCef(false)->ExecuteScript("document.title = 'again';");
+  host.Pump([] { return false; }, 500);
+  EXPECT_EQ(parent.events.size(), seen);
   EndChild();
 }

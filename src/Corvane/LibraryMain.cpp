@@ -8,7 +8,9 @@
 #include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "native/WebNativeScheme.h"
+#include "shell/PSScriptMgnt.h"
 #include "shell/Quillon.h"
+#include "shell/ScriptHost.h"
 #include "windows/BrowserFrame.h"
 #include "windows/LibraryServices.h"
 #include "windows/MainForm.h"
@@ -39,6 +41,8 @@ void WireLibrary() {
     engine.SetWebLoginOfflinePageSink([](const std::wstring& url) {
       if (engine::WebLoginLoaded()) engine::SetWebLoginOfflinePage(url);
     });
+    // Windows and page frames run their scripts with the project's Pascal interpreter.
+    shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
   });
 }
 

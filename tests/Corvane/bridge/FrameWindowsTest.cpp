@@ -30,12 +30,7 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
   ASSERT_TRUE(host.started());
   host.Serve({{"opener.html", R"(<title>opener</title>)"},
               {"modal.html", R"(<title>modal</title>)"},
-              {"r.html", R"(<script>document.title = "r " + location.href;</script>)"},
-              {"scripts.html", R"(<script src="main.pas"></script><script>
-var run = external.RunScript("begin end.");
-external.LoadScript("begin end.", function (ok, msg) { document.title = "load " + ok + " " + msg + " | " + run; });
-</script>)"},
-              {"main.pas", "begin ShowMessage('x'); end."}});
+              {"r.html", R"(<script>document.title = "r " + location.href;</script>)"}});
   TMainForm* opener = host.Open("page://site/opener.html");
   ASSERT_TRUE(opener);
   ASSERT_TRUE(host.WaitTitle("opener"));
@@ -85,10 +80,5 @@ external.LoadScript("begin end.", function (ok, msg) { document.title = "load " 
     return n == 2;
   }));
 
-  // Page scripts go through the script host: without one they fail with its reason.
-  frame->LoadUrl("page://site/scripts.html");
-  EXPECT_TRUE(
-      host.WaitTitle("load false script host unavailable | "
-                     "{\"paramTypes\":[1,4],\"paramValues\":[false,\"script host unavailable\"]}"));
   EndChild();
 }

@@ -149,6 +149,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     auto flag = cancel_;
     busy_ = true;
+    events_->DownloadBegin();
     Loaded job{++seq_, history, historyIndex, standin::CanonicalUrl(url), 0, {}};
     HWND hwnd = hwnd_;
     worker_.Post([this, job, flag, hwnd]() mutable {
@@ -170,6 +171,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
     for (auto& d : done) {
       if (d.seq != seq_) continue;  // stopped or superseded
       busy_ = false;
+      events_->DownloadComplete();
       if (d.status < 200 || d.status >= 400) {
         bool cancel = false;
         events_->NavigateError(d.url, d.status, cancel);

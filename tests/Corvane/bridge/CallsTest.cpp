@@ -33,7 +33,8 @@ TEST_P(PageCalls, SyncAndAsyncCallsAreAnswered) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PageCalls, ::testing::Values(RenderMode::Thread, RenderMode::SubProcess),
+INSTANTIATE_TEST_SUITE_P(Modes, PageCalls,
+                         ::testing::Values(RenderMode::Thread, RenderMode::SubProcess),
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 TEST(PageCallsChild, DISABLED_SyncAndAsync) {
@@ -75,7 +76,8 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   EXPECT_EQ(sync->params["IsUserIE"], "0");
   EXPECT_EQ(sync->params["OpenState"], "3");
   EXPECT_EQ(sync->params["SrcUrl"], "page://site/calls.html");
-  EXPECT_EQ(sync->params["RootHandle"], std::to_string(reinterpret_cast<std::uintptr_t>(sync->sender)));
+  EXPECT_EQ(sync->params["RootHandle"],
+            std::to_string(reinterpret_cast<std::uintptr_t>(sync->sender)));
   EXPECT_TRUE(sync->webId && ::GetAncestor(sync->webId, GA_ROOT) == sync->sender);
   // 1, 2.5, true, the text; the function and null travel as empty texts.
   ASSERT_EQ(sync->args.size(), 6u);
@@ -91,5 +93,5 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   ASSERT_TRUE(async);
   EXPECT_GT(async->callerNo, 0);
   EXPECT_EQ(async->args, (std::vector<std::pair<int, std::string>>{{4, "x"}, {4, "AnonymFun"}}));
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

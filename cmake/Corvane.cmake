@@ -35,7 +35,8 @@ if(CORVANE_CROSS)
 else()
   option(CORVANE_SANITIZE "Build the host units with AddressSanitizer and UBSan" ON)
   if(CORVANE_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    # Line tables only: sanitizer reports name file and line at a fraction of full debug info.
+    add_compile_options(-gline-tables-only -fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
   endif()
@@ -105,9 +106,15 @@ endfunction()
 # corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
 # A benchmark program; scripts/bench.sh runs every one (natively or under Wine) and each prints
 # its figures as ratios to a baseline measured in the same run.
+# Benchmarks are not part of the default build (the tests do not need them): scripts/bench.sh
+# builds the target `benchmarks`.
 function(corvane_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

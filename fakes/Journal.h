@@ -18,14 +18,16 @@ inline std::wstring JournalPath(HMODULE module, const wchar_t* name) {
 }
 
 inline void WriteJournal(const std::wstring& path, const std::wstring& line) {
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr, 0, nullptr, nullptr);
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr, 0,
+                                          nullptr, nullptr);
   std::string utf8(bytes, '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), utf8.data(), bytes, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), utf8.data(), bytes, nullptr,
+                        nullptr);
   utf8 += "\r\n";
   HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"CorvaneFakeJournal");
   if (mutex) ::WaitForSingleObject(mutex, 10000);
-  HANDLE f = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, 0, nullptr);
+  HANDLE f = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
     ::WriteFile(f, utf8.data(), DWORD(utf8.size()), &written, nullptr);

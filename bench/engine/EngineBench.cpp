@@ -13,29 +13,12 @@
 #include "CefLibrary.h"
 #include "CefStandinControl.h"
 #include "Win/Handle.h"
+#include "../support/EventRoundTrip.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double EventRoundTripNs(int rounds) {
-  win::UniqueHandle ping(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  win::UniqueHandle pong(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  std::thread echo([&] {
-    for (int i = 0; i < rounds; ++i) {
-      WaitForSingleObject(ping.get(), INFINITE);
-      SetEvent(pong.get());
-    }
-  });
-  auto start = Clock::now();
-  for (int i = 0; i < rounds; ++i) {
-    SetEvent(ping.get());
-    WaitForSingleObject(pong.get(), INFINITE);
-  }
-  auto ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  echo.join();
-  return ns / rounds;
-}
 
 class Handler : public CefResourceHandler {
  public:
@@ -113,7 +96,7 @@ std::wstring EngineLibraryPath() {
 
 int main() {
   const int rounds = 2000;
-  double baseline = EventRoundTripNs(rounds);
+  double baseline = bench::EventRoundTripNs(rounds);
   try {
     cef_library::Load(EngineLibraryPath());
   } catch (const cef_library::LoadError& e) {

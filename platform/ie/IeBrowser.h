@@ -27,6 +27,9 @@ class IIeBrowserEvents {
   virtual void CommandStateChange(int command, bool enabled) = 0;
   // A page script closes its window.
   virtual void WindowClosing(bool isChildWindow, bool& cancel) = 0;
+  // A navigation's download begins and ends (also when it failed).
+  virtual void DownloadBegin() {}
+  virtual void DownloadComplete() {}
 
  protected:
   ~IIeBrowserEvents() = default;

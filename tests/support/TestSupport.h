@@ -43,7 +43,8 @@ std::wstring ExeDir();  // with a trailing backslash
 // Runs test cases of this executable in a child process (use a DISABLED_ prefix for cases that
 // only make sense as a child) and returns its exit code; `env` is added to the child's
 // environment. nullopt when the process cannot be started or exceeds `timeoutMs` (then it is
-// killed).
+// killed), and when the child did not run every test the filter names (a filter that matches
+// nothing makes gtest exit 0); the last two also fail the calling test.
 struct ChildOptions {
   std::vector<std::pair<std::wstring, std::wstring>> env;
   DWORD timeoutMs = 60000;
@@ -54,8 +55,15 @@ struct ChildOptions {
 };
 std::optional<DWORD> RunTestInChild(const std::string& gtestFilter,
                                     const ChildOptions& options = {});
-// Starts it without waiting; the caller owns the process handle.
+// Starts it without waiting; the caller owns the process handle and ends with WaitForChild (or
+// checks ChildRanTests once the child has ended).
 HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& options = {});
+// Waits for a child of StartTestInChild; its exit code, as RunTestInChild answers.
+std::optional<DWORD> WaitForChild(HANDLE process, const std::string& gtestFilter,
+                                  DWORD timeoutMs = 60000);
+// Whether the ended child started every test the filter names (any test for a pattern); a
+// failure of the calling test otherwise. Reads the child's report once.
+bool ChildRanTests(HANDLE process, const std::string& gtestFilter);
 // An environment variable of this process ("" when unset).
 std::wstring EnvVar(const wchar_t* name);
 

@@ -5,8 +5,10 @@
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Win/AtomicFile.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
-#include "Win/ModulePath.h"
+#include "Win/WindowClasses.h"
 #include "Win/Handle.h"
 #include "Text/Utf.h"
 #include "UrlText.h"
@@ -22,8 +24,8 @@ class SchemeRegistrarImpl : public CefSchemeRegistrar {
   bool AddCustomScheme(const CefString& scheme_name, bool is_standard, bool is_local,
                        bool is_display_isolated) override {
     if (scheme_name.empty()) return false;
-    Engine::Get().AddCustomScheme({UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local,
-                                   is_display_isolated});
+    Engine::Get().AddCustomScheme(
+        {UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local, is_display_isolated});
     return true;
   }
   IMPLEMENT_REFCOUNTING(SchemeRegistrarImpl)
@@ -134,17 +136,12 @@ void Engine::PostUi(std::function<void()> task) {
 }
 
 void Engine::CreateWakeWindow() {
-  static std::once_flag once;
-  HINSTANCE module = win::ModuleOfAddress(reinterpret_cast<const void*>(&Engine::WakeWndProc));
-  std::call_once(once, [module] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Engine::WakeWndProc;
-    wc.hInstance = module;
-    wc.lpszClassName = kWakeClass;
-    RegisterClassExW(&wc);
-  });
-  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
+  WNDCLASSEXW wc{};
+  wc.lpfnWndProc = &Engine::WakeWndProc;
+  wc.lpszClassName = kWakeClass;
+  win::WindowClasses::Instance().Register(wc);
+  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           win::ThisModuleInstance(), nullptr);
   std::lock_guard lock(m_);
   wakeWindow_ = w;
   wakePending_ = false;
@@ -160,11 +157,13 @@ void Engine::DestroyWakeWindow() {
 }
 
 LRESULT CALLBACK Engine::WakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
-  Engine& e = Get();
-  e.wakePending_ = false;
-  e.DoMessageLoopWork();  // never throws: every task is guarded
-  return 0;
+  return win::Guarded("engine wake window", LRESULT{0}, [&]() -> LRESULT {
+    if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
+    Engine& e = Get();
+    e.wakePending_ = false;
+    e.DoMessageLoopWork();  // every task is guarded too
+    return 0;
+  });
 }
 
 bool Engine::PostNetwork(std::function<void()> task) {
@@ -182,10 +181,7 @@ void Engine::DoMessageLoopWork() {
   for (auto& t : batch) {
     // A throwing callback is the client's fault: it must not leave this library nor keep the
     // rest of the batch (and every later call, through inLoopWork_) from running.
-    try {
-      t();
-    } catch (...) {
-    }
+    win::GuardedVoid("engine UI task", t);
   }
   inLoopWork_ = false;
 }
@@ -219,7 +215,7 @@ void Engine::Shutdown() {
     note = records_.shutdownNoteFile;
   }
   if (!note.empty()) {
-    win::UniqueFile file(CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    win::WriteFileAtomic(note, "");
   }
 }
 
@@ -240,7 +236,8 @@ bool Engine::RegisterSchemeHandlerFactory(const std::wstring& scheme, const std:
   return true;
 }
 
-CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme, const std::wstring& host) {
+CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme,
+                                                       const std::wstring& host) {
   std::lock_guard lock(m_);
   CefRefPtr<CefSchemeHandlerFactory> any;
   for (auto& f : factories_) {

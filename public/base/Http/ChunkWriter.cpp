@@ -1,6 +1,7 @@
 #include "Http/ChunkWriter.h"
 
 #include "Http/HttpTransport.h"
+#include "Win/BoundaryGuard.h"
 
 namespace http {
 
@@ -17,7 +18,7 @@ ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64
       position_(position),
       flushedAt_(position) {
   for (auto& b : buffers_) free_.push_back(&b);
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] { win::GuardedVoid("ChunkWriter", [this] { Run(); }); });
 }
 
 ChunkWriter::~ChunkWriter() {
@@ -71,25 +72,12 @@ void ChunkWriter::Run() {
     guard.unlock();
 
     std::wstring error;
-    if (!failed) {  // after a failure the rest is only given back
-      DWORD written = 0;
-      if (!::WriteFile(file_, chunk.buffer->data(), DWORD(chunk.size), &written, nullptr)) {
-        const DWORD code = ::GetLastError();
-        error = L"写文件失败:" + SystemMessage(code);
-      } else if (written != chunk.size) {
-        error = L"期待写入[" + std::to_wstring(chunk.size) + L"]与实际写入[" + std::to_wstring(written) +
-                L"]大小不一致！";
-      } else {
-        position_ += written;
-        if (flushEvery_ > 0 && position_ - flushedAt_ >= flushEvery_) {
-          if (!::FlushFileBuffers(file_)) {
-            error = L"写文件失败:" + SystemMessage(::GetLastError());
-          } else {
-            flushedAt_ = position_;
-            if (onDurable_) onDurable_(position_);
-          }
-        }
-      }
+    // After a failure the rest is only given back. A chunk whose writing throws (the durability
+    // callback, no memory) fails the transfer like a failed write, and its buffer still goes
+    // back, so the producer never waits for it forever.
+    if (!failed &&
+        !win::GuardedVoid("ChunkWriter", [&] { error = WriteChunk(*chunk.buffer, chunk.size); })) {
+      error = L"写文件失败";
     }
 
     guard.lock();
@@ -98,6 +86,24 @@ void ChunkWriter::Run() {
     busy_ = false;
     changed_.notify_all();
   }
+}
+
+std::wstring ChunkWriter::WriteChunk(const std::vector<char>& buffer, size_t size) {
+  DWORD written = 0;
+  if (!::WriteFile(file_, buffer.data(), DWORD(size), &written, nullptr)) {
+    return L"写文件失败:" + SystemMessage(::GetLastError());
+  }
+  if (written != size) {
+    return L"期待写入[" + std::to_wstring(size) + L"]与实际写入[" + std::to_wstring(written) +
+           L"]大小不一致！";
+  }
+  position_ += written;
+  if (flushEvery_ > 0 && position_ - flushedAt_ >= flushEvery_) {
+    if (!::FlushFileBuffers(file_)) return L"写文件失败:" + SystemMessage(::GetLastError());
+    flushedAt_ = position_;
+    if (onDurable_) onDurable_(position_);
+  }
+  return {};
 }
 
 }  // namespace http

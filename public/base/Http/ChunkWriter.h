@@ -40,6 +40,8 @@ class ChunkWriter {
     size_t size;
   };
   void Run();
+  // Writes one chunk (and flushes when due); "" or the error text. Thread: the writer.
+  std::wstring WriteChunk(const std::vector<char>& buffer, size_t size);
 
   HANDLE file_;
   const int64_t flushEvery_;

@@ -1,7 +1,8 @@
 #pragma once
 // The day log: one line "YYYY-MM-DD HH:MM:SS.zzz: text" CR LF per call, appended to
-// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. Every call opens,
-// appends and closes; lines of several threads and processes interleave but none is lost.
+// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. The file stays
+// open between calls (opened again after a second, so a deleted file is made again); lines of
+// several threads and processes interleave under a lock of the file, but none is lost.
 // The first call of a process deletes that tag's files dated 7 to 14 days back.
 // Any thread may call.
 #include <windows.h>

@@ -9,10 +9,17 @@
 namespace bridge {
 namespace {
 
-constexpr std::array<const wchar_t*, 11> kSyncFunctions = {
-    L"SyncCallFun", L"GetControlParams", L"SetControlParams", L"RunScript",
-    L"OpenZqbrowser", L"ScreenSnapshot", L"RegisterFun", L"OpenApp",
-    L"QueryInfo", L"Get", L"Set"};
+constexpr std::array<const wchar_t*, 11> kSyncFunctions = {L"SyncCallFun",
+                                                           L"GetControlParams",
+                                                           L"SetControlParams",
+                                                           L"RunScript",
+                                                           L"OpenZqbrowser",
+                                                           L"ScreenSnapshot",
+                                                           L"RegisterFun",
+                                                           L"OpenApp",
+                                                           L"QueryInfo",
+                                                           L"Get",
+                                                           L"Set"};
 
 struct PageObject {
   const wchar_t* name;
@@ -63,7 +70,8 @@ void TTamberkAppExternal::AddArguments(const std::wstring& name, bool sync,
     } else if (v->IsBool()) {
       list->SetBool(idx, v->GetBoolValue());
     } else if (v->IsDouble() || v->IsDate()) {
-      list->SetDouble(idx, v->IsDate() ? v->GetDateValue().GetDoubleT() * 1000.0 : v->GetDoubleValue());
+      list->SetDouble(idx,
+                      v->IsDate() ? v->GetDateValue().GetDoubleT() * 1000.0 : v->GetDoubleValue());
     } else if (v->IsFunction()) {
       // Only the first function argument is kept, and a synchronous call keeps one only to
       // register it; any other function argument stays unset.

@@ -81,15 +81,15 @@ void CallRegFun(const PageCall& call) {
 
 int CallRegisterFun(const std::string& ansiName, IJsCallerInf* args) {
   int result = 0;
-  const bool found = TRegisteredFunctions::Get().WithOwner(
-      ansiName, [&](IPageFrame& owner, std::int32_t callerNo) {
-        const int count = args ? args->FunCount() : 0;
-        WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName) + L" 参数个数:" + std::to_wstring(count));
-        std::vector<MsgValue> values;
-        for (int i = 0; i < count; ++i) values.push_back(HostArg(*args, i));
-        WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName));
-        result = SendCallJsFunObj(owner, callerNo, values, true) ? 1 : 0;
-      });
+  const bool found = TRegisteredFunctions::Get().WithOwner(ansiName, [&](IPageFrame& owner,
+                                                                         std::int32_t callerNo) {
+    const int count = args ? args->FunCount() : 0;
+    WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName) + L" 参数个数:" + std::to_wstring(count));
+    std::vector<MsgValue> values;
+    for (int i = 0; i < count; ++i) values.push_back(HostArg(*args, i));
+    WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName));
+    result = SendCallJsFunObj(owner, callerNo, values, true) ? 1 : 0;
+  });
   if (!found) WriteLogMsgW(L"CallRegisterFun 失败，未找目标函数名：" + win::AnsiToWide(ansiName));
   return result;
 }

@@ -17,7 +17,8 @@ std::int32_t TCallerContextList::NextCallerNo() {
   std::lock_guard lock(m_);
   // At most as many numbers are taken as there are entries, so a free one is always found.
   for (;;) {
-    counter_ = counter_ == std::numeric_limits<std::int32_t>::max() || counter_ < 0 ? 1 : counter_ + 1;
+    counter_ =
+        counter_ == std::numeric_limits<std::int32_t>::max() || counter_ < 0 ? 1 : counter_ + 1;
     if (!Contains(counter_)) return counter_;
   }
 }

@@ -13,10 +13,10 @@ namespace bridge {
 
 struct TJsCallerContext {
   std::int32_t CallerNo = 0;
-  CefRefPtr<CefV8Value> CallerObj;   // the object the page called the function on
-  CefRefPtr<CefV8Context> context;   // where the function runs
-  CefRefPtr<CefV8Value> funObj;      // the function
-  bool bIsRegFun = false;            // kept after a call (RegisterFun)
+  CefRefPtr<CefV8Value> CallerObj;  // the object the page called the function on
+  CefRefPtr<CefV8Context> context;  // where the function runs
+  CefRefPtr<CefV8Value> funObj;     // the function
+  bool bIsRegFun = false;           // kept after a call (RegisterFun)
 };
 
 class TCallerContextList {

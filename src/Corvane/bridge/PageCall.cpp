@@ -17,9 +17,7 @@ std::wstring PageCall::ReplyEventName() const {
   return args.size() >= 2 ? ValueText(args[args.size() - 2]) : std::wstring();
 }
 
-std::int32_t PageCall::CallerNo() const {
-  return args.empty() ? 0 : ValueInt(args.back(), 0);
-}
+std::int32_t PageCall::CallerNo() const { return args.empty() ? 0 : ValueInt(args.back(), 0); }
 
 std::wstring ValueText(const MsgValue& v) {
   if (auto* s = std::get_if<std::wstring>(&v)) return *s;
@@ -79,7 +77,8 @@ JsParam ToJsParam(const MsgValue& v) {
 std::vector<MsgValue> CallJsParamArgs(const std::wstring& text) {
   auto json = ParseJsonText(text);
   const ojson* types = json && json->is_object() ? FindMemberNoCase(*json, L"paramTypes") : nullptr;
-  const ojson* values = json && json->is_object() ? FindMemberNoCase(*json, L"paramValues") : nullptr;
+  const ojson* values =
+      json && json->is_object() ? FindMemberNoCase(*json, L"paramValues") : nullptr;
   if (!types || !values) return {MsgValue(text)};
   std::vector<MsgValue> out;
   if (!types->is_array() || !values->is_array() || types->size() != values->size()) return out;
@@ -91,7 +90,8 @@ std::vector<MsgValue> CallJsParamArgs(const std::wstring& text) {
       case kParamInteger: out.emplace_back(std::int32_t(JsonInt(v))); break;
       case kParamBoolean: out.emplace_back(JsonBool(v)); break;
       case kParamFloat:
-        out.emplace_back(v.is_number() ? v.get<double>() : std::wcstod(JsonText(v).c_str(), nullptr));
+        out.emplace_back(v.is_number() ? v.get<double>()
+                                       : std::wcstod(JsonText(v).c_str(), nullptr));
         break;
       case kParamString: out.emplace_back(JsonText(v)); break;
       default: out.emplace_back(std::monostate{}); break;

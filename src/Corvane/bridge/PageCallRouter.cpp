@@ -14,7 +14,9 @@
 namespace bridge {
 namespace {
 
-bool Is(const std::wstring& name, const wchar_t* what) { return text::WideEqualsNoCase(name, what); }
+bool Is(const std::wstring& name, const wchar_t* what) {
+  return text::WideEqualsNoCase(name, what);
+}
 
 std::string Ansi(const MsgValue& v) { return win::WideToAnsi(ValueText(v)); }
 
@@ -94,7 +96,9 @@ void TPageCallRouter::RegisterFun(const PageCall& call, std::string& reply) {
 bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
   const std::wstring& n = call.name;
   const size_t pages = call.PageArgCount();
-  auto page = [&](size_t i) -> const MsgValue& { return i < pages ? call.args[i] : call.Arg(call.args.size()); };
+  auto page = [&](size_t i) -> const MsgValue& {
+    return i < pages ? call.args[i] : call.Arg(call.args.size());
+  };
   const std::int32_t callerNo = call.CallerNo();
   if (Is(n, L"MoveWindow")) {
     frame_.RootMoveWindow();
@@ -163,19 +167,21 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
     if (callerNo > 0) CallJsParamFun(frame_, callerNo, list);
   } else if (Is(n, L"OpenZqbrowser")) {
     const std::wstring extra = ValueText(page(2));
-    reply = OpenZqbrowser(ValueText(page(0)), ValueBool(page(1), false), pages >= 3 ? &extra : nullptr)
-                ? "true"
-                : "false";
+    reply =
+        OpenZqbrowser(ValueText(page(0)), ValueBool(page(1), false), pages >= 3 ? &extra : nullptr)
+            ? "true"
+            : "false";
   } else if (Is(n, L"OpenApp")) {
     reply = OpenAppFromPage(ValueText(page(0)), ValueText(page(1)), ValueInt(page(2), 0)) ? "true"
-                                                                                         : "false";
+                                                                                          : "false";
   } else if (Is(n, L"CallRegFun")) {
     CallRegFun(call);
   } else if (Is(n, L"RegisterFun")) {
     RegisterFun(call, reply);
   } else if (Is(n, L"GetControlParams")) {
     if (pages >= 4) {
-      const std::wstring cfg = ValueText(page(0)), sec = ValueText(page(1)), key = ValueText(page(2));
+      const std::wstring cfg = ValueText(page(0)), sec = ValueText(page(1)),
+                         key = ValueText(page(2));
       if (cfg == L"Quillon" && Is(sec, L"Net") && Is(key, L"State")) {
         reply = frame_.NetworkReachable() ? "1" : "0";
       } else if (TBaseConfigSection* config = GetConfigsManage().GetConfig(cfg)) {
@@ -185,9 +191,10 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
       }
     }
   } else if (Is(n, L"SetControlParams")) {
-    reply = pages >= 4 && GetConfigsManage()
-                              .GetConfigEx(ValueText(page(0)))
-                              ->SetParamsValue(ValueText(page(1)), ValueText(page(2)), ValueText(page(3)))
+    reply = pages >= 4 &&
+                    GetConfigsManage()
+                        .GetConfigEx(ValueText(page(0)))
+                        ->SetParamsValue(ValueText(page(1)), ValueText(page(2)), ValueText(page(3)))
                 ? "1"
                 : "0";
   } else {

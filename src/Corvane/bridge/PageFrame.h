@@ -22,7 +22,7 @@ class IEventHost {
   virtual ~IEventHost() = default;
   // The host's event handler (code 0: none) and what it is called with.
   virtual corvane::TProcWebBrowserEventEx EventHandler() = 0;
-  virtual HWND EventSender() = 0;      // the root form's window
+  virtual HWND EventSender() = 0;  // the root form's window
   virtual void* EventUserContext() = 0;
   // "IsUserIE", "OpenState", "SrcUrl" and "RootHandle".
   virtual bool UsesIE() = 0;

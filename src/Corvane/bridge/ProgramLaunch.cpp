@@ -11,16 +11,15 @@
 
 namespace bridge {
 
-bool ShellOpen(const std::wstring& file, const std::wstring& parameters,
-               const std::wstring& folder, int showCommand) {
+bool ShellOpen(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder,
+               int showCommand) {
   const HINSTANCE r = ::ShellExecuteW(::GetDesktopWindow(), L"open", file.c_str(),
                                       parameters.empty() ? nullptr : parameters.c_str(),
                                       folder.empty() ? nullptr : folder.c_str(), showCommand);
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
-bool OpenAppFromPage(const std::wstring& program, const std::wstring& parameters,
-                     int showCommand) {
+bool OpenAppFromPage(const std::wstring& program, const std::wstring& parameters, int showCommand) {
   try {
     std::wstring path = program;
     const std::wstring beside = TQuillon::LibraryFolder() + program;

@@ -7,8 +7,8 @@
 namespace bridge {
 
 // ShellExecute "open" with the desktop window as parent.
-bool ShellOpen(const std::wstring& file, const std::wstring& parameters,
-               const std::wstring& folder, int showCommand);
+bool ShellOpen(const std::wstring& file, const std::wstring& parameters, const std::wstring& folder,
+               int showCommand);
 
 // OpenApp page call: the program is taken from the library folder when it lies there; it runs
 // in its own folder.

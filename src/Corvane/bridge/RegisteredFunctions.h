@@ -35,8 +35,7 @@ class TRegisteredFunctions {
 
   // Any thread: under the lock, finds the frame that registered `name` last (the most recently
   // added frame first) and runs f(frame, callerNo); false when none has it.
-  bool WithOwner(const std::string& name,
-                 const std::function<void(IPageFrame&, std::int32_t)>& f);
+  bool WithOwner(const std::string& name, const std::function<void(IPageFrame&, std::int32_t)>& f);
 
  private:
   struct Entry {

@@ -36,7 +36,8 @@ std::optional<ReplyTarget> ParseReplyEventName(std::string_view name) {
   const size_t hash = rest.find('#');
   if (!ParseDigits(rest.substr(0, hash))) return std::nullopt;
   ReplyTarget target;
-  target.blockName = std::string(name.substr(0, kReplyBlockPrefix.size() + std::min(hash, rest.size())));
+  target.blockName =
+      std::string(name.substr(0, kReplyBlockPrefix.size() + std::min(hash, rest.size())));
   if (hash != std::string_view::npos) {
     auto seq = ParseDigits(rest.substr(hash + 1));
     if (!seq || *seq == 0) return std::nullopt;

@@ -27,7 +27,8 @@ bool StartGdiPlus() {
 
 bool JpegEncoder(CLSID* clsid) {
   UINT count = 0, size = 0;
-  if (Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || !size) return false;
+  if (Gdiplus::DllExports::GdipGetImageEncodersSize(&count, &size) != Gdiplus::Ok || !size)
+    return false;
   std::vector<unsigned char> buf(size);
   auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
   if (Gdiplus::DllExports::GdipGetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
@@ -95,8 +96,8 @@ bool SaveScreenSnapshot(HWND window, const std::wstring& file, int quality) {
   ::SelectObject(mem.dc, old);
   CLSID jpeg;
   GdipImage image;
-  if (!JpegEncoder(&jpeg) ||
-      Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bmp.bmp, nullptr, &image.image) != Gdiplus::Ok)
+  if (!JpegEncoder(&jpeg) || Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(
+                                 bmp.bmp, nullptr, &image.image) != Gdiplus::Ok)
     return false;
   ULONG q = ULONG(quality < 0 ? 0 : quality > 100 ? 100 : quality);
   Gdiplus::EncoderParameters params;

@@ -15,7 +15,8 @@ constexpr UINT kWmWebCrossEvent = 2034;
 
 std::string Trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+  return b == std::string::npos ? std::string()
+                                : s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
 // Holds the block's lock until the scope ends, on every path.
@@ -100,8 +101,7 @@ bool TEventSender::SendToParent(IEventHost& host, int type, const std::string& n
   const LRESULT r = ::SendMessageW(caller, kWmWebCrossEvent, WPARAM(type), LPARAM(type));
   if (r <= 0) {
     WriteLogMsgW(L"SendEvent PID=" + std::to_wstring(::GetCurrentProcessId()) +
-                 L" sendmessage 失败:" +
-                 std::to_wstring(reinterpret_cast<std::uintptr_t>(caller)));
+                 L" sendmessage 失败:" + std::to_wstring(reinterpret_cast<std::uintptr_t>(caller)));
     return false;
   }
   const char* text = reinterpret_cast<const char*>(data + kCrossEventTextOffset);

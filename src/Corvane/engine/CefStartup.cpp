@@ -3,6 +3,7 @@
 #include "CefLibrary.h"
 #include "rules/CefStartupText.h"
 #include "shell/ConfigFiles.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "engine/IeFeatureControl.h"
 #include "shell/Quillon.h"
@@ -31,8 +32,16 @@ std::wstring ProgramFolder() {
   return program.substr(0, slash + 1);
 }
 
+// The engine calls the hooks from its own module: an error is logged there and the start-up goes
+// on without the hook's additions.
 void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&,
                                                    CefRefPtr<CefCommandLine> command_line) {
+  win::GuardedVoid("OnBeforeCommandLineProcessing", [&] {
+    if (command_line) AddSwitches(*command_line);
+  });
+}
+
+void TQuillonCefApp::AddSwitches(CefCommandLine& command_line) {
   const std::wstring ini = libraryFolder + L"config.ini";
   std::optional<std::wstring> disableGpu;
   if (win::FileExists(ini)) {
@@ -41,15 +50,17 @@ void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&,
   }
   for (auto& [name, value] : CefStartupSwitches(singleProcess, disableGpu, proxyServer)) {
     if (value.empty()) {
-      command_line->AppendSwitch(name);
+      command_line.AppendSwitch(name);
     } else {
-      command_line->AppendSwitchWithValue(name, value);
+      command_line.AppendSwitchWithValue(name, value);
     }
   }
 }
 
 void TQuillonCefApp::OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {
-  if (registerNativeScheme) registrar->AddCustomScheme("native", false, true, false);
+  win::GuardedVoid("OnRegisterCustomSchemes", [&] {
+    if (registerNativeScheme && registrar) registrar->AddCustomScheme("native", false, true, false);
+  });
 }
 
 TCefEngine& TCefEngine::Instance() {
@@ -60,7 +71,9 @@ TCefEngine& TCefEngine::Instance() {
 bool TCefEngine::InitCefCore(TQuillon& quillon) {
   const TControlParams& cp = quillon.ControlParams;
   const std::wstring libraryFolder = TQuillon::LibraryFolder();
-  try {
+  // Any failure of the start-up (a library that cannot be loaded, the engine's own start-up) is
+  // logged and answered false: the frame object then runs without the engine.
+  return win::Guarded("InitCefCore", false, [&] {
     WriteLogMsgW(L"CurrentProcessId = " + std::to_wstring(GetCurrentProcessId()) + L" laodCEF！");
     settings_.locale = ChooseCefLocale(GetSystemDefaultLangID(), SystemLanguageName());
     win::CreateFolderTree(libraryFolder + L"plugins");
@@ -87,9 +100,7 @@ bool TCefEngine::InitCefCore(TQuillon& quillon) {
       webLoginSink_(url);
     }
     return result;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TCefEngine::LoadCefLibrary() {

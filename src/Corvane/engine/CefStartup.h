@@ -26,6 +26,7 @@ class TQuillonCefApp : public CefApp {
   CefRefPtr<CefRenderProcessHandler> renderHandler;
 
  private:
+  void AddSwitches(CefCommandLine& command_line);
   IMPLEMENT_REFCOUNTING(TQuillonCefApp)
 };
 

@@ -25,14 +25,17 @@ constexpr int kOfflinePageSlot = 23;
 void* g_table = nullptr;
 win::UniqueModule g_library;  // only when this loader loaded the file itself
 
-HINSTANCE OwnInstance() { return win::ModuleOfAddress(reinterpret_cast<const void*>(&OwnInstance)); }
+HINSTANCE OwnInstance() {
+  return win::ModuleOfAddress(reinterpret_cast<const void*>(&OwnInstance));
+}
 
 void Debug(const std::wstring& text) { ::OutputDebugStringW(text.c_str()); }
 
 std::wstring SystemErrorText(DWORD code) {
   wchar_t* msg = nullptr;
-  ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+  ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
   std::wstring text = msg ? msg : L"";
   if (msg) ::LocalFree(msg);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
@@ -102,7 +105,8 @@ void UnloadKQWebLogin() {
   g_library.reset();
 }
 
-bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder, const std::wstring& libraryFolder) {
+bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder,
+                                 const std::wstring& libraryFolder) {
   const std::wstring inProgram = programFolder + L"KQWebLogin.dll";
   return LoadKQWebLogin(win::FileExists(inProgram) ? inProgram : libraryFolder + L"KQWebLogin.dll");
 }

@@ -20,7 +20,8 @@ bool LoadKQWebLogin(const std::wstring& path);
 void UnloadKQWebLogin();
 // Binds the module lying in the program folder, else the one in the library folder: always by
 // its absolute path, so the working folder and the system's search order play no part.
-bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder, const std::wstring& libraryFolder);
+bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder,
+                                 const std::wstring& libraryFolder);
 
 // The module's service interface (nullptr while unbound).
 IUnknown* WebLoginModule();

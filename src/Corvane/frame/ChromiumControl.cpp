@@ -15,7 +15,8 @@ TChromium::TChromium(IChromiumEvents* owner, HWND parent, const CefBrowserSettin
   info.SetAsChild(parent, rc);
   // Made at once, so the frame can load its URL right away (the engine's after-created event
   // follows later).
-  CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(info, this, CefString(), settings);
+  CefRefPtr<CefBrowser> browser =
+      CefBrowserHost::CreateBrowserSync(info, this, CefString(), settings);
   std::lock_guard lock(browserLock_);
   browser_ = browser;
   created_ = browser != nullptr;
@@ -65,9 +66,10 @@ bool TChromium::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId,
                       [&] { return Owner() && Owner()->OnProcessMessage(message); });
 }
 
-bool TChromium::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
-                              const CefString& target_frame_name, const CefPopupFeatures&, CefWindowInfo&,
-                              CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) {
+bool TChromium::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                              const CefString& target_url, const CefString& target_frame_name,
+                              const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&,
+                              CefBrowserSettings&, bool*) {
   return win::Guarded("TChromium.OnBeforePopup", true, [&] {
     std::lock_guard lock(m_);
     return !owner_ || owner_->OnBeforePopup(target_url.ToWString(), target_frame_name.ToWString());
@@ -110,7 +112,8 @@ void TChromium::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, ce
   });
 }
 
-void TChromium::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, const CefString& url) {
+void TChromium::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                                const CefString& url) {
   win::GuardedVoid("TChromium.OnAddressChange", [&] {
     if (Owner()) Owner()->OnAddressChange(frame, url.ToWString());
   });
@@ -122,8 +125,8 @@ void TChromium::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) {
   });
 }
 
-bool TChromium::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                               bool) {
+bool TChromium::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame,
+                               CefRefPtr<CefRequest> request, bool) {
   return win::Guarded("TChromium.OnBeforeBrowse", false, [&] {
     return Owner() && Owner()->OnBeforeBrowse(frame, request->GetURL().ToWString());
   });
@@ -138,21 +141,23 @@ CefRefPtr<CefResourceHandler> TChromium::GetResourceHandler(CefRefPtr<CefBrowser
   });
 }
 
-void TChromium::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
+void TChromium::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                    CefRefPtr<CefContextMenuParams>,
                                     CefRefPtr<CefMenuModel> model) {
   win::GuardedVoid("TChromium.OnBeforeContextMenu", [&] {
     if (Owner()) Owner()->OnBeforeContextMenu(model);
   });
 }
 
-bool TChromium::OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
-                                     int command_id, int) {
+bool TChromium::OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                     CefRefPtr<CefContextMenuParams>, int command_id, int) {
   return win::Guarded("TChromium.OnContextMenuCommand", false,
                       [&] { return Owner() && Owner()->OnContextMenuCommand(command_id); });
 }
 
 void TChromium::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
-                                 const CefString& suggested_name, CefRefPtr<CefBeforeDownloadCallback> callback) {
+                                 const CefString& suggested_name,
+                                 CefRefPtr<CefBeforeDownloadCallback> callback) {
   win::GuardedVoid("TChromium.OnBeforeDownload", [&] {
     if (Owner()) Owner()->OnBeforeDownload(item, suggested_name.ToWString(), callback);
   });
@@ -165,9 +170,10 @@ void TChromium::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadIt
   });
 }
 
-bool TChromium::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, cef_jsdialog_type_t type,
-                           const CefString& message_text, const CefString&,
-                           CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) {
+bool TChromium::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&,
+                           cef_jsdialog_type_t type, const CefString& message_text,
+                           const CefString&, CefRefPtr<CefJSDialogCallback> callback,
+                           bool& suppress_message) {
   return win::Guarded("TChromium.OnJSDialog", false, [&] {
     suppress_message = false;
     return Owner() && Owner()->OnJSDialog(type, message_text.ToWString(), callback);

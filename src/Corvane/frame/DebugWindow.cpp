@@ -38,7 +38,8 @@ class TfrmWEBDebug::Events final : public IChromiumEvents {
   bool DoClose() override { return false; }
   void OnBeforeContextMenu(CefRefPtr<CefMenuModel>) override {}
   bool OnContextMenuCommand(int) override { return false; }
-  bool OnJSDialog(cef_jsdialog_type_t, const std::wstring&, CefRefPtr<CefJSDialogCallback>) override {
+  bool OnJSDialog(cef_jsdialog_type_t, const std::wstring&,
+                  CefRefPtr<CefJSDialogCallback>) override {
     return false;
   }
   void OnBeforeDownload(CefRefPtr<CefDownloadItem>, const std::wstring&,

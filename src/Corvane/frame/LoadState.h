@@ -37,11 +37,11 @@ struct OfflineCacheHooks {
   std::function<int()> loadCount;
   std::function<int()> loadErrorCount;
   std::function<void()> countLoadError;
-  std::function<void()> clearCache;       // ClearRes
-  std::function<void()> resetAutoSave;    // ResetAutoSaveRes
-  std::function<void()> disableBuffer;    // DisableBuffer
-  std::function<void()> asyncSave;        // asynSave
-  std::function<void()> forceSave;        // ForceSaveRes
+  std::function<void()> clearCache;     // ClearRes
+  std::function<void()> resetAutoSave;  // ResetAutoSaveRes
+  std::function<void()> disableBuffer;  // DisableBuffer
+  std::function<void()> asyncSave;      // asynSave
+  std::function<void()> forceSave;      // ForceSaveRes
   // Checks whether the start page's https address answers again; posts 2035 (ok, length) to
   // the frame's window (TCheckUrlIsOk).
   std::function<void(const std::wstring& url, HWND frame)> checkHttps;

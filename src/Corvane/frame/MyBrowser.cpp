@@ -10,7 +10,7 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
-#include "Win/ModulePath.h"
+#include "Win/WindowClasses.h"
 #include "bridge/CallBack.h"
 #include "bridge/RegisteredFunctions.h"
 #include "forms/Application.h"
@@ -21,6 +21,7 @@
 #include "frame/LoadState.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
+#include "windows/MessageMemory.h"
 #include "windows/WindowServices.h"
 
 namespace frame {
@@ -36,22 +37,14 @@ std::string g_lastUrl;
 
 std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
-HINSTANCE ModuleInstance() {
-  return win::ModuleOfAddress(reinterpret_cast<const void*>(&ModuleInstance));
-}
-
+// On the module's own instance, unregistered when the module ends (Win/WindowClasses.h).
 void RegisterFrameClass(WNDPROC proc) {
-  static std::once_flag once;
-  std::call_once(once, [proc] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
-    wc.hInstance = ModuleInstance();
-    wc.lpszClassName = kFrameClass;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpfnWndProc = proc;
-    ::RegisterClassExW(&wc);
-  });
+  WNDCLASSEXW wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpszClassName = kFrameClass;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpfnWndProc = proc;
+  win::WindowClasses::Instance().Register(wc);
 }
 
 TControlParams& Params() { return WindowServices().ControlParams(); }
@@ -75,7 +68,7 @@ TMyBrowser::TMyBrowser(const BrowserFrameOptions& options)
       FUseIE(options.UseIE) {
   RegisterFrameClass(&TMyBrowser::WndProc);
   hwnd_ = ::CreateWindowExW(0, kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
-                            0, options.Parent, nullptr, ModuleInstance(), nullptr);
+                            0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
   if (!hwnd_) throw forms::EWindowCreateError("TMyBrowser");
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   pnlArea = std::make_unique<forms::TPanel>(hwnd_);
@@ -174,18 +167,28 @@ LRESULT CALLBACK TMyBrowser::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case wm::WM_WEB_EXECUTE_SCRIPT:
-      ExcuteScript(wp ? reinterpret_cast<const char*>(wp) : "");
+    case wm::WM_WEB_EXECUTE_SCRIPT: {
+      // The script's address may come from any module: read within its readable memory.
+      const auto script = wp ? windows::ReadMessageText(reinterpret_cast<const void*>(wp))
+                             : std::optional<std::string>(std::string());
+      if (!script) return wm::kFailed;
+      ExcuteScript(script->c_str());
       return wm::kHandled;
+    }
     case kWmLoadUrl: WmLoadUrl(wp); return 0;
     case kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
-    case 2029:  // WM_WEB_CALL_RESULT
+    case 2029: {  // WM_WEB_CALL_RESULT
+      // The main program sends its result text from its own module and worker thread: read
+      // within its readable memory.
+      const auto result = lp ? windows::ReadMessageText(reinterpret_cast<const void*>(lp))
+                             : std::optional<std::string>(std::string());
+      if (!result) return wm::kFailed;
       if (EngineBrowser()) {
-        bridge::CallJsParamFun(*this, std::int32_t(wp),
-                               win::AnsiToWide(lp ? reinterpret_cast<const char*>(lp) : ""));
+        bridge::CallJsParamFun(*this, std::int32_t(wp), win::AnsiToWide(*result));
         return wm::kHandled;
       }
       return wm::kScriptFailed;
+    }
     case kWmNoRuntimeFiles:
       forms::MessageBoxTopmost(hwnd_, L"无法下载必要的运行文件！", L"错误", MB_ICONWARNING);
       return 0;
@@ -223,7 +226,8 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
     case WM_KEYDOWN:
-      if (wp == VK_F10 && (::GetKeyState(VK_CONTROL) & 0x8000) && (::GetKeyState(VK_SHIFT) & 0x8000)) {
+      if (wp == VK_F10 && (::GetKeyState(VK_CONTROL) & 0x8000) &&
+          (::GetKeyState(VK_SHIFT) & 0x8000)) {
         ShowDebugForm();
         return 0;
       }
@@ -277,7 +281,9 @@ void TMyBrowser::SetUseIE(bool useIE) {
   RemoveSelf();
 }
 
-CefRefPtr<CefBrowser> TMyBrowser::EngineBrowser() { return cefBrowser ? cefBrowser->Browser() : nullptr; }
+CefRefPtr<CefBrowser> TMyBrowser::EngineBrowser() {
+  return cefBrowser ? cefBrowser->Browser() : nullptr;
+}
 
 void TMyBrowser::createCefBrowser() {
   FHideWebBoarder = Params().FormParam.gHideWebBoard;
@@ -447,8 +453,7 @@ void TMyBrowser::SetEnabled(bool enabled) { ::EnableWindow(hwnd_, enabled); }
 
 bool TMyBrowser::IsDebugEnable() {
   const std::wstring ini = TQuillon::LibraryFolder() + L"config.ini";
-  return win::FileExists(ini) &&
-         ::GetPrivateProfileIntW(L"system", L"Debug", 0, ini.c_str()) == 1;
+  return win::FileExists(ini) && ::GetPrivateProfileIntW(L"system", L"Debug", 0, ini.c_str()) == 1;
 }
 
 void TMyBrowser::ShowDebugForm() {
@@ -471,8 +476,8 @@ std::wstring TMyBrowser::DefaultOfflinePage() const {
 void TMyBrowser::FocusRepair() {
   Timer2.SetEnabled(false);
   TMainForm* root = findRootForm();
-  const bool childWindow =
-      root && (root->RunMode() == RMSingleProcInc || (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD));
+  const bool childWindow = root && (root->RunMode() == RMSingleProcInc ||
+                                    (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD));
   if (!cefBrowser || !childWindow) return;  // other frames: the timer stays stopped
   POINT pt;
   ::GetCursorPos(&pt);

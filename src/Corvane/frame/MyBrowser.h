@@ -162,6 +162,8 @@ class TMyBrowser final : public IBrowserFrame,
   void StatusTextChange(const std::wstring& text) override;
   void CommandStateChange(int command, bool enabled) override;
   void WindowClosing(bool, bool&) override {}
+  void DownloadBegin() override;
+  void DownloadComplete() override;
 
  private:
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -201,7 +203,8 @@ class TMyBrowser final : public IBrowserFrame,
   CefRefPtr<TChromium> cefBrowser;
   std::mutex cefLock_;  // cefBrowser for threads other than the main one
   std::unique_ptr<IIeBrowser> ieWebBrowser;
-  std::vector<std::unique_ptr<IIeBrowser>> lstBrowsers;  // IE controls kept behind a page's new window
+  std::vector<std::unique_ptr<IIeBrowser>>
+      lstBrowsers;  // IE controls kept behind a page's new window
   bool oleInitialized_ = false;
 
   std::string Furl, FCurBrowserUrl, sCurOverUrl, FcurTxtUrl;
@@ -229,7 +232,7 @@ class TMyBrowser final : public IBrowserFrame,
   std::atomic<DWORD> FPreUrlAccessTime{0};
   int FTagHis = 0;
   std::int32_t FModalFormCallNo = 0;
-  int healthTag_ = 0;       // tag of tmrAutoChkHealth: 100 after one automatic clearing
+  int healthTag_ = 0;  // tag of tmrAutoChkHealth: 100 after one automatic clearing
   int chkWebIsCloseTag_ = 0;
   bool httpSwitchDone_ = false;  // this frame switched (2034 is ignored afterwards)
 

@@ -43,7 +43,8 @@ void __stdcall SubWindowEvent(void* self, HWND sender, void* user, int type, con
       params->Release();
     }
   }
-  reinterpret_cast<corvane::WebBrowserEventCode>(host.Code)(host.Data, sender, user, type, name, context);
+  reinterpret_cast<corvane::WebBrowserEventCode>(host.Code)(host.Data, sender, user, type, name,
+                                                            context);
 }
 
 bool AnswerBool(corvane::TAppcontext& ctx, const char* key, bool def) {
@@ -87,7 +88,8 @@ void TMyBrowser::TitleChange(const std::wstring& text) {
   if (root && !text.empty()) root->SetTitle(text);
   if (!IsNeedEvent()) return;
   corvane::ComRef<corvane::TAppcontext> ctx;
-  if (RaiseEvent(bridge::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}}, &ctx)) {
+  if (RaiseEvent(bridge::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}},
+                 &ctx)) {
     const std::string answer = ctx->FControlParamsInf().Bag().Get("Text");
     if (root && answer != win::WideToAnsi(text)) root->SetTitle(win::AnsiToWide(answer));
   }
@@ -123,7 +125,8 @@ void TMyBrowser::SendWindowCloseEvent() {
 void TMyBrowser::OnBeforeContextMenu(CefRefPtr<CefMenuModel> model) {
   for (int i = 0; i < model->GetCount(); ++i) {
     const std::wstring label = model->GetLabelAt(i).ToWString();
-    if (label.find(L"复制") != std::wstring::npos || LowerCase(label).find(L"copy") != std::wstring::npos)
+    if (label.find(L"复制") != std::wstring::npos ||
+        LowerCase(label).find(L"copy") != std::wstring::npos)
       return;
   }
   model->Clear();
@@ -327,7 +330,8 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
 void TMyBrowser::StatusTextChange(const std::wstring& text) {
   if (text.rfind(L"完成", 0) != 0) sCurOverUrl = win::WideToAnsi(text);
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvStatusTextChange, "OnStatusTextChange", {{"Text", win::WideToAnsi(text)}});
+    RaiseEvent(bridge::kEvStatusTextChange, "OnStatusTextChange",
+               {{"Text", win::WideToAnsi(text)}});
 }
 
 void TMyBrowser::CommandStateChange(int command, bool enabled) {
@@ -382,6 +386,14 @@ void TMyBrowser::NewWindow2(IIeBrowser*& target, bool& cancel) {
   ApplyPageSize();
   chkWebIsCloseTag_ = 2;
   tmrChkWebIsClose.SetEnabled(true);
+}
+
+void TMyBrowser::DownloadBegin() {
+  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadBegin, "OnDownloadBegin", {});
+}
+
+void TMyBrowser::DownloadComplete() {
+  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadComplete, "OnDownloadComplete", {});
 }
 
 void TMyBrowser::DocumentComplete(const std::wstring& url) {

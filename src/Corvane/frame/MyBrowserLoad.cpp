@@ -135,8 +135,8 @@ void TMyBrowser::WmLoadEndAction(WPARAM wp) {
 void TMyBrowser::OnLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& text,
                              const std::wstring& failedUrl) {
   if (code >= 0 || code == ERR_ABORTED) return;
-  const std::wstring detail = L"errorCode=" + std::to_wstring(code) + L";errorText=" + text +
-                              L";failedUrl= " + failedUrl;
+  const std::wstring detail =
+      L"errorCode=" + std::to_wstring(code) + L";errorText=" + text + L";failedUrl= " + failedUrl;
   if (!frame || !frame->IsMain()) {
     WriteLogMsgW(L"子页面加载失败：" + detail);
     return;
@@ -180,7 +180,8 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
       OpenUrl(Furl);
       return;
     case 4:
-      if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetMainFrame()->GetSource(new TextVisitor(hwnd_));
+      if (CefRefPtr<CefBrowser> b = EngineBrowser())
+        b->GetMainFrame()->GetSource(new TextVisitor(hwnd_));
       return;
     case 5: return;
     default: ShowOfflineFile(); return;
@@ -211,7 +212,8 @@ void TMyBrowser::ReloadWithHttp() {
   OfflineCache().setNetworkReachable(true);
   // The old control goes (hidden, its browser closed); a new one takes the page.
   if (cefBrowser) {
-    if (HWND w = cefBrowser->BrowserWindow()) ::SetWindowPos(w, nullptr, -11, -11, 0, 0, SWP_NOZORDER);
+    if (HWND w = cefBrowser->BrowserWindow())
+      ::SetWindowPos(w, nullptr, -11, -11, 0, 0, SWP_NOZORDER);
     if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->StopLoad();
   }
   RemoveSelf();
@@ -260,7 +262,8 @@ void TMyBrowser::HealthResult(WPARAM loaded) {
     tmrAutoChkHealth.SetEnabled(false);
   } else {
     WriteLogMsgW(L"当前页面加载失败，开启清理缓存!");
-    FPreUrlAccessTime = ::GetTickCount() - DWORD(WindowServices().ControlParams().Browser.iAutoClearBuffer);
+    FPreUrlAccessTime =
+        ::GetTickCount() - DWORD(WindowServices().ControlParams().Browser.iAutoClearBuffer);
     HealthTick();
   }
 }

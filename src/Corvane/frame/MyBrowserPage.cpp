@@ -27,10 +27,9 @@ TControlParams& Params() { return WindowServices().ControlParams(); }
 std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
 // Window options a page may give Show and PopBubble.
-constexpr const char* kShowOptionKeys[] = {"HideHeadBar",    "OpenMode",         "HideBoard",
-                                           "HidePageControl", "HideToolBar",      "Fixed",
-                                           "HideWebBoarder", "HideActionButton", "FullScreen",
-                                           "StayOnTop",      "KeepSession"};
+constexpr const char* kShowOptionKeys[] = {
+    "HideHeadBar",    "OpenMode",         "HideBoard",  "HidePageControl", "HideToolBar", "Fixed",
+    "HideWebBoarder", "HideActionButton", "FullScreen", "StayOnTop",       "KeepSession"};
 
 }  // namespace
 
@@ -175,8 +174,8 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
     const std::string windowName = win::WideToAnsi(r.windowName);
     if (bag.Get("HideHeadBar") == "1" && IsNeedEvent()) {
       corvane::ComRef<corvane::TAppcontext> ctx;
-      if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2", {{"URL", url}, {"targetFrameName", windowName}},
-                     &ctx)) {
+      if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
+                     {{"URL", url}, {"targetFrameName", windowName}}, &ctx)) {
         const ParamBag& answer = ctx->FControlParamsInf().Bag();
         if (win::AnsiEqualsNoCase(answer.Get("Cancel"), "true")) return;
         if (!answer.Get("URL").empty()) url = answer.Get("URL");
@@ -246,7 +245,8 @@ void TMyBrowser::ModalResult(const bridge::PageCall& call) {
   if (IBrowserFrame* parent = root->ParentWebForm()) {
     auto* opener = dynamic_cast<TMyBrowser*>(parent);
     if (opener && TInstanceMgnt::Get().IsExistInstance(opener) && call.args.size() >= 3)
-      opener->CallModalCallback(std::vector<bridge::MsgValue>(call.args.begin(), call.args.end() - 2));
+      opener->CallModalCallback(
+          std::vector<bridge::MsgValue>(call.args.begin(), call.args.end() - 2));
     root->SetCanClose(true);
     ::PostMessageW(root->Handle(), WM_CLOSE, 0, 0);
     return;
@@ -259,14 +259,16 @@ void TMyBrowser::ModalResult(const bridge::PageCall& call) {
   CallerDescription desc;
   desc.funName = L"ModalResult";
   desc.webId = std::int64_t(reinterpret_cast<std::intptr_t>(hwnd_));
-  for (size_t i = 0; i < call.PageArgCount(); ++i) desc.params.push_back(bridge::ToJsParam(call.args[i]));
+  for (size_t i = 0; i < call.PageArgCount(); ++i)
+    desc.params.push_back(bridge::ToJsParam(call.args[i]));
   // The library made the context: its call object is the library's own.
   auto* own = static_cast<corvane::TJsCallerInf*>(caller->Instance());
   own->SetCall(own->CallerNO(), own->WebID(), own->FunName(),
                win::WideToAnsi(MakeCallerDescription(desc)));
   caller->Release();
   if (call.PageArgCount() >= 1)
-    ::PostMessageW(root->Handle(), wm::WM_FRAME_MODAL_RESULT, WPARAM(bridge::ValueInt(call.args[0], 0)), 0);
+    ::PostMessageW(root->Handle(), wm::WM_FRAME_MODAL_RESULT,
+                   WPARAM(bridge::ValueInt(call.args[0], 0)), 0);
 }
 
 // ---- Page scripts ----
@@ -349,10 +351,14 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
   shell::ScriptParams input, output;
   for (size_t i = 1; i < call.PageArgCount(); ++i) {
     const bridge::MsgValue& v = call.args[i];
-    if (auto* b = std::get_if<bool>(&v)) input.emplace_back(*b);
-    else if (auto* n = std::get_if<std::int32_t>(&v)) input.emplace_back(std::int64_t(*n));
-    else if (auto* d = std::get_if<double>(&v)) input.emplace_back(*d);
-    else input.emplace_back(win::WideToAnsi(bridge::ValueText(v)));
+    if (auto* b = std::get_if<bool>(&v))
+      input.emplace_back(*b);
+    else if (auto* n = std::get_if<std::int32_t>(&v))
+      input.emplace_back(std::int64_t(*n));
+    else if (auto* d = std::get_if<double>(&v))
+      input.emplace_back(*d);
+    else
+      input.emplace_back(win::WideToAnsi(bridge::ValueText(v)));
   }
   try {
     FPSScriptMgnt->CallProc(procedure, input, output);
@@ -361,11 +367,16 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
   }
   std::vector<JsParam> results;
   for (const shell::ScriptValue& v : output) {
-    if (auto* b = std::get_if<bool>(&v)) results.emplace_back(*b);
-    else if (auto* n = std::get_if<std::int64_t>(&v)) results.emplace_back(*n);
-    else if (auto* d = std::get_if<double>(&v)) results.emplace_back(*d);
-    else if (auto* s = std::get_if<std::string>(&v)) results.emplace_back(win::AnsiToWide(*s));
-    else results.emplace_back(std::wstring());
+    if (auto* b = std::get_if<bool>(&v))
+      results.emplace_back(*b);
+    else if (auto* n = std::get_if<std::int64_t>(&v))
+      results.emplace_back(*n);
+    else if (auto* d = std::get_if<double>(&v))
+      results.emplace_back(*d);
+    else if (auto* s = std::get_if<std::string>(&v))
+      results.emplace_back(win::AnsiToWide(*s));
+    else
+      results.emplace_back(std::wstring());
   }
   return PackJsonParams(results);
 }

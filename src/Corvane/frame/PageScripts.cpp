@@ -85,7 +85,8 @@ bool IsPageScriptRequest(CefRefPtr<CefRequest> request) {
   return text::WideEqualsNoCase(std::wstring_view(url).substr(url.size() - 4), L".pas");
 }
 
-CefRefPtr<CefResourceHandler> NewPageScriptHandler(CefRefPtr<CefRequest> request, ResourceDataPtr record) {
+CefRefPtr<CefResourceHandler> NewPageScriptHandler(CefRefPtr<CefRequest> request,
+                                                   ResourceDataPtr record) {
   return new TPageScriptHandler(request, std::move(record));
 }
 

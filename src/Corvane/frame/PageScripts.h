@@ -38,6 +38,7 @@ bool IsPageScriptRequest(CefRefPtr<CefRequest> request);
 
 // I/O thread: a handler that loads the script into `record` through the engine's own pipeline
 // and answers the page an empty script.
-CefRefPtr<CefResourceHandler> NewPageScriptHandler(CefRefPtr<CefRequest> request, ResourceDataPtr record);
+CefRefPtr<CefResourceHandler> NewPageScriptHandler(CefRefPtr<CefRequest> request,
+                                                   ResourceDataPtr record);
 
 }  // namespace frame

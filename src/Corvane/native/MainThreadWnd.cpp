@@ -6,6 +6,7 @@
 
 #include "native/WebCall.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace native {
 namespace {
@@ -41,13 +42,7 @@ void STDMETHODCALLTYPE RunJob(void* data) {
 }  // namespace
 
 TMainThreadWnd::TMainThreadWnd() : threadId_(GetCurrentThreadId()) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &WindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kClassName;
-  RegisterClassW(&wc);  // fails harmlessly when registered before
-  FWnd = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                         nullptr);
+  FWnd = win::CreateHiddenWindow(kClassName, &WindowProc, 0, HWND_MESSAGE, nullptr);
 }
 
 TMainThreadWnd::~TMainThreadWnd() {

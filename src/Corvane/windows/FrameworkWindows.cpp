@@ -28,13 +28,17 @@ HINSTANCE LibraryMainInstance() { return gMainInstance; }
 
 HWND InitApplicationWindow(HWND appWindow, HINSTANCE mainInstance) {
   forms::Application().Initialize(appWindow);
+  ApplyApplicationIcon(mainInstance);
+  forms::Application().SetTitle(L"");
+  return forms::Application().Handle();
+}
+
+void ApplyApplicationIcon(HINSTANCE mainInstance) {
   if (!gMainInstance) gMainInstance = mainInstance;
   HICON icon = nullptr;
   if (!Params().ico.empty() && SetAppIcon(Params().ico)) icon = AppIconHandle();
   if (!icon && gMainInstance) icon = ::LoadIconW(gMainInstance, L"MAINICON");
   if (icon) forms::Application().SetIcon(icon);
-  forms::Application().SetTitle(L"");
-  return forms::Application().Handle();
 }
 
 void CreateFrameworkMainWindow(bool bAppSetMainForm) {
@@ -49,9 +53,6 @@ void CreateFrameworkMainWindow(bool bAppSetMainForm) {
       gMainWindowIsOwnForm = true;
     }
     SetFrameworkMainWindow(form);
-    static const int errorLog = forms::Application().OnException.Add(
-        [](const std::string& text) { WriteLogMsg("Error:" + text); });
-    (void)errorLog;
     const RECT r = form->BoundsRect();
     form->SetBounds(r.left, r.top, 0, 0);
   }

@@ -11,7 +11,7 @@
 #include "shell/ScriptHost.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/LoadingPageFile.h"
-#include "windows/RecordRegistry.h"
+#include "windows/ScopedRecord.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
@@ -176,7 +176,14 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
     SetBounds(-(r.right - r.left + 100), r.top, 0, 0);
   }
   LayoutFrame();
-  Show();
+  // A window made to be shown later stays hidden (a visible one, even off screen and 0 x 0, has a
+  // taskbar button before its page is ready) but is prepared as at its first show: its page
+  // browser is made and its URL loaded. Message 2039 shows it.
+  if (record.bNeedShow) {
+    Show();
+  } else {
+    OnShow();
+  }
 }
 
 void TMainForm::ApplyFrameStyle(const std::string& frameCode) {

@@ -24,6 +24,11 @@ class TfrmSubBrowser : public TMainForm {
   void SetDisableCaFree(bool disable) { bDisableCaFree = disable; }
   forms::TTrayIcon* TrayIcon() { return FCnTrayIcon.get(); }
   forms::TPopupMenu& PopMenu() { return pmPopMenu; }
+  // The debug buttons "调试", "刷新", "关闭" (nullptr until the debug switch showed them).
+  forms::TFlatButton* DebugButton(int index) {
+    forms::TFlatButton* buttons[] = {btnDebug.get(), btnRefresh.get(), btnDebugClose.get()};
+    return index >= 0 && index < 3 ? buttons[index] : nullptr;
+  }
 
  protected:
   void CreateParams(forms::TCreateParams& params) override;

@@ -4,6 +4,8 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 #include "windows/WindowMessages.h"
 
 namespace {
@@ -63,31 +65,23 @@ HWND TWorkbenchApp::Handle() {
 }
 
 LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case wm::WB_ALIVE: return wm::kWorkbenchAlive;
-    case wm::WB_SHOW_EMBEDDED:
-      if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
-        main->Show();
-      }
-      return 0;
-    default: return ::DefWindowProcW(hwnd, msg, wp, lp);
-  }
+  return win::Guarded(forms::kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
+    switch (msg) {
+      case wm::WB_ALIVE: return wm::kWorkbenchAlive;
+      case wm::WB_SHOW_EMBEDDED:
+        if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
+          main->Show();
+        }
+        return 0;
+      default: return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+  });
 }
 
 void TWorkbenchApp::EnsureCreated() {
   if (hwnd_) return;
-  static const wchar_t kClass[] = L"TWorkbenchApp";
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  if (!::GetClassInfoW(inst, kClass, &wc)) {
-    wc = {};
-    wc.lpfnWndProc = &TWorkbenchApp::WndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kClass;
-    ::RegisterClassW(&wc);
-  }
-  hwnd_ = ::CreateWindowExW(0, kClass, L"", WS_CHILD, 0, 0, 0, 0, forms::Application().Handle(),
-                            nullptr, inst, nullptr);
+  hwnd_ = win::CreateHiddenWindow(L"TWorkbenchApp", &TWorkbenchApp::WndProc, WS_CHILD,
+                                  forms::Application().Handle(), nullptr);
   if (!IsRunInWorkBench()) return;
   forms::Application().OnMinimize.Add([this] {
     if (GetOpenMode() == OMInTab) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CefLibrary.h"
 #include "LibraryMain.h"
 #include "TestScheme.h"
 #include "Win/Ansi.h"
@@ -35,50 +36,71 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
+void EndChild() {
+  TCefEngine::Instance().Shutdown();
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+CefStandinControl* StandinControl() {
+  auto get = reinterpret_cast<cef_standin_control_t>(
+      reinterpret_cast<void*>(::GetProcAddress(cef_library::Module(), "cef_standin_control")));
+  return get ? get() : nullptr;
+}
+
 std::string Ansi(const char* utf8) { return win::Utf8ToAnsi(utf8); }
 
-EngineFolder::EngineFolder(RenderMode mode) {
-  ::CreateDirectoryW((dir_ / L"CefLib").c_str(), nullptr);
-  EXPECT_TRUE(::CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (dir_ / L"CefLib\\libcef.dll").c_str(), FALSE));
+EngineFolder::EngineFolder(RenderMode mode, const std::wstring& programSubFolder)
+    : program_(programSubFolder.empty() ? dir_.path() : dir_ / (programSubFolder + L"\\")) {
+  win::CreateFolderTree(program_ + L"CefLib");
+  EXPECT_TRUE(::CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(),
+                          (program_ + L"CefLib\\libcef.dll").c_str(), FALSE));
   if (mode == RenderMode::SubProcess) {
     AddFake(L"AppSubProc.exe");
-    EXPECT_TRUE(::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (dir_ / L"Corvane.dll").c_str(), FALSE));
+    EXPECT_TRUE(::CopyFileW((ExeDir() + L"Corvane.dll").c_str(),
+                            (program_ + L"Corvane.dll").c_str(), FALSE));
   }
 }
 
 void EngineFolder::AddFake(const std::wstring& name, const std::wstring& as) {
-  EXPECT_TRUE(::CopyFileW((ExeDir() + L"fakes\\" + name).c_str(), (dir_ / (as.empty() ? name : as)).c_str(), FALSE))
+  EXPECT_TRUE(::CopyFileW((ExeDir() + L"fakes\\" + name).c_str(),
+                          (program_ + (as.empty() ? name : as)).c_str(), FALSE))
       << win::WideToAnsi(name);
 }
 
-bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD timeoutMs) {
-  testing_support::ChildOptions options;
-  options.exeCopyDir = dir_.path();
+bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD timeoutMs,
+                       const testing_support::ChildOptions& extra) {
+  testing_support::ChildOptions options = extra;
+  options.exeCopyDir = program_;
   options.timeoutMs = timeoutMs;
   options.env.emplace_back(L"CORVANE_FAKE_JOURNAL", dir_ / L"journal.txt");
   const auto code = testing_support::RunTestInChild(suite + ".DISABLED_" + name, options);
-  EXPECT_TRUE(win::FileExists(dir_ / Marker(suite, "DISABLED_" + name))) << "the child did not run " << name;
+  EXPECT_TRUE(win::FileExists(program_ + Marker(suite, "DISABLED_" + name)))
+      << "the child did not run " << name;
   EXPECT_EQ(code, std::optional<DWORD>(0)) << name;
   if (code != 0u) {
     // What the library logged tells why.
     const std::string logs = DayLogs();
     std::string journal;
     for (const std::string& line : Journal()) journal += line + "\n";
-    ADD_FAILURE() << "day log of the child:\n" << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0)
-                  << "journal:\n" << journal;
+    ADD_FAILURE() << "day log of the child:\n"
+                  << logs.substr(logs.size() > 6000 ? logs.size() - 6000 : 0) << "journal:\n"
+                  << journal;
   }
-  return code == 0u && win::FileExists(dir_ / Marker(suite, "DISABLED_" + name));
+  return code == 0u && win::FileExists(program_ + Marker(suite, "DISABLED_" + name));
 }
 
-std::vector<std::string> EngineFolder::Journal() const { return Lines(ReadFileBytes(dir_ / L"journal.txt")); }
+std::vector<std::string> EngineFolder::Journal() const {
+  return Lines(ReadFileBytes(dir_ / L"journal.txt"));
+}
 
 std::string EngineFolder::DayLogs() const {
   std::string all;
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((dir_ / L"Temp\\*.log").c_str(), &data);
+  HANDLE find = ::FindFirstFileW((program_ + L"Temp\\*.log").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return all;
   do {
-    all += ReadFileBytes(dir_ / (L"Temp\\" + std::wstring(data.cFileName)));
+    all += "==== " + win::WideToAnsi(data.cFileName) + "\n" +
+           ReadFileBytes(program_ + L"Temp\\" + data.cFileName);
   } while (::FindNextFileW(find, &data));
   ::FindClose(find);
   return all;
@@ -103,19 +125,24 @@ corvane::TProcWebBrowserEventEx Host::Handler() {
 
 void Host::Serve(const std::map<std::string, std::string>& pages) {
   CefRegisterSchemeHandlerFactory(
-      "page", "", new engine_test::TestSchemeFactory([pages](const std::string& url, const std::string&, const std::string&) {
+      "page", "",
+      new engine_test::TestSchemeFactory([pages](const std::string& url, const std::string&,
+                                                 const std::string&) {
         std::string path = url.substr(url.find("://site/") + 8);
         const size_t q = path.find_first_of("?#");
         if (q != std::string::npos) path.resize(q);
         auto it = pages.find(path);
-        if (it == pages.end()) return engine_test::Answer{404, "text/html", "<title>missing</title>"};
-        return engine_test::Answer{200, path.size() > 4 && path.substr(path.size() - 4) == ".pas" ? "text/plain" : "text/html",
-                                   it->second};
+        if (it == pages.end())
+          return engine_test::Answer{404, "text/html", "<title>missing</title>"};
+        return engine_test::Answer{
+            200,
+            path.size() > 4 && path.substr(path.size() - 4) == ".pas" ? "text/plain" : "text/html",
+            it->second};
       }));
 }
 
-TMainForm* Host::Open(const std::string& url, IControlParamsInf* options, bool useIE) {
-  TMainForm* form = CreateWebCorForm(nullptr, this, useIE, url, Handler(), options);
+TMainForm* Host::Open(const std::string& url, IControlParamsInf* options, bool useIE, HWND caller) {
+  TMainForm* form = CreateWebCorForm(caller, this, useIE, url, Handler(), options);
   if (form) form->Show();
   return form;
 }
@@ -125,7 +152,8 @@ bool Host::Pump(const std::function<bool()>& done, DWORD limitMs) {
   while (!done()) {
     const DWORD spent = ::GetTickCount() - start;
     if (spent >= limitMs) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(limitMs - spent, 50), QS_ALLINPUT);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(limitMs - spent, 50),
+                                QS_ALLINPUT);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
@@ -147,7 +175,14 @@ bool Host::WaitTitle(const std::string& text, DWORD limitMs) {
     std::string seen;
     for (HostEvent& e : Events())
       if (e.type == 1) seen += " [" + e.params["Text"] + "]";
-    ADD_FAILURE() << "no title " << text << "; titles:" << seen;
+    std::string errors;
+    if (CefStandinControl* control = StandinControl()) {
+      std::vector<CefString> scripts;
+      control->GetExecutedScripts(scripts);
+      for (const CefString& s : scripts)
+        if (s.ToString().rfind("error:", 0) == 0) errors += "\n  " + s.ToString();
+    }
+    ADD_FAILURE() << "no title " << text << "; titles:" << seen << "; script errors:" << errors;
   }
   return ok;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CefStandinControl.h"
 #include "TestSupport.h"
 #include "shell/ContextIntf.h"
 #include "shell/HostHandler.h"
@@ -23,21 +24,26 @@ class TMainForm;
 namespace bridge_test {
 
 enum class RenderMode { Thread, SubProcess };
-inline const char* ModeName(RenderMode m) { return m == RenderMode::Thread ? "Thread" : "SubProcess"; }
+inline const char* ModeName(RenderMode m) {
+  return m == RenderMode::Thread ? "Thread" : "SubProcess";
+}
 
 // ---- Parent side ----
 
-// A scratch program folder for one child scenario.
+// A scratch program folder for one child scenario: the scratch folder itself, or a sub-folder of
+// it when the test looks at the program folder's parent.
 class EngineFolder {
  public:
-  explicit EngineFolder(RenderMode mode);
-  const std::wstring& path() const { return dir_.path(); }
-  std::wstring operator/(const std::wstring& name) const { return dir_ / name; }
+  explicit EngineFolder(RenderMode mode, const std::wstring& programSubFolder = L"");
+  const std::wstring& root() const { return dir_.path(); }
+  const std::wstring& path() const { return program_; }
+  std::wstring operator/(const std::wstring& name) const { return program_ + name; }
   // Copies a built fake (bin\fakes\<name>) into the folder (or below it).
   void AddFake(const std::wstring& name, const std::wstring& as = L"");
   // Runs the child case DISABLED_<name> of this test program in the folder; true when it ran
   // (it leaves a mark) and passed.
-  bool Run(const std::string& suite, const std::string& name, DWORD timeoutMs = 90000);
+  bool Run(const std::string& suite, const std::string& name, DWORD timeoutMs = 90000,
+           const testing_support::ChildOptions& extra = {});
   // The fakes' journal lines.
   std::vector<std::string> Journal() const;
   // What the library wrote to its day logs.
@@ -45,6 +51,7 @@ class EngineFolder {
 
  private:
   testing_support::ScratchDir dir_;
+  std::wstring program_;
 };
 
 // ---- Child side ----
@@ -71,8 +78,10 @@ class Host {
   corvane::TProcWebBrowserEventEx Handler();
   // Pages of "page://site/<path>" (UTF-8); a path missing from the table answers 404.
   void Serve(const std::map<std::string, std::string>& pages);
-  // Opens a framework window (its own run mode: application window) showing the URL.
-  TMainForm* Open(const std::string& url, IControlParamsInf* options = nullptr, bool useIE = false);
+  // Opens a framework window showing the URL: an application window, or one bound to a caller
+  // window of this process.
+  TMainForm* Open(const std::string& url, IControlParamsInf* options = nullptr, bool useIE = false,
+                  HWND caller = nullptr);
   // Handles messages until done() or the limit (a hang ends as a failure, not a wait).
   bool Pump(const std::function<bool()>& done, DWORD limitMs = 20000);
   // Waits for a title-change event with this text (the pages report through their titles).
@@ -93,6 +102,13 @@ class Host {
   std::vector<HostEvent> events_;
   bool started_ = false;
 };
+
+// Ends a child scenario: the engine is shut down (no engine thread may be cut off inside a
+// lock while the process ends), then the process ends with the test's verdict.
+[[noreturn]] void EndChild();
+
+// The stand-in engine's test-control interface (in the browser process).
+CefStandinControl* StandinControl();
 
 // Sets a result text on the event's call object.
 void SetRet(IAppContext* context, const std::string& ansi);

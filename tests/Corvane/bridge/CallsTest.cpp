@@ -33,7 +33,8 @@ TEST_P(PageCalls, SyncAndAsyncCallsAreAnswered) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PageCalls, ::testing::Values(RenderMode::Thread, RenderMode::SubProcess),
+INSTANTIATE_TEST_SUITE_P(Modes, PageCalls,
+                         ::testing::Values(RenderMode::Thread, RenderMode::SubProcess),
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 TEST(PageCallsChild, DISABLED_SyncAndAsync) {
@@ -46,12 +47,15 @@ document.title = "sync:" + r;
 external.CallFun("app.later", "x", function (a, b) { document.title = "async:" + a + ":" + b; });
 </script>)"}});
   std::thread worker;
+  LRESULT strayAnswer = 0;
   host.respond = [&](const HostEvent& e, IAppContext* ctx) {
     if (e.type == 10 && e.name == "app.echo") SetRet(ctx, "echo:" + e.args[3].second);
     if (e.type == 9 && e.name == "app.later") {
       const HWND web = e.webId;
       const int callerNo = e.callerNo;
-      worker = std::thread([web, callerNo] {
+      worker = std::thread([web, callerNo, &strayAnswer] {
+        // An address that points nowhere readable is refused, not followed.
+        strayAnswer = ::SendMessageA(web, 2029, WPARAM(callerNo), 0x1000);
         const std::string result = R"({"paramTypes":[4,0],"paramValues":["done",5]})";
         ::SendMessageA(web, 2029, WPARAM(callerNo), reinterpret_cast<LPARAM>(result.c_str()));
       });
@@ -62,6 +66,7 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   EXPECT_TRUE(host.WaitTitle(Ansi("sync:echo:文本")));
   EXPECT_TRUE(host.WaitTitle("async:done:5"));
   if (worker.joinable()) worker.join();
+  EXPECT_EQ(strayAnswer, -1);
 
   auto sync = host.FindEvent(10, "app.echo");
   ASSERT_TRUE(sync);
@@ -71,7 +76,8 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   EXPECT_EQ(sync->params["IsUserIE"], "0");
   EXPECT_EQ(sync->params["OpenState"], "3");
   EXPECT_EQ(sync->params["SrcUrl"], "page://site/calls.html");
-  EXPECT_EQ(sync->params["RootHandle"], std::to_string(reinterpret_cast<std::uintptr_t>(sync->sender)));
+  EXPECT_EQ(sync->params["RootHandle"],
+            std::to_string(reinterpret_cast<std::uintptr_t>(sync->sender)));
   EXPECT_TRUE(sync->webId && ::GetAncestor(sync->webId, GA_ROOT) == sync->sender);
   // 1, 2.5, true, the text; the function and null travel as empty texts.
   ASSERT_EQ(sync->args.size(), 6u);
@@ -87,5 +93,5 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   ASSERT_TRUE(async);
   EXPECT_GT(async->callerNo, 0);
   EXPECT_EQ(async->args, (std::vector<std::pair<int, std::string>>{{4, "x"}, {4, "AnonymFun"}}));
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

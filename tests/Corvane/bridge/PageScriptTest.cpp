@@ -51,5 +51,5 @@ external.LoadScript("begin x end.", function (ok, m) { document.title = "load:" 
       Ansi("run:false:成功编译结束！\r\n[Runtime error] (1:38), bytecode(0:0): Division by zero")));
   EXPECT_TRUE(
       host.WaitTitle(Ansi("load:false:[Error] (1:7): Unknown identifier 'x'\r\n编译有错误！")));
-  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+  EndChild();
 }

@@ -40,12 +40,7 @@ DWORD RunChildPumping(const std::string& filter,
         return ::WaitForSingleObject(child.get(), 0) == WAIT_OBJECT_0;
       },
       30000);
-  DWORD code = 0xDEAD;
-  if (::WaitForSingleObject(child.get(), 0) != WAIT_OBJECT_0) {
-    ::TerminateProcess(child.get(), 0xDEAD);
-  }
-  ::GetExitCodeProcess(child.get(), &code);
-  return code;
+  return testing_support::WaitForChild(child.get(), filter, 0).value_or(0xDEAD);
 }
 
 class CrossProcessTest : public WindowsTest {};

@@ -5,11 +5,13 @@
 #include "Win/DayLog.h"
 #include "shell/PSScriptMgnt.h"
 #include "windows/FrameworkWindows.h"
-#include "windows/RecordRegistry.h"
+#include "windows/ScopedRecord.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/SubBrowser.h"
 #include "windows/WindowOpener.h"
 #include "TestSupport.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
 
@@ -90,6 +92,70 @@ TEST_F(ProtocolTest, SimpleMessagesAnswerTheirResults) {
   EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_PING, 0, 0), 100);
 }
 
+// What the messages that answer only 0 do.
+TEST_F(ProtocolTest, FocusCloseWebAndAutoTestHaveTheirEffects) {
+  // 2037: the page browser takes the keyboard focus.
+  focused.clear();
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_FOCUS, 0, 0), 0);
+  EXPECT_EQ(focused, std::vector<HWND>{h});
+
+  // 6034: the window-close event of the window's own frame, named by its address.
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_CLOSE_WEB, 12345, 0), 0);
+  EXPECT_NE(CallsOf(h).back(), "close-event");
+  const auto frame = reinterpret_cast<WPARAM>(form->getCurrentCef(false));
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_CLOSE_WEB, frame, 0), 0);
+  EXPECT_EQ(CallsOf(h).back(), "close-event");
+
+  // 6029: nothing without the debug switch; with it, each pass of the self test opens the
+  // window's URL in a new window, and the last pass asks whether to go on.
+  const size_t before = Others().size();
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_AUTO_TEST, 0, 0), 0);
+  EXPECT_EQ(Others().size(), before);
+  services.debug = true;
+  services.params.Browser.AutoTestCnt = 2;
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  TMainForm* tested = CreateSubBrowser(Handler(), rec);  // counts its passes from its creation
+  tested->SetUrl("http://auto/");
+  EXPECT_EQ(::SendMessageW(tested->Handle(), wm::WM_FRAME_AUTO_TEST, 0, 0), 0);
+  const std::vector<TMainForm*> afterPass = Others();
+  ASSERT_EQ(afterPass.size(), before + 2);  // `tested` and the window of the pass
+  EXPECT_EQ(afterPass.back()->Url(), "http://auto/");
+  EXPECT_TRUE(questions.empty());
+  questionAnswer = IDABORT;
+  EXPECT_EQ(::SendMessageW(tested->Handle(), wm::WM_FRAME_AUTO_TEST, 0, 0), 0);
+  EXPECT_EQ(questions, std::vector<std::wstring>{L"测试完毕，请选择？"});
+  EXPECT_EQ(Others().size(), before + 2);  // aborted: no further window
+}
+
+TEST(ClearTempChild, DISABLED_ClearsTheLibrarysTempFolderInClassRoomMode) {
+  TestWindowServices services;
+  SetWindowServices(&services);
+  CreateFrameworkMainWindow(false);
+  const HWND main = FrameworkMainHandle();
+  const std::wstring file = GetModuleDir() + L"Temp\\sub\\page.html";
+  ASSERT_TRUE(win::CreateFolderTree(GetModuleDir() + L"Temp\\sub"));
+  ASSERT_TRUE(testing_support::WriteFileBytes(file, "x"));
+  EXPECT_EQ(::SendMessageW(main, wm::WM_FRAME_CLEAR_TEMP, 0, 0), 0);
+  EXPECT_TRUE(win::FileExists(file)) << "only in the class-room mode";
+  services.params.gUserTamberkClassRoom = true;
+  EXPECT_EQ(::SendMessageW(main, wm::WM_FRAME_CLEAR_TEMP, 0, 0), 0);
+  EXPECT_FALSE(win::FileExists(file));
+  EXPECT_FALSE(win::FolderExists(GetModuleDir() + L"Temp\\sub"));
+  ResetFrameworkWindows();
+  SetWindowServices(nullptr);
+}
+
+// 2036 deletes the library's "Temp" folder: run by a copy of the tests in a folder of its own.
+TEST(ProtocolClearTemp, TheClassRoomModeDeletesTheTempFolder) {
+  testing_support::ScratchDir dir;
+  testing_support::ChildOptions options;
+  options.exeCopyDir = dir.path();
+  EXPECT_EQ(testing_support::RunTestInChild(
+                "ClearTempChild.DISABLED_ClearsTheLibrarysTempFolderInClassRoomMode", options),
+            0u);
+}
+
 TEST_F(ProtocolTest, SetOpenStateTogglesRecordFlags) {
   EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SET_OPEN_STATE, 2, 1), 100);
   EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SET_OPEN_STATE, 3, 1), 100);
@@ -110,21 +176,104 @@ TEST_F(ProtocolTest, ShowHideMovesOffScreenAndBack) {
   EXPECT_EQ(r.left, 10);
 }
 
-TEST_F(ProtocolTest, NavigateTakesRegisteredUrlsOnly) {
+TEST_F(ProtocolTest, NavigateTakesAnAnsiUrlByAddress) {
   const std::string url = "http://nav/";
-  {
-    ScopedRecord reg(url.c_str(), url.size() + 1);
-    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10),
-              100);
-    const std::string empty;
-    ScopedRecord reg2(empty.c_str(), 1);
-    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(empty.c_str()), 10),
-              0);
-  }
+  const std::string empty;
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10), 100);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(empty.c_str()), 10), 0);
   EXPECT_EQ(form->Url(), url);
-  // A stray address (another process's, or freed) is refused, not read.
-  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 0x12345678, 10), -1);
-  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10), -1);
+}
+
+namespace {
+
+// The foreign_sender module (ForeignSender.cpp): messages whose addresses point into its memory.
+class ForeignSender {
+ public:
+  ForeignSender()
+      : dll_(::LoadLibraryW((testing_support::ExeDir() + L"foreign_sender.dll").c_str())),
+        send_(reinterpret_cast<Send*>(
+            reinterpret_cast<void*>(::GetProcAddress(dll_.get(), "SendWithOwnMemory@28")))) {}
+  bool Loaded() const { return send_ != nullptr; }
+  LRESULT Text(HWND h, UINT msg, const std::string& text, LPARAM lp) const {
+    return send_(h, msg, text.c_str(), text.size() + 1, nullptr, SIZE_T(lp), nullptr);
+  }
+  LRESULT TextAndBytes(HWND h, UINT msg, const std::string& text, std::string& bytes) const {
+    return send_(h, msg, text.c_str(), text.size() + 1, bytes.data(), bytes.size(), bytes.data());
+  }
+
+ private:
+  using Send = LRESULT __stdcall(HWND, UINT, const void*, SIZE_T, const void*, SIZE_T, void*);
+  win::UniqueModule dll_;
+  Send* send_;
+};
+
+// Pages of this test with a chosen protection, released at the end.
+class Pages {
+ public:
+  Pages(DWORD protect, std::size_t committed = 4096)
+      : base_(static_cast<char*>(::VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE, PAGE_NOACCESS))) {
+    ::VirtualAlloc(base_, committed, MEM_COMMIT, PAGE_READWRITE);
+    std::memset(base_, 'a', committed);  // no terminator up to the reserved page after it
+    DWORD old = 0;
+    ::VirtualProtect(base_, committed, protect, &old);
+  }
+  ~Pages() { ::VirtualFree(base_, 0, MEM_RELEASE); }
+  WPARAM Address() const { return reinterpret_cast<WPARAM>(base_); }
+
+ private:
+  char* base_;
+};
+
+}  // namespace
+
+// The host program sends 2029, 3030 with LParam 10 and 6036 from its own module, pointing into
+// memory of its own: taken where that memory is readable (writable for the output buffer), read
+// only within it, and refused where it is not.
+TEST_F(ProtocolTest, AddressesOfAnotherModuleAreTakenWithinReadableMemory) {
+  ForeignSender host;
+  ASSERT_TRUE(host.Loaded());
+  EXPECT_EQ(host.Text(h, wm::WM_WEB_NAVIGATE, "http://foreign/", 10), 100);
+  EXPECT_EQ(form->Url(), "http://foreign/");
+
+  form->MutableOpenFormSet().iOpenStat = OSNewWindow;
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  std::string record(sizeof rec, '\0');
+  WriteOpenNewFormSet(record.data(), rec);
+  const LRESULT opened =
+      host.TextAndBytes(h, wm::WM_FRAME_SHOW_URL_IN_NEW_FORM, "http://foreign-window/", record);
+  ASSERT_NE(opened, wm::kFailed);
+  auto* window = reinterpret_cast<TMainForm*>(opened);
+  ASSERT_TRUE(IsLiveForm(window));
+  EXPECT_EQ(window->Url(), "http://foreign-window/");
+
+  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  struct Reset {
+    ~Reset() { shell::SetScriptManagerFactory(nullptr); }
+  } reset;
+  std::string out(128, '#');
+  EXPECT_EQ(host.TextAndBytes(h, wm::WM_FRAME_RUN_SCRIPT, "begin i := ; end.", out),
+            wm::kScriptFailed);
+  EXPECT_STREQ(out.c_str(), ("[Error] (1:7): Unknown identifier 'i'\r\n" +
+                             win::WideToAnsi(L"编译有错误！")).c_str());
+
+  // A text without terminator is read up to the end of the readable memory, not beyond.
+  const Pages unterminated(PAGE_READONLY);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, unterminated.Address(), 10), 100);
+  EXPECT_EQ(form->Url(), std::string(4096, 'a'));
+  // Addresses that point nowhere readable (or writable, for the output) are refused untouched.
+  const Pages noAccess(PAGE_NOACCESS), readOnly(PAGE_READONLY), reserved(PAGE_NOACCESS, 0);
+  const std::string script = "fail here";
+  for (const WPARAM address : {noAccess.Address(), reserved.Address(), WPARAM(0x1000)}) {
+    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, address, 10), wm::kFailed);
+    EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SHOW_URL_IN_NEW_FORM, address, LPARAM(address)),
+              wm::kFailed);
+    EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, address, LPARAM(out.data())),
+              wm::kScriptFailed);
+  }
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+                           LPARAM(readOnly.Address())),
+            wm::kScriptFailed);
 }
 
 TEST_F(ProtocolTest, NavigateFromTheBlockChecksTheLength) {

@@ -1,6 +1,5 @@
 #include <map>
 
-#include "shell/CorvaneContext.h"
 #include "windows/FrameworkWindows.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
@@ -11,19 +10,6 @@ void __stdcall HostHandler(void*, HWND, void*, int, const char*, IAppContext*) {
 corvane::TProcWebBrowserEventEx Handler() {
   return {reinterpret_cast<void*>(&HostHandler), nullptr};
 }
-
-// A bag of window options of the library's own kind.
-class Options {
- public:
-  explicit Options(const std::map<std::string, std::string>& values)
-      : bag_(corvane::TControlParamsInf::Create()) {
-    for (const auto& [k, v] : values) bag_->SetParamValue(k.c_str(), v.c_str());
-  }
-  IControlParamsInf* operator&() { return bag_.get(); }
-
- private:
-  corvane::ComRef<corvane::TControlParamsInf> bag_;
-};
 
 class SecondaryWindowTest : public WindowsTest {
  protected:

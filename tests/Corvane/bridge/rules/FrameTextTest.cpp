@@ -41,8 +41,9 @@ TEST(FrameText, UrlRules) {
 
 TEST(FrameText, PageSourceCheck) {
   EXPECT_EQ(CheckPageSource(L"<html><body></body></html>"), SourceVerdict::LoadFailed);
-  const std::wstring cloud = L"<html><head><link href='https://pan.tamberk.net/x.css'></head><body>" +
-                             std::wstring(60, L' ') + L"<div class=\"error-404\">x</div></body></html>";
+  const std::wstring cloud =
+      L"<html><head><link href='https://pan.tamberk.net/x.css'></head><body>" +
+      std::wstring(60, L' ') + L"<div class=\"error-404\">x</div></body></html>";
   EXPECT_EQ(CheckPageSource(cloud), SourceVerdict::Retry);
   EXPECT_EQ(CheckPageSource(std::wstring(100, L'x')), SourceVerdict::None);
 }

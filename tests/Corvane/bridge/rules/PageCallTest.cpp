@@ -51,15 +51,17 @@ TEST(PageCall, ShowLayoutsOfEveryLength) {
   EXPECT_EQ(modal.windowData, L"data");
 
   const ShowRequest five = ReadShowRequest(
-      call({std::wstring(L"u"), false, std::int32_t(1), std::int32_t(2), std::wstring(L"Fixed=1;")}, 0), false);
+      call({std::wstring(L"u"), false, std::int32_t(1), std::int32_t(2), std::wstring(L"Fixed=1;")},
+           0),
+      false);
   EXPECT_FALSE(five.hasTitle);
   EXPECT_EQ(five.options, L"Fixed=1;");
 
-  const ShowRequest bubble = ReadShowRequest(
-      call({std::wstring(L"u"), false, std::int32_t(1), std::int32_t(2), std::wstring(L"B"), std::int32_t(4000),
-            std::wstring(L"Fixed=1;")},
-           0),
-      true);
+  const ShowRequest bubble =
+      ReadShowRequest(call({std::wstring(L"u"), false, std::int32_t(1), std::int32_t(2),
+                            std::wstring(L"B"), std::int32_t(4000), std::wstring(L"Fixed=1;")},
+                           0),
+                      true);
   EXPECT_EQ(bubble.autoCloseMs, 4000);
   EXPECT_EQ(bubble.options, L"Fixed=1;");
 }

@@ -25,7 +25,8 @@ TEST(TamberkUrl, PrefixTestsIgnoreCaseAndPositionTestsDoNot) {
       {L"http://tamberk://Close", TamberkCommand::None},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseTamberkUrl(c.url).command, c.command) << c.url;
-  EXPECT_EQ(ParseTamberkUrl(L"tamberk://DLL/" + std::wstring(2000, L'x')).rest.size(), kMaxTamberkRest);
+  EXPECT_EQ(ParseTamberkUrl(L"tamberk://DLL/" + std::wstring(2000, L'x')).rest.size(),
+            kMaxTamberkRest);
 }
 
 TEST(TamberkUrl, CommandTexts) {
@@ -39,17 +40,20 @@ TEST(TamberkUrl, CommandTexts) {
   EXPECT_EQ(set->key, L"theme");
   EXPECT_EQ(set->value, L"dark");
   // Without a key nothing is written.
-  for (const wchar_t* none : {L"tamberk://SetParams/theme", L"tamberk://SetParams/?x", L"tamberk://SetParams?x",
-                              L"tamberk://SetParams"})
+  for (const wchar_t* none : {L"tamberk://SetParams/theme", L"tamberk://SetParams/?x",
+                              L"tamberk://SetParams?x", L"tamberk://SetParams"})
     EXPECT_FALSE(ParseSetParams(none)) << none;
 }
 
 TEST(TamberkUrl, LibraryItemsAndWhichLibraryNamesAreRelative) {
-  EXPECT_EQ(SplitDllItems(L"my.dll/Run/a/b"), (std::vector<std::wstring>{L"my.dll", L"Run", L"a", L"b"}));
+  EXPECT_EQ(SplitDllItems(L"my.dll/Run/a/b"),
+            (std::vector<std::wstring>{L"my.dll", L"Run", L"a", L"b"}));
   EXPECT_EQ(SplitDllItems(L" my.dll / Run /\"a b\" c//"),
             (std::vector<std::wstring>{L"my.dll", L"Run", L"a b", L"c"}));
-  for (const wchar_t* ok : {L"my.dll", L"sub\\my.dll", L"a.b.dll"}) EXPECT_TRUE(IsRelativeLibraryName(ok)) << ok;
-  for (const wchar_t* bad : {L"", L"..\\x.dll", L"sub\\..\\..\\x.dll", L"C:\\Windows\\x.dll", L"C:x.dll",
-                             L"\\\\server\\share\\x.dll", L"\\x.dll", L"my.dll:stream", L"..", L"a..dll"})
+  for (const wchar_t* ok : {L"my.dll", L"sub\\my.dll", L"a.b.dll"})
+    EXPECT_TRUE(IsRelativeLibraryName(ok)) << ok;
+  for (const wchar_t* bad :
+       {L"", L"..\\x.dll", L"sub\\..\\..\\x.dll", L"C:\\Windows\\x.dll", L"C:x.dll",
+        L"\\\\server\\share\\x.dll", L"\\x.dll", L"my.dll:stream", L"..", L"a..dll"})
     EXPECT_FALSE(IsRelativeLibraryName(bad)) << bad;
 }

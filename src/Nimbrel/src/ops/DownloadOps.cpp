@@ -34,6 +34,10 @@ constexpr DWORD kFollowWaitMs = 500;
 constexpr std::int64_t kStaleStatusMs = 2000;
 // How long a follower waits for the first status of a block that was just created.
 constexpr DWORD kFirstStatusWaitMs = 1000;
+// Progress goes to the page (and the shared block) at most this often: the client notifies for
+// every chunk in the second half of each second, and each report waits for the main thread.
+// The stop flag is looked at on every notification all the same.
+constexpr ULONGLONG kProgressIntervalMs = 200;
 // How often a job waiting for a stopped job to let go of the file looks for its own
 // cancellation.
 constexpr DWORD kPredecessorPollMs = 250;
@@ -69,6 +73,7 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
   bool owner = true;
   bool listed = false;
   bool reportedEnd = false;
+  ULONGLONG lastProgress = 0;  // worker thread: when progress was last reported
   std::atomic<bool> stop{false};
   std::atomic<bool> abort{false};
   // Set once the worker thread no longer touches the file or its block.
@@ -149,14 +154,19 @@ void Notified(NotifyContext& context, const http::THttpDownloadInfo& info, BYTE&
         abort = 1;
         return;
       }
-      DownloadProgress progress;
-      progress.totalSize = info.Count;
-      progress.downloadedSize = info.WorkCount;
-      progress.speed = info.SpeedStr;
-      progress.leftTime = info.LeftTimeStr;
-      progress.timestamp = CreateTimeStampInt();
-      job.statusText = DownloadingStatus(job.identity, progress);
-      worker->ReportProgressWait(std::int32_t(info.WorkCount & 0xFFFFFFFF));
+      const ULONGLONG now = ::GetTickCount64();
+      if (job.lastProgress == 0 || now - job.lastProgress >= kProgressIntervalMs ||
+          info.WorkCount == info.Count) {
+        job.lastProgress = now;
+        DownloadProgress progress;
+        progress.totalSize = info.Count;
+        progress.downloadedSize = info.WorkCount;
+        progress.speed = info.SpeedStr;
+        progress.leftTime = info.LeftTimeStr;
+        progress.timestamp = CreateTimeStampInt();
+        job.statusText = DownloadingStatus(job.identity, progress);
+        worker->ReportProgressWait(std::int32_t(info.WorkCount & 0xFFFFFFFF));
+      }
       abort = job.stop ? 1 : 0;
       return;
     }

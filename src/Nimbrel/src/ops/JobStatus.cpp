@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "Json/JsonIntf.h"
+#include "Text/Utf.h"
 
 namespace nimbrel::ops {
 namespace {
@@ -19,13 +22,14 @@ void AddNames(const IJsonObjectPtr& status, const DownloadIdentity& id) {
   status->AddString(L"filename", id.filename);
 }
 
+// A status that another process published is taken only when it is strict JSON (the model also
+// reads lenient texts, and texts from outside are not to be trusted with that). The model parses
+// lazily: a member may turn out malformed only when it is read, so every use of a parsed status
+// stays inside a handler of the model's errors.
 IJsonObjectPtr ObjectOf(const std::wstring& text) {
-  try {
-    IJsonValuePtr value = JsonValueFromText(text);
-    if (value->Kind() == jvObject) return value->AsObject();
-  } catch (const std::exception&) {
-  }
-  return nullptr;
+  if (!nlohmann::json::accept(text::WideToUtf8(text))) return nullptr;
+  IJsonValuePtr value = JsonValueFromText(text);
+  return value->Kind() == jvObject ? value->AsObject() : nullptr;
 }
 
 }  // namespace
@@ -80,9 +84,9 @@ std::wstring ProgressText(std::int64_t downloaded, std::int64_t total) {
 
 PublishedStatus ReadPublishedStatus(const std::wstring& text) {
   PublishedStatus published;
-  IJsonObjectPtr status = ObjectOf(text);
-  if (!status) return published;
   try {
+    IJsonObjectPtr status = ObjectOf(text);
+    if (!status) return published;
     if (IJsonValuePtr step = status->Values(L"step")) published.step = step->AsString();
     if (IJsonValuePtr id = status->Values(L"processId")) {
       const std::int64_t value = id->AsInteger();
@@ -90,16 +94,20 @@ PublishedStatus ReadPublishedStatus(const std::wstring& text) {
     }
     if (IJsonValuePtr stamp = status->Values(L"timestamp")) published.timestamp = stamp->AsInteger();
   } catch (const std::exception&) {
-    // A member of another kind than expected: what was read so far stands.
+    // Malformed, or a member of another kind than expected: what was read so far stands.
   }
   return published;
 }
 
 std::optional<std::wstring> WithoutAbort(const std::wstring& text) {
-  IJsonObjectPtr status = ObjectOf(text);
-  if (!status) return std::nullopt;
-  status->SetBoolean(L"canAbort", false);
-  return status->ToString();
+  try {
+    IJsonObjectPtr status = ObjectOf(text);
+    if (!status) return std::nullopt;
+    status->SetBoolean(L"canAbort", false);
+    return status->ToString();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::wstring InstallEnd(bool success, const std::wstring& message, const std::wstring& installFile,

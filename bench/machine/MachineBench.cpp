@@ -57,7 +57,8 @@ int StartFixture(const std::string& portsFile) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
     return 0;
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   const std::wstring ports = L"Z:" + text::Utf8ToWide(portsFile);
@@ -78,7 +79,8 @@ void StopFixture(const std::string& portsFile) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
   }
@@ -164,8 +166,8 @@ bool DownloadJob(Plugin& plugin, const std::wstring& url, const std::wstring& fi
 }
 
 bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
-  const std::wstring url =
-      L"http://127.0.0.1:" + std::to_wstring(port) + L"/file/" + std::to_wstring(kBodySize) + L"/machine_bench.bin";
+  const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(port) + L"/file/" +
+                           std::to_wstring(kBodySize) + L"/machine_bench.bin";
   const std::wstring file = folder + L"download.bin";
   plugin.Call(L"HttpConfig", {{L"config", Encoded(L"{\"accessType\":\"direct\"}")}});
   http::ComRef<http::IHttpClient> client;
@@ -188,8 +190,8 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
     start = Clock::now();
     const bool finished = DownloadJob(plugin, url, file);
     if (!finished || FileSize(file) != kBodySize) {
-      std::printf("the download job failed (%d, %lld): %s\n", int(finished), (long long)FileSize(file),
-                  text::WideToUtf8(plugin.LastScript()).c_str());
+      std::printf("the download job failed (%d, %lld): %s\n", int(finished),
+                  (long long)FileSize(file), text::WideToUtf8(plugin.LastScript()).c_str());
 
       return false;
     }

@@ -47,13 +47,15 @@ std::wstring Switch(const std::wstring& arguments, const std::wstring& name) {
 void ReportPercent(const std::wstring& blockName, int percent) {
   HANDLE mapping = ::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, blockName.c_str());
   if (!mapping) return;
-  if (char* block = static_cast<char*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kBlockBytes))) {
+  if (char* block =
+          static_cast<char*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kBlockBytes))) {
     const std::string text(block, strnlen(block, kBlockBytes));
     const std::string updated = MakeKvPair("ProcessId", GetKvPairValue(text, "ProcessId", "0")) +
                                 MakeKvPair("Per", std::to_string(percent));
     if (updated.size() < kBlockBytes) std::memcpy(block, updated.c_str(), updated.size() + 1);
     ::UnmapViewOfFile(block);
-    if (HANDLE changed = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ShareMemEventName(blockName).c_str())) {
+    if (HANDLE changed =
+            ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ShareMemEventName(blockName).c_str())) {
       ::SetEvent(changed);
       ::CloseHandle(changed);
     }
@@ -75,7 +77,8 @@ int wmain() {
   }
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring blockName = nimbrel::ops::SharedBlockName(nimbrel::ops::kInstallBlockPrefix, self);
+  const std::wstring blockName =
+      nimbrel::ops::SharedBlockName(nimbrel::ops::kInstallBlockPrefix, self);
   const std::wstring percents = Switch(arguments, L"per");
   for (size_t start = 0; start < percents.size();) {
     size_t end = percents.find(L',', start);

@@ -29,7 +29,8 @@ std::string DescriptorFile(const std::string& plain) {
   des.EncryptEcb(reinterpret_cast<const std::uint8_t*>(body.data()),
                  reinterpret_cast<std::uint8_t*>(body.data()), whole);
   const auto digest = crypto::MD5String(body);
-  return crypto::ToHexUpper(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) +
+  return crypto::ToHexUpper(
+             std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) +
          body;
 }
 
@@ -45,8 +46,9 @@ TEST(CryptoMethods, DigestsCodesAndCiphersOfTexts) {
   EXPECT_EQ(page.Text(L"Base64Encode", {{L"str", L"中"}}), L"5Lit");
   EXPECT_EQ(page.Text(L"Base64Decode", {{L"str", L"5Lit"}}), L"中");
   // Of the code-page-936 bytes of the three texts.
-  EXPECT_EQ(page.Text(L"CreateAppKey", {{L"appId", L"a"}, {L"appSecret", L"b"}, {L"timeStamp", L"c"}}),
-            L"A9993E364706816ABA3E25717850C26C9CD0D89D");
+  EXPECT_EQ(
+      page.Text(L"CreateAppKey", {{L"appId", L"a"}, {L"appSecret", L"b"}, {L"timeStamp", L"c"}}),
+      L"A9993E364706816ABA3E25717850C26C9CD0D89D");
 
   const std::wstring plain = L"税务 data";
   const std::wstring withDefault = page.Text(L"AESEncrypt", {{L"data", plain}, {L"key", L""}});
@@ -72,13 +74,16 @@ TEST(SystemMethods, IdentifiersTimeStampsAndMachineFacts) {
   FILETIME asFileTime{};
   ::SystemTimeToFileTime(&local, &asFileTime);
   const int64_t localMillis =
-      ((int64_t(asFileTime.dwHighDateTime) << 32 | asFileTime.dwLowDateTime) - 116444736000000000ll) / 10000;
+      ((int64_t(asFileTime.dwHighDateTime) << 32 | asFileTime.dwLowDateTime) -
+       116444736000000000ll) /
+      10000;
   const int64_t stamp = std::stoll(page.Text(L"CreateTimeStamp"));
   EXPECT_LT(std::llabs(stamp - localMillis), 60000);  // local time, not UTC
 
   const std::wstring os = page.Text(L"GetOSInfo");
-  for (const wchar_t* member : {L"{\"version\":", L",\"win64\":", L",\"country\":\"", L",\"language\":\"",
-                                L",\"username\":\"", L",\"hostname\":\"", L",\"ip\":\""}) {
+  for (const wchar_t* member :
+       {L"{\"version\":", L",\"win64\":", L",\"country\":\"", L",\"language\":\"",
+        L",\"username\":\"", L",\"hostname\":\"", L",\"ip\":\""}) {
     EXPECT_NE(os.find(member), std::wstring::npos) << text::WideToUtf8(member + os);
   }
   EXPECT_EQ(nimbrel::ops::WindowsVersionName(6, 1), L"windows 7");
@@ -95,8 +100,9 @@ TEST(SystemMethods, IdentifiersTimeStampsAndMachineFacts) {
 TEST(PortalMethods, ApplicationDescriptorFilesAreReadByTag) {
   PageCalls page;
   testing_support::ScratchDir dir;
-  const std::string content = "<ROOT><VERSION>1.2</VERSION><SUBAPPNAME>\xD5\xF7\xCA\xD5</SUBAPPNAME>"
-                              "<ENABLE>True</ENABLE><VISIBLE>no</VISIBLE></ROOT>";
+  const std::string content =
+      "<ROOT><VERSION>1.2</VERSION><SUBAPPNAME>\xD5\xF7\xCA\xD5</SUBAPPNAME>"
+      "<ENABLE>True</ENABLE><VISIBLE>no</VISIBLE></ROOT>";
   ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"app.cfg", DescriptorFile(content)));
   EXPECT_EQ(page.Text(L"GetZQPortalAppInfo", {{L"filename", dir / L"app.cfg"}}),
             L"{\"version\":\"1.2\",\"appName\":\"征收\",\"enable\":true,\"visible\":false}");
@@ -137,7 +143,8 @@ TEST(PortalMethods, TheTaxpayerListComesFromTheLibraryBesideTheHostProgram) {
   const std::string trace = testing_support::ReadFileBytes(dir / found.cFileName);
   const auto ansi = [](const wchar_t* text) {
     std::string bytes(256, '\0');
-    bytes.resize(::WideCharToMultiByte(CP_ACP, 0, text, -1, bytes.data(), 256, nullptr, nullptr) - 1);
+    bytes.resize(::WideCharToMultiByte(CP_ACP, 0, text, -1, bytes.data(), 256, nullptr, nullptr) -
+                 1);
     return bytes;
   };
   EXPECT_NE(trace.find(ansi(L"[TNativeMethod.GetZQPortalNsrInfos]路径无效")), std::string::npos);

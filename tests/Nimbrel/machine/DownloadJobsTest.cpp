@@ -87,7 +87,8 @@ TEST_F(DownloadJobs, AStopWithoutAbortDropsThePartialFileAndTheNextJobWaitsForTh
   ASSERT_TRUE(Download(url, file, L"p", L"d"));
   ASSERT_TRUE(page.WaitForCalls(L"p"));
   // A running job keeps going; only its callbacks can be replaced.
-  EXPECT_TRUE(page.Bool(L"IsDownloading", {{L"url", url}, {L"onProgress", L"p"}, {L"onDone", L"d"}}));
+  EXPECT_TRUE(
+      page.Bool(L"IsDownloading", {{L"url", url}, {L"onProgress", L"p"}, {L"onDone", L"d"}}));
   EXPECT_FALSE(Download(url, dir / L"other.bin", L"", L""));
   EXPECT_FALSE(Download(url, file, L"p", L"d"));
   EXPECT_EQ(json::parse(Utf8(page.Text(L"GetAllDownloadUrls"))), json::array({Utf8(url)}));
@@ -112,7 +113,8 @@ TEST_F(DownloadJobs, AStopWithAbortKeepsThePartialFileForAResumeAlsoWithoutProgr
   const std::wstring file = dir / L"e.bin";
   ASSERT_TRUE(Download(FileUrl(L"?hold=100000"), file, L"", L"d"));
   ASSERT_TRUE(AwaitServerGet(name));
-  EXPECT_TRUE(page.Bool(L"StopDownload", {{L"url", FileUrl(L"?hold=100000")}, {L"abort", L"true"}}));
+  EXPECT_TRUE(
+      page.Bool(L"StopDownload", {{L"url", FileUrl(L"?hold=100000")}, {L"abort", L"true"}}));
   Release();
   const json stopped = page.Await(L"d");
   EXPECT_TRUE(stopped.value("isCancel", false)) << stopped.dump();
@@ -182,8 +184,9 @@ TEST_F(DownloadJobs, AnotherProcessFollowsTheDownloadThroughTheSharedBlockToItsE
 
 TEST_F(DownloadJobs, AFollowerReportsWhatItCannotFollowAndPassesOnlyCheckedJson) {
   const std::wstring file = dir / L"x.bin";
-  auto block = NewShareMemoryFile(nimbrel::ops::SharedBlockName(nimbrel::ops::kDownloadBlockPrefix, file),
-                                  kShareMemRead | kShareMemWrite, 10240);
+  auto block =
+      NewShareMemoryFile(nimbrel::ops::SharedBlockName(nimbrel::ops::kDownloadBlockPrefix, file),
+                         kShareMemRead | kShareMemWrite, 10240);
   const auto publish = [&](const std::wstring& text) {
     std::memcpy(block->Memory(), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
   };
@@ -205,7 +208,8 @@ TEST_F(DownloadJobs, AFollowerReportsWhatItCannotFollowAndPassesOnlyCheckedJson)
   const Case cases[] = {
       {L"{\"step\":\"downloading\",\"processId\":" + std::to_wstring(pi.dwProcessId) + L"}",
        L"[x.bin]尚未下载完成，但下载进程已结束。"},
-      {L"{\"step\":\"downloading\",\"processId\":0}", L"[x.bin]已经再下载，但无法获取到下载进程的进程句柄。"},
+      {L"{\"step\":\"downloading\",\"processId\":0}",
+       L"[x.bin]已经再下载，但无法获取到下载进程的进程句柄。"},
       {L"alert(1)//", L"[x.bin]已经再下载，但无法获取到下载进程的进程句柄。"},
   };
   int job = 0;
@@ -222,8 +226,8 @@ TEST_F(DownloadJobs, AFollowerReportsWhatItCannotFollowAndPassesOnlyCheckedJson)
           L", \"message\":\"'); alert(1); ('\"}");
   ASSERT_TRUE(Download(FileUrl(L"?case=json"), file, L"", L"dj"));
   ASSERT_TRUE(page.WaitForCalls(L"dj"));
-  EXPECT_EQ(page.CallsOf(L"dj")[0],
-            L"{\"step\":\"complete\",\"processId\":" + std::to_wstring(::GetCurrentProcessId()) +
-                L",\"message\":\"'); alert(1); ('\"}");
+  EXPECT_EQ(page.CallsOf(L"dj")[0], L"{\"step\":\"complete\",\"processId\":" +
+                                        std::to_wstring(::GetCurrentProcessId()) +
+                                        L",\"message\":\"'); alert(1); ('\"}");
   EXPECT_FALSE(win::FileExists(file));
 }

@@ -59,7 +59,8 @@ TEST_F(FileMethods, FileFactsOfChineseNamesThroughHostRelativeAndFullPaths) {
   EXPECT_TRUE(page.Bool(L"DirExists", {{L"dirname", Relative(L"数据")}}));
   EXPECT_FALSE(page.Bool(L"DirExists", {{L"dirname", Relative(L"数据\\报表.txt")}}));
   EXPECT_EQ(page.Text(L"GetFileSize", {{L"filename", dir / L"absent"}}), L"-1");
-  EXPECT_EQ(page.Text(L"GetFileVersion", {{L"filename", testing_support::ExeDir() + L"nimpub_helper.exe"}}),
+  EXPECT_EQ(page.Text(L"GetFileVersion",
+                      {{L"filename", testing_support::ExeDir() + L"nimpub_helper.exe"}}),
             L"1.2.3.4-test");
 
   // The last-write time as stored (UTC), as a date-time.
@@ -71,7 +72,8 @@ TEST_F(FileMethods, FileFactsOfChineseNamesThroughHostRelativeAndFullPaths) {
                                        nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(::SetFileTime(file.get(), nullptr, nullptr, &written));
   }
-  const auto modified = page.Call(L"GetFileLastModified", {{L"filename", Relative(L"数据\\报表.txt")}});
+  const auto modified =
+      page.Call(L"GetFileLastModified", {{L"filename", Relative(L"数据\\报表.txt")}});
   EXPECT_EQ(modified.mimeType, L"application/datetime");
   EXPECT_EQ(modified.body, "2021/03/04 05:06:07");
 }
@@ -113,15 +115,20 @@ TEST_F(FileMethods, TextsAreReadByTheirByteOrderMarkOrTheFlag) {
       {"\xFF\xFE\x2D\x4E\x41\x00", 6, L"false", L"中A"},
       {"\xEF\xBB\xBF\xE4\xB8\xAD", 6, L"false", L"中"},
       {"\xE4\xB8\xAD", 3, L"true", L"中"},
-      {"\xD6\xD0" "abc", 5, L"false", L"中abc"},  // code page 936
-      {"\xD6\xD0" "abc", 5, L"True", L"中abc"},   // only "true" is true
+      {"\xD6\xD0"
+       "abc",
+       5, L"false", L"中abc"},  // code page 936
+      {"\xD6\xD0"
+       "abc",
+       5, L"True", L"中abc"},                     // only "true" is true
       {"\xFF\xFE", 2, L"true", L"\xFFFD\xFFFD"},  // too short for a mark: decoded as UTF-8
       {"", 0, L"true", L""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes(dir / L"文本.txt", std::string(c.bytes, c.size)));
-    EXPECT_EQ(page.Text(L"GetFileStr", {{L"filename", Relative(L"文本.txt")}, {L"utf8", c.utf8Flag}}),
-              c.text)
+    EXPECT_EQ(
+        page.Text(L"GetFileStr", {{L"filename", Relative(L"文本.txt")}, {L"utf8", c.utf8Flag}}),
+        c.text)
         << c.bytes;
   }
   const auto missing = page.Call(L"GetFileStr", {{L"filename", dir / L"absent.txt"}});
@@ -141,16 +148,16 @@ TEST_F(FileMethods, TextsAreSavedInTheNamedCharacterSetWithoutMark) {
       {L"", "\xE4\xB8\xAD\xE6\x96\x87"},  // utf-8 when none is named
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(page.Bool(L"SaveStrToFile", {{L"filename", Relative(L"存.txt")},
-                                             {L"str", L"中文"},
-                                             {L"encoding", c.encoding}}))
+    EXPECT_TRUE(page.Bool(
+        L"SaveStrToFile",
+        {{L"filename", Relative(L"存.txt")}, {L"str", L"中文"}, {L"encoding", c.encoding}}))
         << c.encoding;
     EXPECT_EQ(ReadFileBytes(dir / L"存.txt"), c.bytes) << text::WideToUtf8(c.encoding);
   }
   // An unknown character set writes nothing: the file keeps what it held.
-  EXPECT_FALSE(page.Bool(L"SaveStrToFile", {{L"filename", Relative(L"存.txt")},
-                                            {L"str", L"x"},
-                                            {L"encoding", L"no-such-charset"}}));
+  EXPECT_FALSE(page.Bool(
+      L"SaveStrToFile",
+      {{L"filename", Relative(L"存.txt")}, {L"str", L"x"}, {L"encoding", L"no-such-charset"}}));
   EXPECT_EQ(ReadFileBytes(dir / L"存.txt"), "\xE4\xB8\xAD\xE6\x96\x87");
   EXPECT_FALSE(page.Bool(L"SaveStrToFile", {{L"filename", L""}, {L"str", L"x"}}));
 }
@@ -168,7 +175,8 @@ TEST_F(FileMethods, CopyRenameAndDelete) {
   EXPECT_TRUE(copy(L"True"));  // only "true" is true
   EXPECT_EQ(ReadFileBytes(dir / L"目标.txt"), "new");
 
-  EXPECT_TRUE(page.Bool(L"RenameFile", {{L"oldname", dir / L"目标.txt"}, {L"newname", dir / L"改名.txt"}}));
+  EXPECT_TRUE(
+      page.Bool(L"RenameFile", {{L"oldname", dir / L"目标.txt"}, {L"newname", dir / L"改名.txt"}}));
   EXPECT_EQ(ReadFileBytes(dir / L"改名.txt"), "new");
   EXPECT_TRUE(page.Bool(L"DeleteFile", {{L"filename", Relative(L"改名.txt")}}));
   EXPECT_FALSE(win::FileExists(dir / L"改名.txt"));
@@ -177,24 +185,26 @@ TEST_F(FileMethods, CopyRenameAndDelete) {
 
 TEST_F(FileMethods, ZipArchivesAreExtractedOnlyWhenEveryEntryStaysInside) {
   using zip_test::BuildEntry;
-  ASSERT_TRUE(WriteFileBytes(dir / L"good.zip",
-                             zip_test::BuildZip({BuildEntry{"a/b.txt", "ab"},
-                                                 BuildEntry{"\xE4\xB8\xAD.txt", "zh"}})));
-  EXPECT_TRUE(page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"good.zip"}, {L"desDir", dir / L"out"}}));
+  ASSERT_TRUE(WriteFileBytes(
+      dir / L"good.zip",
+      zip_test::BuildZip({BuildEntry{"a/b.txt", "ab"}, BuildEntry{"\xE4\xB8\xAD.txt", "zh"}})));
+  EXPECT_TRUE(
+      page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"good.zip"}, {L"desDir", dir / L"out"}}));
   EXPECT_EQ(ReadFileBytes(dir / L"out\\a\\b.txt"), "ab");
   EXPECT_EQ(ReadFileBytes(dir / L"out\\中.txt"), "zh");
 
   for (const char* hostile : {"../escaped.txt", "a/../../escaped.txt", "C:/escaped.txt",
                               "/escaped.txt", "\\\\srv\\share\\escaped.txt"}) {
-    ASSERT_TRUE(WriteFileBytes(dir / L"slip.zip",
-                               zip_test::BuildZip({BuildEntry{"first.txt", "1"},
-                                                   BuildEntry{hostile, "evil"}})));
-    EXPECT_FALSE(page.Bool(L"ExtractZipFile",
-                           {{L"zipFile", dir / L"slip.zip"}, {L"desDir", dir / L"slip"}}))
+    ASSERT_TRUE(WriteFileBytes(
+        dir / L"slip.zip",
+        zip_test::BuildZip({BuildEntry{"first.txt", "1"}, BuildEntry{hostile, "evil"}})));
+    EXPECT_FALSE(
+        page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"slip.zip"}, {L"desDir", dir / L"slip"}}))
         << hostile;
     EXPECT_FALSE(win::FileExists(dir / L"escaped.txt")) << hostile;
     EXPECT_FALSE(win::FileExists(dir / L"slip\\first.txt")) << hostile;
   }
   EXPECT_FALSE(page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"good.zip"}, {L"desDir", L""}}));
-  EXPECT_FALSE(page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"absent.zip"}, {L"desDir", dir / L"x"}}));
+  EXPECT_FALSE(
+      page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"absent.zip"}, {L"desDir", dir / L"x"}}));
 }

@@ -88,8 +88,9 @@ TEST_F(FolderMethods, WalksNeverEnterALinkedFolder) {
   EXPECT_NE(listing.find(L"{\"name\":\"link\",\"type\":\"dir\",\"link\":true}"), std::wstring::npos)
       << text::WideToUtf8(listing);
   const std::wstring summary = page.Text(L"GetDirInfos", {{L"dirname", dir / L"tree"}});
-  EXPECT_NE(summary.find(L"\"filesCount\":3,\"filesSize\":6,\"filesSizeStr\":\"6.00B\",\"dirsCount\":2}"),
-            std::wstring::npos)
+  EXPECT_NE(
+      summary.find(L"\"filesCount\":3,\"filesSize\":6,\"filesSizeStr\":\"6.00B\",\"dirsCount\":2}"),
+      std::wstring::npos)
       << text::WideToUtf8(summary);
 
   EXPECT_TRUE(CopyDir(dir / L"tree", dir / L"拷贝", L"false"));
@@ -124,8 +125,9 @@ TEST_F(FolderMethods, FolderListingSummaryAndRemoval) {
   const std::wstring head =
       L"{\"name\":\"树\",\"readonly\":false,\"hidden\":false,\"sysfile\":false,\"time\":";
   EXPECT_EQ(summary.substr(0, head.size()), head);
-  EXPECT_NE(summary.find(L"\"filesCount\":3,\"filesSize\":6,\"filesSizeStr\":\"6.00B\",\"dirsCount\":1}"),
-            std::wstring::npos);
+  EXPECT_NE(
+      summary.find(L"\"filesCount\":3,\"filesSize\":6,\"filesSizeStr\":\"6.00B\",\"dirsCount\":1}"),
+      std::wstring::npos);
   EXPECT_EQ(page.Text(L"GetDirInfos", {{L"dirname", dir / L"无"}}), L"null");
 
   page.Call(L"EmptyDir", {{L"dirname", dir / L"树"}, {L"recursive", L"false"}});
@@ -173,12 +175,13 @@ TEST_F(FolderMethods, ShellLinksAreMadeReadAndRetargeted) {
                                         {L"programArg", L"-x"},
                                         {L"desc", L"说明"}}));
   EXPECT_EQ(page.Text(L"GetPathFromLink", {{L"linkfile", dir / L"快捷.LNK"}}), program);
-  EXPECT_EQ(page.Text(L"GetWorkPathFromLink", {{L"linkfile", dir / L"快捷.LNK"}}),
-            dir / L"程序\\");
-  EXPECT_TRUE(page.Bool(L"SetPathOfLink", {{L"linkfile", dir / L"快捷.LNK"}, {L"path", dir / L"other.exe"}}));
+  EXPECT_EQ(page.Text(L"GetWorkPathFromLink", {{L"linkfile", dir / L"快捷.LNK"}}), dir / L"程序\\");
+  EXPECT_TRUE(page.Bool(L"SetPathOfLink",
+                        {{L"linkfile", dir / L"快捷.LNK"}, {L"path", dir / L"other.exe"}}));
   EXPECT_EQ(page.Text(L"GetPathFromLink", {{L"linkfile", dir / L"快捷.LNK"}}), dir / L"other.exe");
 
-  EXPECT_FALSE(page.Bool(L"CreateLink", {{L"linkfile", dir / L"a.url"}, {L"programPath", program}}));
+  EXPECT_FALSE(
+      page.Bool(L"CreateLink", {{L"linkfile", dir / L"a.url"}, {L"programPath", program}}));
   EXPECT_FALSE(win::FileExists(dir / L"a.url"));
   EXPECT_EQ(page.Text(L"GetPathFromLink", {{L"linkfile", dir / L"other.exe"}}), L"");
 }

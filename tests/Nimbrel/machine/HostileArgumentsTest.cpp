@@ -30,12 +30,12 @@ void LayOut(const std::wstring& host) {
   ASSERT_TRUE(win::CreateFolderTree(host + L"victim"));
   ASSERT_TRUE(WriteFileBytes(host + L"victim\\own.txt", "own"));
   ASSERT_TRUE(WriteFileBytes(host + L"good.zip", zip_test::BuildZip({BuildEntry{"g.txt", "g"}})));
-  ASSERT_TRUE(WriteFileBytes(host + L"slip.zip",
-                             zip_test::BuildZip({BuildEntry{"ok.txt", "1"},
-                                                 BuildEntry{"../sentinel/a.txt", "evil"}})));
-  ASSERT_TRUE(WriteFileBytes(host + L"abs.zip",
-                             zip_test::BuildZip({BuildEntry{
-                                 text::WideToUtf8(host) + "sentinel\\a.txt", "evil"}})));
+  ASSERT_TRUE(WriteFileBytes(
+      host + L"slip.zip",
+      zip_test::BuildZip({BuildEntry{"ok.txt", "1"}, BuildEntry{"../sentinel/a.txt", "evil"}})));
+  ASSERT_TRUE(WriteFileBytes(
+      host + L"abs.zip",
+      zip_test::BuildZip({BuildEntry{text::WideToUtf8(host) + "sentinel\\a.txt", "evil"}})));
   // Through the link below the target folder into the sentinel.
   ASSERT_TRUE(WriteFileBytes(host + L"through.zip",
                              zip_test::BuildZip({BuildEntry{"link/a.txt", "evil"}})));
@@ -59,7 +59,8 @@ TEST(HostileArguments, DISABLED_Child) {
       {L"RemoveDir", {{L"dirname", L"sentinel\\.."}}},
       {L"RemoveDir", {{L"dirname", host}}},
       {L"RemoveDir", {{L"dirname", longPath}}},
-      {L"CopyDir", {{L"srcDir", L"sentinel"}, {L"desDir", L"sentinel\\copy"}, {L"ignoreIfExists", L"false"}}},
+      {L"CopyDir",
+       {{L"srcDir", L"sentinel"}, {L"desDir", L"sentinel\\copy"}, {L"ignoreIfExists", L"false"}}},
       {L"CopyDir", {{L"srcDir", L""}, {L"desDir", L"sentinel"}}},
       {L"CopyDir", {{L"srcDir", L"victim"}, {L"desDir", L""}}},
       {L"ExtractZipFile", {{L"zipFile", host + L"slip.zip"}, {L"desDir", host + L"out"}}},
@@ -87,7 +88,8 @@ TEST(HostileArguments, DISABLED_Child) {
   page.Call(L"RemoveDir", {{L"dirname", L"victim"}});
   // Oversized values are taken or refused whole, nothing else happens.
   const std::wstring huge(1 << 20, L'值');
-  page.Call(L"SetIniValue", {{L"filename", L"big.ini"}, {L"section", L"s"}, {L"key", L"k"}, {L"value", huge}});
+  page.Call(L"SetIniValue",
+            {{L"filename", L"big.ini"}, {L"section", L"s"}, {L"key", L"k"}, {L"value", huge}});
   page.Call(L"CopyStrToClip", {{L"str", huge}});
   page.Call(L"GetFilesOfDir", {{L"dirname", longPath}});
   page.Call(L"GetDirInfos", {{L"dirname", longPath}});

@@ -30,7 +30,8 @@ class InstallJobs : public ::testing::Test {
     return path;
   }
   bool Install(const std::wstring& file, const std::wstring& cmdline, const std::wstring& onDone) {
-    return page.Bool(L"Install", {{L"installFile", file}, {L"cmdline", cmdline}, {L"onDone", onDone}});
+    return page.Bool(L"Install",
+                     {{L"installFile", file}, {L"cmdline", cmdline}, {L"onDone", onDone}});
   }
   bool SilentInstall(const std::wstring& file, const std::wstring& cmdline,
                      const std::wstring& onProgress, const std::wstring& onDone) {
@@ -86,10 +87,12 @@ TEST_F(InstallJobs, ARunningInstallIsFoundAndTakesTheNewCallback) {
   Hold hold;
   const std::wstring cmdline = L"/hold=" + hold.Name();
   ASSERT_TRUE(Install(setup, cmdline, L"first"));
-  EXPECT_TRUE(page.Bool(L"IsInstalling", {{L"cmdline", setup + L"_" + cmdline}, {L"onDone", L"second"}}));
+  EXPECT_TRUE(
+      page.Bool(L"IsInstalling", {{L"cmdline", setup + L"_" + cmdline}, {L"onDone", L"second"}}));
   EXPECT_TRUE(Install(setup, cmdline, L"third"));
-  EXPECT_EQ(json::parse(Utf8(page.Text(L"GetAllInstallInfos"))),
-            json::array({{{"silent", false}, {"installFile", Utf8(setup)}, {"cmdline", Utf8(cmdline)}}}));
+  EXPECT_EQ(
+      json::parse(Utf8(page.Text(L"GetAllInstallInfos"))),
+      json::array({{{"silent", false}, {"installFile", Utf8(setup)}, {"cmdline", Utf8(cmdline)}}}));
   hold.Release();
   EXPECT_TRUE(page.Await(L"third").value("success", false));
   EXPECT_TRUE(page.CallsOf(L"first").empty());
@@ -119,9 +122,10 @@ TEST_F(InstallJobs, ASilentInstallReportsThePercentagesOfItsBlock) {
 
 TEST(InstallChild, DISABLED_SilentOwner) {
   JobPage page;
-  ASSERT_TRUE(page.Bool(L"SilentInstall", {{L"installFile", testing_support::EnvVar(L"CORVANE_INSTALLER")},
-                                           {L"cmdline", testing_support::EnvVar(L"CORVANE_CMDLINE")},
-                                           {L"onDone", L"d"}}));
+  ASSERT_TRUE(
+      page.Bool(L"SilentInstall", {{L"installFile", testing_support::EnvVar(L"CORVANE_INSTALLER")},
+                                   {L"cmdline", testing_support::EnvVar(L"CORVANE_CMDLINE")},
+                                   {L"onDone", L"d"}}));
   nimbrel_test::PumpUntil([&] { return !page.CallsOf(L"d").empty(); });
   EXPECT_TRUE(page.Received(L"d").value("success", false));
 }
@@ -131,9 +135,11 @@ TEST_F(InstallJobs, AnotherProcessRunningTheSameInstallerIsFollowedNotRepeated) 
   Hold hold;
   win::UniqueHandle owner(testing_support::StartTestInChild(
       "InstallChild.DISABLED_SilentOwner",
-      {{{L"CORVANE_INSTALLER", tool}, {L"CORVANE_CMDLINE", L"/hold=" + hold.Name() + L" /per=40,100"}}}));
+      {{{L"CORVANE_INSTALLER", tool},
+        {L"CORVANE_CMDLINE", L"/hold=" + hold.Name() + L" /per=40,100"}}}));
   ASSERT_TRUE(owner);
-  ASSERT_TRUE(nimbrel_test::PumpUntil([&] { return !JournalLines(dir.path(), L"Shared").empty(); }));
+  ASSERT_TRUE(
+      nimbrel_test::PumpUntil([&] { return !JournalLines(dir.path(), L"Shared").empty(); }));
   ASSERT_TRUE(SilentInstall(tool, L"/other", L"p", L"d"));
   hold.Release();
   EXPECT_TRUE(page.Await(L"d").value("success", false)) << page.Received(L"d").dump();

@@ -20,7 +20,8 @@ std::pair<std::wstring, nlohmann::json> TwoValues(const std::wstring& arguments)
   const size_t comma = arguments.find(L',');
   const std::wstring first = arguments.substr(0, comma);
   std::wstring second = comma == std::wstring::npos ? L"" : arguments.substr(comma + 1);
-  if (!second.empty() && second.front() == L'\'') return {first, text::WideToUtf8(second.substr(1, second.size() - 2))};
+  if (!second.empty() && second.front() == L'\'')
+    return {first, text::WideToUtf8(second.substr(1, second.size() - 2))};
   return {first, nlohmann::json::parse(text::WideToUtf8(second), nullptr, false)};
 }
 

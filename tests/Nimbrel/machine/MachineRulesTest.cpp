@@ -40,19 +40,23 @@ TEST(PathTexts, SplitPathsAsThePagesKnowThem) {
 TEST(PathTexts, SharedBlockNamesFoldTheFileName) {
   EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:/Soft/A.exe"), L"download_c__soft_a.exe");
   EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:\\Soft\\A.exe"), L"download_c__soft_a.exe");
-  EXPECT_EQ(SharedBlockName(kInstallBlockPrefix, L"D:\\\\x\\\\\\Setup.EXE"), L"inno_d__x_setup.exe");
-  EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:\\软件\\安装.exe"), L"download_c__软件_安装.exe");
+  EXPECT_EQ(SharedBlockName(kInstallBlockPrefix, L"D:\\\\x\\\\\\Setup.EXE"),
+            L"inno_d__x_setup.exe");
+  EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:\\软件\\安装.exe"),
+            L"download_c__软件_安装.exe");
 }
 
 TEST(CommandTexts, TheProgramIsQuotedSoABlankCannotSplitIt) {
-  EXPECT_EQ(QuotedCommandLine(L"C:\\My Tools\\app.exe", L"  a b  "), L"\"C:\\My Tools\\app.exe\" a b");
+  EXPECT_EQ(QuotedCommandLine(L"C:\\My Tools\\app.exe", L"  a b  "),
+            L"\"C:\\My Tools\\app.exe\" a b");
   EXPECT_EQ(QuotedCommandLine(L" \"C:\\x.exe\" ", L""), L"\"C:\\x.exe\" ");
 }
 
 TEST(CommandTexts, ARestartQuotesEverythingAndRefusesWhatQuotesCannotHold) {
   EXPECT_EQ(RestartParameters(42, L"C:\\P Q\\App.exe", {L"a b", L"x&y|z<>^()"}),
             L"/c taskkill /f /PID 42 & start \"\" \"C:\\P Q\\App.exe\" \"a b\" \"x&y|z<>^()\"");
-  EXPECT_EQ(RestartParameters(1, L"C:\\App.exe", {}), L"/c taskkill /f /PID 1 & start \"\" \"C:\\App.exe\"");
+  EXPECT_EQ(RestartParameters(1, L"C:\\App.exe", {}),
+            L"/c taskkill /f /PID 1 & start \"\" \"C:\\App.exe\"");
   for (const wchar_t* hostile : {L"a\" & calc & \"", L"%COMSPEC%", L"!x!", L"a\nb", L"a\rb"}) {
     EXPECT_FALSE(RestartParameters(1, L"C:\\App.exe", {L"ok", hostile})) << hostile;
     EXPECT_FALSE(RestartParameters(1, std::wstring(L"C:\\") + hostile + L".exe", {})) << hostile;
@@ -78,7 +82,8 @@ TEST(JobStatus, StatusObjectsHaveTheirMembersInOrder) {
             L"\"filename\":\"C:\\\\Soft\\\\A.exe\"}");
   DownloadProgress progress{6000000000ll, 1500000000ll, L"1.00MB/s", L"00:01:02", 1700000000123ll};
   EXPECT_EQ(DownloadingStatus(id, progress),
-            L"{\"step\":\"downloading\",\"processId\":1234,\"canAbort\":true,\"url\":\"http:\\/\\/h\\/a?x=1\","
+            L"{\"step\":\"downloading\",\"processId\":1234,\"canAbort\":true,\"url\":\"http:\\/\\/"
+            L"h\\/a?x=1\","
             L"\"filename\":\"C:\\\\Soft\\\\A.exe\",\"totalSize\":6000000000,"
             L"\"downloadedSize\":1500000000,\"progress\":\"25.00\",\"progressMax\":\"100\","
             L"\"speed\":\"1.00MB\\/s\",\"leftTime\":\"00:01:02\",\"timestamp\":1700000000123}");
@@ -89,9 +94,10 @@ TEST(JobStatus, StatusObjectsHaveTheirMembersInOrder) {
             L"\"message\":\"完成\",\"totalSize\":10,\"isCancel\":false}");
   EXPECT_EQ(ProgressText(0, 0), L"0");
   EXPECT_EQ(ProgressText(1, 3), L"33.33");
-  EXPECT_EQ(InstallEnd(false, L"安装失败。", L"D:\\x\\Setup.exe", L"/S"),
-            L"{\"success\":false,\"message\":\"安装失败。\",\"installFile\":\"D:\\\\x\\\\Setup.exe\","
-            L"\"cmdline\":\"\\/S\"}");
+  EXPECT_EQ(
+      InstallEnd(false, L"安装失败。", L"D:\\x\\Setup.exe", L"/S"),
+      L"{\"success\":false,\"message\":\"安装失败。\",\"installFile\":\"D:\\\\x\\\\Setup.exe\","
+      L"\"cmdline\":\"\\/S\"}");
   EXPECT_EQ(InstallProgress(L"a.exe", L"", 30),
             L"{\"installFile\":\"a.exe\",\"cmdline\":\"\",\"progress\":30,\"progressMax\":100}");
 }

@@ -12,11 +12,10 @@ using nlohmann::json;
 
 TEST(MultipartJobs, PostsTheFormBodyByteForByteAndGets) {
   JobPage page;
-  ASSERT_TRUE(page.Bool(L"PostMultipartFormData",
-                        {{L"url", http_test::HttpUrl(L"/echo/post")},
-                         {L"header", L"{\"X-Extra\":\"1\"}"},
-                         {L"data", L"{\"a\":\"1\",\"名\":\"值\"}"},
-                         {L"onDone", L"d"}}));
+  ASSERT_TRUE(page.Bool(L"PostMultipartFormData", {{L"url", http_test::HttpUrl(L"/echo/post")},
+                                                   {L"header", L"{\"X-Extra\":\"1\"}"},
+                                                   {L"data", L"{\"a\":\"1\",\"名\":\"值\"}"},
+                                                   {L"onDone", L"d"}}));
   ASSERT_TRUE(page.WaitForCalls(L"d"));
   const auto [ok, echo] = TwoValues(page.CallsOf(L"d")[0]);
   EXPECT_EQ(ok, L"true");
@@ -28,14 +27,15 @@ TEST(MultipartJobs, PostsTheFormBodyByteForByteAndGets) {
   ASSERT_EQ(type.rfind("multipart/form-data; boundary=", 0), 0u) << type;
   const std::string boundary = type.substr(30, type.find(';', 30) - 30);
   EXPECT_EQ(boundary.size(), 17u);
-  EXPECT_EQ(echo.value("body", ""),
-            "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" +
-                boundary + "\r\nContent-Disposition: form-data; name=\"\xE5\x90\x8D\"\r\n\r\n\xE5\x80\xBC\r\n--" +
-                boundary + "--\r\n");
+  EXPECT_EQ(
+      echo.value("body", ""),
+      "--" + boundary + "\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--" + boundary +
+          "\r\nContent-Disposition: form-data; name=\"\xE5\x90\x8D\"\r\n\r\n\xE5\x80\xBC\r\n--" +
+          boundary + "--\r\n");
 
-  ASSERT_TRUE(page.Bool(L"GetMultipartFormData", {{L"url", http_test::HttpUrl(L"/echo/get")},
-                                                  {L"header", L"not json"},
-                                                  {L"onDone", L"g"}}));
+  ASSERT_TRUE(page.Bool(
+      L"GetMultipartFormData",
+      {{L"url", http_test::HttpUrl(L"/echo/get")}, {L"header", L"not json"}, {L"onDone", L"g"}}));
   ASSERT_TRUE(page.WaitForCalls(L"g"));
   const auto [gotOk, got] = TwoValues(page.CallsOf(L"g")[0]);
   EXPECT_EQ(gotOk, L"true");
@@ -45,8 +45,9 @@ TEST(MultipartJobs, PostsTheFormBodyByteForByteAndGets) {
 
 TEST(MultipartJobs, AFailedRequestGivesFalseAndTheErrorText) {
   JobPage page;
-  ASSERT_TRUE(page.Bool(L"PostMultipartFormData",
-                        {{L"url", L"http://127.0.0.1:9/refused"}, {L"data", L"{}"}, {L"onDone", L"d"}}));
+  ASSERT_TRUE(
+      page.Bool(L"PostMultipartFormData",
+                {{L"url", L"http://127.0.0.1:9/refused"}, {L"data", L"{}"}, {L"onDone", L"d"}}));
   ASSERT_TRUE(page.WaitForCalls(L"d"));
   const auto [ok, error] = TwoValues(page.CallsOf(L"d")[0]);
   EXPECT_EQ(ok, L"false");

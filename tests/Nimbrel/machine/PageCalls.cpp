@@ -81,8 +81,7 @@ void Collect(const std::wstring& folder, const std::wstring& prefix,
         Collect(folder + L"\\" + name, prefix + name + L"\\", files);
       }
     } else {
-      files.emplace_back(prefix + name,
-                         testing_support::ReadFileBytes(folder + L"\\" + name));
+      files.emplace_back(prefix + name, testing_support::ReadFileBytes(folder + L"\\" + name));
     }
   } while (::FindNextFileW(find.get(), &data));
 }

@@ -73,12 +73,12 @@ TEST_F(ProcessMethods, ShellExecuteAndExecAndWaitStartPrograms) {
   EXPECT_TRUE(page.Bool(L"ExecAndWait", {{L"exefile", program}, {L"cmdline", L"x y"}}));
   EXPECT_EQ(JournalLines(dir / L"执行\\", L"Recorder"),
             std::vector<std::string>{"run.exe|x y|" + Utf8(dir / L"执行") + "\r"});
-  EXPECT_TRUE(page.Bool(L"ShellExecute", {{L"opera", L"open"},
-                                          {L"filename", program},
-                                          {L"params", L"p"},
-                                          {L"dir", dir.path()}}));
+  EXPECT_TRUE(page.Bool(
+      L"ShellExecute",
+      {{L"opera", L"open"}, {L"filename", program}, {L"params", L"p"}, {L"dir", dir.path()}}));
   EXPECT_EQ(Journal(dir / L"执行\\", 2).size(), 2u);
-  EXPECT_FALSE(page.Bool(L"ShellExecute", {{L"opera", L"open"}, {L"filename", dir / L"absent.exe"}}));
+  EXPECT_FALSE(
+      page.Bool(L"ShellExecute", {{L"opera", L"open"}, {L"filename", dir / L"absent.exe"}}));
   EXPECT_FALSE(page.Bool(L"ExecAndWait", {{L"exefile", dir / L"absent.exe"}}));
 }
 
@@ -95,7 +95,8 @@ TEST_F(ProcessMethods, ProcessesAreFoundAndEndedByTheirProgramPath) {
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
 
   EXPECT_EQ(page.Text(L"GetProcessID", {{L"procname", helper}}), std::to_wstring(pi.dwProcessId));
-  EXPECT_EQ(page.Text(L"GetProcessFile", {{L"processid", std::to_wstring(pi.dwProcessId)}}), helper);
+  EXPECT_EQ(page.Text(L"GetProcessFile", {{L"processid", std::to_wstring(pi.dwProcessId)}}),
+            helper);
   EXPECT_TRUE(page.Bool(L"KillProcess", {{L"procname", helper}}));
   EXPECT_EQ(::WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
   EXPECT_EQ(page.Text(L"GetProcessID", {{L"procname", helper}}), L"0");
@@ -116,7 +117,8 @@ TEST_F(ProcessMethods, OnlyLibrariesThatPagesLoadedCanBeFreedByPages) {
 
   const std::wstring kernel =
       std::to_wstring(int32_t(reinterpret_cast<UINT_PTR>(::GetModuleHandleW(L"kernel32.dll"))));
-  for (const std::wstring& value : {kernel, std::wstring(L"abc"), std::wstring(L"0"), std::wstring(L"32")}) {
+  for (const std::wstring& value :
+       {kernel, std::wstring(L"abc"), std::wstring(L"0"), std::wstring(L"32")}) {
     EXPECT_FALSE(page.Bool(L"FreeLibrary", {{L"libModule", value}})) << Utf8(value);
   }
   EXPECT_TRUE(::GetModuleHandleW(L"kernel32.dll"));
@@ -140,7 +142,8 @@ TEST_F(ProcessMethods, EnvironmentAndTheHostProgram) {
   int count = 0;
   LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::wstring expected = L"[";
-  for (int i = 1; i < count; ++i) expected += (i > 1 ? L",\"" : L"\"") + std::wstring(argv[i]) + L"\"";
+  for (int i = 1; i < count; ++i)
+    expected += (i > 1 ? L",\"" : L"\"") + std::wstring(argv[i]) + L"\"";
   ::LocalFree(argv);
   ASSERT_GT(count, 1);
   EXPECT_EQ(page.Text(L"GetCommandLine"), expected + L"]");
@@ -162,9 +165,9 @@ TEST(ProcessRestart, DISABLED_RestartChild) {
     nimbrel_test::PumpUntil([] { return false; });
     return;
   }
-  testing_support::WriteFileBytes(folder + L"second.txt",
-                                  text::WideToUtf8(::GetCommandLineW()) + "|" +
-                                      std::to_string(::GetCurrentProcessId()));
+  testing_support::WriteFileBytes(
+      folder + L"second.txt",
+      text::WideToUtf8(::GetCommandLineW()) + "|" + std::to_string(::GetCurrentProcessId()));
 }
 
 TEST(ProcessRestart, TheHostProgramIsEndedAndStartedAgainWithItsParameters) {
@@ -177,5 +180,6 @@ TEST(ProcessRestart, TheHostProgramIsEndedAndStartedAgainWithItsParameters) {
   const std::string second = testing_support::ReadFileBytes(dir / L"second.txt");
   EXPECT_NE(second.find("--gtest_filter=ProcessRestart.DISABLED_RestartChild"), std::string::npos)
       << second;
-  EXPECT_NE(second.substr(second.find('|') + 1), testing_support::ReadFileBytes(dir / L"first.txt"));
+  EXPECT_NE(second.substr(second.find('|') + 1),
+            testing_support::ReadFileBytes(dir / L"first.txt"));
 }

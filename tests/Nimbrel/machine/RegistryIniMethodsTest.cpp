@@ -21,9 +21,11 @@ class RegistryMethods : public ::testing::Test {
  protected:
   void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
   PageCalls page;
-  const std::wstring key = L"Software\\CorvaneMachineTest" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring key =
+      L"Software\\CorvaneMachineTest" + std::to_wstring(::GetCurrentProcessId());
   bool Set(const std::wstring& name, const std::wstring& value, const wchar_t* root = L"1") {
-    return page.Bool(L"SetRegKeyValue", {{L"root", root}, {L"keyname", key + L"\\" + name}, {L"keyvalue", value}});
+    return page.Bool(L"SetRegKeyValue",
+                     {{L"root", root}, {L"keyname", key + L"\\" + name}, {L"keyvalue", value}});
   }
   std::wstring Get(const std::wstring& name, const wchar_t* root = L"1") {
     return page.Text(L"GetRegKeyValue", {{L"root", root}, {L"keyname", key + L"\\" + name}});
@@ -85,26 +87,33 @@ TEST(IniMethods, SectionsKeysAndValuesInChineseAndAtLength) {
   PageCalls page;
   testing_support::ScratchDir dir;
   const std::wstring file = dir / L"配置.ini";
-  const auto set = [&](const std::wstring& section, const std::wstring& key, const std::wstring& value) {
-    return page.Bool(L"SetIniValue",
-                     {{L"filename", file}, {L"section", section}, {L"key", key}, {L"value", value}});
+  const auto set = [&](const std::wstring& section, const std::wstring& key,
+                       const std::wstring& value) {
+    return page.Bool(
+        L"SetIniValue",
+        {{L"filename", file}, {L"section", section}, {L"key", key}, {L"value", value}});
   };
   const std::wstring longValue(5000, L'长');
   EXPECT_TRUE(set(L"常规", L"名称", L"税务"));
   EXPECT_TRUE(set(L"常规", L"长", longValue));
   EXPECT_TRUE(set(L"B", L"k", L"v"));
   EXPECT_EQ(page.Text(L"GetIniSections", {{L"filename", file}}), L"[\"常规\",\"B\"]");
-  EXPECT_EQ(page.Text(L"GetIniValue", {{L"filename", file}, {L"section", L"常规"}, {L"key", L"名称"}}),
-            L"税务");
-  EXPECT_EQ(page.Text(L"GetIniValue", {{L"filename", file}, {L"section", L"常规"}, {L"key", L"长"}}),
-            longValue);
-  EXPECT_EQ(page.Text(L"GetIniValue",
-                      {{L"filename", file}, {L"section", L"B"}, {L"key", L"none"}, {L"def", L"缺省"}}),
-            L"缺省");
-  EXPECT_EQ(page.Text(L"GetIniSectionValues", {{L"filename", file}, {L"section", L"常规"}}),
-            L"[{\"key\":\"名称\",\"value\":\"税务\"},{\"key\":\"长\",\"value\":\"" + longValue + L"\"}]");
+  EXPECT_EQ(
+      page.Text(L"GetIniValue", {{L"filename", file}, {L"section", L"常规"}, {L"key", L"名称"}}),
+      L"税务");
+  EXPECT_EQ(
+      page.Text(L"GetIniValue", {{L"filename", file}, {L"section", L"常规"}, {L"key", L"长"}}),
+      longValue);
+  EXPECT_EQ(
+      page.Text(L"GetIniValue",
+                {{L"filename", file}, {L"section", L"B"}, {L"key", L"none"}, {L"def", L"缺省"}}),
+      L"缺省");
+  EXPECT_EQ(
+      page.Text(L"GetIniSectionValues", {{L"filename", file}, {L"section", L"常规"}}),
+      L"[{\"key\":\"名称\",\"value\":\"税务\"},{\"key\":\"长\",\"value\":\"" + longValue + L"\"}]");
 
-  EXPECT_TRUE(page.Bool(L"DeleteIniKey", {{L"filename", file}, {L"section", L"常规"}, {L"key", L"长"}}));
+  EXPECT_TRUE(
+      page.Bool(L"DeleteIniKey", {{L"filename", file}, {L"section", L"常规"}, {L"key", L"长"}}));
   EXPECT_EQ(page.Text(L"GetIniSectionValues", {{L"filename", file}, {L"section", L"常规"}}),
             L"[{\"key\":\"名称\",\"value\":\"税务\"}]");
   EXPECT_TRUE(page.Bool(L"DeleteIniSection", {{L"filename", file}, {L"section", L"常规"}}));
@@ -122,5 +131,7 @@ TEST(ClipboardMethods, TextGoesToTheClipboardInTheSystemCodePage) {
   if (text) ::GlobalUnlock(data);
   ::CloseClipboard();
   EXPECT_EQ(copied, win::WideToAnsi(L"税务abc"));
-  EXPECT_EQ(copied, "\xCB\xB0\xCE\xF1" "abc");
+  EXPECT_EQ(copied,
+            "\xCB\xB0\xCE\xF1"
+            "abc");
 }

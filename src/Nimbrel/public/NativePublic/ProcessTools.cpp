@@ -65,9 +65,7 @@ bool SetTokenPrivilege(HANDLE token, const std::string& privilege, bool enable) 
   return ::GetLastError() == ERROR_SUCCESS;
 }
 
-bool KillProcessByPath(const std::string& path) {
-  return KillProcessByPath(win::AnsiToWide(path));
-}
+bool KillProcessByPath(const std::string& path) { return KillProcessByPath(win::AnsiToWide(path)); }
 
 bool KillProcessByPath(const std::wstring& path) {
   win::UniqueHandle token;

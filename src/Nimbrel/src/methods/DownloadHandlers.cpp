@@ -44,8 +44,8 @@ void Install(WebObject&, HandlerCall& call) {
   call.AnswerBool(ops::NativeInstance().Install(call.Text(0), call.Text(1), OneValue(call, 2)));
 }
 void SilentInstall(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().SilentInstall(call.Text(0), call.Text(1),
-                                                      OneValue(call, 2), OneValue(call, 3)));
+  call.AnswerBool(ops::NativeInstance().SilentInstall(call.Text(0), call.Text(1), OneValue(call, 2),
+                                                      OneValue(call, 3)));
 }
 void IsInstalling(WebObject&, HandlerCall& call) {
   call.AnswerBool(ops::NativeInstance().IsInstalling(call.Text(0), OneValue(call, 1)));

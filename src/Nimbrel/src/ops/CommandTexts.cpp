@@ -25,7 +25,8 @@ bool SafeInQuotes(const std::wstring& text) {
 
 std::wstring QuotedCommandLine(const std::wstring& program, const std::wstring& parameters) {
   const std::wstring trimmed = Trimmed(program);
-  std::wstring line = !trimmed.empty() && trimmed.front() == L'"' ? trimmed : L"\"" + trimmed + L"\"";
+  std::wstring line =
+      !trimmed.empty() && trimmed.front() == L'"' ? trimmed : L"\"" + trimmed + L"\"";
   line += L' ';
   line += Trimmed(parameters);
   return line;
@@ -34,8 +35,8 @@ std::wstring QuotedCommandLine(const std::wstring& program, const std::wstring& 
 std::optional<std::wstring> RestartParameters(std::uint32_t processId, const std::wstring& program,
                                               const std::vector<std::wstring>& arguments) {
   if (program.empty() || !SafeInQuotes(program)) return std::nullopt;
-  std::wstring line = L"/c taskkill /f /PID " + std::to_wstring(processId) + L" & start \"\" \"" +
-                      program + L"\"";
+  std::wstring line =
+      L"/c taskkill /f /PID " + std::to_wstring(processId) + L" & start \"\" \"" + program + L"\"";
   for (const std::wstring& argument : arguments) {
     if (!SafeInQuotes(argument)) return std::nullopt;
     line += L" \"" + argument + L"\"";

@@ -99,13 +99,20 @@ std::wstring GetZQPortalAppInfo(const std::wstring& descriptorFile) {
     bool boolean;
   };
   static const Tag tags[] = {
-      {"VERSION", L"version", false},         {"FRAMELOWVERSION", L"frameLowVersion", false},
-      {"SUBAPPNAME", L"appName", false},      {"SUBAPPCODE", L"appCode", false},
-      {"PRODUCTCODE", L"productCode", false}, {"ROOTPATH", L"rootPath", false},
-      {"VIEW", L"mainView", false},           {"VERTYPE", L"verType", false},
-      {"MICROPORTAL", L"microPortal", false}, {"BASEQUILLONCODE", L"baseQuillonCode", false},
-      {"ICON", L"icon", false},               {"HELP", L"help", false},
-      {"ENABLE", L"enable", true},            {"VISIBLE", L"visible", true},
+      {"VERSION", L"version", false},
+      {"FRAMELOWVERSION", L"frameLowVersion", false},
+      {"SUBAPPNAME", L"appName", false},
+      {"SUBAPPCODE", L"appCode", false},
+      {"PRODUCTCODE", L"productCode", false},
+      {"ROOTPATH", L"rootPath", false},
+      {"VIEW", L"mainView", false},
+      {"VERTYPE", L"verType", false},
+      {"MICROPORTAL", L"microPortal", false},
+      {"BASEQUILLONCODE", L"baseQuillonCode", false},
+      {"ICON", L"icon", false},
+      {"HELP", L"help", false},
+      {"ENABLE", L"enable", true},
+      {"VISIBLE", L"visible", true},
   };
   IJsonObjectPtr info = NewJsonObject();
   for (const Tag& t : tags) {

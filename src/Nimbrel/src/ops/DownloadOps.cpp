@@ -179,7 +179,7 @@ void Notified(NotifyContext& context, const http::THttpDownloadInfo& info, BYTE&
       end.success = info.Result == 0 && win::FileExists(job.file);
       end.noUpdate = info.NoUpdate != 0;
       end.isCancel = info.Result == 1;
-      end.message = info.Result == 1          ? kCancelledText
+      end.message = info.Result == 1         ? kCancelledText
                     : !job.lastError.empty() ? job.lastError
                                              : info.StatusText;
       end.totalSize = info.Count;
@@ -264,7 +264,8 @@ void FollowBlock(IBackgroundWorker* worker, DownloadJob& job) {
       worker->AcceptCancellation();
       return;
     }
-    if (status.step == L"downloading") Report(worker, job, WithoutAbort(text).value_or(text), false);
+    if (status.step == L"downloading")
+      Report(worker, job, WithoutAbort(text).value_or(text), false);
   }
 }
 
@@ -285,8 +286,8 @@ void RunDownload(IBackgroundWorker* worker, DownloadJob& job) {
   if (worker->CancellationPending()) {
     worker->AcceptCancellation();
   } else if (AwaitPredecessor(worker, job)) {
-    job.block = OpenSharedBlock(SharedBlockName(kDownloadBlockPrefix, job.file),
-                                kDownloadBlockBytes);
+    job.block =
+        OpenSharedBlock(SharedBlockName(kDownloadBlockPrefix, job.file), kDownloadBlockBytes);
     if (job.block && job.block->AlreadyExists()) {
       FollowBlock(worker, job);
     } else {

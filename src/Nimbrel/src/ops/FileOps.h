@@ -31,7 +31,8 @@ std::wstring GetFileStr(const std::wstring& path, bool utf8);
 // service knows it: "utf-8", "gb2312", "unicode", ...), without byte-order mark, replacing the
 // file in one step. False, and nothing written, for an empty name, an unknown character set or
 // any failure.
-bool SaveStrToFile(const std::wstring& path, const std::wstring& text, const std::wstring& encoding);
+bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
+                   const std::wstring& encoding);
 
 bool DeleteFileOp(const std::wstring& path);  // host-relative
 bool RenameFile(const std::wstring& oldPath, const std::wstring& newPath);

@@ -46,8 +46,8 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 // Whether deleting below `folder` would delete the running program's own folder.
 bool HoldsHostProgram(const std::wstring& folder) {
   const std::wstring full = FullFolderPath(folder);
-  return full.empty() || StartsWithNoCase(FullFolderPath(win::FolderOf(win::ModulePath(nullptr))),
-                                          full);
+  return full.empty() ||
+         StartsWithNoCase(FullFolderPath(win::FolderOf(win::ModulePath(nullptr))), full);
 }
 
 bool IsBlank(const std::wstring& text) {

@@ -25,9 +25,9 @@ std::vector<std::wstring> ReadNameList(const std::wstring& file, const wchar_t* 
   DWORD n = 0;
   for (DWORD size = kNameListChars;; size *= 4) {
     buffer.assign(size, L'\0');
-    n = section ? ::GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), size,
-                                             file.c_str())
-                : ::GetPrivateProfileSectionNamesW(buffer.data(), size, file.c_str());
+    n = section
+            ? ::GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), size, file.c_str())
+            : ::GetPrivateProfileSectionNamesW(buffer.data(), size, file.c_str());
     if (n + 2 < size || size >= kMaxNameListChars) break;
   }
   std::vector<std::wstring> names;

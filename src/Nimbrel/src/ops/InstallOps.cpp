@@ -86,8 +86,8 @@ void RunInstaller(InstallJob& job) {
 
 void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
   std::lock_guard lock(NativeInstance().InstallLock());
-  SharedBlock block = OpenSharedBlock(SharedBlockName(kInstallBlockPrefix, job.file),
-                                      kInstallBlockBytes);
+  SharedBlock block =
+      OpenSharedBlock(SharedBlockName(kInstallBlockPrefix, job.file), kInstallBlockBytes);
   if (!block) {
     job.message = L"无法打开安装进度共享内存。";
     return;
@@ -96,8 +96,8 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
   std::unique_ptr<FollowedProcess> process;
   win::UniqueHandle started;
   if (follower) {
-    const DWORD processId =
-        std::strtoul(GetKvPairValue(ReadAnsiText(block.Get()), "ProcessId", "0").c_str(), nullptr, 10);
+    const DWORD processId = std::strtoul(
+        GetKvPairValue(ReadAnsiText(block.Get()), "ProcessId", "0").c_str(), nullptr, 10);
     if (processId == 0) {
       job.message = kNoInstallerProcessText;
       return;
@@ -113,8 +113,8 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
     const DWORD processId = ::GetProcessId(started.get());
     // The real process id, so that another process can open and wait for the installer.
     if (ReadAnsiText(block.Get()).empty()) {
-      WriteAnsiText(block.Get(), MakeKvPair("ProcessId", std::to_string(processId)) +
-                                     MakeKvPair("Per", "0"));
+      WriteAnsiText(block.Get(),
+                    MakeKvPair("ProcessId", std::to_string(processId)) + MakeKvPair("Per", "0"));
     }
     process = std::make_unique<FollowedProcess>(processId);
   }
@@ -129,7 +129,8 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
     }
     if (ended || (follower && GetKvPairValue(text, "step", "") == "complete")) break;
   }
-  if (!follower && !WriteAnsiText(block.Get(), ReadAnsiText(block.Get()) + MakeKvPair("step", "complete"))) {
+  if (!follower &&
+      !WriteAnsiText(block.Get(), ReadAnsiText(block.Get()) + MakeKvPair("step", "complete"))) {
     TraceError(L"[TNativeMethod.SilentInstall]the install block is full: " + job.file);
   }
   TakeExitCode(job, process->Handle());

@@ -92,7 +92,8 @@ PublishedStatus ReadPublishedStatus(const std::wstring& text) {
       const std::int64_t value = id->AsInteger();
       published.processId = value > 0 && value <= 0xFFFFFFFFll ? std::uint32_t(value) : 0;
     }
-    if (IJsonValuePtr stamp = status->Values(L"timestamp")) published.timestamp = stamp->AsInteger();
+    if (IJsonValuePtr stamp = status->Values(L"timestamp"))
+      published.timestamp = stamp->AsInteger();
   } catch (const std::exception&) {
     // Malformed, or a member of another kind than expected: what was read so far stands.
   }

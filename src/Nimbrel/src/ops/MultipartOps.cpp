@@ -39,14 +39,17 @@ void RunRequest(MultipartJob& job) {
   ComRef<http::IHttpHeader> headers = http::NewHttpHeader();
   ComRef<IMultiPartFormDataEncoder> encoder = NewMultiPartFormDataEncoder();
   headers->SetValues(L"Content-Type", encoder->GetContentType());
-  ForEachMember(job.header,
-                [&](const std::wstring& name, const std::wstring& value) { headers->SetValues(name, value); });
-  ForEachMember(job.data,
-                [&](const std::wstring& name, const std::wstring& value) { encoder->AddField(name, value); });
+  ForEachMember(job.header, [&](const std::wstring& name, const std::wstring& value) {
+    headers->SetValues(name, value);
+  });
+  ForEachMember(job.data, [&](const std::wstring& name, const std::wstring& value) {
+    encoder->AddField(name, value);
+  });
   ComRef<http::IHttpClient> client;
   http::SharedHttpClient()->Clone(client.GetAddressOf());
   if (job.method == L"POST") {
-    job.result = client->PostText(job.url, headers.Get(), nullptr, encoder->GetText(), job.response);
+    job.result =
+        client->PostText(job.url, headers.Get(), nullptr, encoder->GetText(), job.response);
   } else if (job.method == L"GET") {
     job.result = client->GetText(job.url, headers.Get(), nullptr, job.response);
   }

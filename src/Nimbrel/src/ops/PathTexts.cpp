@@ -11,7 +11,8 @@ constexpr wchar_t kExtDelimiters[] = L".\\:";
 bool IsDelimiter(wchar_t c) { return c == L'\\' || c == L':'; }
 
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& by) {
-  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + by.size())) {
+  for (size_t at = text.find(what); at != std::wstring::npos;
+       at = text.find(what, at + by.size())) {
     text.replace(at, what.size(), by);
   }
 }

@@ -113,8 +113,9 @@ void Restart() {
   const auto parameters =
       RestartParameters(::GetCurrentProcessId(), program, CommandLineArguments());
   if (!parameters) {
-    TraceError(L"[TNativeMethod.Restart]the program path or a parameter holds a character that "
-               L"cannot be passed on safely; no restart");
+    TraceError(
+        L"[TNativeMethod.Restart]the program path or a parameter holds a character that "
+        L"cannot be passed on safely; no restart");
     return;
   }
   ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE, NeedsAdminRights(program));

@@ -16,7 +16,8 @@
 namespace nimbrel::ops {
 namespace {
 
-constexpr wchar_t kNetworkCardsKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\";
+constexpr wchar_t kNetworkCardsKey[] =
+    L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\";
 // The NDIS query of an adapter device and the object of its permanent address.
 constexpr DWORD kNdisQueryIoctl = 0x00170002;
 constexpr DWORD kOidPermanentAddress = 0x01010101;

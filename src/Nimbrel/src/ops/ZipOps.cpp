@@ -41,9 +41,9 @@ bool ExtractZipRes(HMODULE module, const std::wstring& resourceName,
   const char* bytes = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
   if (!bytes) return false;
   std::wstring error;
-  auto archive = zip::Archive::Open(
-      std::make_unique<zip::MemorySource>(std::string_view(bytes, ::SizeofResource(module, resource))),
-      &zip::DecodeCodePage936, &error);
+  auto archive = zip::Archive::Open(std::make_unique<zip::MemorySource>(std::string_view(
+                                        bytes, ::SizeofResource(module, resource))),
+                                    &zip::DecodeCodePage936, &error);
   auto sink = archive ? zip::MakeFolderSink(folder) : nullptr;
   if (archive && sink && zip::ExtractAll(*archive, *sink, {}, &error)) return true;
   TraceRefusal(L"ExtractZipRes", error);

@@ -49,18 +49,25 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Runs the fixture script with the Linux python3 (Wine starts Linux programs directly); its
-// handle does not tell when it ends, so the ports file it writes is waited for.
-int StartFixture(const std::string& portsFile) {
-  std::wstring line = L"Z:\\usr\\bin\\python3 " + text::Utf8ToWide(HTTP_FIXTURE_SCRIPT) +
-                      L" start " + text::Utf8ToWide(portsFile);
+// Runs "fixture_server.py <command> <ports file>" with the Linux python3, which Wine starts
+// directly; its handle does not tell when it ends.
+bool RunFixtureScript(const wchar_t* command, const std::string& portsFile) {
+  std::wstring line = L"Z:\\usr\\bin\\python3 " + text::Utf8ToWide(HTTP_FIXTURE_SCRIPT) + L" " +
+                      command + L" " + text::Utf8ToWide(portsFile);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
-    return 0;
+                        &pi)) {
+    return false;
+  }
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+  return true;
+}
+
+// Starts the fixture and answers its HTTP port from the ports file it writes (0: no server).
+int StartFixture(const std::string& portsFile) {
+  if (!RunFixtureScript(L"start", portsFile)) return 0;
   const std::wstring ports = L"Z:" + text::Utf8ToWide(portsFile);
   for (int i = 0; i < 400 && !win::FileExists(ports); ++i) ::Sleep(50);
   ::Sleep(100);  // renamed into place whole; let the rename settle
@@ -71,19 +78,6 @@ int StartFixture(const std::string& portsFile) {
   if (!file || !::ReadFile(file.get(), text, sizeof text - 1, &read, nullptr)) return 0;
   const char* at = std::strstr(text, "\"http\": ");
   return at ? std::atoi(at + 8) : 0;
-}
-
-void StopFixture(const std::string& portsFile) {
-  std::wstring line = L"Z:\\usr\\bin\\python3 " + text::Utf8ToWide(HTTP_FIXTURE_SCRIPT) +
-                      L" stop " + text::Utf8ToWide(portsFile);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-  }
 }
 
 int64_t FileSize(const std::wstring& path) {
@@ -125,28 +119,13 @@ class Plugin {
       win::MakeComObject<nimbrel_test::TestContext>(&hop_, nullptr);
 };
 
-// Host URL-encoding of an argument: what encodeURIComponent leaves alone stays.
-std::wstring Encoded(const std::wstring& text) {
-  std::wstring out;
-  for (wchar_t c : text) {
-    if (iswalnum(c) || std::wcschr(L"-_.!~*'()", c)) {
-      out += c;
-    } else {
-      wchar_t hex[4];
-      std::swprintf(hex, 4, L"%%%02X", unsigned(c));
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // Starts the job and handles messages until its completion reached the page (a call of "done"
 // after the ones already made).
 bool DownloadJob(Plugin& plugin, const std::wstring& url, const std::wstring& file) {
   const std::wstring done = L"if (window[\"done\"]) done(";
   const size_t before = plugin.Scripts();
-  const auto answer = plugin.Call(L"Download", {{L"url", Encoded(url)},
-                                                {L"filename", Encoded(file)},
+  const auto answer = plugin.Call(L"Download", {{L"url", nimbrel_test::ClientEncoded(url)},
+                                                {L"filename", nimbrel_test::ClientEncoded(file)},
                                                 {L"onProgress", L"progress"},
                                                 {L"onDone", L"done"}});
   if (answer.body != "true") return false;
@@ -169,7 +148,8 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
   const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(port) + L"/file/" +
                            std::to_wstring(kBodySize) + L"/machine_bench.bin";
   const std::wstring file = folder + L"download.bin";
-  plugin.Call(L"HttpConfig", {{L"config", Encoded(L"{\"accessType\":\"direct\"}")}});
+  plugin.Call(L"HttpConfig",
+              {{L"config", nimbrel_test::ClientEncoded(L"{\"accessType\":\"direct\"}")}});
   http::ComRef<http::IHttpClient> client;
   http::SharedHttpClient()->Clone(client.GetAddressOf());  // the plug-in's settings
   // The server makes the body on the first request: not part of any measurement.
@@ -250,9 +230,10 @@ bool BenchCopyDir(Plugin& plugin, const std::wstring& folder) {
     if (!CopyLoop(source, plainTarget)) return false;
     const double plain = Seconds(start);
     start = Clock::now();
-    const auto answer = plugin.Call(L"CopyDir", {{L"srcDir", Encoded(source)},
-                                                 {L"desDir", Encoded(copyTarget)},
-                                                 {L"ignoreIfExists", L"false"}});
+    const auto answer =
+        plugin.Call(L"CopyDir", {{L"srcDir", nimbrel_test::ClientEncoded(source)},
+                                 {L"desDir", nimbrel_test::ClientEncoded(copyTarget)},
+                                 {L"ignoreIfExists", L"false"}});
     const double copied = Seconds(start);
     if (answer.body != "true" || CountFiles(copyTarget) != kSmallFiles ||
         CountFiles(plainTarget) != kSmallFiles) {
@@ -289,6 +270,6 @@ int main() {
   Plugin plugin;
   const bool ok = BenchDownload(plugin, port, folder) && BenchCopyDir(plugin, folder);
   DeleteFolderTree(folder);
-  if (!portsFile.empty()) StopFixture(portsFile);
+  if (!portsFile.empty()) RunFixtureScript(L"stop", portsFile);
   return ok ? 0 : 1;
 }

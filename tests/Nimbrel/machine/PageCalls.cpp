@@ -22,25 +22,10 @@ void RegisterModuleClasses() { methods::RegisterWebMethods(); }
 
 namespace machine_test {
 
-std::wstring Encoded(const std::wstring& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::wstring out;
-  for (unsigned char c : text::WideToUtf8(text)) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        std::strchr("-_.!~*'()", c)) {
-      out += wchar_t(c);
-    } else {
-      out += L'%';
-      out += wchar_t(kHex[c >> 4]);
-      out += wchar_t(kHex[c & 15]);
-    }
-  }
-  return out;
-}
-
 nimbrel_test::Answer PageCalls::Call(const std::wstring& method, Args args) {
   std::vector<std::pair<std::wstring, std::wstring>> headers;
-  for (const auto& [name, value] : args) headers.emplace_back(name, Encoded(value));
+  for (const auto& [name, value] : args)
+    headers.emplace_back(name, nimbrel_test::ClientEncoded(value));
   return nimbrel_test::Serve({&NativeLoadResource, &NativeResourceRequire}, context_.Get(), method,
                              L"methods", std::move(headers));
 }

@@ -37,8 +37,6 @@ class PageCalls {
       win::MakeComObject<nimbrel_test::TestContext>(&hop_, nullptr);
 };
 
-// encodeURIComponent of the text's UTF-8 bytes.
-std::wstring Encoded(const std::wstring& text);
 // Files of a folder tree with their bytes ("sub\name" -> content), for comparing trees.
 std::vector<std::pair<std::wstring, std::string>> TreeContent(const std::wstring& folder);
 

@@ -147,6 +147,22 @@ std::wstring HostUrlDecode(const std::wstring& t) {
   return out;
 }
 
+std::wstring ClientEncoded(const std::wstring& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::wstring out;
+  for (unsigned char c : text::WideToUtf8(text)) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        std::strchr("-_.!~*'()", c)) {
+      out += wchar_t(c);
+    } else {
+      out += L'%';
+      out += wchar_t(kHex[c >> 4]);
+      out += wchar_t(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
 std::wstring HostQuoted(const std::wstring& text) {
   std::wstring q = L"'";
   for (size_t i = 0; i < text.size(); ++i) {

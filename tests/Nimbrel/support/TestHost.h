@@ -24,6 +24,8 @@ using ComRef = Microsoft::WRL::ComPtr<T>;
 
 // The host's URL decoding: "%XX" bytes, "%uXXXX" code units, other characters as bytes; UTF-8.
 std::wstring HostUrlDecode(const std::wstring& text);
+// What the client sends as a header value: encodeURIComponent of the text's UTF-8 bytes.
+std::wstring ClientEncoded(const std::wstring& text);
 // How the host's Call writes one text argument.
 std::wstring HostQuoted(const std::wstring& text);
 

@@ -14,6 +14,7 @@
 #include "TestScheme.h"
 #include "TestSupport.h"
 #include "Text/Utf.h"
+#include "Win/Handle.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
 #include "methods/WebMethods.h"
@@ -215,4 +216,36 @@ TEST_F(ClientContract, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentN
         << text::WideToUtf8(name)
         << (row->clientMember ? " has no client member" : " should have none");
   }
+}
+
+// A few of the methods on the machine from page script: typed values (a size beyond 32 bits
+// arrives as a number), Chinese texts, and a job's completion called back into the page.
+TEST_F(ClientPage, MachineMethodsAnswerPageScript) {
+  testing_support::ScratchDir dir;
+  {
+    win::UniqueFile big(::CreateFileW((dir / L"big.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr));
+    LARGE_INTEGER size{};
+    size.QuadPart = 5ll << 30;
+    ASSERT_TRUE(::SetFilePointerEx(big.get(), size, nullptr, FILE_BEGIN) &&
+                ::SetEndOfFile(big.get()));
+  }
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"zh.txt", "\xE7\xA8\x8E\xE5\x8A\xA1"));
+  ASSERT_TRUE(::WritePrivateProfileStringW(L"节", L"k", L"v", (dir / L"a.ini").c_str()));
+  ASSERT_TRUE(testing_support::CopyFake(L"FakeInstaller.exe", dir / L"Tool.exe"));
+  std::wstring folder;
+  for (wchar_t c : dir.path()) folder += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  EXPECT_EQ(Eval(std::wstring(kLoad) + L"var P = '" + folder + LR"(';
+    var r = [n.fileExists(P + 'big.bin'), n.getFileSize(P + 'big.bin'),
+      typeof n.getFileSize(P + 'big.bin'), n.getFileStr(P + 'zh.txt', true),
+      JSON.stringify(n.getIniSections(P + 'a.ini')), n.createGUID().length,
+      typeof n.getOSInfo().version];
+    n.silentInstall(P + 'Tool.exe', '/per=100', null, function (v) { window.installed = v; });
+    r.join('|');
+  )"),
+            "true|5368709120|number|\xE7\xA8\x8E\xE5\x8A\xA1|[\"\xE8\x8A\x82\"]|38|number");
+  EXPECT_TRUE(driver.PumpUntil([&] {
+    return Eval(L"window.installed ? window.installed.success + ':' + window.installed.message : ''") ==
+           "true:\xE5\xAE\x89\xE8\xA3\x85\xE7\xBB\x93\xE6\x9D\x9F";
+  }));
 }

@@ -245,7 +245,8 @@ TEST_F(ClientPage, MachineMethodsAnswerPageScript) {
   )"),
             "true|5368709120|number|\xE7\xA8\x8E\xE5\x8A\xA1|[\"\xE8\x8A\x82\"]|38|number");
   EXPECT_TRUE(driver.PumpUntil([&] {
-    return Eval(L"window.installed ? window.installed.success + ':' + window.installed.message : ''") ==
-           "true:\xE5\xAE\x89\xE8\xA3\x85\xE7\xBB\x93\xE6\x9D\x9F";
+    return Eval(
+               L"window.installed ? window.installed.success + ':' + window.installed.message : "
+               L"''") == "true:\xE5\xAE\x89\xE8\xA3\x85\xE7\xBB\x93\xE6\x9D\x9F";
   }));
 }

@@ -12,6 +12,8 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "ZipBuilder.h"
+#include "ops/OperationError.h"
+#include "ops/ZipOps.h"
 
 using machine_test::PageCalls;
 using testing_support::ReadFileBytes;
@@ -207,4 +209,20 @@ TEST_F(FileMethods, ZipArchivesAreExtractedOnlyWhenEveryEntryStaysInside) {
   EXPECT_FALSE(page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"good.zip"}, {L"desDir", L""}}));
   EXPECT_FALSE(
       page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"absent.zip"}, {L"desDir", dir / L"x"}}));
+}
+
+// An operation without a page method of its own (other page objects use it).
+TEST_F(FileMethods, GzipFilesAreUnpackedOtherFilesCopied) {
+  ASSERT_TRUE(WriteFileBytes(dir / L"a.gz", zip_test::Gzip("unpacked text")));
+  EXPECT_TRUE(nimbrel::ops::DecompressGZip(dir / L"a.gz", dir / L"a.txt"));
+  EXPECT_EQ(ReadFileBytes(dir / L"a.txt"), "unpacked text");
+  ASSERT_TRUE(WriteFileBytes(dir / L"plain.bin", "not gzip at all, kept as it is"));
+  EXPECT_TRUE(nimbrel::ops::DecompressGZip(dir / L"plain.bin", dir / L"a.txt"));
+  EXPECT_EQ(ReadFileBytes(dir / L"a.txt"), "not gzip at all, kept as it is");
+  std::string broken = zip_test::Gzip(std::string(100, 'x'));
+  broken[12] ^= 0x55;
+  ASSERT_TRUE(WriteFileBytes(dir / L"broken.gz", broken));
+  EXPECT_THROW(nimbrel::ops::DecompressGZip(dir / L"broken.gz", dir / L"b.txt"),
+               nimbrel::ops::OperationError);
+  EXPECT_FALSE(win::FileExists(dir / L"b.txt"));
 }

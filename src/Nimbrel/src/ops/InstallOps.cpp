@@ -46,6 +46,9 @@ struct InstallJob {
   OleVariant onDone;
   std::wstring message;  // the error text or the last progress status
   bool success = false;
+  // The process's install lock, taken on the main thread when the job starts, so that the worker
+  // thread never looks for the operations object itself.
+  win::CriticalSection* installLock = nullptr;
 };
 
 std::wstring WorkerName(bool silent, const std::wstring& file, const std::wstring& cmdline) {
@@ -73,7 +76,7 @@ void TakeExitCode(InstallJob& job, HANDLE process) {
 // --- worker thread ---
 
 void RunInstaller(InstallJob& job) {
-  std::lock_guard lock(NativeInstance().InstallLock());
+  std::lock_guard lock(*job.installLock);
   win::UniqueHandle started =
       ShellExecuteFile(job.file, job.cmdline, SW_SHOWNORMAL, NeedsAdminRights(job.file));
   if (!started) {
@@ -85,7 +88,7 @@ void RunInstaller(InstallJob& job) {
 }
 
 void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
-  std::lock_guard lock(NativeInstance().InstallLock());
+  std::lock_guard lock(*job.installLock);
   SharedBlock block =
       OpenSharedBlock(SharedBlockName(kInstallBlockPrefix, job.file), kInstallBlockBytes);
   if (!block) {
@@ -199,6 +202,7 @@ bool StartInstall(TNativeMethod& self, bool silent, const std::wstring& file,
   job->cmdline = cmdline;
   job->onProgress = onProgress;
   job->onDone = onDone;
+  job->installLock = &self.InstallLock();
   StartListedWorker(name, reinterpret_cast<UINT_PTR>(job.get()),
                     [job](const WorkerEvent& event) { OnInstallEvent(job, event); });
   self.InstallList().emplace_back(ListEntry(*job), silent ? 1 : 0);

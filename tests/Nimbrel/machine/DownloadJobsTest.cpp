@@ -78,7 +78,7 @@ TEST_F(DownloadJobs, ProgressThenCompletionWithTheFullPathAndTheMd5Check) {
   EXPECT_FALSE(bad.value("success", true));
   EXPECT_EQ(bad.value("message", ""), Utf8(L"下载失败：MD5校验未通过，请尝试重新下载。"));
   EXPECT_FALSE(win::FileExists(dir / L"b.bin"));
-  EXPECT_EQ(page.Text(L"GetAllDownloadUrls"), L"[]");
+  EXPECT_TRUE(nimbrel_test::PumpUntil([&] { return page.Text(L"GetAllDownloadUrls") == L"[]"; }));
 }
 
 TEST_F(DownloadJobs, AStopWithoutAbortDropsThePartialFileAndTheNextJobWaitsForTheStoppedOne) {
@@ -150,6 +150,22 @@ TEST_F(DownloadJobs, AJobForTheSameFileFollowsTheBlockOfTheJobThatDownloadsIt) {
   for (const auto& entry : http_test::FileLog(name)) gets += entry.value("method", "") == "GET";
   EXPECT_EQ(gets, 1);
   EXPECT_EQ(http_test::Md5Hex(ReadFileBytes(file)), ServerMd5());
+}
+
+TEST_F(DownloadJobs, AStatusTooLongForTheBlockStillReachesFollowers) {
+  const std::wstring file = dir / L"long.bin";
+  // Path and query within what a URL may hold, but its "/" written as "\/" in the status.
+  std::wstring segments;
+  for (int i = 0; i < 900; ++i) segments += L"/a";
+  const std::wstring url = FileUrl(segments + L"?hold=100000&pad=" + std::wstring(1500, L'/'));
+  ASSERT_TRUE(Download(url, file, L"", L""));
+  ASSERT_TRUE(AwaitServerGet(name));
+  ASSERT_TRUE(Download(FileUrl(L"?follower=1"), file, L"fp", L"fd"));
+  ASSERT_TRUE(page.WaitForCalls(L"fp"));
+  Release();
+  const json done = page.Await(L"fd");
+  EXPECT_TRUE(done.value("success", false)) << done.dump();
+  EXPECT_EQ(done.value("url", "x"), "");  // published without its names
 }
 
 TEST(DownloadChild, DISABLED_Owner) {

@@ -116,4 +116,7 @@ TEST(JobStatus, PublishedStatusesAreReadDefensively) {
     EXPECT_EQ(read.processId, 0u) << bad;
   }
   EXPECT_FALSE(WithoutAbort(L"alert(1)"));
+  EXPECT_EQ(
+      WithoutNames(L"{\"step\":\"complete\",\"url\":\"u\",\"filename\":\"f\",\"success\":true}"),
+      L"{\"step\":\"complete\",\"url\":\"\",\"filename\":\"\",\"success\":true}");
 }

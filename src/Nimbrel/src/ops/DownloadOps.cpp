@@ -201,10 +201,21 @@ void __stdcall OnDownloadNotify(void* data, const http::THttpDownloadInfo* info,
                    [&] { Notified(*static_cast<NotifyContext*>(data), *info, *abort); });
 }
 
+// Publishes the job's status in its block (the downloading process only). A status too long for
+// the block (a very long URL or path) goes without its names rather than not at all, so that
+// followers still see how far it got and that it ended.
+void Publish(DownloadJob& job) {
+  if (!job.owner || !job.block || WriteWideText(job.block.Get(), job.statusText)) return;
+  const auto shorter = WithoutNames(job.statusText);
+  if (!shorter || !WriteWideText(job.block.Get(), *shorter)) {
+    TraceError(L"[TNativeMethod.Download]the status does not fit the shared block of " + job.file);
+  }
+}
+
 void DownloadHere(IBackgroundWorker* worker, DownloadJob& job) {
   job.owner = true;
   job.statusText = ReadyStatus(job.identity);
-  if (job.block) WriteWideText(job.block.Get(), job.statusText);
+  Publish(job);
   ComRef<http::IHttpClient> client;
   http::SharedHttpClient()->Clone(client.GetAddressOf());
   NotifyContext context{&job, worker};
@@ -301,12 +312,6 @@ void RunDownload(IBackgroundWorker* worker, DownloadJob& job) {
 }
 
 // --- main thread ---
-
-void Publish(DownloadJob& job) {
-  if (job.owner && job.block && !WriteWideText(job.block.Get(), job.statusText)) {
-    TraceError(L"[TNativeMethod.Download]the status does not fit the shared block of " + job.file);
-  }
-}
 
 void EndDownload(IBackgroundWorker* worker, DownloadJob& job) {
   RemoveFromList(job);

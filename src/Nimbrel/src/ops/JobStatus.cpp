@@ -100,15 +100,32 @@ PublishedStatus ReadPublishedStatus(const std::wstring& text) {
   return published;
 }
 
-std::optional<std::wstring> WithoutAbort(const std::wstring& text) {
+namespace {
+
+template <typename Change>
+std::optional<std::wstring> Changed(const std::wstring& text, Change change) {
   try {
     IJsonObjectPtr status = ObjectOf(text);
     if (!status) return std::nullopt;
-    status->SetBoolean(L"canAbort", false);
+    change(status);
     return status->ToString();
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<std::wstring> WithoutAbort(const std::wstring& text) {
+  return Changed(text,
+                 [](const IJsonObjectPtr& status) { status->SetBoolean(L"canAbort", false); });
+}
+
+std::optional<std::wstring> WithoutNames(const std::wstring& text) {
+  return Changed(text, [](const IJsonObjectPtr& status) {
+    status->SetString(L"url", L"");
+    status->SetString(L"filename", L"");
+  });
 }
 
 std::wstring InstallEnd(bool success, const std::wstring& message, const std::wstring& installFile,

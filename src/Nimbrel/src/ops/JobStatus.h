@@ -57,6 +57,9 @@ PublishedStatus ReadPublishedStatus(const std::wstring& text);
 // The status with "canAbort" false (a follower cannot stop another process's download);
 // nothing when the text is no JSON object.
 std::optional<std::wstring> WithoutAbort(const std::wstring& text);
+// The status with empty "url" and "filename": what is published when the whole status does not
+// fit the shared block (the other members still tell followers how far it got).
+std::optional<std::wstring> WithoutNames(const std::wstring& text);
 
 // Install completions: {"success","message","installFile","cmdline"}.
 std::wstring InstallEnd(bool success, const std::wstring& message, const std::wstring& installFile,

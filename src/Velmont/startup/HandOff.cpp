@@ -38,15 +38,15 @@ bool AtLeast(const std::wstring& version, const logic::VersionTriplet& minimum) 
 
 }  // namespace
 
-bool CheckKwbVersion() {
-  const auto list = outside::KwbExtInterface().GetKWBVersion();
+bool CheckKwbVersion(outside::TKWBExtInterface& sibling) {
+  const auto list = sibling.GetKWBVersion();
   return list && AtLeast(win::AnsiToWide(GetKvValue(*list, "version", Cp936NameEqualsNoCase)),
                          kMinimumSiblingVersion);
 }
 
-bool CheckKwbTaxpayer() {
+bool CheckKwbTaxpayer(outside::TKWBExtInterface& sibling) {
   try {
-    const auto list = outside::KwbExtInterface().GetKWBGetTaxpayer();
+    const auto list = sibling.GetKWBGetTaxpayer();
     if (!list) return false;
     const std::string file = GetKvValue(*list, "taxpayerfile", Cp936NameEqualsNoCase);
     if (file.empty()) return false;
@@ -64,7 +64,9 @@ bool TryHandOff(const HandOffInputs& inputs) {
 
   binders::WideBuf version(kVersionChars), appPath(kPathChars), params(kParamsChars);
   params.Clear();
-  if (binders::AppRepo().QueryAppRepo(kHandOffProductCode, version, appPath, params) != 0) {
+  binders::TKQAppRepoAPIHelper& repository =
+      inputs.repository ? *inputs.repository : binders::AppRepo();
+  if (repository.QueryAppRepo(kHandOffProductCode, version, appPath, params) != 0) {
     return false;
   }
   const std::wstring funParams = params.Text();
@@ -73,7 +75,9 @@ bool TryHandOff(const HandOffInputs& inputs) {
   const std::wstring program = appPath.Text() + L"\\" + mainFile;
   if (!win::FileExists(program)) return false;
   if (!AtLeast(version.Text(), kMinimumRepositoryVersion)) return false;
-  if (!CheckKwbVersion() || !CheckKwbTaxpayer()) return false;
+  outside::TKWBExtInterface& sibling =
+      inputs.sibling ? *inputs.sibling : outside::KwbExtInterface();
+  if (!CheckKwbVersion(sibling) || !CheckKwbTaxpayer(sibling)) return false;
 
   const std::wstring parameters = logic::HandOffParameters(inputs.args, extra);
   ::ShellExecuteW(nullptr, L"open", program.c_str(), parameters.c_str(), appPath.Text().c_str(),

@@ -52,10 +52,11 @@ void CheckSoftReg(const std::wstring& appPath) {
   WriteString(key.get(), L"FileName", file);
 }
 
-void RegisterHelpService(const std::wstring& helpProgram, const std::wstring& appId) {
+void RegisterHelpService(const std::wstring& helpProgram, const std::wstring& appId,
+                         binders::TKQSvcAPIHelper& serviceHost) {
   try {
     const std::wstring args = L"SvcBin=" + helpProgram + L";EventPlan=180;";
-    if (binders::ServiceHost().AddService(win::WideToAnsi(appId), win::WideToAnsi(args))) {
+    if (serviceHost.AddService(win::WideToAnsi(appId), win::WideToAnsi(args))) {
       Log(L"帮助服务部署成功");
     } else {
       Log(L"帮助服务部署失败!");
@@ -65,10 +66,13 @@ void RegisterHelpService(const std::wstring& helpProgram, const std::wstring& ap
   }
 }
 
-void InitFinished(context::TVeskContext& context, const std::wstring& appId) {
+void InitFinished(context::TVeskContext& context, const std::wstring& appId,
+                  binders::TKQSvcAPIHelper* serviceHost) {
   context.SetPopFormUrl(actions::Setting("Quillon", "System", "PopForm"));
   const std::wstring help = context.AppPath() + L"ZQTamberkHelp.exe";
-  if (appId == kHelpServiceAppId && win::FileExists(help)) RegisterHelpService(help, appId);
+  if (appId == kHelpServiceAppId && win::FileExists(help)) {
+    RegisterHelpService(help, appId, serviceHost ? *serviceHost : binders::ServiceHost());
+  }
 }
 
 }  // namespace velmont::startup

@@ -3,6 +3,9 @@
 // once the main window is made (pop-up page, help service). Main thread.
 #include <string>
 
+namespace binders {
+class TKQSvcAPIHelper;
+}
 namespace velmont::context {
 class TVeskContext;
 }
@@ -17,9 +20,12 @@ void StartEmergencyHelper(const std::wstring& appPath);
 void CheckSoftReg(const std::wstring& appPath);
 
 // The pop-up page of new windows, and the help service under the application ID
-// "SH_VESK_YQHS" when "ZQTamberkHelp.exe" lies beside the program.
-void InitFinished(context::TVeskContext& context, const std::wstring& appId);
+// "SH_VESK_YQHS" when "ZQTamberkHelp.exe" lies beside the program (registered with
+// `serviceHost`; nullptr: the process's binder).
+void InitFinished(context::TVeskContext& context, const std::wstring& appId,
+                  binders::TKQSvcAPIHelper* serviceHost = nullptr);
 // Registers the help program with the service host; never stops the start-up.
-void RegisterHelpService(const std::wstring& helpProgram, const std::wstring& appId);
+void RegisterHelpService(const std::wstring& helpProgram, const std::wstring& appId,
+                         binders::TKQSvcAPIHelper& serviceHost);
 
 }  // namespace velmont::startup

@@ -1,10 +1,9 @@
 #pragma once
-// The call journal every test double keeps: one line per call, fields joined by "|", appended
-// in UTF-8 to "<module folder>\<module base name>.journal.txt" (KQService.dll writes
-// KQService.journal.txt beside itself; a program copied as ZQEmergency.exe writes
-// ZQEmergency.journal.txt). Tests read the file to check which calls arrived, with which
-// arguments, in which order. Any thread; writers of several processes are serialised by a
-// named mutex (append-only handles are not atomic across processes under Wine).
+// The call journal of the test doubles of outside modules: one line per call, fields joined by
+// "|", written through the doubles' journal writer (Journal.h) to
+// "<module folder>\<module base name>.journal.txt" (KQService.dll writes KQService.journal.txt
+// beside itself), or to the file CORVANE_FAKE_JOURNAL names. Tests read the file to check which
+// calls arrived, with which arguments, in which order. Any thread.
 #include <windows.h>
 
 #include <initializer_list>

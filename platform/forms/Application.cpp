@@ -12,6 +12,7 @@ TApplication& TApplication::Instance() {
 }
 
 TApplication::~TApplication() {
+  ending_ = true;
   while (!forms_.empty()) forms_.pop_back();
   if (ownWindow_ && handle_) ::DestroyWindow(handle_);
 }

@@ -40,6 +40,9 @@ class TApplication {
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // True while the application object itself goes (the module ends): forms freed now must not
+  // wait for threads, which cannot end while the module unloads.
+  bool Ending() const { return ending_; }
   // Handles every pending message, then returns.
   void ProcessMessages();
   // Keeps handling messages for about `ms` milliseconds.
@@ -110,6 +113,7 @@ class TApplication {
   HWND handle_ = nullptr;
   bool ownWindow_ = false;
   TForm* mainForm_ = nullptr;
+  bool ending_ = false;
   bool terminated_ = false;
   bool minimized_ = false;
   bool active_ = false;

@@ -115,6 +115,19 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
   bool HasDocument() override { return hasDocument_; }
   void SetSilent(bool silent) override { silent_ = silent; }
   bool Silent() override { return silent_; }
+  // Wine has no script engine for the control: the stand-in records what it was asked to run.
+  void ExecScript(const std::wstring& code, const std::wstring& language) override {
+    scripts_.push_back(language + L": " + code);
+  }
+  std::vector<std::wstring> ExecutedScripts() override { return scripts_; }
+  void Abandon() override {
+    if (cancel_) *cancel_ = true;
+    if (hwnd_) {
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd_);
+      hwnd_ = nullptr;
+    }
+  }
 
   void RaiseNewWindow(const std::wstring& url) override {
     IIeBrowser* target = nullptr;
@@ -210,6 +223,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
   int index_ = -1;
   std::wstring url_, title_;
   bool busy_ = false, hasDocument_ = true, silent_ = false;
+  std::vector<std::wstring> scripts_;
 };
 
 }  // namespace

@@ -77,12 +77,7 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
 }
 
-std::wstring FakesDir() {
-  wchar_t full[MAX_PATH] = {};
-  const std::wstring relative = ExeDir() + L"..\\fakes\\";
-  const DWORD n = ::GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
-  return n && n < MAX_PATH ? std::wstring(full, n) : relative;
-}
+std::wstring FakesDir() { return ExeDir() + L"fakes\\"; }
 
 bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest) {
   return ::CopyFileW((FakesDir() + fakeFile).c_str(), dest.c_str(), FALSE) != FALSE;
@@ -93,7 +88,9 @@ std::vector<std::string> JournalLines(const std::wstring& folder, const std::wst
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
   }
   return lines;
 }

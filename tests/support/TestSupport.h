@@ -48,7 +48,7 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
 // An environment variable of this process ("" when unset).
 std::wstring EnvVar(const wchar_t* name);
 
-// The folder of the test doubles of outside modules and programs ("<build>\fakes\").
+// The folder of the test doubles of outside modules and programs ("<build>\bin\fakes\").
 std::wstring FakesDir();
 // Copies a double from FakesDir() to `dest` (a full path: the double may take another name).
 bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest);

@@ -6,12 +6,16 @@
 #include "RenderChannel.h"
 #include "RenderSide.h"
 #include "Win/FileSystem.h"
+#include "Win/ModulePath.h"
 #include "Win/Handle.h"
 #include "Text/Utf.h"
 #include "UrlText.h"
 
 namespace standin {
 namespace {
+
+constexpr wchar_t kWakeClass[] = L"CorvaneEngineWake";
+constexpr UINT kWakeMessage = WM_APP + 0x57;
 
 class SchemeRegistrarImpl : public CefSchemeRegistrar {
  public:
@@ -92,6 +96,7 @@ bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefP
   settings_ = settings;
   app_ = app;
   uiThreadId_ = GetCurrentThreadId();
+  CreateWakeWindow();
   commandLine_ = new CommandLineImpl;
   RunCommandLineHooks(L"");
   cookies_ = new CookieManagerImpl;
@@ -118,14 +123,48 @@ bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefP
 }
 
 void Engine::PostUi(std::function<void()> task) {
-  DWORD ui;
+  HWND wake;
   {
     std::lock_guard lock(m_);
     uiTasks_.push_back(std::move(task));
-    ui = uiThreadId_;
+    wake = wakeWindow_;
   }
-  // Wakes a UI thread that waits for messages; the message itself means nothing.
-  if (ui && ui != GetCurrentThreadId()) PostThreadMessageW(ui, WM_NULL, 0, 0);
+  // One wake-up message at a time: it runs everything queued until it is dispatched.
+  if (wake && !wakePending_.exchange(true)) PostMessageW(wake, kWakeMessage, 0, 0);
+}
+
+void Engine::CreateWakeWindow() {
+  static std::once_flag once;
+  HINSTANCE module = win::ModuleOfAddress(reinterpret_cast<const void*>(&Engine::WakeWndProc));
+  std::call_once(once, [module] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Engine::WakeWndProc;
+    wc.hInstance = module;
+    wc.lpszClassName = kWakeClass;
+    RegisterClassExW(&wc);
+  });
+  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
+  std::lock_guard lock(m_);
+  wakeWindow_ = w;
+  wakePending_ = false;
+}
+
+void Engine::DestroyWakeWindow() {
+  HWND w;
+  {
+    std::lock_guard lock(m_);
+    w = std::exchange(wakeWindow_, nullptr);
+  }
+  if (w) DestroyWindow(w);
+}
+
+LRESULT CALLBACK Engine::WakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
+  Engine& e = Get();
+  e.wakePending_ = false;
+  e.DoMessageLoopWork();  // never throws: every task is guarded
+  return 0;
 }
 
 bool Engine::PostNetwork(std::function<void()> task) {
@@ -154,6 +193,7 @@ void Engine::DoMessageLoopWork() {
 void Engine::Shutdown() {
   if (!initialized_) return;
   stopping_ = true;
+  DestroyWakeWindow();
   for (auto& b : Browsers()) b->DestroyNow();
   {
     // Dropped tasks release what they hold (a page waiting for a dialog's answer gets cancel).

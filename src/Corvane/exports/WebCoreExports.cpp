@@ -1,5 +1,7 @@
 // Exports of the web core: web-core forms, page functions, URL requests and the plug-in
-// entry points of the framework's own module. Not built yet.
+// entry points of the framework's own module.
+#include "LibraryMain.h"
+#include "bridge/CallBack.h"
 #include "exports/CorvaneApi.h"
 
 extern "C" {
@@ -8,7 +10,11 @@ HWND __stdcall GetWebCoreFormEx(HWND, void*, corvane::DBool, const char*,
   return nullptr;
 }
 int __stdcall UrlRequest(const char*, int, std::string*) { return 0; }
-int __stdcall CallRegisterFun(const char*, IJsCallerInf*) { return 0; }
+// Any thread: the host's notification thread calls it.
+int __stdcall CallRegisterFun(const char* name, IJsCallerInf* args) {
+  return corvane::GuardedExport("CallRegisterFun", 0,
+                                [&] { return bridge::CallRegisterFun(name ? name : "", args); });
+}
 corvane::DBool __stdcall CallRegisterFunSim(const char*, IJsCallerInf*) { return 0; }
 corvane::DBool __stdcall NativeLoadResource(IWebContext*, IWebRequest*, IWebResponse*,
                                             corvane::DBool*) {

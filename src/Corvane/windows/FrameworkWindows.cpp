@@ -1,14 +1,15 @@
 #include "windows/FrameworkWindows.h"
 
-#include <stdexcept>
-
-#include "shell/AppIcon.h"
-#include "Win/DayLog.h"
-#include "windows/SubBrowser.h"
 #include "Win/Ansi.h"
-#include "windows/WindowServices.h"
-#include "windows/Workbench.h"
+#include "Win/DayLog.h"
 #include "forms/Application.h"
+#include "shell/AppIcon.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/IntfRef.h"
+#include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 
@@ -38,15 +39,13 @@ HWND InitApplicationWindow(HWND appWindow, HINSTANCE mainInstance) {
 
 void CreateFrameworkMainWindow(bool bAppSetMainForm) {
   if (!FrameworkMainWindow()) {
-    TMainForm* form = nullptr;
+    TMainForm* form = windows::OpenFrameworkMainWindow(bAppSetMainForm);
     if (bAppSetMainForm) {
-      form = forms::Application().CreateMainForm<TMainForm>();
       const HWND app = forms::Application().Handle();
       ::SetWindowLongPtrW(app, GWL_EXSTYLE,
                           ::GetWindowLongPtrW(app, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
       gMainWindowIsOwnForm = false;
     } else {
-      form = forms::Application().CreateForm<TMainForm>();
       gMainWindowIsOwnForm = true;
     }
     SetFrameworkMainWindow(form);

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Win/DayLog.h"
-#include "windows/LoadingPageFile.h"
-#include "rules/QuillonText.h"
-#include "windows/SubBrowser.h"
-#include "windows/RecordRegistry.h"
 #include "Win/Ansi.h"
-#include "windows/Workbench.h"
-#include "windows/WindowServices.h"
+#include "Win/DayLog.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "rules/QuillonText.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/LoadingPageFile.h"
+#include "windows/RecordRegistry.h"
+#include "windows/WindowOpener.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 
@@ -454,7 +455,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
           form->SetWindowState(forms::TWindowState::wsMaximized);
         }
       } else {
-        form = NewSubBrowser(handler, record);
+        form = windows::OpenBrowserWindow(handler, record);
         form->SetPopout(FbSelfIsPopoutForm);
         if (Params().bIsPreRun) form->SetRunMode(RMMutiProcInc);
         form->SetUrl(ansiUrl);
@@ -480,6 +481,42 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
       return true;
     default: return false;
   }
+}
+
+bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record,
+                                      TMainForm** out) {
+  if (page) *page = nullptr;
+  if (out) *out = nullptr;
+  if (::GetCurrentThreadId() != FCurrentThreadID) {
+    // The control's page object belongs to the window's thread: only the window is answered.
+    return showUrlInNewForm("about:blank", record, FOnWebEventEx, out);
+  }
+  TMainForm* form = nullptr;
+  switch (FOpenFormSet.iOpenStat) {
+    case OSNewWindow:
+      form = windows::OpenBrowserWindow(FOnWebEventEx, record);
+      form->SetPopout(FbSelfIsPopoutForm);
+      if (IBrowserFrame* frame = form->getCurrentCef(true)) {
+        frame->CreateBrowser();
+        if (page) *page = frame->IeBrowser();
+      }
+      if (record.bNeedShow) {
+        form->Show();
+      } else {
+        form->Hide();
+      }
+      break;
+    case OSInTAB:
+      SetUrl("");
+      form = this;
+      if (IBrowserFrame* frame = getCurrentCef(true)) {
+        if (page) *page = frame->IeBrowser();
+      }
+      break;
+    default: return false;
+  }
+  if (out) *out = form;
+  return true;
 }
 
 TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
@@ -652,11 +689,6 @@ void TMainForm::OnDestroy() {
   }
   Log(line + L"] END");
   frame_.reset();
-}
-
-TMainForm* TMainForm::NewSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                    const TOpenNewFormSet& record) {
-  return CreateSubBrowser(handler, record);
 }
 
 bool TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

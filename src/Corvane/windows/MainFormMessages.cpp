@@ -1,19 +1,20 @@
 // The private window messages every framework window answers.
+#include <algorithm>
 #include <cstring>
 
+#include "Text/KvList.h"
+#include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileText.h"
-#include "Text/KvList.h"
-#include "windows/MainForm.h"
-#include "Win/ProcessInfo.h"
-#include "windows/RecordRegistry.h"
-#include "Win/Ansi.h"
 #include "Win/ModulePath.h"
-#include "windows/WindowServices.h"
-#include "windows/Workbench.h"
+#include "Win/ProcessInfo.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "windows/SubBrowser.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/MainForm.h"
+#include "windows/RecordRegistry.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 // including the host's main browser window. Adds to TMainForm the tray icon of the application's
 // main form, the close confirmation, minimising to the tray, pop-bubble windows and the messages
 // to a caller window. Main thread only.
+#include <windows.h>
+
 #include <memory>
 
-#include "shell/ContextIntf.h"
-#include "windows/MainForm.h"
 #include "forms/PopupMenu.h"
 #include "forms/TrayIcon.h"
+#include "windows/MainForm.h"
 
 class TfrmSubBrowser : public TMainForm {
  public:
@@ -37,6 +38,8 @@ class TfrmSubBrowser : public TMainForm {
  private:
   HWND CallerWindow() const;
   void BringFront(WPARAM wp);
+  void ShowDebugButtons();
+  void EnableParentWebForm();
   void TrayBlink();
   void ShowApplication();
 
@@ -49,12 +52,6 @@ class TfrmSubBrowser : public TMainForm {
   bool bTrayBalloonShown = false;
   bool bShowingEmptyIcon = false;
   bool bRegistered = false;
+  // "调试", "刷新", "关闭": shown when the page's debug switch is on.
+  std::unique_ptr<forms::TFlatButton> btnDebug, btnRefresh, btnDebugClose;
 };
-
-// Makes a TfrmSubBrowser from the record and initialises it (as the application's main form when
-// asked).
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm = false);
-// Builds the record from the window options (none: the built-in defaults) and opens the window.
-TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
-                            corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);

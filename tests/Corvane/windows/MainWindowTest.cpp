@@ -3,7 +3,9 @@
 
 #include "windows/FrameworkWindows.h"
 #include "rules/QuillonText.h"
+#include "windows/CreateWebCorForm.h"
 #include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
 #include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
@@ -68,7 +70,8 @@ TEST(MainWindowEnd, DISABLED_ChildClosesItsMainWindow) {
 }
 
 TEST(MainWindowEnd, ClosingTheApplicationsMainFormEndsTheProcessWithMinusOne) {
-  const auto code = testing_support::RunTestInChild("MainWindowEnd.DISABLED_ChildClosesItsMainWindow");
+  const auto code =
+      testing_support::RunTestInChild("MainWindowEnd.DISABLED_ChildClosesItsMainWindow");
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0xFFFFFFFFu);
 }
@@ -132,9 +135,8 @@ TEST_F(MainWindowTest, CaptionButtonSets) {
     bool close, max, min;
     bool minAtMaxPlace;
   } cases[] = {
-      {0, true, true, true, false}, {1, false, false, false, false},
-      {2, true, true, false, false}, {3, true, false, true, true},
-      {4, false, true, true, false}, {5, true, false, false, false},
+      {0, true, true, true, false}, {1, false, false, false, false}, {2, true, true, false, false},
+      {3, true, false, true, true}, {4, false, true, true, false},   {5, true, false, false, false},
   };
   for (const auto& c : cases) {
     form->SetWindowState(forms::TWindowState::wsNormal);
@@ -186,8 +188,8 @@ TEST_F(MainWindowTest, LastSecondaryWindowEndsTheProcessUnlessParentsOrPreRun) {
 }
 
 TEST_F(MainWindowTest, ApplicationAdoptsTheHostWindowWithAnEmptyTitle) {
-  HWND host = ::CreateWindowExW(0, L"STATIC", L"host title", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"host title", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
   EXPECT_EQ(InitApplicationWindow(host, ::GetModuleHandleW(nullptr)), host);
   wchar_t title[32] = L"x";
   ::GetWindowTextW(host, title, 32);
@@ -265,7 +267,8 @@ TEST(LoadingPageFile, ClassRoomWindowsOpenOnTheEscapedLoadingPage) {
   testing_support::WriteFileBytes(dir / L"loading.gif", "GIF89a");
   testing_support::ChildOptions o;
   o.exeCopyDir = dir.path();
-  const auto code = testing_support::RunTestInChild("MainWindowTest.DISABLED_ChildOpensTheLoadingPage", o);
+  const auto code =
+      testing_support::RunTestInChild("MainWindowTest.DISABLED_ChildOpensTheLoadingPage", o);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0u);
 }

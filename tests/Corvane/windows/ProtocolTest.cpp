@@ -3,7 +3,9 @@
 
 #include "windows/FrameworkWindows.h"
 #include "windows/RecordRegistry.h"
+#include "windows/CreateWebCorForm.h"
 #include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
 #include "TestSupport.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
@@ -55,12 +57,18 @@ TEST_F(ProtocolTest, SimpleMessagesAnswerTheirResults) {
     LPARAM lp;
     LRESULT result;
   } cases[] = {
-      {wm::WM_FRAME_PING, 0, 0, 100},          {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
-      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},   {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
-      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},      {wm::WM_WEB_FOCUS, 0, 0, 0},
-      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},    {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
-      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},  {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
-      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},   {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
+      {wm::WM_FRAME_PING, 0, 0, 100},
+      {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
+      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},
+      {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
+      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},
+      {wm::WM_WEB_FOCUS, 0, 0, 0},
+      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},
+      {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
+      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},
+      {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
+      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},
+      {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
       {wm::WM_FRAME_SET_OPEN_STATE, 1, 0x102, 100},
       {wm::WM_WEB_NAVIGATE, 0, 77, 100},  // unknown kind
   };
@@ -160,9 +168,9 @@ TEST_F(ProtocolTest, RunScriptWritesFailuresIntoARegisteredBufferWithinItsSize) 
   EXPECT_STREQ(buffer, "compile");
   EXPECT_EQ(buffer[8], '#');
   // Stray addresses: refused without touching memory.
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()),
-                           0x1000),
-            -100);
+  EXPECT_EQ(
+      ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()), 0x1000),
+      -100);
   EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, 0x1000, reinterpret_cast<LPARAM>(buffer)),
             -100);
 }
@@ -217,8 +225,8 @@ TEST_F(ProtocolTest, CopyDataOpenCommandReadsOnlyTheDeclaredBytes) {
 
 TEST_F(ProtocolTest, CloseFormByRequest) {
   auto open = [&] {
-    TMainForm* f = CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(),
-                                    nullptr);
+    TMainForm* f =
+        CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(), nullptr);
     EXPECT_FALSE(f->CanClose());
     return f;
   };

@@ -59,6 +59,7 @@ class RecordingFrame final : public IBrowserFrame {
   void UnRegFun() override {}
   void Focus() override {}
   void Detach() override {}
+  void SetEnabled(bool enabled) override { Record(enabled ? "enable" : "disable"); }
 
  private:
   void Record(std::string what);

@@ -70,10 +70,10 @@ TEST(KwbDisk, LauncherStartsWhenNoLibraryIsFound) {
   EXPECT_FALSE(binder.Loaded());
   std::vector<std::string> journal;
   ASSERT_TRUE(velmont_test::PumpUntil([&] {
-    journal = testing_support::JournalLines(disk.Product(), L"KWBLauncher");
+    journal = testing_support::JournalLines(disk.Product(), L"Recorder");
     return !journal.empty();
   }));
-  EXPECT_THAT(journal[0], ::testing::StartsWith("Started|"));
+  EXPECT_THAT(journal[0], ::testing::StartsWith("KWBLauncher.exe||"));
   EXPECT_THAT(journal[0], ::testing::EndsWith("Carryledger"));
 }
 

@@ -104,10 +104,10 @@ class HandOff : public ::testing::Test {
 TEST_F(HandOff, StartsTheRepositorysProductWhenEverythingHolds) {
   Script("V2.1.1", "V6.1.3");
   ASSERT_TRUE(Try({L"/x;RunMode=QOV"}));
-  const auto started = WaitForJournal(folder / L"app\\", L"product");
+  const auto started = WaitForJournal(folder / L"app\\", L"Recorder");
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0],
-            "Started|LaunchedByQOV  /x;RunMode=QOV -fast|" + win::WideToAnsi(folder / L"app"));
+            "product.exe|LaunchedByQOV  /x;RunMode=QOV -fast|" + win::WideToAnsi(folder / L"app"));
 }
 
 TEST_F(HandOff, VersionsCompareAsWholeTriplets) {
@@ -178,9 +178,9 @@ TEST(StartupSteps, EmergencyProgramStartsHidden) {
   velmont::startup::StartEmergencyHelper(folder.Path());  // not there: nothing
   folder.InstallFake(L"recorder.exe", L"ZQEmergency.exe");
   velmont::startup::StartEmergencyHelper(folder.Path());
-  const auto started = WaitForJournal(folder.Path(), L"ZQEmergency");
+  const auto started = WaitForJournal(folder.Path(), L"Recorder");
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_THAT(started[0], ::testing::StartsWith("Started||"));
+  EXPECT_THAT(started[0], ::testing::StartsWith("ZQEmergency.exe||"));
 }
 
 }  // namespace

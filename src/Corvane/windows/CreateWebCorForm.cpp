@@ -1,9 +1,9 @@
-// CreateWebCorForm: a secondary browser window built from window options.
-#include <string>
+#include "windows/CreateWebCorForm.h"
 
-#include "windows/SubBrowser.h"
-#include "windows/WindowServices.h"
 #include "forms/Application.h"
+#include "windows/MainForm.h"
+#include "windows/WindowOpener.h"
+#include "windows/WindowServices.h"
 
 TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                             corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
@@ -46,7 +46,7 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
     rec.iWidth = 1024;
     rec.iHeight = 768;
   }
-  TfrmSubBrowser* form = CreateSubBrowser(handler, rec);
+  TMainForm* form = windows::OpenBrowserWindow(handler, rec);
   if (!form) return nullptr;
   if (stayOnTop != "0") {
     if (forms::TForm* main = forms::Application().MainForm()) {

@@ -1,11 +1,10 @@
-#include "windows/Workbench.h"
+#include "windows/WorkbenchApp.h"
 
 #include <shellapi.h>
 
-#include "windows/MainForm.h"
-#include "windows/WindowMessages.h"
-#include "Win/Handle.h"
 #include "forms/Application.h"
+#include "forms/Form.h"
+#include "windows/WindowMessages.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ HWND TWorkbenchApp::GetParentHD() { return AsWindow(Params().ParentHD); }
 HWND TWorkbenchApp::WorkbenchMainHD() { return AsWindow(Params().WorkbenchMainHD); }
 std::int32_t TWorkbenchApp::MgnAddr() { return Params().MgnAddr; }
 
-bool TWorkbenchApp::IsTabMainForm(const TMainForm* form) {
+bool TWorkbenchApp::IsTabMainForm(const forms::TForm* form) {
   return form && form == FMainForm && IsRunInWorkBench() && GetOpenMode() == OMInTab;
 }
 
@@ -67,7 +66,9 @@ LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
   switch (msg) {
     case wm::WB_ALIVE: return wm::kWorkbenchAlive;
     case wm::WB_SHOW_EMBEDDED:
-      if (TMainForm* main = Workbench().FMainForm; main && IsLiveForm(main)) main->Show();
+      if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
+        main->Show();
+      }
       return 0;
     default: return ::DefWindowProcW(hwnd, msg, wp, lp);
   }
@@ -102,7 +103,7 @@ void TWorkbenchApp::EnsureCreated() {
 }
 
 void TWorkbenchApp::Activated() {
-  if (GetOpenMode() != OMInTab || !FMainForm || !IsLiveForm(FMainForm)) return;
+  if (GetOpenMode() != OMInTab || !FMainForm || !forms::Application().Exists(FMainForm)) return;
   if (::GetForegroundWindow() != FMainForm->Handle()) return;
   const DWORD now = ::GetTickCount();
   const DWORD last = lastActivation_ ? lastActivation_ : gLoadTick;
@@ -115,7 +116,7 @@ void TWorkbenchApp::Activated() {
   if (focus) ::SetFocus(focus);
 }
 
-bool TWorkbenchApp::ReturnMainForm(TMainForm* mainForm) {
+bool TWorkbenchApp::ReturnMainForm(forms::TForm* mainForm) {
   EnsureCreated();
   const bool showMainForm = forms::Application().ShowMainForm;
   if (GetOpenMode() == OMInTab) {

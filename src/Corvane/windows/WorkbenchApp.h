@@ -5,12 +5,15 @@
 // workbench. Without the argument nothing here is active. Main thread only.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "windows/WorkbenchParams.h"
 
-class TMainForm;
+namespace forms {
+class TForm;
+}
 
 class TWorkbenchApp {
  public:
@@ -24,11 +27,11 @@ class TWorkbenchApp {
   HWND WorkbenchMainHD();
   std::int32_t MgnAddr();
   // Hands the main browser window to the workbench; true when the workbench accepted it.
-  bool ReturnMainForm(TMainForm* mainForm);
+  bool ReturnMainForm(forms::TForm* mainForm);
   // Tab mode: the main browser window finished loading and is shown.
   void LoadFinished();
   // The window is the embedded main window of a workbench tab.
-  bool IsTabMainForm(const TMainForm* form);
+  bool IsTabMainForm(const forms::TForm* form);
   HWND Handle();
   // Arguments to read instead of the process's command line (tests).
   void SetArguments(std::vector<std::wstring> args);
@@ -44,7 +47,7 @@ class TWorkbenchApp {
   bool useArgs_ = false;
   std::vector<std::wstring> args_;
   HWND hwnd_ = nullptr;
-  TMainForm* FMainForm = nullptr;
+  forms::TForm* FMainForm = nullptr;
   DWORD lastActivation_ = 0;
 };
 

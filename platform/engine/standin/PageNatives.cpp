@@ -5,6 +5,7 @@
 #include "Engine.h"
 #include "PageBootstrap.h"
 #include "RenderSide.h"
+#include "TextView.h"
 #include "UrlText.h"
 
 namespace standin {
@@ -167,6 +168,12 @@ duk_ret_t NativeConsole(duk_context* d) {
   return 0;
 }
 
+// document.write: the text goes to the browser's text view.
+duk_ret_t NativeWrite(duk_context* d) {
+  Host().Console(Ctx(d)->Browser(), ArgText(d, 0), kDocumentWriteSource);
+  return 0;
+}
+
 // __cef_native_call(handlerId, name, this, arguments): the body of an extension's
 // "native function".
 duk_ret_t NativeExtensionCall(duk_context* d) {
@@ -199,6 +206,7 @@ void InstallPageNatives(ContextImpl* ctx) {
       {"setTitle", NativeSetTitle, 1}, {"url", NativeUrl, 0},         {"navigate", NativeNavigate, 1},
       {"setTimer", NativeSetTimer, 2}, {"request", NativeRequest, 5}, {"dialog", NativeDialog, 3},
       {"open", NativeOpen, 2},         {"close", NativeClose, 0},     {"console", NativeConsole, 1},
+      {"write", NativeWrite, 1},
       {nullptr, nullptr, 0}};
   duk_push_heap_stash(d);
   duk_push_object(d);

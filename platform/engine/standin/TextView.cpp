@@ -1,5 +1,7 @@
 #include "TextView.h"
 
+#include <algorithm>
+
 namespace standin {
 namespace {
 
@@ -66,10 +68,10 @@ void TextView::Paint(HWND window, HDC dc) {
     lines = lines_;
   }
   ::SetBkMode(dc, TRANSPARENT);
-  HFONT heading = ::CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                L"Tahoma");
-  HFONT body = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             L"Tahoma");
+  HFONT heading =
+      ::CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HFONT body =
+      ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   RECT r = client;
   r.left += 12;
   r.top += 10;
@@ -79,10 +81,15 @@ void TextView::Paint(HWND window, HDC dc) {
   r.top += 32;
   ::SelectObject(dc, body);
   ::SetTextColor(dc, RGB(0x20, 0x20, 0x20));
+  // Long lines wrap, also inside words (hexadecimal texts, JSON).
+  constexpr UINT kWrap = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+  r.right -= 12;
   for (const std::wstring& line : lines) {
     if (r.top >= client.bottom) break;
-    ::DrawTextW(dc, line.c_str(), -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    r.top += 20;
+    RECT measure = r;
+    ::DrawTextW(dc, line.empty() ? L" " : line.c_str(), -1, &measure, kWrap | DT_CALCRECT);
+    ::DrawTextW(dc, line.c_str(), -1, &r, kWrap);
+    r.top += std::max<LONG>(measure.bottom - measure.top, 18) + 2;
   }
   ::SelectObject(dc, old);
   ::DeleteObject(heading);

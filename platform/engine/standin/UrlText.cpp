@@ -36,6 +36,14 @@ std::wstring UrlHost(const std::wstring& url) {
 
 std::wstring CanonicalUrl(const std::wstring& url) {
   size_t s = SchemeLength(url);
+  // A local path ("C:\dir\page.html") is fixed up to a file URL, as the engine does.
+  if (!s && url.size() > 2 && IsSchemeChar(url[0], true) && url[1] == L':' &&
+      (url[2] == L'\\' || url[2] == L'/')) {
+    std::wstring path = url;
+    for (auto& c : path)
+      if (c == L'\\') c = L'/';
+    return L"file:///" + path;
+  }
   if (!s) return url;
   std::wstring out = Lower(url.substr(0, s));
   if (url.compare(s, 3, L"://") != 0) return out + url.substr(s);

@@ -66,15 +66,30 @@ void Put(wchar_t** out, const std::wstring& text) {
 
 std::wstring Text(const wchar_t* p) { return p ? p : L""; }
 
+// The text a caller put into its WideBuf, read no further than the block's size prefix allows.
+std::wstring Given(wchar_t** in) {
+  if (!in || !*in) return {};
+  std::uint32_t size = 0;
+  std::memcpy(&size, reinterpret_cast<const char*>(*in) - 4, 4);
+  const std::size_t capacity = size >= 4 ? (size - 4) / 2 : 0;
+  std::size_t n = 0;
+  while (n < capacity && (*in)[n] != L'\0') ++n;
+  return n < capacity ? std::wstring(*in, n) : std::wstring();
+}
+
 }  // namespace
 
 extern "C" {
 
+// A parameter text handed in (the install daemon records its packages' parameters so) is
+// recorded; the buffer then carries the recorded text back.
 int __stdcall InstallAppToRepo(const wchar_t* appId, const wchar_t* version, const wchar_t* appPath,
                                wchar_t** funParams) {
-  fakes::Journal({L"InstallAppToRepo", Text(appId), Text(version), Text(appPath)});
+  const std::wstring given = Given(funParams);
+  fakes::Journal({L"InstallAppToRepo", Text(appId), Text(version), Text(appPath), given});
   Write(Text(appId), L"Version", version);
   Write(Text(appId), L"AppPath", appPath);
+  if (!given.empty()) Write(Text(appId), L"FunParams", given.c_str());
   Put(funParams, Read(Text(appId), L"FunParams"));
   return 0;
 }

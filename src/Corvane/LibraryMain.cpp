@@ -5,10 +5,15 @@
 #include "bridge/RenderProcessHandler.h"
 #include "engine/CefStartup.h"
 #include "engine/KQWebLoginIntf.h"
+#include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
+#include "native/WebNativeScheme.h"
+#include "shell/PSScriptMgnt.h"
 #include "shell/Quillon.h"
+#include "shell/ScriptHost.h"
 #include "windows/BrowserFrame.h"
 #include "windows/LibraryServices.h"
+#include "windows/MainForm.h"
 #include "windows/ShellWindows.h"
 #include "windows/WindowServices.h"
 
@@ -20,10 +25,13 @@ void WireLibrary() {
     SetWindowServices(&LibraryWindowServices());
     TQuillon& quillon = GetQuillon();
     TCefEngine& engine = TCefEngine::Instance();
+    engine.SetNativeRootFolderResolver(&NativeRootFolderOf);
     quillon.SetEngine(&engine);
     quillon.SetWindows(&FrameworkShellWindows());
     // The browser windows show their pages in the framework's browser frame.
     SetBrowserFrameFactory(&frame::CreateMyBrowser);
+    // The frames hand "https://native//" and "http://native//" requests to the native scheme.
+    frame::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
         [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
@@ -33,6 +41,8 @@ void WireLibrary() {
     engine.SetWebLoginOfflinePageSink([](const std::wstring& url) {
       if (engine::WebLoginLoaded()) engine::SetWebLoginOfflinePage(url);
     });
+    // Windows and page frames run their scripts with the project's Pascal interpreter.
+    shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
   });
 }
 

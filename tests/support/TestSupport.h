@@ -3,6 +3,8 @@
 // at once, so each case works in a scratch folder of its own.
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +25,15 @@ class ScratchDir {
  private:
   std::wstring path_;
 };
+
+// The vtable slot of a virtual member function: the Itanium C++ ABI stores a pointer to one as
+// 1 + its byte offset in the vtable. Interfaces shared between modules pin their slots with it.
+template <typename Pmf>
+int VtableSlot(Pmf pmf) {
+  std::uintptr_t raw = 0;
+  std::memcpy(&raw, &pmf, sizeof(raw));
+  return int((raw - 1) / sizeof(void*));
+}
 
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -9,6 +9,9 @@
 #include "rules/StartupParams.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
+#include "native/MainThreadWnd.h"
+#include "native/SchemeState.h"
+#include "native/WebNativeScheme.h"
 
 namespace {
 
@@ -28,7 +31,8 @@ std::wstring ProgramFolder() {
   return program.substr(0, slash + 1);
 }
 
-void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {
+void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&,
+                                                   CefRefPtr<CefCommandLine> command_line) {
   const std::wstring ini = libraryFolder + L"config.ini";
   std::optional<std::wstring> disableGpu;
   if (win::FileExists(ini)) {
@@ -66,7 +70,8 @@ bool TCefEngine::InitCefCore(TQuillon& quillon) {
     app_->singleProcess = false;
     settings_.browser_subprocess_path = libraryFolder + L"AppSubProc.exe";
     settings_.cache_path = cp.Browser.cache_path;
-    settings_.remote_debugging_port = cp.Browser.remote_debugging_port > 0 ? cp.Browser.remote_debugging_port : 8079;
+    settings_.remote_debugging_port =
+        cp.Browser.remote_debugging_port > 0 ? cp.Browser.remote_debugging_port : 8079;
     app_->renderHandler = renderHandlerFactory_ ? renderHandlerFactory_() : nullptr;
     app_->proxyServer = cp.Browser.proxy_server;
     settings_.ignore_certificate_errors = 1;
@@ -90,8 +95,9 @@ bool TCefEngine::InitCefCore(TQuillon& quillon) {
 bool TCefEngine::LoadCefLibrary() {
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
-  const std::wstring path = FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
-                                           [](const std::wstring& p) { return win::FileExists(p); });
+  const std::wstring path =
+      FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
+                     [](const std::wstring& p) { return win::FileExists(p); });
   if (path.empty()) return false;
   if (cef_library::IsLoaded()) return true;
   cef_library::Load(path);
@@ -99,6 +105,24 @@ bool TCefEngine::LoadCefLibrary() {
   if (CefExecuteProcess(args, app_.get()) >= 0) return false;  // a sub-process: its work has ended
   initialized_ = CefInitialize(args, settings_, app_.get());
   return initialized_;
+}
+
+void TCefEngine::RegisterNativeScheme(const std::wstring&) {
+  if (!native::RegisterNativeSchemeFactory())
+    WriteLogMsgW(L"RegisterNativeScheme failed", L"Scheme");
+}
+
+void TCefEngine::InstallNativeSchemeHooks() {
+  native::MakeMainThreadWindow();
+  auto resolver = nativeRootResolver_;
+  native::SetRootPathProvider([resolver](CefRefPtr<CefBrowser> browser) -> std::wstring {
+    CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr;
+    return resolver ? resolver(host ? host->GetWindowHandle() : nullptr) : L"";
+  });
+  // The frame object installs its message-pump step after this; it is looked up at each call.
+  native::SetMessagePump([] {
+    if (const auto& pump = GetQuillon().ProcessMessageHook()) pump();
+  });
 }
 
 void TCefEngine::SetIEFeatureControl() { ::SetIEFeatureControl(); }
@@ -113,4 +137,6 @@ void TCefEngine::Shutdown() {
   cookieManager_ = nullptr;
   initialized_ = false;
   CefShutdown();
+  // The engine's threads have ended: no request runs any more.
+  native::ShutdownNativeScheme();
 }

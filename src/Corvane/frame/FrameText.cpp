@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Text/Utf.h"
+#include "native/ScriptText.h"
 
 namespace frame {
 namespace {
@@ -52,25 +53,7 @@ bool IsListedFileUrl(const std::wstring& url, std::wstring* ext) {
 bool IsLocalPath(const std::wstring& url) { return url.size() >= 2 && url[1] == L':'; }
 
 std::wstring JsStringLiteral(const std::wstring& text) {
-  std::wstring out = L"\"";
-  for (wchar_t c : text) {
-    switch (c) {
-      case L'\\': out += L"\\\\"; break;
-      case L'"': out += L"\\\""; break;
-      case L'\'': out += L"\\'"; break;
-      case L'\r': out += L"\\r"; break;
-      case L'\n': out += L"\\n"; break;
-      default:
-        if (c < 0x20 || c == 0x2028 || c == 0x2029) {
-          wchar_t buf[8];
-          std::swprintf(buf, 8, L"\\u%04x", unsigned(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + L"\"";
+  return L"\"" + native::JsEscape(text) + L"\"";
 }
 
 bool IsIeErrorPage(const std::wstring& url) {

@@ -25,7 +25,8 @@ bool IsListedFileUrl(const std::wstring& url, std::wstring* ext);
 bool IsLocalPath(const std::wstring& url);
 
 // A script string literal in double quotation marks: backslash, both quotation marks, CR, LF,
-// U+2028, U+2029 and the other control characters escaped, so no text can end the literal.
+// tab, U+2028, U+2029 and the other control characters escaped, so no text can end the literal
+// (the escaping of the native scheme's page calls).
 std::wstring JsStringLiteral(const std::wstring& text);
 
 // The error page the IE control shows for a failed navigation (not one of the offline pages).

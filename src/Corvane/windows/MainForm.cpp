@@ -8,6 +8,7 @@
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "rules/QuillonText.h"
+#include "shell/ScriptHost.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/LoadingPageFile.h"
 #include "windows/RecordRegistry.h"
@@ -573,9 +574,13 @@ bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
 }
 
 std::string TMainForm::RunScript(const std::string& script) {
-  std::string messages;
-  if (WindowServices().RunScript(*this, script, messages)) return {};
-  WriteLogMsg(win::WideToAnsi(L"RunScript 执行脚本异常：") + messages + " -> " + script);
+  auto manager = shell::CreateScriptManager(this);
+  manager->SetScript({script});
+  const bool compiled = manager->Compile();
+  if (compiled && manager->Execute()) return {};
+  const std::string messages = manager->sMessage();
+  WriteLogMsg(win::WideToAnsi(compiled ? L"RunScript 执行脚本异常：" : L"RunScript 编译脚本异常：") +
+              messages + " -> " + script);
   return messages.empty() ? std::string("error") : messages;
 }
 

@@ -1,6 +1,9 @@
 #include <cstring>
 #include <thread>
 
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "shell/PSScriptMgnt.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/RecordRegistry.h"
 #include "windows/CreateWebCorForm.h"
@@ -152,24 +155,61 @@ TEST_F(ProtocolTest, MessagesAnswerMinusOneWhenTheBlockCannotBeOpened) {
   EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 0);
 }
 
-TEST_F(ProtocolTest, RunScriptWritesFailuresIntoARegisteredBufferWithinItsSize) {
-  const std::string good = "ok()";
-  const std::string bad = "fail here";
-  char buffer[12];
-  std::memset(buffer, '#', sizeof buffer);
-  ScopedRecord g(good.c_str(), good.size() + 1), b(bad.c_str(), bad.size() + 1);
-  ScopedRecord out(buffer, 8);  // the sender offers 8 bytes
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(good.c_str()),
-                           reinterpret_cast<LPARAM>(buffer)),
-            100);
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()),
-                           reinterpret_cast<LPARAM>(buffer)),
+// 6036 runs the script with the script host: compile errors apart from run-time errors, in the
+// answer buffer (never beyond the size its sender registered) and in the day log.
+TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBuffer) {
+  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  struct Reset {
+    ~Reset() { shell::SetScriptManagerFactory(nullptr); }
+  } reset;
+  const std::string marker = "{" + std::to_string(::GetCurrentProcessId()) + "}";
+  const std::string good = "var i: Integer; begin i := 1; end." + marker;
+  const std::string syntax = "begin i := ; end." + marker;
+  const std::string runtime =
+      "var i: Integer;\r\nbegin\r\n  i := 0;\r\n  i := 1 div i;\r\nend." + marker;
+  ScopedRecord g(good.c_str(), good.size() + 1), s(syntax.c_str(), syntax.size() + 1),
+      r(runtime.c_str(), runtime.size() + 1);
+  char buffer[256];
+  ScopedRecord out(buffer, sizeof buffer);
+  auto send = [&](const std::string& script) {
+    std::memset(buffer, '#', sizeof buffer);
+    return ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+                          reinterpret_cast<LPARAM>(buffer));
+  };
+  EXPECT_EQ(send(good), 100);
+  EXPECT_EQ(buffer[0], '#');
+  EXPECT_EQ(send(syntax), -100);
+  const std::string compileMessages =
+      "[Error] (1:7): Unknown identifier 'i'\r\n" + win::WideToAnsi(L"编译有错误！");
+  EXPECT_EQ(std::string(buffer), compileMessages);
+  EXPECT_EQ(send(runtime), -100);
+  const std::string runMessages = win::WideToAnsi(L"成功编译结束！") +
+                                  "\r\n[Runtime error] (4:10), bytecode(0:0): Division by zero";
+  EXPECT_EQ(std::string(buffer), runMessages);
+
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  wchar_t date[16];
+  swprintf(date, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  const std::string log = testing_support::ReadFileBytes(DayLogFile(L"", date));
+  EXPECT_NE(
+      log.find(win::WideToAnsi(L"RunScript 编译脚本异常：") + compileMessages + " -> " + syntax),
+      std::string::npos);
+  EXPECT_NE(log.find(win::WideToAnsi(L"RunScript 执行脚本异常：") + runMessages + " -> " + runtime),
+            std::string::npos);
+
+  // A sender that registered 8 bytes gets 7 and the terminator; the byte after stays.
+  char small[12];
+  std::memset(small, '#', sizeof small);
+  ScopedRecord smallOut(small, 8);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(syntax.c_str()),
+                           reinterpret_cast<LPARAM>(small)),
             -100);
-  EXPECT_STREQ(buffer, "compile");
-  EXPECT_EQ(buffer[8], '#');
+  EXPECT_STREQ(small, "[Error]");
+  EXPECT_EQ(small[8], '#');
   // Stray addresses: refused without touching memory.
   EXPECT_EQ(
-      ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()), 0x1000),
+      ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(syntax.c_str()), 0x1000),
       -100);
   EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, 0x1000, reinterpret_cast<LPARAM>(buffer)),
             -100);

@@ -32,7 +32,6 @@ class TestWindowServices final : public IWindowServices {
   int BubbleCnt() override { return bubbles; }
   bool DebugEnabled() override { return false; }
   void RemoveFormName(const std::string&) override {}
-  bool RunScript(TMainForm&, const std::string& script, std::string& messages) override;
 
   TControlParams params;
   std::unique_ptr<TShareMem> browserBlock, preRunBlock;

@@ -15,7 +15,7 @@ TEST(FrameText, ScriptLiteralsCannotBeEndedByTheUrl) {
       {L"a\\b", L"\"a\\\\b\""},
       {L"a\r\nb", L"\"a\\r\\nb\""},
       {std::wstring(L"a") + wchar_t(0x2028) + L"b" + wchar_t(0x2029), L"\"a\\u2028b\\u2029\""},
-      {std::wstring(L"a\tb\x01", 4), L"\"a\\u0009b\\u0001\""},
+      {std::wstring(L"a\tb\x01", 4), L"\"a\\tb\\u0001\""},
   };
   for (const Case& c : cases) EXPECT_EQ(JsStringLiteral(c.in), c.out);
 }

@@ -124,7 +124,8 @@ std::vector<std::wstring> ProgramArguments() {
 }
 
 int RunProgram(const std::vector<std::wstring>& args) {
-  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the picture decoder and the engine
+  // The shell calls that start programs and the picture decoder want COM on this thread.
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   framework::Application().Initialize();
   if (logic::IsBrowserSubProcess(args)) {
     // A browser sub-process runs only the engine's start-up.

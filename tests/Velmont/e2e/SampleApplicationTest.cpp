@@ -67,8 +67,12 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
   EXPECT_THAT(testing_support::ReadFileBytes(sample / L"Config\\SampleState.ini"),
               HasSubstr("visits=1"));
 
-  // The main window is shown, the splash is gone; the secondary window is shown too.
+  // The main window is shown with its size (until then it is a 0 x 0 window off screen), the
+  // splash is gone; the secondary window is shown too.
+  RECT shown{};
+  ::GetWindowRect(main.topLevel, &shown);
   EXPECT_TRUE(::IsWindowVisible(main.topLevel));
+  EXPECT_EQ(shown.right - shown.left, 900);
   EXPECT_TRUE(::IsWindowVisible(second.topLevel));
   EXPECT_EQ(WindowOfClass(velmont.Id(), L"TfrmSplashFrm"), nullptr);
 

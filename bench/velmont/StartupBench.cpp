@@ -22,23 +22,6 @@ constexpr DWORD kTimeoutMs = 60000;
 
 std::wstring BenchDir() { return win::FolderOf(win::ModulePath(nullptr)); }
 
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-  win::CreateFolderTree(to);
-  WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((from + L"*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      CopyTree(from + name + L"\\", to + name + L"\\");
-    } else {
-      ::CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE);
-    }
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
-}
-
 struct Process {
   HANDLE process = nullptr;
   DWORD id = 0;
@@ -153,7 +136,7 @@ int main() {
     std::printf("the sample application or the empty program is not built\n");
     return 1;
   }
-  CopyTree(sample, folder);
+  win::CopyFolderTree(sample, folder);
   // Its own application ID: no other instance of the sample takes its runs.
   HANDLE f = ::CreateFileW((folder + L"Config\\EnviParams.cfg").c_str(), GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, 0, nullptr);

@@ -21,7 +21,8 @@ int main() {
     fakes::WriteJournal(journal, L"no library " + pid);
     return 2;
   }
-  auto init = reinterpret_cast<InitWebCoreFn>(reinterpret_cast<void*>(::GetProcAddress(corvane, "InitWebCore")));
+  auto init = reinterpret_cast<InitWebCoreFn>(
+      reinterpret_cast<void*>(::GetProcAddress(corvane, "InitWebCore")));
   const BYTE result = init ? init(nullptr, 0, ::GetModuleHandleW(nullptr), "") : 2;
   fakes::WriteJournal(journal, L"end " + pid + L" " + std::to_wstring(result));
   // The library stays loaded: the process ends here.

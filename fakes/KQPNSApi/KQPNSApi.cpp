@@ -25,22 +25,8 @@ namespace {
 namespace kp = binders::kqpns;
 using json = nlohmann::json;
 
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  const int n =
-      ::WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-  std::wstring out(std::size_t(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n);
-  return out;
-}
+std::string Utf8(const std::wstring& w) { return fakes::Utf8(w); }
+std::wstring Wide(const std::string& s) { return fakes::FromUtf8(s); }
 
 std::wstring Text(const wchar_t* p) { return p ? p : L""; }
 

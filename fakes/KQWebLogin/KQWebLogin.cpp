@@ -36,7 +36,9 @@ Service* g_serviceVar = &g_service;
 void __attribute__((regparm(2))) AttachClient(void** tableVar, HINSTANCE) {
   fakes::WriteJournal(Journal(), *tableVar ? L"attach" : L"attach without table");
 }
-void __attribute__((regparm(2))) DetachClient(void**, HINSTANCE) { fakes::WriteJournal(Journal(), L"detach"); }
+void __attribute__((regparm(2))) DetachClient(void**, HINSTANCE) {
+  fakes::WriteJournal(Journal(), L"detach");
+}
 Service** __attribute__((regparm(1))) ServiceVariable(void*) { return &g_serviceVar; }
 void* g_serviceRoutine = reinterpret_cast<void*>(&ServiceVariable);
 

@@ -11,15 +11,17 @@
 namespace {
 HMODULE Self() {
   HMODULE m = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&Self), &m);
+  ::GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&Self), &m);
   return m;
 }
 }  // namespace
 
 extern "C" BOOL __stdcall Run(BSTR* items, int highIndex, BSTR* result) {
   std::wstring joined;
-  for (int i = 0; i <= highIndex; ++i) joined += (i ? L"," : L"") + std::wstring(items[i] ? items[i] : L"");
+  for (int i = 0; i <= highIndex; ++i)
+    joined += (i ? L"," : L"") + std::wstring(items[i] ? items[i] : L"");
   fakes::WriteJournal(fakes::JournalPath(Self(), L"PageLib"), L"Run " + joined);
   const std::wstring script = L"document.title = 'lib:" + joined + L"';";
   *result = ::SysAllocString(script.c_str());

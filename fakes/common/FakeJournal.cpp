@@ -73,4 +73,14 @@ std::wstring FromAnsi(const char* text) {
 
 std::string ToAnsi(std::wstring_view text) { return Narrow(text, CP_ACP); }
 
+std::string Utf8(std::wstring_view text) { return Narrow(text, CP_UTF8); }
+
+std::wstring FromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring out(std::size_t(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
+  return out;
+}
+
 }  // namespace fakes

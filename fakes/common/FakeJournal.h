@@ -22,9 +22,12 @@ std::wstring ModuleBaseName();
 // Appends one line: the fields joined by "|".
 void Journal(std::initializer_list<std::wstring_view> fields);
 
-// ANSI <-> wide in the system code page, for the ANSI exports of the doubles.
+// ANSI <-> wide in the system code page, for the ANSI exports of the doubles; UTF-8 <-> wide
+// for the JSON the doubles read and write.
 std::wstring FromAnsi(const char* text);
 std::string ToAnsi(std::wstring_view text);
+std::string Utf8(std::wstring_view text);
+std::wstring FromUtf8(std::string_view text);
 
 // A file beside the module that scripts the double's answers ("KQAppRepo.records.ini").
 std::wstring ScriptFile(std::wstring_view suffix);

@@ -68,13 +68,16 @@ std::size_t ScreenPicture::CountColor(const RECT& area, std::uint32_t color) con
 }
 
 bool ScreenPicture::SavePng(const std::wstring& path) const {
+  return Taken() && WritePng(path, width_, height_, pixels_.data());
+}
+
+bool WritePng(const std::wstring& path, int width, int height, const std::uint32_t* pixels) {
   using Microsoft::WRL::ComPtr;
-  if (!Taken()) return false;
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
   ComPtr<IWICBitmapFrameEncode> frame;
-  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&factory))) ||
       FAILED(factory->CreateStream(&stream)) ||
@@ -82,14 +85,15 @@ bool ScreenPicture::SavePng(const std::wstring& path) const {
       FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
       FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
       FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
-      FAILED(frame->SetSize(UINT(width_), UINT(height_))) ||
-      FAILED(frame->SetPixelFormat(&format))) {
+      FAILED(frame->SetSize(UINT(width), UINT(height))) || FAILED(frame->SetPixelFormat(&format))) {
     return false;
   }
-  const UINT stride = UINT(width_) * 4;
-  return SUCCEEDED(frame->WritePixels(
-             UINT(height_), stride, stride * UINT(height_),
-             reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(pixels_.data())))) &&
+  // Screen pixels carry no alpha: they are written opaque.
+  std::vector<std::uint32_t> opaque(pixels, pixels + std::size_t(width) * std::size_t(height));
+  for (std::uint32_t& p : opaque) p |= 0xFF000000u;
+  const UINT stride = UINT(width) * 4;
+  return SUCCEEDED(frame->WritePixels(UINT(height), stride, stride * UINT(height),
+                                      reinterpret_cast<BYTE*>(opaque.data()))) &&
          SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 

@@ -32,4 +32,7 @@ class ScreenPicture {
 // Takes a picture and saves it.
 bool CaptureScreenPng(const std::wstring& path);
 
+// Writes 32-bit pixels (BGRX or BGRA, top-down, width * height) as a PNG file.
+bool WritePng(const std::wstring& path, int width, int height, const std::uint32_t* pixels);
+
 }  // namespace testing_support

@@ -12,6 +12,13 @@ std::wstring TakeText(BSTR text) {
   return out;
 }
 
+// One of the user's texts.
+std::wstring UserText(ka::IKQAUser& user, HRESULT (STDMETHODCALLTYPE ka::IKQAUser::*get)(BSTR*)) {
+  BSTR text = nullptr;
+  (user.*get)(&text);
+  return TakeText(text);
+}
+
 }  // namespace
 
 ComPtr<ka::IKQALoginManager> AccountLoginManager() {
@@ -35,23 +42,9 @@ bool AccountSignedIn() {
   return manager && manager->SignedIn() != 0;
 }
 
-std::wstring UserJson(ka::IKQAUser& user) {
-  BSTR text = nullptr;
-  user.UserJson(&text);
-  return TakeText(text);
-}
-
-std::wstring UserToken(ka::IKQAUser& user) {
-  BSTR text = nullptr;
-  user.Token(&text);
-  return TakeText(text);
-}
-
-std::wstring UserAccountId(ka::IKQAUser& user) {
-  BSTR text = nullptr;
-  user.AccountId(&text);
-  return TakeText(text);
-}
+std::wstring UserJson(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::UserJson); }
+std::wstring UserToken(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::Token); }
+std::wstring UserAccountId(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::AccountId); }
 
 std::wstring ErrorMessage(ka::IKQAError& error) {
   BSTR text = nullptr;

@@ -7,22 +7,6 @@
 namespace velmont_e2e {
 namespace {
 
-void CopyTree(const std::wstring& from, const std::wstring& to) {
-  win::CreateFolderTree(to);
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((from + L"*").c_str(), &data));
-  if (!find) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      CopyTree(from + name + L"\\", to + name + L"\\");
-    } else {
-      ::CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE);
-    }
-  } while (::FindNextFileW(find.get(), &data));
-}
-
 struct EnumState {
   DWORD processId;
   std::vector<HWND> windows;
@@ -63,7 +47,7 @@ std::wstring TextOf(HWND hwnd) {
 }  // namespace
 
 SampleInstall::SampleInstall(const std::string& enviParams) {
-  CopyTree(testing_support::ExeDir() + L"..\\sample-app\\", dir_.path());
+  win::CopyFolderTree(testing_support::ExeDir() + L"..\\sample-app\\", dir_.path());
   EXPECT_TRUE(win::FileExists(dir_ / L"Velmont.exe")) << "the sample application is not built";
   Write(L"Config\\EnviParams.cfg", enviParams);
 }

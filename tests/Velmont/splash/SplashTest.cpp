@@ -2,41 +2,23 @@
 // picture) and the animation's place.
 #include <gtest/gtest.h>
 
-#include <wincodec.h>
-#include <wrl/client.h>
+#include <objbase.h>
 
 #include <vector>
 
+#include "ScreenCapture.h"
 #include "splash/SplashForm.h"
 #include "TestSupport.h"
 #include "Win/FileSystem.h"
 
 namespace {
 
-using Microsoft::WRL::ComPtr;
 using velmont::splash::TfrmSplashFrm;
 
-// A PNG of the size, written with the system's imaging component.
-bool WritePng(const std::wstring& path, UINT width, UINT height) {
-  ComPtr<IWICImagingFactory> factory;
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapEncoder> encoder;
-  ComPtr<IWICBitmapFrameEncode> frame;
-  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_PPV_ARGS(&factory))) ||
-      FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) ||
-      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(&frame, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
-      FAILED(frame->SetSize(width, height))) {
-    return false;
-  }
-  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-  frame->SetPixelFormat(&format);
-  std::vector<BYTE> pixels(width * height * 4, 0x80);
-  return SUCCEEDED(frame->WritePixels(height, width * 4, UINT(pixels.size()), pixels.data())) &&
-         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+// A PNG of the size, of one grey.
+bool WritePng(const std::wstring& path, int width, int height) {
+  const std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height), 0xFF808080u);
+  return testing_support::WritePng(path, width, height, pixels.data());
 }
 
 // The smallest GIF: one transparent pixel.

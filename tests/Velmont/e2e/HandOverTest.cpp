@@ -1,6 +1,7 @@
-// The hand-over of the client to another installed product, end to end: Velmont.exe started in
-// the sibling mode from a copy of the sample application's folder, with the repository's and
-// the sibling product's doubles in the maker's shared folders on C:.
+// The sibling mode end to end: Velmont.exe started with "runmode=qov" from a copy of the sample
+// application's folder, with the repository's and the sibling product's doubles in the maker's
+// shared folders on C: (the sibling library is looked for there first, so these cases run one
+// at a time with the other cases that use those folders).
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -48,11 +49,29 @@ TEST(HandOver, StartsTheOtherProductInsteadOfTheClient) {
     EXPECT_EQ(started[0],
               "product.exe|LaunchedByQOV  runmode=qov|" + win::WideToAnsi(sample / L"product"));
     EXPECT_TRUE(PageViews(velmont.Id()).empty());  // no main window on this road
-    EXPECT_THAT(testing_support::JournalLines(wardmill, L"KWBAppAPI"),
-                ::testing::Contains("KWBInsertUpdateEvent"));
   }
-  DeleteFolderTree(repo);
-  DeleteFolderTree(wardmill);
+  // Only what this test laid there goes: the daemon keeps its own files in these folders.
+  for (const std::wstring& file :
+       {repo + L"KQAppRepo.dll", repo + L"KQAppRepo.records.ini", repo + L"KQAppRepo.journal.txt",
+        wardmill + L"KWBAppAPI.dll", wardmill + L"KWBAppAPI.script.ini",
+        wardmill + L"KWBAppAPI.journal.txt"}) {
+    ::DeleteFileW(file.c_str());
+  }
+}
+
+// Started in the sibling mode without the sibling environment, the client arms the sibling
+// product's insert/update event (its library found beside the program) and starts normally.
+TEST(HandOver, SiblingModeArmsTheProductsEventAndStartsNormally) {
+  SampleInstall sample(R"({"EnviParams": {"AppID": "VelmontQovE2E)" +
+                       std::to_string(::GetCurrentProcessId()) + R"("}})");
+  const std::wstring product = sample / L"Carryledger\\";
+  ASSERT_TRUE(win::CreateFolderTree(product));
+  ASSERT_TRUE(testing_support::CopyFake(L"KwbApi_610.dll", product + L"KWBAppSafeguard.dll"));
+  Running velmont{sample.Start(L"runmode=qov")};
+  ASSERT_TRUE(
+      WaitUntil([&] { return FindPage(velmont.Id(), L"sample: done").topLevel != nullptr; }));
+  EXPECT_THAT(testing_support::JournalLines(product, L"KWBAppSafeguard"),
+              ::testing::Contains("KWBInsertUpdateEvent"));
 }
 
 }  // namespace

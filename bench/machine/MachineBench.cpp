@@ -19,21 +19,12 @@
 #include <vector>
 
 #include "Http/HttpClientIntf.h"
-#include "TestHost.h"
+#include "MethodsPage.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
-#include "methods/WebMethods.h"
-
-extern "C" {
-WebBool STDMETHODCALLTYPE NativeLoadResource(IWebContext*, IWebRequest*, IWebResponse*, WebBool*);
-WebBool STDMETHODCALLTYPE NativeResourceRequire(IWebContext*, IWebRequest*, IWebResponse*);
-}
-
-namespace nimbrel::plugin {
-void RegisterModuleClasses() { methods::RegisterWebMethods(); }
-}  // namespace nimbrel::plugin
 
 namespace {
 
@@ -99,35 +90,21 @@ struct Pairs {
   }
 };
 
-class Plugin {
- public:
-  nimbrel_test::Answer Call(const std::wstring& method,
-                            std::vector<std::pair<std::wstring, std::wstring>> args) {
-    return nimbrel_test::Serve({&NativeLoadResource, &NativeResourceRequire}, context_.Get(),
-                               method, L"methods", std::move(args));
-  }
-  size_t Scripts() { return context_->Scripts().size(); }
+using Plugin = machine_test::MethodsPage;
 
-  std::wstring LastScript() {
-    const auto scripts = context_->Scripts();
-    return scripts.empty() ? L"" : scripts.back();
-  }
-
- private:
-  nimbrel_test::MainThreadHop hop_;
-  nimbrel_test::ComRef<nimbrel_test::TestContext> context_ =
-      win::MakeComObject<nimbrel_test::TestContext>(&hop_, nullptr);
-};
+std::wstring LastScript(Plugin& plugin) {
+  const auto scripts = plugin.Scripts();
+  return scripts.empty() ? L"" : scripts.back();
+}
 
 // Starts the job and handles messages until its completion reached the page (a call of "done"
 // after the ones already made).
 bool DownloadJob(Plugin& plugin, const std::wstring& url, const std::wstring& file) {
   const std::wstring done = L"if (window[\"done\"]) done(";
-  const size_t before = plugin.Scripts();
-  const auto answer = plugin.Call(L"Download", {{L"url", nimbrel_test::ClientEncoded(url)},
-                                                {L"filename", nimbrel_test::ClientEncoded(file)},
-                                                {L"onProgress", L"progress"},
-                                                {L"onDone", L"done"}});
+  const size_t before = plugin.Scripts().size();
+  const auto answer = plugin.Call(
+      L"Download",
+      {{L"url", url}, {L"filename", file}, {L"onProgress", L"progress"}, {L"onDone", L"done"}});
   if (answer.body != "true") return false;
   // No page time limit here: a 64 MiB transfer may take longer than a test's guard.
   for (;;) {
@@ -136,8 +113,8 @@ bool DownloadJob(Plugin& plugin, const std::wstring& url, const std::wstring& fi
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
-    const std::wstring last = plugin.LastScript();
-    if (plugin.Scripts() > before && last.rfind(done, 0) == 0) {
+    const std::wstring last = LastScript(plugin);
+    if (plugin.Scripts().size() > before && last.rfind(done, 0) == 0) {
       return last.find(L"\"success\":true") != std::wstring::npos;
     }
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -148,8 +125,7 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
   const std::wstring url = L"http://127.0.0.1:" + std::to_wstring(port) + L"/file/" +
                            std::to_wstring(kBodySize) + L"/machine_bench.bin";
   const std::wstring file = folder + L"download.bin";
-  plugin.Call(L"HttpConfig",
-              {{L"config", nimbrel_test::ClientEncoded(L"{\"accessType\":\"direct\"}")}});
+  plugin.Call(L"HttpConfig", {{L"config", L"{\"accessType\":\"direct\"}"}});
   http::ComRef<http::IHttpClient> client;
   http::SharedHttpClient()->Clone(client.GetAddressOf());  // the plug-in's settings
   // The server makes the body on the first request: not part of any measurement.
@@ -166,17 +142,17 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
     }
     const double plain = Seconds(start);
     DeleteDownload(file);
-    const size_t before = plugin.Scripts();
+    const size_t before = plugin.Scripts().size();
     start = Clock::now();
     const bool finished = DownloadJob(plugin, url, file);
     if (!finished || FileSize(file) != kBodySize) {
       std::printf("the download job failed (%d, %lld): %s\n", int(finished),
-                  (long long)FileSize(file), text::WideToUtf8(plugin.LastScript()).c_str());
+                  (long long)FileSize(file), text::WideToUtf8(LastScript(plugin)).c_str());
 
       return false;
     }
     const double job = Seconds(start);
-    progressCalls += plugin.Scripts() - before - 1;
+    progressCalls += plugin.Scripts().size() - before - 1;
     pairs.ratios.push_back(plain / job);
   }
   DeleteDownload(file);
@@ -188,27 +164,19 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
 
 bool CopyLoop(const std::wstring& from, const std::wstring& to) {
   ::CreateDirectoryW(to.c_str(), nullptr);
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((from + L"\\*").c_str(), &data));
-  if (!find) return false;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (!::CopyFileW((from + L"\\" + data.cFileName).c_str(), (to + L"\\" + data.cFileName).c_str(),
-                     FALSE))
-      return false;
-  } while (::FindNextFileW(find.get(), &data));
-  return true;
+  bool all = true;
+  const bool listed = win::ForEachEntry(from, [&](const WIN32_FIND_DATAW& data) {
+    if (win::IsFolderEntry(data)) return true;
+    all = ::CopyFileW((from + L"\\" + data.cFileName).c_str(),
+                      (to + L"\\" + data.cFileName).c_str(), FALSE) != FALSE;
+    return all;
+  });
+  return listed && all;
 }
 
 int CountFiles(const std::wstring& folder) {
   int n = 0;
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (find) {
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
-    } while (::FindNextFileW(find.get(), &data));
-  }
+  win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) { n += !win::IsFolderEntry(data); });
   return n;
 }
 
@@ -230,10 +198,8 @@ bool BenchCopyDir(Plugin& plugin, const std::wstring& folder) {
     if (!CopyLoop(source, plainTarget)) return false;
     const double plain = Seconds(start);
     start = Clock::now();
-    const auto answer =
-        plugin.Call(L"CopyDir", {{L"srcDir", nimbrel_test::ClientEncoded(source)},
-                                 {L"desDir", nimbrel_test::ClientEncoded(copyTarget)},
-                                 {L"ignoreIfExists", L"false"}});
+    const auto answer = plugin.Call(
+        L"CopyDir", {{L"srcDir", source}, {L"desDir", copyTarget}, {L"ignoreIfExists", L"false"}});
     const double copied = Seconds(start);
     if (answer.body != "true" || CountFiles(copyTarget) != kSmallFiles ||
         CountFiles(plainTarget) != kSmallFiles) {

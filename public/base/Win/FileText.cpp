@@ -4,6 +4,7 @@
 
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 
 namespace {
@@ -25,16 +26,11 @@ void RemoveLink(const std::wstring& path, DWORD attributes) {
 }
 
 void DeleteContents(const std::wstring& folder, bool recursive) {
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return;
-  do {
-    const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = folder + L"\\" + name;
-    const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (isFolder && !recursive) continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
+    const std::wstring path = folder + L"\\" + data.cFileName;
+    const bool isFolder = win::IsFolderEntry(data);
+    if (isFolder && !recursive) return;
+    if (win::IsLinkEntry(data)) {
       RemoveLink(path, data.dwFileAttributes);
     } else if (isFolder) {
       DeleteContents(path, true);
@@ -43,7 +39,7 @@ void DeleteContents(const std::wstring& folder, bool recursive) {
       ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       ::DeleteFileW(path.c_str());
     }
-  } while (::FindNextFileW(find.get(), &data));
+  });
 }
 
 // The folder's path without trailing separators and its attributes; INVALID_FILE_ATTRIBUTES

@@ -44,6 +44,16 @@ class DownloadJobs : public ::testing::Test {
                                    {L"onDone", onDone}});
   }
   void Release() { http_test::Fetch(L"/release/" + name); }
+  // Starts a held download of `url` into `file` without callbacks (it still publishes its
+  // status), then a second job for the same file that follows it; releases the body and answers
+  // the follower's completion.
+  json FollowHeldDownload(const std::wstring& url, const std::wstring& file) {
+    if (!Download(url, file, L"", L"") || !AwaitServerGet(name)) return json();
+    if (!Download(FileUrl(L"?follower=1"), file, L"fp", L"fd") || !page.WaitForCalls(L"fp"))
+      return json();
+    Release();
+    return page.Await(L"fd");
+  }
   std::string ServerMd5() { return http_test::ServerMd5(kSize, name); }
 };
 
@@ -134,13 +144,7 @@ TEST_F(DownloadJobs, AStopWithAbortKeepsThePartialFileForAResumeAlsoWithoutProgr
 
 TEST_F(DownloadJobs, AJobForTheSameFileFollowsTheBlockOfTheJobThatDownloadsIt) {
   const std::wstring file = dir / L"f.bin";
-  // The downloading job has no callbacks: it still publishes its status.
-  ASSERT_TRUE(Download(FileUrl(L"?hold=100000"), file, L"", L""));
-  ASSERT_TRUE(AwaitServerGet(name));
-  ASSERT_TRUE(Download(FileUrl(L"?follower=1"), file, L"fp", L"fd"));
-  ASSERT_TRUE(page.WaitForCalls(L"fp"));
-  Release();
-  const json done = page.Await(L"fd");
+  const json done = FollowHeldDownload(FileUrl(L"?hold=100000"), file);
   EXPECT_TRUE(done.value("success", false)) << done.dump();
   EXPECT_EQ(done.value("url", ""), Utf8(FileUrl(L"?hold=100000")));  // the downloading job's
   const json progress = page.Received(L"fp");
@@ -158,12 +162,7 @@ TEST_F(DownloadJobs, AStatusTooLongForTheBlockStillReachesFollowers) {
   std::wstring segments;
   for (int i = 0; i < 900; ++i) segments += L"/a";
   const std::wstring url = FileUrl(segments + L"?hold=100000&pad=" + std::wstring(1500, L'/'));
-  ASSERT_TRUE(Download(url, file, L"", L""));
-  ASSERT_TRUE(AwaitServerGet(name));
-  ASSERT_TRUE(Download(FileUrl(L"?follower=1"), file, L"fp", L"fd"));
-  ASSERT_TRUE(page.WaitForCalls(L"fp"));
-  Release();
-  const json done = page.Await(L"fd");
+  const json done = FollowHeldDownload(url, file);
   EXPECT_TRUE(done.value("success", false)) << done.dump();
   EXPECT_EQ(done.value("url", "x"), "");  // published without its names
 }

@@ -5,30 +5,10 @@
 #include <algorithm>
 
 #include "TestSupport.h"
-#include "methods/WebMethods.h"
-#include "plugin/PluginLifetime.h"
 #include "Text/Utf.h"
-#include "Win/Handle.h"
-
-extern "C" {
-WebBool STDMETHODCALLTYPE NativeLoadResource(IWebContext*, IWebRequest*, IWebResponse*, WebBool*);
-WebBool STDMETHODCALLTYPE NativeResourceRequire(IWebContext*, IWebRequest*, IWebResponse*);
-}
-
-// The classes of the plug-in as the library registers them.
-namespace nimbrel::plugin {
-void RegisterModuleClasses() { methods::RegisterWebMethods(); }
-}  // namespace nimbrel::plugin
+#include "Win/FolderEntries.h"
 
 namespace machine_test {
-
-nimbrel_test::Answer PageCalls::Call(const std::wstring& method, Args args) {
-  std::vector<std::pair<std::wstring, std::wstring>> headers;
-  for (const auto& [name, value] : args)
-    headers.emplace_back(name, nimbrel_test::ClientEncoded(value));
-  return nimbrel_test::Serve({&NativeLoadResource, &NativeResourceRequire}, context_.Get(), method,
-                             L"methods", std::move(headers));
-}
 
 std::wstring PageCalls::Text(const std::wstring& method, Args args) {
   const nimbrel_test::Answer answer = Call(method, args);
@@ -54,21 +34,15 @@ namespace {
 
 void Collect(const std::wstring& folder, const std::wstring& prefix,
              std::vector<std::pair<std::wstring, std::string>>& files) {
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return;
-  do {
+  win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
     const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (win::IsFolderEntry(data)) {
       files.emplace_back(prefix + name + L"\\", std::string());
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        Collect(folder + L"\\" + name, prefix + name + L"\\", files);
-      }
+      if (!win::IsLinkEntry(data)) Collect(folder + L"\\" + name, prefix + name + L"\\", files);
     } else {
       files.emplace_back(prefix + name, testing_support::ReadFileBytes(folder + L"\\" + name));
     }
-  } while (::FindNextFileW(find.get(), &data));
+  });
 }
 
 }  // namespace

@@ -57,13 +57,13 @@ TEST_F(ProcessMethods, CreateProcessStartsThePathWithBlanksNotAShorterOne) {
   const auto lines = Journal(dir / L"My Tools\\");
   ASSERT_EQ(lines.size(), 1u);
   // Started in the program's own folder.
-  EXPECT_EQ(lines[0], "app.exe|a  b|" + Utf8(dir / L"My Tools") + "\r");
+  EXPECT_EQ(lines[0], "app.exe|a  b|" + Utf8(dir / L"My Tools"));
   EXPECT_TRUE(JournalLines(dir.path(), L"Recorder").empty());
 
   // Also reached as "CreateProcess"; an explicit folder is the working folder.
   EXPECT_TRUE(page.Bool(L"CreateProcess", {{L"filename", app}, {L"dir", dir.path()}}));
   const std::wstring folder = dir.path().substr(0, dir.path().size() - 1);
-  EXPECT_EQ(Journal(dir / L"My Tools\\", 2).at(1), "app.exe||" + Utf8(folder) + "\r");
+  EXPECT_EQ(Journal(dir / L"My Tools\\", 2).at(1), "app.exe||" + Utf8(folder));
   EXPECT_FALSE(page.Bool(L"createProcess", {{L"filename", dir / L"absent.exe"}}));
 }
 
@@ -72,7 +72,7 @@ TEST_F(ProcessMethods, ShellExecuteAndExecAndWaitStartPrograms) {
   // ExecAndWait returns once the program has ended: its journal is there.
   EXPECT_TRUE(page.Bool(L"ExecAndWait", {{L"exefile", program}, {L"cmdline", L"x y"}}));
   EXPECT_EQ(JournalLines(dir / L"执行\\", L"Recorder"),
-            std::vector<std::string>{"run.exe|x y|" + Utf8(dir / L"执行") + "\r"});
+            std::vector<std::string>{"run.exe|x y|" + Utf8(dir / L"执行")});
   EXPECT_TRUE(page.Bool(
       L"ShellExecute",
       {{L"opera", L"open"}, {L"filename", program}, {L"params", L"p"}, {L"dir", dir.path()}}));

@@ -53,7 +53,9 @@ void TJsonObject::ParseMember(const PendingText& text, const Piece& piece, Value
     }
   }
   if (key.empty()) RaiseParseError(kPair, keyText);
-  if (piece.subCount != 1)
+  // A trailing "*/" whose "/*" lies inside the key's quotes trims the member back past its ":"
+  // ({"/*":*/}): such a member has no value to read, and reading one would run off the text.
+  if (piece.subCount != 1 || piece.firstSub >= piece.end)
     RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
   const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
   IJsonValuePtr value(slab.NewValue(slot, text.Sub(valueBegin, piece.end)));
@@ -96,7 +98,10 @@ int TJsonObject::IndexOf(const std::wstring& key) {
     return -1;
   }
   if (!indexValid_) {
-    if (index_) index_->Clear(); else index_ = NewJsonHash(capacity_);
+    if (index_)
+      index_->Clear();
+    else
+      index_ = NewJsonHash(capacity_);
     for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].Key(), int(i));
     indexValid_ = true;
   }

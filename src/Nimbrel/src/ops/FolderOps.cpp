@@ -12,6 +12,7 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 
@@ -54,12 +55,6 @@ bool IsBlank(const std::wstring& text) {
   return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
 }
 
-bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-
-bool IsDots(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
-
 std::wstring WithoutTrailingSeparators(std::wstring path) {
   while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
   return path;
@@ -85,20 +80,6 @@ bool IsLibrary(const std::wstring& name) {
     if (win::WideEqualsNoCase(ext, lib)) return true;
   }
   return false;
-}
-
-// Calls `visit` for every entry of the folder except "." and "..", in listing order; false when
-// the folder cannot be listed.
-template <typename Visit>
-bool ForEachEntry(const std::wstring& folder, Visit visit) {
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
-  if (!find) return false;
-  do {
-    if (IsDots(data.cFileName)) continue;
-    if (!visit(data)) return true;
-  } while (::FindNextFileW(find.get(), &data));
-  return true;
 }
 
 std::wstring TimeSuffix() {
@@ -127,10 +108,10 @@ bool CopyOneFile(const std::wstring& source, const std::wstring& targetFolder,
 bool CopyTree(const std::wstring& source, const std::wstring& target, bool ignoreIfExists) {
   win::CreateFolderTree(target);
   bool ok = true;
-  ForEachEntry(source, [&](const WIN32_FIND_DATAW& data) {
+  win::ForEachEntry(source, [&](const WIN32_FIND_DATAW& data) {
     const std::wstring name = data.cFileName;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (IsLink(data.dwFileAttributes)) return true;  // never entered
+      if (win::IsLinkEntry(data)) return true;  // never entered
       ok = CopyTree(source + L"\\" + name, target + L"\\" + name, ignoreIfExists);
     } else if (!(ignoreIfExists && win::FileExists(target + L"\\" + name))) {
       ok = CopyOneFile(source + L"\\" + name, target, name);
@@ -150,10 +131,10 @@ struct TreeTotals {
 TreeTotals SummariseTree(const std::wstring& folder, const IJsonObjectPtr& summary) {
   TreeTotals totals;
   std::int64_t dirs = 0;
-  const bool listed = ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
+  const bool listed = win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       ++dirs;
-      if (!IsLink(data.dwFileAttributes)) {
+      if (!win::IsLinkEntry(data)) {
         const TreeTotals below = SummariseTree(folder + L"\\" + data.cFileName, nullptr);
         totals.files += below.files;
         totals.bytes += below.bytes;
@@ -210,7 +191,7 @@ std::wstring GetFilesOfDir(const std::wstring& folder) {
   if (folder.empty()) return entries->ToString();
   const std::wstring path = WithoutTrailingSeparators(HostRelativePath(folder));
   if (!win::FolderExists(path)) return entries->ToString();
-  ForEachEntry(path, [&](const WIN32_FIND_DATAW& data) {
+  win::ForEachEntry(path, [&](const WIN32_FIND_DATAW& data) {
     IJsonObjectPtr entry = NewJsonObject();
     const std::wstring name = data.cFileName;
     const DWORD attributes = data.dwFileAttributes;

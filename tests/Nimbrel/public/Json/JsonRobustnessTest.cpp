@@ -18,8 +18,8 @@ class CommaLocale {
  public:
   CommaLocale() {
     if (const char* cur = std::setlocale(LC_ALL, nullptr)) saved_ = cur;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252",
-                             "German", "de-DE"}) {
+    for (const char* name :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252", "German", "de-DE"}) {
       if (std::setlocale(LC_ALL, name)) {
         active_ = true;
         break;
@@ -75,10 +75,16 @@ TEST(JsonRobustness, DeepNestingRaisesInsteadOfOverflowingTheStack) {
   EXPECT_EQ(JsonArrayFromText(L"[\"" + std::wstring(100000, L'[') + L"\"]")->Count(), 1);
 }
 
+TEST(JsonRobustness, ACommentEndingThatMatchesAnOpeningInsideTheKeyIsAParseError) {
+  for (const wchar_t* text : {L"{\"/*\":*/}", L"{\"a/*\" : 1 */}"}) {
+    EXPECT_THROW(JsonObjectFromText(text)->Count(), EJsonException);
+  }
+}
+
 TEST(JsonRobustness, NestingWithinTheLimitIsReadAndWrittenToTheBottom) {
   const int depth = kJsonMaxNesting - 1;
-  const std::wstring text = std::wstring(std::size_t(depth), L'[') + L"7" +
-                            std::wstring(std::size_t(depth), L']');
+  const std::wstring text =
+      std::wstring(std::size_t(depth), L'[') + L"7" + std::wstring(std::size_t(depth), L']');
   IJsonArrayPtr a = JsonArrayFromText(text);
   const IJsonArrayPtr root = a;
   for (int i = 1; i < depth; ++i) a = a->GetArray(0);
@@ -116,10 +122,12 @@ TEST(JsonRobustness, LargeSortsOfSortedReversedAndEqualItems) {
   for (int pattern = 0; pattern < 3; ++pattern) {
     const IJsonArrayPtr a = NewJsonArray();
     for (int i = 0; i < n; ++i) a->AddInteger(pattern == 0 ? i : pattern == 1 ? n - i : 5);
-    a->Sort([](const IJsonValuePtr& x, const IJsonValuePtr& y, const std::wstring&, bool) {
-      const auto d = x->AsInteger() - y->AsInteger();
-      return d < 0 ? -1 : d > 0 ? 1 : 0;
-    }, L"", true);
+    a->Sort(
+        [](const IJsonValuePtr& x, const IJsonValuePtr& y, const std::wstring&, bool) {
+          const auto d = x->AsInteger() - y->AsInteger();
+          return d < 0 ? -1 : d > 0 ? 1 : 0;
+        },
+        L"", true);
     for (int i = 1; i < n; ++i) ASSERT_LE(a->GetInteger(i - 1), a->GetInteger(i)) << pattern;
   }
 }
@@ -147,7 +155,10 @@ TEST(JsonRobustness, ContainersAllocateOnDemand) {
 
 TEST(JsonRobustness, ControlCharactersAreWrittenEscaped) {
   const IJsonValuePtr v = NewJsonValue();
-  v->SetAsString(std::wstring(L"a\x01\x1f" L"b", 4));
+  v->SetAsString(
+      std::wstring(L"a\x01\x1f"
+                   L"b",
+                   4));
   EXPECT_EQ(v->ToString(), L"\"a\\u0001\\u001fb\"");
   EXPECT_EQ(JsonValueFromText(v->ToString())->AsString(), v->AsString());
 }

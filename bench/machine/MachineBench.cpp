@@ -152,6 +152,12 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
       return false;
     }
     const double job = Seconds(start);
+    // The worker leaves the list of downloads just after its completion reached the page; a
+    // new job for the url before that would only take over its callbacks.
+    if (!nimbrel_test::PumpUntil([&] { return plugin.Call(L"GetAllDownloadUrls").body == "[]"; })) {
+      std::printf("the download job stayed listed\n");
+      return false;
+    }
     progressCalls += plugin.Scripts().size() - before - 1;
     pairs.ratios.push_back(plain / job);
   }

@@ -63,6 +63,8 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
   EXPECT_THAT(Narrow(main.text), HasSubstr("app.GetUserToken (SyncCallFun): a token"));
   EXPECT_THAT(Narrow(second.text),
               HasSubstr("app.AppCenterID (SyncCallFun): VELMONT-SAMPLE-CENTER"));
+  // The plug-in beside the program is reached through its page extension.
+  EXPECT_THAT(Narrow(main.text), HasSubstr(R"(nimbrel.memStore: {"visits":1})"));
   // The setting went to the configuration's INI file.
   EXPECT_THAT(testing_support::ReadFileBytes(sample / L"Config\\SampleState.ini"),
               HasSubstr("visits=1"));

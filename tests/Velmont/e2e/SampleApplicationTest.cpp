@@ -63,7 +63,13 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
   EXPECT_THAT(Narrow(main.text), HasSubstr("app.GetUserToken (SyncCallFun): a token"));
   EXPECT_THAT(Narrow(second.text),
               HasSubstr("app.AppCenterID (SyncCallFun): VELMONT-SAMPLE-CENTER"));
-  // The plug-in beside the program is reached through its page extension.
+  // The plug-in beside the program is reached through its page extension: a file written and
+  // read back with its Chinese text, a digest, the plug-in's memory store.
+  EXPECT_THAT(main.text, HasSubstr(L"nimbrel.saveStrToFile Temp\\sample-note.txt: true"));
+  EXPECT_THAT(main.text,
+              HasSubstr(L"nimbrel.getFileStr Temp\\sample-note.txt: 样例 note, visit 1"));
+  EXPECT_THAT(Narrow(main.text),
+              HasSubstr("nimbrel.getStrMd5Code \"hello\": 5d41402abc4b2a76b9719d911017c592"));
   EXPECT_THAT(Narrow(main.text), HasSubstr(R"(nimbrel.memStore: {"visits":1})"));
   // The setting went to the configuration's INI file.
   EXPECT_THAT(testing_support::ReadFileBytes(sample / L"Config\\SampleState.ini"),

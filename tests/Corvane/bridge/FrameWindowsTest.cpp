@@ -1,6 +1,6 @@
 // The frame inside the framework's windows: the debug buttons, a page's modal window and the
-// opener enabled again after it, reloading a URL that holds script quotes, and messages with
-// ids nobody handed out.
+// opener enabled again after it, reloading a URL that holds script quotes, messages with ids
+// nobody handed out, and bringing a window to the front (2358).
 #include <gtest/gtest.h>
 
 #include "BridgeFixture.h"
@@ -15,6 +15,13 @@ namespace {
 void Click(forms::TFlatButton* button) {
   ::SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   ::SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+// True when window `a` is above window `b` in the z-order.
+bool Above(HWND a, HWND b) {
+  for (HWND h = ::GetWindow(a, GW_HWNDNEXT); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (h == b) return true;
+  return false;
 }
 
 }  // namespace
@@ -79,6 +86,15 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
       if (e.params["Text"] == "r page://site/r.html?q=\"x'y") ++n;
     return n == 2;
   }));
+
+  // Message 2358 brings a window that no caller owns above the others.
+  TMainForm* other = host.Open("page://site/modal.html");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(host.Pump([&] { return ::IsWindowVisible(other->Handle()) != FALSE; }));
+  ::SetWindowPos(other->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(Above(other->Handle(), opener->Handle()));
+  ::PostMessageW(opener->Handle(), wm::WM_FRAME_BRING_FRONT, 0, 0);
+  EXPECT_TRUE(host.Pump([&] { return Above(opener->Handle(), other->Handle()); }));
 
   EndChild();
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BridgeFixture.h"
+#include "FakeFrame.h"
+#include "Win/Handle.h"
+#include "bridge/WebEvents.h"
 #include "Win/Ansi.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
@@ -126,7 +129,8 @@ namespace {
 // The parent process's window of a window-process child: answers the events that come in the
 // cross-process block with message 2034, from a list of answers ("<fail>": the message fails).
 struct ParentWindow {
-  ParentWindow() {
+  explicit ParentWindow(std::string blockKey = "kqWebBrowserShareMemKey")
+      : key(std::move(blockKey)) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = &Proc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -140,7 +144,7 @@ struct ParentWindow {
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<ParentWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
     if (msg != 2034 || !self) return ::DefWindowProcW(h, msg, wp, lp);
-    TShareMem block("kqWebBrowserShareMemKey", false);
+    TShareMem block(self->key, false);
     if (!block.OpenMap()) return 0;
     const unsigned char* data = block.pData();
     std::int32_t type = 0;
@@ -153,6 +157,7 @@ struct ParentWindow {
     std::memcpy(block.pData() + 205, answer.c_str(), answer.size() + 1);
     return 1;
   }
+  std::string key;
   HWND hwnd = nullptr;
   std::vector<std::string> events;
   std::vector<std::string> answers;
@@ -197,4 +202,48 @@ TEST(WebEventsChild, DISABLED_CrossProcessEvents) {
   host.Pump([] { return false; }, 500);
   EXPECT_EQ(parent.events.size(), seen);
   EndChild();
+}
+
+namespace {
+
+// Whether another thread can take the block's lock at once (it cannot while this one holds it).
+bool LockFreeForOthers(const std::string& key) {
+  bool locked = false;
+  std::thread other([&] {
+    TShareMem block(key, false);
+    locked = block.LockMap(0);
+    if (locked) block.unLockMap();
+  });
+  other.join();
+  return locked;
+}
+
+}  // namespace
+
+// A child whose cross-process block cannot be opened (its name is taken by an object of another
+// kind) fails the event and leaves the block's lock free, so that the next event, once the block
+// can be opened, reaches the parent.
+TEST(WebEvents, ABlockThatCannotBeOpenedLeavesTheLockFree) {
+  const std::string key = "BridgeTestBlock" + std::to_string(::GetCurrentProcessId());
+  ParentWindow parent(key);
+  parent.answers = {"OpenState=1;"};
+  bridge_test::FakeFrame frame(key);
+  frame.parent = parent.hwnd;
+  bridge::TEventSender sender;
+  auto context = corvane::TAppcontext::Create();
+  const std::string url = frame.SrcUrl();
+
+  win::UniqueHandle squatter(::CreateEventA(nullptr, TRUE, FALSE, key.c_str()));
+  ASSERT_TRUE(squatter);
+  std::string reply = "a=1;";
+  EXPECT_FALSE(sender.SendEvent(frame, 5, "OnBeforeNavigate2", reply, *context.get(), 0, url));
+  EXPECT_TRUE(parent.events.empty());
+  EXPECT_TRUE(LockFreeForOthers(key)) << "the lock stayed held after the block failed to open";
+
+  squatter.reset();
+  reply = "a=2;";
+  EXPECT_TRUE(sender.SendEvent(frame, 5, "OnBeforeNavigate2", reply, *context.get(), 0, url));
+  EXPECT_EQ(parent.events, (std::vector<std::string>{"5 OnBeforeNavigate2 a=2;"}));
+  EXPECT_EQ(reply, "OpenState=1;");
+  EXPECT_TRUE(LockFreeForOthers(key));
 }

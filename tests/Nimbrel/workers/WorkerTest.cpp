@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/ComObject.h"
+#include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "ops/TraceLog.h"
 #include "workers/BackgroundWorker.h"
@@ -325,4 +327,49 @@ TEST_F(Workers, TheFactoryWindowHandsMessagesToItsHooksLastAddedFirst) {
   factory->SendMessage(WM_APP + 8, 0, 0);
   EXPECT_EQ(calls, (std::vector<UINT_PTR>{2, 1}));
   factory->ClearMessageHooks();
+}
+
+namespace {
+
+BOOL CALLBACK CollectHiddenWindow(HWND h, LPARAM p) {
+  wchar_t cls[64] = {};
+  ::GetClassNameW(h, cls, 64);
+  if (std::wstring(cls) == L"NimbrelHiddenWindow")
+    reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+  return TRUE;
+}
+
+// The workers' hidden windows of this (the main) thread.
+std::vector<HWND> HiddenWindows() {
+  std::vector<HWND> out;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &CollectHiddenWindow, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+}  // namespace
+
+// A waiting report whose message cannot be posted (the worker's window is gone) must not wait
+// for a handler that will never run: every waiting form returns at once.
+TEST_F(Workers, AWaitingReportThatCannotBePostedReturnsAtOnce) {
+  const std::vector<HWND> before = HiddenWindows();
+  win::UniqueHandle windowGone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  win::UniqueHandle reportsReturned(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  auto worker = GlobalWorkerFactory()->NewWorker(L"orphaned-reports", L"", nullptr);
+  worker->ExecuteWith([&](const WorkerEvent& e) {
+    if (e.kind != weWork) return;
+    ::WaitForSingleObject(windowGone.get(), 10000);
+    e.worker->ReportProgressWait(1);
+    e.worker->ReportFeedbackWait(2, 3);
+    e.worker->Synchronize([](void*) {}, nullptr);
+    ::SetEvent(reportsReturned.get());
+  });
+  HWND window = nullptr;
+  for (HWND h : HiddenWindows())
+    if (std::find(before.begin(), before.end(), h) == before.end()) window = h;
+  ASSERT_NE(window, nullptr) << "the job's window";
+  ::DestroyWindow(window);
+  ::SetEvent(windowGone.get());
+  // Bounded: a report stuck waiting is released by the shut-down in TearDown.
+  EXPECT_EQ(::WaitForSingleObject(reportsReturned.get(), 10000), WAIT_OBJECT_0)
+      << "a waiting report hangs after its post failed";
 }

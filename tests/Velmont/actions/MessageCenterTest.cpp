@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "ActionsFixture.h"
 #include "outside/ConsumerHelper.h"
 #include "rules/JsonText.h"
 #include "Win/Ansi.h"
+#include "Win/Handle.h"
 
 namespace {
 
@@ -101,6 +103,35 @@ TEST(MessageCenter, BackgroundFetchDeliversMessageNotify) {
   EXPECT_EQ(deliveries[0].args[0], "notice");
   EXPECT_THAT(Ids(ojson::parse(deliveries[0].args[1])), ::testing::ElementsAre(3, 5));
   EXPECT_THAT(f.folder.Journal(L"KQPNSApi"), ::testing::Contains("HttpRequestFetch|REG-1"));
+}
+
+// Pages call the msg actions from several threads at once: the module is configured once for
+// all of them, and no fetch runs before its configuration is complete (every fetch carries the
+// registration the configuration answered).
+TEST(MessageCenter, ConcurrentCallsConfigureOnceAndFetchOnlyWithTheFinishedConfiguration) {
+  MessageCenterFixture f;
+  constexpr int kThreads = 6;
+  win::UniqueHandle go(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::vector<std::thread> pages;
+  for (int i = 0; i < kThreads; ++i) {
+    pages.emplace_back([&, i] {
+      ::WaitForSingleObject(go.get(), 10000);
+      if (i % 2) f.Sync("msg.SetMsgEnterprise", {R"(["1"])"});
+      f.Sync(i % 3 ? "msg.GetMessage" : "msg.GetMessageOffset", {"notice", "1", "0"});
+    });
+  }
+  ::SetEvent(go.get());
+  for (std::thread& t : pages) t.join();
+  // The company list changed while the first calls ran: at most one configuration before it
+  // and one after it.
+  const std::vector<std::string> configs = f.SetConfigs();
+  ASSERT_GE(configs.size(), 1u);
+  EXPECT_LE(configs.size(), 2u);
+  std::vector<std::string> fetches;
+  for (const std::string& l : f.folder.Journal(L"KQPNSApi"))
+    if (l.rfind("FetchEx|", 0) == 0 || l.rfind("FetchOffsetEx|", 0) == 0) fetches.push_back(l);
+  EXPECT_GE(fetches.size(), size_t(kThreads));  // the pages' own and any background fetch
+  for (const std::string& l : fetches) EXPECT_NE(l.find("|REG-"), std::string::npos) << l;
 }
 
 TEST(MessageCenter, MissingModuleAnswersItsError) {

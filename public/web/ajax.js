@@ -90,4 +90,7 @@
   g.Ajax = Ajax;
   g.ajaxWrapFunc = ajaxWrapFunc;
   g.nrequire = nrequire;
-})(this);
+  // The page's global object also when this file is evaluated inside a function, as the
+  // framework's page extensions do from a request's completion handler (there `this` is the
+  // request object).
+})(typeof window !== 'undefined' ? window : this);

@@ -7,6 +7,20 @@ inline constexpr char kPageBootstrap[] = R"JS(
 (function (N) {
   var g = this, title = '';
   g.window = g; g.self = g; g.top = g; g.parent = g;
+  // The legacy accessor definers every object has in browsers. Engine extensions call them
+  // without an object at their top level to define a global page object; browsers take the
+  // global object then, where Duktape's own definers throw, so these replace them.
+  function definer(kind) {
+    return function (name, fn) {
+      var d = { enumerable: true, configurable: true };
+      d[kind] = fn;
+      Object.defineProperty(this == null ? g : Object(this), String(name), d);
+    };
+  }
+  Object.defineProperty(Object.prototype, '__defineGetter__',
+                        { value: definer('get'), writable: true, configurable: true });
+  Object.defineProperty(Object.prototype, '__defineSetter__',
+                        { value: definer('set'), writable: true, configurable: true });
   var doc = {};
   Object.defineProperty(doc, 'title', {
     get: function () { return title; },
@@ -26,6 +40,8 @@ inline constexpr char kPageBootstrap[] = R"JS(
   g.document = doc;
   g.location = loc;
   N.initTitle = function (t) { doc.title = t; };
+  doc.write = function () { N.write(Array.prototype.join.call(arguments, '')); };
+  doc.writeln = doc.write;
 
   var timers = {}, nextTimer = 1;
   function addTimer(fn, ms, repeat, args) {

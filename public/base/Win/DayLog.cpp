@@ -50,99 +50,39 @@ void PurgeOldFiles(std::wstring_view tag, const SYSTEMTIME& now) {
   }
 }
 
-// How many log files' entries are kept (a process writes a few files a day).
-constexpr size_t kKeptFiles = 8;
+// How many log files' locks are kept (a process writes a few files a day).
+constexpr size_t kKeptLocks = 8;
 // How long a writer waits for another to finish its line before it writes unlocked.
 constexpr DWORD kLockWaitMs = 5000;
 
-// One log file: the lock its writers take in every thread and process and, for the day log,
-// its handle kept open between lines. Append-only access alone is atomic on Windows, but not
-// where the end of file is looked up before the write (Wine, some network redirectors): there
-// two writers can land on the same offset and one line is lost, so every write is locked.
-struct LogFile {
-  explicit LogFile(std::wstring p, const wchar_t* lockName) : path(std::move(p)), lock(lockName) {}
-  const std::wstring path;
-  std::mutex threads;  // serialises this process's writers (the shared lock records processes)
-  win::SharedWordLock lock;
-  win::UniqueFile kept;  // guarded by `threads`
+// The lock of one log file, taken by its writers in every thread and process. Append-only
+// access alone is atomic on Windows, but not where the end of file is looked up before the
+// write (Wine, some network redirectors): there two writers can land on the same offset and one
+// line is lost, so every write is locked. A lock word in shared memory costs no system call when
+// free, where a named mutex costs two round trips to the object manager per line.
+struct FileLock {
+  explicit FileLock(const wchar_t* name) : shared(name) {}
+  std::mutex threads;  // serialises this process's writers (the shared word records processes)
+  win::SharedWordLock shared;
 };
 
-std::mutex g_filesMutex;
-std::deque<std::shared_ptr<LogFile>> g_files;  // guarded by g_filesMutex
-
-// The folder and tag part of a day-log path (everything before its date).
-std::wstring_view DaylessPart(std::wstring_view path) {
-  const size_t bracket = path.rfind(L'[');
-  return bracket == std::wstring_view::npos ? path : path.substr(0, bracket);
-}
-
-// The entry of one log file, made on first use: making kernel objects for every line costs
-// more than the line itself. A new entry closes the kept file of an older date of the same tag,
-// so yesterday's file is free again once today's first line is written. Any thread.
-std::shared_ptr<LogFile> LogFileOf(const std::wstring& path) {
-  std::lock_guard lock(g_filesMutex);
-  for (auto& file : g_files) {
-    if (text::WideEqualsNoCase(file->path, path)) return file;
-  }
-  for (auto& file : g_files) {
-    if (!text::WideEqualsNoCase(DaylessPart(file->path), DaylessPart(path))) continue;
-    std::lock_guard fileLock(file->threads);
-    file->kept.reset();
-  }
+// The lock of one log file, made on first use and kept for later lines: making a kernel object
+// for every line costs more than the line itself. Any thread.
+std::shared_ptr<FileLock> FileLockOf(const std::wstring& path) {
   // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
   std::uint32_t hash = 2166136261u;
   for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
+  static std::mutex cacheMutex;
+  static std::deque<std::pair<std::uint32_t, std::shared_ptr<FileLock>>> cache;
+  std::lock_guard lock(cacheMutex);
+  for (auto& [key, entry] : cache) {
+    if (key == hash) return entry;
+  }
   wchar_t name[48];
   swprintf(name, 48, L"Quillon_DayLogLock_%08X", hash);
-  g_files.push_back(std::make_shared<LogFile>(path, name));
-  if (g_files.size() > kKeptFiles) g_files.pop_front();
-  return g_files.back();
-}
-
-DWORD WriteAll(HANDLE file, std::string_view bytes) {
-  DWORD written = 0;
-  if (!::WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr)) {
-    return ::GetLastError();
-  }
-  return ERROR_SUCCESS;
-}
-
-// Append-only access: every write lands at the current end of file.
-win::UniqueFile OpenForAppend(const std::wstring& path, DWORD share) {
-  return win::UniqueFile(::CreateFileW(path.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-// True while the kept handle still is the file the path names: not deleted or moved from
-// outside (which the refused sharing does not stop, e.g. from the host system under Wine), and
-// not replaced by another file. Called under the file's lock, so no writer changes its size.
-bool StillNamedBy(HANDLE file, const std::wstring& path) {
-  FILE_STANDARD_INFO info{};
-  WIN32_FILE_ATTRIBUTE_DATA named{};
-  return ::GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
-         !info.DeletePending && info.NumberOfLinks > 0 &&
-         ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &named) &&
-         ULONGLONG(info.EndOfFile.QuadPart) ==
-             ((ULONGLONG(named.nFileSizeHigh) << 32) | named.nFileSizeLow);
-}
-
-// Appends through the kept handle, opening the file when there is none or the kept one no
-// longer is the file of the path. The kept handle shares no deletion: Wine keeps a file that
-// is deleted while another handle has it open until that handle closes, and lets new opens
-// reach it meanwhile, so every later line of every process would vanish with it. A deletion
-// is refused instead (ReleaseDayLogFiles lets this process's own clean-up go first).
-DWORD AppendKept(LogFile& file, std::string_view bytes) {
-  if (file.kept && !StillNamedBy(file.kept.get(), file.path)) file.kept.reset();
-  const bool reused = bool(file.kept);
-  if (!file.kept) {
-    file.kept = OpenForAppend(file.path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (!file.kept) return ::GetLastError();
-  }
-  const DWORD error = WriteAll(file.kept.get(), bytes);
-  if (error == ERROR_SUCCESS) return error;
-  file.kept.reset();
-  // A kept handle can go bad (its volume went away and came back): write through a new one.
-  return reused ? AppendKept(file, bytes) : error;
+  cache.emplace_back(hash, std::make_shared<FileLock>(name));
+  if (cache.size() > kKeptLocks) cache.pop_front();
+  return cache.back().second;
 }
 
 // The unit's initialisation: the folder exists from the moment the module is loaded.
@@ -188,21 +128,20 @@ std::wstring DayLogFileOfToday(std::wstring_view tag, const SYSTEMTIME& now) {
 }
 
 DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes) {
-  const std::shared_ptr<LogFile> file = LogFileOf(path);
-  std::lock_guard threads(file->threads);
-  win::SharedWordLockHold lock(file->lock, kLockWaitMs);  // on a time-out write unlocked
-  win::UniqueFile handle =
-      OpenForAppend(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-  if (!handle) return ::GetLastError();
-  return WriteAll(handle.get(), bytes);
-}
-
-void ReleaseDayLogFiles() {
-  std::lock_guard lock(g_filesMutex);
-  for (auto& file : g_files) {
-    std::lock_guard fileLock(file->threads);
-    file->kept.reset();
+  const std::shared_ptr<FileLock> lock = FileLockOf(path);
+  std::lock_guard threads(lock->threads);
+  win::SharedWordLockHold held(lock->shared, kLockWaitMs);  // on a time-out write unlocked
+  // Append-only access: every write lands at the current end of file. The file is closed again
+  // at once, so nothing holds it between lines (it can be deleted or moved at any time).
+  win::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return ::GetLastError();
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr)) {
+    return ::GetLastError();
   }
+  return ERROR_SUCCESS;
 }
 
 void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
@@ -212,13 +151,11 @@ void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
 
   if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
 
-  const std::shared_ptr<LogFile> file = LogFileOf(DayLogFileOfToday(tag, now));
-  std::lock_guard threads(file->threads);
-  win::SharedWordLockHold lock(file->lock, kLockWaitMs);  // on a time-out write unlocked
-  if (AppendKept(*file, line) == ERROR_PATH_NOT_FOUND) {
+  const std::wstring path = DayLogFileOfToday(tag, now);
+  if (AppendLogBytes(path, line) == ERROR_PATH_NOT_FOUND) {
     // The "Temp" folder was deleted while the process ran: make it again.
     win::CreateFolderTree(DayLogFolder());
-    AppendKept(*file, line);  // the day log never reports failures
+    AppendLogBytes(path, line);  // the day log never reports failures
   }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The day log: one line "YYYY-MM-DD HH:MM:SS.zzz: text" CR LF per call, appended to
-// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. Each process
-// keeps the file of today open between lines (opening a file for every line costs more than
-// the rest of a call from a page); while it is open it cannot be deleted or renamed, and it is
-// opened again when it was deleted or moved from outside anyway or its folder is gone. Lines of
-// several threads and processes interleave under a lock of the file, but none is lost.
+// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. Every line opens
+// and closes the file, so no file is held between lines (it may be deleted or moved at any time;
+// the next line makes it again); lines of several threads and processes interleave under a lock
+// of the file, but none is lost.
 // The first call of a process deletes that tag's files dated 7 to 14 days back.
 // Any thread may call.
 #include <windows.h>
@@ -14,9 +13,6 @@
 
 void WriteLogMsg(std::string_view ansiText);
 void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag);
-// Closes the day-log files this process keeps open, so that a clean-up of the log folder can
-// delete them; the next line opens its file again.
-void ReleaseDayLogFiles();
 // Wide text is converted to the system code page (for Chinese literals of the source).
 void WriteLogMsgW(std::wstring_view text, std::wstring_view tag = L"");
 

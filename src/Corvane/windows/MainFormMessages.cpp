@@ -79,10 +79,7 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
     case wm::WM_FRAME_SHOW_URL_IN_NEW_FORM: result = WmShowUrlInNewForm(wp, lp); return true;
     case wm::WM_FRAME_PING: result = wm::kHandled; return true;
     case wm::WM_FRAME_CLEAR_TEMP:
-      if (Params().gUserTamberkClassRoom) {
-        ReleaseDayLogFiles();  // the day log of today lies in that folder too
-        DeleteFolderTree(GetModuleDir() + L"Temp\\");
-      }
+      if (Params().gUserTamberkClassRoom) DeleteFolderTree(GetModuleDir() + L"Temp\\");
       return true;
     case wm::WM_WEB_FOCUS: {
       const DWORD now = ::GetTickCount();

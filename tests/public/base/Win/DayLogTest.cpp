@@ -58,31 +58,6 @@ TEST(DayLog, WritesStampedLinesToTheTaggedFileOfToday) {
   EXPECT_EQ(lines[1].substr(25), win::WideToAnsi(L"\u5f53\u524d\u8fdb\u7a0b"));
   EXPECT_EQ(::GetACP(), 936u) << "the tests run under the Chinese locale";
   EXPECT_EQ(file, GetModuleDir() + L"Temp\\Quillon_" + tag + L"[" + DateBefore(0) + L"].log");
-  ReleaseDayLogFiles();
-  ::DeleteFileW(file.c_str());
-}
-
-// The file of today stays open between lines: a deletion meanwhile is refused rather than
-// taking later lines with it (Wine would keep a deleted open file until its last handle
-// closes); once released, the file can be deleted and the next line makes it again.
-TEST(DayLog, KeptFileRefusesDeletionUntilReleased) {
-  const std::wstring tag = UniqueTag() + L"K";
-  const std::wstring file = DayLogFile(tag, DateBefore(0));
-  WriteLogMsgTo("one", tag);
-  EXPECT_FALSE(::DeleteFileW(file.c_str()));
-  EXPECT_FALSE(::MoveFileW(file.c_str(), (file + L".moved").c_str()));
-  WriteLogMsgTo("two", tag);
-  auto lines = Lines(ReadFileBytes(file));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1].substr(25), "two");
-
-  ReleaseDayLogFiles();
-  ASSERT_TRUE(::DeleteFileW(file.c_str()));
-  WriteLogMsgTo("three", tag);
-  lines = Lines(ReadFileBytes(file));
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].substr(25), "three");
-  ReleaseDayLogFiles();
   ::DeleteFileW(file.c_str());
 }
 
@@ -132,6 +107,21 @@ TEST(DayLog, FirstCallPurgesDaysSevenToFourteenOfItsTagOnly) {
   }
   EXPECT_TRUE(win::FileExists(name(L"", 10)));
   EXPECT_TRUE(win::FileExists(name(L"Scheme", 7)));
+}
+
+// No file is held between lines: the log can be deleted (or moved) at any time, and the next line
+// makes it again.
+TEST(DayLog, NoOneHoldsTheFileBetweenLines) {
+  const std::wstring tag = UniqueTag() + L"H";
+  const std::wstring file = DayLogFile(tag, DateBefore(0));
+  WriteLogMsgTo("one", tag);
+  ASSERT_TRUE(::MoveFileW(file.c_str(), (file + L".moved").c_str()));
+  ASSERT_TRUE(::DeleteFileW((file + L".moved").c_str()));
+  WriteLogMsgTo("two", tag);
+  const auto lines = Lines(ReadFileBytes(file));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(25), "two");
+  EXPECT_TRUE(::DeleteFileW(file.c_str()));
 }
 
 TEST(DayLog, DISABLED_ChildWritesAfterTempFolderIsDeleted) {

@@ -1,22 +1,22 @@
 // Round trip of external.SyncCallFun from page script to a host handler that answers at once
 // (render thread -> browser side routing on the main thread -> reply block -> render thread),
-// as a ratio to a bare event signal-and-wait round trip between two threads, both measured in
-// this run, alternately. The thread render mode runs in this process; the sub-process mode in a
-// copy of this program in a folder with the engine's sub-process program and the library.
+// as a ratio to a bare event signal-and-wait round trip between two threads: the median of
+// alternating runs of both (common/AlternatingRuns.h), each run checked (every call returned
+// the handler's own answer for it, every event round trip was answered). The thread render mode
+// runs in this process; the sub-process mode in a copy of this program in a folder with the
+// engine's sub-process program and the library.
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "../support/EventRoundTrip.h"
 #include "CefApp.h"
 #include "CefResourceHandler.h"
 #include "LibraryMain.h"
 #include "Win/Handle.h"
-#include "../support/EventRoundTrip.h"
+#include "common/AlternatingRuns.h"
 #include "engine/CefStartup.h"
 #include "shell/Quillon.h"
 #include "windows/CreateWebCorForm.h"
@@ -24,17 +24,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kCalls = 150;
-constexpr int kRounds = 600;
-constexpr int kPairs = 11;
+// Calls of one run, and event round trips of one baseline run: the ratio is per call.
+constexpr int kCalls = 200;
+constexpr int kPairs = 9;
 
+// Every call passes its number; the handler answers "ok" + that number, so a call that got
+// another call's answer (or none) is not counted.
 const char kPage[] = R"(<title>bench</title><script>
 var runs = 0;
 Quillon.Set("bench", "ok");
 function batch(n) {
   var ok = 0;
-  for (var i = 0; i < n; i++) if (external.SyncCallFun("bench.echo", i) == "ok") ok++;
+  for (var i = 0; i < n; i++) if (external.SyncCallFun("bench.echo", i) == "ok" + i) ok++;
   document.title = "done " + ok + " " + (++runs);
 }
 function builtins(n) {
@@ -86,7 +87,8 @@ struct BenchHost {
     if (type == 10) {
       IJsCallerInf* caller = nullptr;
       context->JsCaller(&caller);
-      caller->SetRetData("ok");
+      const std::string answer = "ok" + std::to_string(caller->GetFunParamAsInteger(0, -1));
+      caller->SetRetData(answer.c_str());
       caller->Release();
     } else if (type == 1) {
       IControlParamsInf* params = nullptr;
@@ -116,14 +118,15 @@ std::wstring ExeFolder() {
   return dir.substr(0, dir.rfind(L'\\') + 1);
 }
 
-// Measures in this process; prints "<mode> ratio median min-max, call median ns, event median ns".
-int Measure(const char* mode) {
+// Measures in this process and prints the figures of one render mode; false when one was
+// refused or the page did not come up.
+bool Measure(const std::string& mode) {
   corvane::WireLibrary();
   TQuillon& q = GetQuillon();
   q.ControlParams.Browser.SaveCookies = false;
   if (!TCefEngine::Instance().InitCefCore(q)) {
-    std::printf("%s: the engine did not start\n", mode);
-    return 1;
+    std::printf("%s: the engine did not start\n", mode.c_str());
+    return false;
   }
   CefRegisterSchemeHandlerFactory("bench", "", new PageFactory);
   BenchHost host;
@@ -131,60 +134,57 @@ int Measure(const char* mode) {
       CreateWebCorForm(nullptr, nullptr, false, "bench://site/page.html",
                        corvane::MakeEventHandler<BenchHost, &BenchHost::OnEvent>(&host), nullptr);
   if (!form || !Pump([&] { return host.title == "bench"; })) {
-    std::printf("%s: the page did not load\n", mode);
-    return 1;
+    std::printf("%s: the page did not load\n", mode.c_str());
+    return false;
   }
   IBrowserFrame* frame = form->getCurrentCef(false);
   int runs = 0;
-  auto batch = [&](const char* function, int n) {
-    const std::string expected = "done " + std::to_string(n) + " " + std::to_string(++runs);
-    auto start = Clock::now();
-    frame->ExecuteScript(std::string(function) + "(" + std::to_string(n) + ");");
-    const bool done = Pump([&] {
-      return host.title.rfind("done ", 0) == 0 && host.title.size() >= expected.size() &&
-             host.title == expected;
+  std::string expected;
+  // One run of a page function: n calls in one script; its title tells how many came back right.
+  auto pageRun = [&](const char* function, int n) {
+    expected = "done " + std::to_string(n) + " " + std::to_string(++runs);
+    return bench::TimeIt([&] {
+      frame->ExecuteScript(std::string(function) + "(" + std::to_string(n) + ");");
+      const std::string end = " " + std::to_string(runs);
+      Pump([&] { return host.title.starts_with("done ") && host.title.ends_with(end); });
     });
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return done ? ns / n : -1.0;
   };
-  batch("batch", 50);  // warm-up
-  batch("builtins", 50);
-  std::vector<double> ratios, builtinRatios, calls, events;
-  for (int i = 0; i < kPairs; ++i) {
-    const double ev = bench::EventRoundTripNs(kRounds);
-    const double call = batch("batch", kCalls);
-    const double builtin = batch("builtins", kCalls);
-    if (call < 0 || builtin < 0) {
-      std::printf("%s: a batch did not answer every call (title \"%s\")\n", mode,
-                  host.title.c_str());
-      return 1;
-    }
-    events.push_back(ev);
-    calls.push_back(call);
-    ratios.push_back(call / ev);
-    builtinRatios.push_back(builtin / ev);
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+  auto pageCheck = [&]() -> std::string {
+    return host.title == expected
+               ? std::string()
+               : "the page ended with \"" + host.title + "\", not \"" + expected + "\"";
   };
-  std::printf(
-      "%-10s SyncCallFun round trip / event round trip: median %.2f (min %.2f, max %.2f); "
-      "call %.0f ns, event %.0f ns (medians, %d pairs of %d calls / %d events)\n",
-      mode, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-      *std::max_element(ratios.begin(), ratios.end()), median(calls), median(events), kPairs,
-      kCalls, kRounds);
-  std::printf(
-      "%-10s Quillon.Get round trip (routed in the library, no host handler, no log line) / "
-      "event round trip: median %.2f (min %.2f, max %.2f)\n",
-      mode, median(builtinRatios), *std::min_element(builtinRatios.begin(), builtinRatios.end()),
-      *std::max_element(builtinRatios.begin(), builtinRatios.end()));
+  int answered = 0;
+  const bench::Side events{nullptr,
+                           [&] {
+                             double ns = 0;
+                             answered = bench::EventRoundTrips(kCalls, &ns);
+                             return ns * 1e-9;
+                           },
+                           [&]() -> std::string {
+                             return answered == kCalls
+                                        ? std::string()
+                                        : std::to_string(answered) + " event round trips answered";
+                           }};
+  const bench::Side syncCalls{nullptr, [&] { return pageRun("batch", kCalls); }, pageCheck};
+  const bench::Side builtins{nullptr, [&] { return pageRun("builtins", kCalls); }, pageCheck};
+  const std::string calls = std::to_string(kCalls);
+  bool ok = bench::Report("bridge_sync_call_vs_event_round_trip[" + mode + "]",
+                          bench::RunAlternating(kPairs, syncCalls, events), bench::kTime,
+                          mode == "thread" ? "<= 3.0" : "",
+                          calls + " calls per run each answered \"ok<n>\" by the host handler, " +
+                              calls + " event round trips per baseline run");
+  ok &= bench::Report("bridge_quillon_get_vs_event_round_trip[" + mode + "]",
+                      bench::RunAlternating(kPairs, builtins, events), bench::kTime, "",
+                      calls +
+                          " Quillon.Get calls per run (routed in the library, no host "
+                          "handler, no log line) answered \"ok\"");
   TCefEngine::Instance().Shutdown();
-  return 0;
+  return ok;
 }
 
 // Lays out a folder with the sub-process program and runs this program there.
-int RunSubProcessMode() {
+bool RunSubProcessMode() {
   const std::wstring bench = ExeFolder();
   const std::wstring dir = bench + L"bridge_subprocess\\";
   CreateDirectoryW(dir.c_str(), nullptr);
@@ -200,7 +200,7 @@ int RunSubProcessMode() {
       CopyFileW((bin + L"fakes\\AppSubProc.exe").c_str(), (dir + L"AppSubProc.exe").c_str(), FALSE);
   if (!ok) {
     std::printf("sub-process mode: the folder could not be laid out\n");
-    return 1;
+    return false;
   }
   std::fflush(stdout);
   std::wstring cmd = L"\"" + dir + L"bridge_bench.exe\" --subprocess-mode";
@@ -208,19 +208,19 @@ int RunSubProcessMode() {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-    return 1;
+    return false;
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   WaitForSingleObject(process.get(), 300000);
   DWORD code = 1;
   GetExitCodeProcess(process.get(), &code);
-  return int(code);
+  return code == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--subprocess-mode") return Measure("subprocess");
-  const int thread = Measure("thread");
-  const int sub = RunSubProcessMode();
-  return thread || sub;
+  if (argc > 1 && std::string(argv[1]) == "--subprocess-mode") return Measure("subprocess") ? 0 : 1;
+  const bool thread = Measure("thread");
+  const bool sub = RunSubProcessMode();
+  return thread && sub ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
+#include "Win/SharedWordLock.h"
 
 namespace {
 
@@ -49,51 +50,40 @@ void PurgeOldFiles(std::wstring_view tag, const SYSTEMTIME& now) {
   }
 }
 
-// How many log files' locks are kept open (a process writes a few files a day).
+// How many log files' locks are kept (a process writes a few files a day).
 constexpr size_t kKeptLocks = 8;
+// How long a writer waits for another to finish its line before it writes unlocked.
+constexpr DWORD kLockWaitMs = 5000;
 
-// The named lock of one log file, kept open for later lines: making a kernel object for every
-// line costs more than the line itself. Any thread.
-std::shared_ptr<win::UniqueHandle> FileLockOf(const std::wstring& path) {
+// The lock of one log file, taken by its writers in every thread and process. Append-only
+// access alone is atomic on Windows, but not where the end of file is looked up before the
+// write (Wine, some network redirectors): there two writers can land on the same offset and one
+// line is lost, so every write is locked. A lock word in shared memory costs no system call when
+// free, where a named mutex costs two round trips to the object manager per line.
+struct FileLock {
+  explicit FileLock(const wchar_t* name) : shared(name) {}
+  std::mutex threads;  // serialises this process's writers (the shared word records processes)
+  win::SharedWordLock shared;
+};
+
+// The lock of one log file, made on first use and kept for later lines: making a kernel object
+// for every line costs more than the line itself. Any thread.
+std::shared_ptr<FileLock> FileLockOf(const std::wstring& path) {
   // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
   std::uint32_t hash = 2166136261u;
   for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
   static std::mutex cacheMutex;
-  static std::deque<std::pair<std::uint32_t, std::shared_ptr<win::UniqueHandle>>> cache;
+  static std::deque<std::pair<std::uint32_t, std::shared_ptr<FileLock>>> cache;
   std::lock_guard lock(cacheMutex);
-  for (auto& [key, handle] : cache) {
-    if (key == hash) return handle;
+  for (auto& [key, entry] : cache) {
+    if (key == hash) return entry;
   }
   wchar_t name[48];
-  swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
-  auto handle = std::make_shared<win::UniqueHandle>(::CreateMutexW(nullptr, FALSE, name));
-  cache.emplace_back(hash, handle);
+  swprintf(name, 48, L"Quillon_DayLogLock_%08X", hash);
+  cache.emplace_back(hash, std::make_shared<FileLock>(name));
   if (cache.size() > kKeptLocks) cache.pop_front();
-  return handle;
+  return cache.back().second;
 }
-
-// Serialises the writers of one log file across threads and processes. Append-only access
-// alone is atomic on Windows, but not where the end of file is looked up before the write (Wine,
-// some network redirectors): there two writers can land on the same offset and one line is lost.
-class AppendLock {
- public:
-  explicit AppendLock(const std::wstring& path) : mutex_(FileLockOf(path)) {
-    if (*mutex_) {
-      const DWORD r = ::WaitForSingleObject(mutex_->get(), 5000);
-      // An abandoned lock (a writer died) is ours now; on a time-out write unlocked.
-      held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-    }
-  }
-  ~AppendLock() {
-    if (held_) ::ReleaseMutex(mutex_->get());
-  }
-  AppendLock(const AppendLock&) = delete;
-  AppendLock& operator=(const AppendLock&) = delete;
-
- private:
-  std::shared_ptr<win::UniqueHandle> mutex_;
-  bool held_ = false;
-};
 
 // The unit's initialisation: the folder exists from the moment the module is loaded.
 [[maybe_unused]] const bool g_folderCreated = win::CreateFolderTree(DayLogFolder());
@@ -138,8 +128,11 @@ std::wstring DayLogFileOfToday(std::wstring_view tag, const SYSTEMTIME& now) {
 }
 
 DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes) {
-  AppendLock lock(path);
-  // Append-only access: every write lands at the current end of file.
+  const std::shared_ptr<FileLock> lock = FileLockOf(path);
+  std::lock_guard threads(lock->threads);
+  win::SharedWordLockHold held(lock->shared, kLockWaitMs);  // on a time-out write unlocked
+  // Append-only access: every write lands at the current end of file. The file is closed again
+  // at once, so nothing holds it between lines (it can be deleted or moved at any time).
   win::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,8 +1,9 @@
 #pragma once
 // The day log: one line "YYYY-MM-DD HH:MM:SS.zzz: text" CR LF per call, appended to
-// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. The file stays
-// open between calls (opened again after a second, so a deleted file is made again); lines of
-// several threads and processes interleave under a lock of the file, but none is lost.
+// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. Every line opens
+// and closes the file, so no file is held between lines (it may be deleted or moved at any time;
+// the next line makes it again); lines of several threads and processes interleave under a lock
+// of the file, but none is lost.
 // The first call of a process deletes that tag's files dated 7 to 14 days back.
 // Any thread may call.
 #include <windows.h>
@@ -30,7 +31,7 @@ std::wstring DayLogFileOfToday(std::wstring_view tag, const SYSTEMTIME& now);
 std::string DayLogLine(const SYSTEMTIME& now, std::string_view ansiText);
 
 // Appends bytes to a log file in one write (created when missing, never its folder): the file
-// is opened for appending only, and writers of the same file in every thread and process take
-// turns through a named lock, so concurrent lines never overwrite each other. Answers
-// ERROR_SUCCESS or the system's error code.
+// is opened for appending only and closed again, and writers of the same file in every thread
+// and process take turns through a shared lock, so concurrent lines never overwrite each other.
+// Answers ERROR_SUCCESS or the system's error code.
 DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes);

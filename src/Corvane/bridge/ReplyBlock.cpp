@@ -53,7 +53,8 @@ TSyncReplyBlock::Begin TSyncReplyBlock::BeginCall(std::uint32_t lockMs) {
 std::string TSyncReplyBlock::PrepareCall() {
   seq_ = NextSeq();
   WriteU32(mem_.pData() + kAwaitedSeqOffset, seq_);
-  mem_.ReSetKqEvent();
+  // The event is not reset here: a signal left by an older call's late reply only makes
+  // AwaitReply look at the block once more, while a reset would cost a system call per call.
   return ReplyEventName(mem_.Name(), seq_);
 }
 

@@ -25,8 +25,8 @@ class TSyncReplyBlock {
   enum class Begin { Locked, LockTimeout, NotMapped };
   // Takes the lock; when the block cannot be mapped the lock is released again.
   Begin BeginCall(std::uint32_t lockMs);
-  // Tags the next call: records it as the awaited one in the block and resets the event, both
-  // under the lock and before the call is sent. Answers the reply event name to send.
+  // Tags the next call: records it as the awaited one in the block, under the lock and before
+  // the call is sent. Answers the reply event name to send.
   std::string PrepareCall();
   // Waits for the reply of the prepared call only: a signal for an older call (that timed out)
   // is passed over and the wait goes on for the time that remains. nullopt when the time ran

@@ -109,6 +109,21 @@ TEST(DayLog, FirstCallPurgesDaysSevenToFourteenOfItsTagOnly) {
   EXPECT_TRUE(win::FileExists(name(L"Scheme", 7)));
 }
 
+// No file is held between lines: the log can be deleted (or moved) at any time, and the next line
+// makes it again.
+TEST(DayLog, NoOneHoldsTheFileBetweenLines) {
+  const std::wstring tag = UniqueTag() + L"H";
+  const std::wstring file = DayLogFile(tag, DateBefore(0));
+  WriteLogMsgTo("one", tag);
+  ASSERT_TRUE(::MoveFileW(file.c_str(), (file + L".moved").c_str()));
+  ASSERT_TRUE(::DeleteFileW((file + L".moved").c_str()));
+  WriteLogMsgTo("two", tag);
+  const auto lines = Lines(ReadFileBytes(file));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(25), "two");
+  EXPECT_TRUE(::DeleteFileW(file.c_str()));
+}
+
 TEST(DayLog, DISABLED_ChildWritesAfterTempFolderIsDeleted) {
   ASSERT_TRUE(win::FolderExists(DayLogFolder())) << "made when the module loads";
   DeleteFolderTree(DayLogFolder());

@@ -37,14 +37,20 @@ bool RegisterClassOnce() {
   return ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-}  // namespace
-
-HWND CreateHiddenWindow(HiddenWindowHandler* handler) {
+HWND MakeWindow(HiddenWindowHandler* handler, HWND parent) {
   if (!RegisterClassOnce()) return nullptr;
-  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, parent,
                                   nullptr, ThisModule(), nullptr);
   if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
   return window;
+}
+
+}  // namespace
+
+HWND CreateHiddenWindow(HiddenWindowHandler* handler) { return MakeWindow(handler, nullptr); }
+
+HWND CreateMessageOnlyWindow(HiddenWindowHandler* handler) {
+  return MakeWindow(handler, HWND_MESSAGE);
 }
 
 void DestroyHiddenWindow(HWND window) {

@@ -15,9 +15,10 @@ namespace nimbrel::workers {
 namespace {
 
 // Makes and destroys hidden windows for other threads (a sent message runs on the main thread).
+// Only this unit sends to its window: a message-only window does.
 class WindowCreator final : HiddenWindowHandler {
  public:
-  WindowCreator() : window_(CreateHiddenWindow(this)) {}
+  WindowCreator() : window_(CreateMessageOnlyWindow(this)) {}
   ~WindowCreator() { DestroyHiddenWindow(window_); }
   HWND Handle() const { return window_; }
 

@@ -18,8 +18,8 @@ class CommaLocale {
  public:
   CommaLocale() {
     if (const char* cur = std::setlocale(LC_ALL, nullptr)) saved_ = cur;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252",
-                             "German", "de-DE"}) {
+    for (const char* name :
+         {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252", "German", "de-DE"}) {
       if (std::setlocale(LC_ALL, name)) {
         active_ = true;
         break;
@@ -77,19 +77,26 @@ TEST(JsonRobustness, DeepNestingRaisesInsteadOfOverflowingTheStack) {
 
 TEST(JsonRobustness, NestingWithinTheLimitIsReadAndWrittenToTheBottom) {
   const int depth = kJsonMaxNesting - 1;
-  const std::wstring text = std::wstring(std::size_t(depth), L'[') + L"7" +
-                            std::wstring(std::size_t(depth), L']');
-  IJsonArrayPtr a = JsonArrayFromText(text);
-  const IJsonArrayPtr root = a;
-  for (int i = 1; i < depth; ++i) a = a->GetArray(0);
-  EXPECT_EQ(a->GetInteger(0), 7);
-  a->SetInteger(0, 8);
-  std::wstring expected = text;
-  expected[std::size_t(depth)] = L'8';
-  EXPECT_EQ(root->ToString(), expected);
-  const IJsonArrayPtr copy = NewJsonArray();
-  copy->Assign(root);
-  EXPECT_EQ(copy->ToString(), expected);
+  // Arrays only, and arrays alternating with objects {"k":...}: a closer of the wrong kind
+  // must not end a group, also beyond the first 64 levels.
+  for (const bool mixed : {false, true}) {
+    const auto isObject = [&](int level) { return mixed && level % 2 == 1; };
+    std::wstring open, close;
+    for (int i = 0; i < depth; ++i) open += isObject(i) ? L"{\"k\":" : L"[";
+    for (int i = depth - 1; i >= 0; --i) close += isObject(i) ? L"}" : L"]";
+    const IJsonValuePtr root = JsonValueFromText(open + L"7" + close);
+    IJsonValuePtr v = root;
+    for (int i = 0; i < depth; ++i) {
+      v = isObject(i) ? v->AsObject()->Values(L"k") : v->AsArray()->Items(0);
+    }
+    EXPECT_EQ(v->AsInteger(), 7) << mixed;
+    v->SetAsInteger(8);
+    const std::wstring expected = open + L"8" + close;
+    EXPECT_EQ(root->ToString(), expected);
+    const IJsonArrayPtr copy = NewJsonArray();
+    copy->Assign(root->AsArray());
+    EXPECT_EQ(copy->ToString(), expected);
+  }
 }
 
 namespace {
@@ -116,10 +123,12 @@ TEST(JsonRobustness, LargeSortsOfSortedReversedAndEqualItems) {
   for (int pattern = 0; pattern < 3; ++pattern) {
     const IJsonArrayPtr a = NewJsonArray();
     for (int i = 0; i < n; ++i) a->AddInteger(pattern == 0 ? i : pattern == 1 ? n - i : 5);
-    a->Sort([](const IJsonValuePtr& x, const IJsonValuePtr& y, const std::wstring&, bool) {
-      const auto d = x->AsInteger() - y->AsInteger();
-      return d < 0 ? -1 : d > 0 ? 1 : 0;
-    }, L"", true);
+    a->Sort(
+        [](const IJsonValuePtr& x, const IJsonValuePtr& y, const std::wstring&, bool) {
+          const auto d = x->AsInteger() - y->AsInteger();
+          return d < 0 ? -1 : d > 0 ? 1 : 0;
+        },
+        L"", true);
     for (int i = 1; i < n; ++i) ASSERT_LE(a->GetInteger(i - 1), a->GetInteger(i)) << pattern;
   }
 }
@@ -147,7 +156,10 @@ TEST(JsonRobustness, ContainersAllocateOnDemand) {
 
 TEST(JsonRobustness, ControlCharactersAreWrittenEscaped) {
   const IJsonValuePtr v = NewJsonValue();
-  v->SetAsString(std::wstring(L"a\x01\x1f" L"b", 4));
+  v->SetAsString(
+      std::wstring(L"a\x01\x1f"
+                   L"b",
+                   4));
   EXPECT_EQ(v->ToString(), L"\"a\\u0001\\u001fb\"");
   EXPECT_EQ(JsonValueFromText(v->ToString())->AsString(), v->AsString());
 }

@@ -1,12 +1,16 @@
 #include "Http/ChunkWriter.h"
 
+#include <stdexcept>
+
 #include "Http/HttpTransport.h"
+#include "Win/BoundaryGuard.h"
 
 namespace http {
 
 namespace {
+// Enough for the reads to run ahead of a slow write.
 constexpr int kBuffers = 4;
-}
+}  // namespace
 
 ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64_t flushEvery,
                          std::function<void(int64_t)> onDurable)
@@ -17,7 +21,24 @@ ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64
       position_(position),
       flushedAt_(position) {
   for (auto& b : buffers_) free_.push_back(&b);
-  thread_ = std::thread([this] { Run(); });
+  // An exception must not unwind out of a thread's start routine; it ends the writing instead.
+  writer_ = std::thread([this] {
+    if (!win::GuardedVoid("download writer thread", [this] { Write(); })) {
+      std::lock_guard guard(lock_);
+      Failed(L"写文件失败!");
+      writerEnded_ = true;
+      changed_.notify_all();
+    }
+  });
+  if (flushEvery_ > 0) {
+    flusher_ = std::thread([this] {
+      if (!win::GuardedVoid("download flush thread", [this] { Flush(); })) {
+        std::lock_guard guard(lock_);
+        Failed(L"写文件失败!");
+        changed_.notify_all();
+      }
+    });
+  }
 }
 
 ChunkWriter::~ChunkWriter() {
@@ -26,12 +47,18 @@ ChunkWriter::~ChunkWriter() {
     stop_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  writer_.join();
+  if (flusher_.joinable()) flusher_.join();
+}
+
+void ChunkWriter::Failed(std::wstring error) {
+  if (error_.empty()) error_ = std::move(error);
 }
 
 std::vector<char>& ChunkWriter::Acquire() {
   std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return !free_.empty(); });
+  changed_.wait(guard, [this] { return !free_.empty() || writerEnded_; });
+  if (free_.empty()) throw std::runtime_error("the download's writer thread has ended");
   acquired_ = free_.back();
   free_.pop_back();
   return *acquired_;
@@ -59,7 +86,7 @@ std::wstring ChunkWriter::Error() {
   return error_;
 }
 
-void ChunkWriter::Run() {
+void ChunkWriter::Write() {
   std::unique_lock guard(lock_);
   for (;;) {
     changed_.wait(guard, [this] { return stop_ || !queue_.empty(); });
@@ -71,32 +98,46 @@ void ChunkWriter::Run() {
     guard.unlock();
 
     std::wstring error;
+    DWORD written = 0;
     if (!failed) {  // after a failure the rest is only given back
-      DWORD written = 0;
       if (!::WriteFile(file_, chunk.buffer->data(), DWORD(chunk.size), &written, nullptr)) {
-        const DWORD code = ::GetLastError();
-        error = L"写文件失败:" + SystemMessage(code);
+        error = L"写文件失败:" + SystemMessage(::GetLastError());
       } else if (written != chunk.size) {
-        error = L"期待写入[" + std::to_wstring(chunk.size) + L"]与实际写入[" + std::to_wstring(written) +
-                L"]大小不一致！";
-      } else {
-        position_ += written;
-        if (flushEvery_ > 0 && position_ - flushedAt_ >= flushEvery_) {
-          if (!::FlushFileBuffers(file_)) {
-            error = L"写文件失败:" + SystemMessage(::GetLastError());
-          } else {
-            flushedAt_ = position_;
-            if (onDurable_) onDurable_(position_);
-          }
-        }
+        error = L"期待写入[" + std::to_wstring(chunk.size) + L"]与实际写入[" +
+                std::to_wstring(written) + L"]大小不一致！";
       }
     }
 
     guard.lock();
-    if (error_.empty() && !error.empty()) error_ = error;
+    if (!error.empty()) Failed(std::move(error));
+    if (!failed && error_.empty()) position_ += written;
     free_.push_back(chunk.buffer);
     busy_ = false;
     changed_.notify_all();
+  }
+}
+
+void ChunkWriter::Flush() {
+  std::unique_lock guard(lock_);
+  for (;;) {
+    changed_.wait(guard, [this] {
+      return stop_ || !error_.empty() || position_ - flushedAt_ >= flushEvery_;
+    });
+    if (stop_ || !error_.empty()) return;
+    // Everything written before the flush begins is on disk when it returns; bytes written
+    // meanwhile wait for the next one.
+    const int64_t target = position_;
+    guard.unlock();
+    const bool flushed = ::FlushFileBuffers(file_) != FALSE;
+    const DWORD code = flushed ? 0 : ::GetLastError();
+    if (flushed && onDurable_) onDurable_(target);
+    guard.lock();
+    if (!flushed) {
+      Failed(L"写文件失败:" + SystemMessage(code));
+      changed_.notify_all();
+      return;
+    }
+    flushedAt_ = target;
   }
 }
 

@@ -9,21 +9,22 @@ namespace nimbrel {
 using namespace jsontext;
 
 void TJsonArray::ParseText(PendingText text) {
-  parsed_ = true;
+  SetBit(kParsed, true);
   pending_ = {};
-  items_.clear();
+  items_.Reset();
+  listSlab_.reset();
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'[' || t.back() != L']') RaiseParseError(ClassName(), t);
   PieceList pieces;
   GatherPieces(text, false, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   const std::size_t n = pieces.Size();
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(IJsonValuePtr));
-  items_ = ItemVector(MemberListAllocator<IJsonValuePtr>(slab->ListRoom<IJsonValuePtr>(), n));
-  items_.reserve(n);
+  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(IJsonValuePtr), text.buffer);
   listSlab_ = slab;
+  items_.Borrow(static_cast<IJsonValuePtr*>(slab->Room()), n);
   for (std::size_t i = 0; i < pieces.Size(); ++i)
-    items_.emplace_back(slab->NewValue(i, text.Sub(pieces[i].begin, pieces[i].end)));
+    items_.emplace_back(slab->NewValue(i, pieces[i].begin, pieces[i].end));
+  slab->PendingDone();
 }
 
 IJsonValuePtr& TJsonArray::At(int index) {
@@ -49,13 +50,12 @@ void TJsonArray::SetItems(int index, const IJsonValuePtr& value) { At(index)->As
 
 int TJsonArray::Append(IJsonValuePtr value) {
   EnsureParsed();
-  if (items_.capacity() == 0) items_.reserve(4);  // skips the smallest growth steps
   items_.push_back(std::move(value));
   return int(items_.size()) - 1;
 }
 
 int TJsonArray::Add(IJsonValuePtr* newItem) {
-  IJsonValuePtr v(new TJsonValue());
+  IJsonValuePtr v(TJsonValue::Make());
   if (newItem) *newItem = v;
   return Append(std::move(v));
 }
@@ -64,7 +64,7 @@ namespace {
 
 template <class Setter>
 IJsonValuePtr NewValue(Setter&& set) {
-  IJsonValuePtr v(new TJsonValue());
+  IJsonValuePtr v(TJsonValue::Make());
   set(*v);
   return v;
 }
@@ -81,7 +81,11 @@ int TJsonArray::AddFloat(double value) {
   return Append(NewValue([&](IJsonValue& v) { v.SetAsFloat(value); }));
 }
 int TJsonArray::AddString(std::wstring value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsString(std::move(value)); }));
+  // The text in the value's own room: one allocation for both.
+  TJsonValue* v = TJsonValue::Make(value.size());
+  IJsonValuePtr item(v);
+  v->SetRoomString(0, value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddMethod(JsonMethod value) {
   return Append(NewValue([&](IJsonValue& v) { v.SetAsMethod(value); }));
@@ -99,7 +103,7 @@ int TJsonArray::AddValue(const IJsonValuePtr& value) {
 }
 
 int TJsonArray::AddJson(std::wstring_view text, IJsonValuePtr* value) {
-  IJsonValuePtr v(new TJsonValue());
+  IJsonValuePtr v(TJsonValue::Make());
   v->Parse(text);
   if (value) *value = v;
   return Append(std::move(v));
@@ -120,19 +124,20 @@ void TJsonArray::Insert(int index, const IJsonValuePtr& value) {
   if (!value) throw std::invalid_argument("Insert needs a value");
   if (index < 0 || std::size_t(index) > items_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  items_.insert(items_.begin() + index, value);
+  items_.insert(std::size_t(index), IJsonValuePtr(value));
 }
 
 void TJsonArray::Delete(int index) {
   At(index);
-  items_.erase(items_.begin() + index);
+  items_.erase(std::size_t(index));
 }
 
 void TJsonArray::Exchange(int index1, int index2) { std::swap(At(index1), At(index2)); }
 
 void TJsonArray::Reverse() {
   EnsureParsed();
-  for (std::size_t i = 0, n = items_.size(); i < n / 2; ++i) std::swap(items_[i], items_[n - 1 - i]);
+  for (std::size_t i = 0, n = items_.size(); i < n / 2; ++i)
+    std::swap(items_[i], items_[n - 1 - i]);
 }
 
 void TJsonArray::CallMethod(int index, const IJsonValuePtr& param, void* arg1, void* arg2) {

@@ -1,15 +1,23 @@
 #pragma once
 // Node classes behind the JSON interfaces (internal to the model's sources).
-#include <algorithm>
+//
+// Memory: a fully read tree holds about one node per value, so nodes are kept small. A value
+// is 24 bytes (32-bit): its pending text is a range of the text its block holds, its content
+// shares one union, and what few nodes carry (a Tag, an Indent set by the user) lives in a side
+// table. A parsed container's values, member list and keys share one block (ValueSlab); the
+// block holds the text only while some of its values are unparsed, so the text is freed once a
+// tree has been read in full.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "JsonIntf.h"
+#include "JsonMemberList.h"
 #include "JsonText.h"
 
 namespace nimbrel {
@@ -68,7 +76,7 @@ class BufferLayoutSink final : public jsontext::LayoutSink {
   JsonTextBuffer& buffer_;
 };
 
-// The raw text of a node that has not been parsed yet: a range of a shared text.
+// The raw text of a container that has not been parsed yet: a range of a shared text.
 struct PendingText {
   JsonPtr<JsonTextBuffer> buffer;
   std::uint32_t offset = 0;
@@ -86,7 +94,17 @@ struct PendingText {
   bool Empty() const { return length == 0; }
 };
 
-// Common part of every node: reference count, output settings, tag and pending text.
+// The Tag and a user's Indent of the few nodes that have them (any thread).
+namespace nodeextras {
+std::int32_t Tag(const IJsonBase* node);
+int Indent(const IJsonBase* node);
+// Both return whether the node still has an extra afterwards.
+bool SetTag(const IJsonBase* node, std::int32_t tag);
+bool SetIndent(const IJsonBase* node, int indent);
+void Forget(const IJsonBase* node);
+}  // namespace nodeextras
+
+// Common part of every node: reference count, flags and the output settings.
 template <class I>
 class TJsonBase : public I {
  public:
@@ -94,12 +112,20 @@ class TJsonBase : public I {
   void Release() noexcept override {
     if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
   }
-  int Indent() const override { return indent_; }
-  bool Formatted() const override { return formatted_; }
-  std::int32_t Tag() const override { return tag_; }
-  IJsonBase* SetIndent(int value) override { indent_ = value; return this; }
-  IJsonBase* SetFormatted(bool value) override { formatted_ = value; return this; }
-  void SetTag(std::int32_t value) override { tag_ = value; }
+  int Indent() const override { return Has(kExtras) ? nodeextras::Indent(this) : 0; }
+  bool Formatted() const override { return Has(kFormatted); }
+  std::int32_t Tag() const override { return Has(kExtras) ? nodeextras::Tag(this) : 0; }
+  IJsonBase* SetIndent(int value) override {
+    if (value != 0 || Has(kExtras)) SetBit(kExtras, nodeextras::SetIndent(this, value));
+    return this;
+  }
+  IJsonBase* SetFormatted(bool value) override {
+    SetBit(kFormatted, value);
+    return this;
+  }
+  void SetTag(std::int32_t value) override {
+    if (value != 0 || Has(kExtras)) SetBit(kExtras, nodeextras::SetTag(this, value));
+  }
 
   void Parse(std::wstring_view text) override {
     const std::wstring_view t = jsontext::TrimSpace(text);
@@ -127,78 +153,89 @@ class TJsonBase : public I {
   // The class's buffer parse; ends with the node parsed, also when it fails.
   virtual void ParseText(PendingText text) = 0;
 
-  void SetPending(PendingText text) {
-    pending_ = std::move(text);
-    parsed_ = pending_.Empty();
-    if (parsed_) pending_ = {};
-  }
   // The pending parse: run before every read or change of content.
   void EnsureParsed() {
-    if (!parsed_) ParseText(TakePending());
+    if (!Has(kParsed)) ParsePending();
   }
-  bool HasPendingText() const { return !parsed_ && !pending_.Empty(); }
-  std::wstring_view PendingView() const { return pending_.View(); }
+  // After a container wrote this node as a member: its Indent is 0 again.
+  void ResetIndentAfterWrite() {
+    if (Has(kExtras)) SetIndent(0);
+  }
 
  protected:
+  // Flags; bits from kClassBits on belong to the class.
+  static constexpr std::uint32_t kParsed = 1u << 0;
+  static constexpr std::uint32_t kFormatted = 1u << 1;
+  static constexpr std::uint32_t kExtras = 1u << 2;  // the side table holds a Tag or Indent
+  static constexpr int kClassBits = 3;
+
   TJsonBase() = default;
-  virtual ~TJsonBase() = default;
+  virtual ~TJsonBase() {
+    if (Has(kExtras)) nodeextras::Forget(this);
+  }
   // Frees the node when its last reference goes.
   virtual void Destroy() noexcept { delete this; }
-  PendingText TakePending() {
-    parsed_ = true;
-    return std::move(pending_);
-  }
+  virtual void ParsePending() = 0;
   [[noreturn]] void RaiseAssignError(const IJsonBasePtr& source) const;
 
+  bool Has(std::uint32_t bit) const { return (bits_ & bit) != 0; }
+  void SetBit(std::uint32_t bit, bool on) { bits_ = on ? bits_ | bit : bits_ & ~bit; }
+
   std::atomic<int> refs_{0};
-  int indent_ = 0;
-  std::int32_t tag_ = 0;
-  bool formatted_ = false;
-  bool parsed_ = true;
-  std::uint8_t kind_ = 0;  // the kind of a value (here, where it costs no room)
-  PendingText pending_;
+  std::uint32_t bits_ = kParsed;
 };
 
 extern template class TJsonBase<IJsonValue>;
 extern template class TJsonBase<IJsonArray>;
 extern template class TJsonBase<IJsonObject>;
 
-class ValueSlab;
+class TJsonValue;
 
-// The text of a string value: exactly its characters on the heap (no spare room and no inline
-// buffer, which keep a value small).
-class ValueText {
+// One block of memory for the values of a container's members, made when the container's text
+// is parsed: one allocation instead of one per member, followed by room for the container's
+// member list and keys. Each value keeps its own reference count; the block goes when the last
+// of its values has gone. It holds the container's text while some of its values are pending.
+class ValueSlab {
  public:
-  std::wstring_view View() const { return std::wstring_view(data_.get(), length_); }
-  void Assign(std::wstring_view text) {
-    Reserve(text.size());
-    std::copy(text.begin(), text.end(), data_.get());
-    length_ = std::uint32_t(text.size());
-  }
-  void AssignUnescaped(std::wstring_view text, const wchar_t* owner) {
-    if (text.find(L'\\') == std::wstring_view::npos) return Assign(text);
-    Reserve(text.size());
-    length_ = std::uint32_t(jsontext::UnescapeTo(text, data_.get(), owner));
-  }
-  void Clear() {
-    data_.reset();
-    length_ = 0;
-  }
+  // Room for `count` values, then `roomBytes` for the container; `text` is what the values'
+  // pending ranges lie in.
+  static JsonPtr<ValueSlab> Create(std::size_t count, std::size_t roomBytes,
+                                   const JsonPtr<JsonTextBuffer>& text);
+  // Makes the value of slot index (each slot once) over a range of the text.
+  TJsonValue* NewValue(std::size_t index, const wchar_t* begin, const wchar_t* end);
+  // The room after the values (aligned for pointers).
+  void* Room() { return reinterpret_cast<unsigned char*>(this) + RoomOffset(count_); }
+  // The text while some value is pending (only then may it be asked for).
+  JsonTextBuffer* Text() const { return text_; }
+  // A pending value has parsed or gone; the last one lets go of the text.
+  void PendingDone() noexcept;
+  void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() noexcept;
 
  private:
-  void Reserve(std::size_t n) {
-    length_ = 0;
-    data_ = n ? std::make_unique_for_overwrite<wchar_t[]>(n) : nullptr;
-  }
-  std::unique_ptr<wchar_t[]> data_;
-  std::uint32_t length_ = 0;
+  explicit ValueSlab(std::size_t count) : count_(std::uint32_t(count)) {}
+  static std::size_t SlotOffset();
+  static std::size_t RoomOffset(std::size_t count);
+
+  std::atomic<int> refs_{0};
+  std::atomic<int> pending_{0};
+  JsonTextBuffer* text_ = nullptr;  // a counted reference while pending_ > 0
+  std::uint32_t count_;
+};
+
+// The text of a string value: its characters, on the heap or in the node's own room.
+struct TextRef {
+  wchar_t* data;
+  std::uint32_t length;
 };
 
 class TJsonValue final : public TJsonBase<IJsonValue> {
  public:
-  TJsonValue() = default;
-  explicit TJsonValue(PendingText text) { SetPending(std::move(text)); }
-  ~TJsonValue() override { ReleaseContent(jvNull); }
+  // A value with room for `roomChars` characters after it (member keys, a string's text).
+  static TJsonValue* Make(std::size_t roomChars = 0);
+  // A value over a pending range of its block's text.
+  TJsonValue(ValueSlab* slab, std::uint32_t offset, std::uint32_t length);
+  ~TJsonValue() override;
   void Destroy() noexcept override;
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Value; }
@@ -207,7 +244,10 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   void WriteTo(std::wstring& out) override;
   void ParseText(PendingText text) override;
 
-  JsonKind Kind() override { EnsureParsed(); return JsonKind(kind_); }
+  JsonKind Kind() override {
+    EnsureParsed();
+    return KindBits();
+  }
   IJsonArrayPtr AsArray() override;
   bool AsBoolean() override;
   std::int64_t AsInteger() override;
@@ -225,114 +265,123 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   void SetAsString(std::wstring value) override;
   void SetAsRawString(std::wstring value) override;
   void SetAsMethod(JsonMethod value) override;
-  void SetNull() override { EnsureParsed(); ReleaseContent(jvNull); }
+  void SetNull() override {
+    EnsureParsed();
+    ReleaseContent(jvNull);
+  }
   void Clear() override;
   IJsonValuePtr Clone() override;
   bool IsKind(JsonKind kind) override { return Kind() == kind; }
 
+  // The room after the node (Make), where a member's key or a string may lie.
+  wchar_t* Room() { return reinterpret_cast<wchar_t*>(this + 1); }
+  // A string whose characters are in the node's room (set once, on a new node).
+  void SetRoomString(std::size_t at, std::wstring_view text);
+  bool HasPendingText() const { return !Has(kParsed) && pending_.length != 0; }
+
  private:
+  static constexpr std::uint32_t kKindShift = kClassBits;  // 4 bits of JsonKind
+  static constexpr std::uint32_t kKindMask = 0xFu << kKindShift;
+  static constexpr std::uint32_t kTextInRoom = 1u << (kClassBits + 4);
+
+  struct MethodBits {
+    JsonMethodCode code;
+    void* data;
+  };
+  struct Range {
+    std::uint32_t offset, length;
+  };
+
+  TJsonValue() = default;
+  void ParsePending() override;
+  JsonKind KindBits() const { return JsonKind((bits_ & kKindMask) >> kKindShift); }
+  void SetKindBits(JsonKind kind) {
+    bits_ = (bits_ & ~kKindMask) | (std::uint32_t(kind) << kKindShift);
+  }
+  // Gives up the pending text without parsing it.
+  void LeavePending();
   // Drops the content and sets the new kind.
   void ReleaseContent(JsonKind newKind);
+  void AssignText(std::wstring_view text);
+  void AssignTextUnescaped(std::wstring_view text);
+  std::wstring_view TextView() const { return std::wstring_view(text_.data, text_.length); }
   [[noreturn]] void RaiseTypeError(JsonKind wanted) const;
   double TextToFloat() const;
   void CopyContentFrom(TJsonValue& source, bool deep);
 
   // The object or array of kinds 6 and 7 (a counted reference), or nullptr.
   IJsonBase* Container() const {
-    return kind_ == jvObject || kind_ == jvArray ? container_ : nullptr;
+    const JsonKind k = KindBits();
+    return k == jvObject || k == jvArray ? container_ : nullptr;
   }
   void HoldContainer(IJsonBase* container) {
     container_ = container;
     if (container_) container_->AddRef();
   }
 
-  struct MethodBits {
-    JsonMethodCode code;
-    void* data;
-  };
-  // Content by kind; kept in one place so that a value stays small.
+  ValueSlab* slab_ = nullptr;  // the block this value lives in, if any
+  // Content by kind, or the pending range of the block's text while unparsed.
   union {
     std::int64_t integer_ = 0;
     double float_;
     bool boolean_;
     MethodBits method_;
     IJsonBase* container_;
+    TextRef text_;
+    Range pending_;
   };
-  ValueText string_;
-  ValueSlab* slab_ = nullptr;  // the block this value lives in, if any
 
   friend class ValueSlab;
 };
 
-// One block of memory for the values of a container's members, made when the container's text
-// is parsed: one allocation instead of one per member. Each value keeps its own reference
-// count; the block goes when the last of its values has gone.
-class ValueSlab {
- public:
-  // Room for count values, then listBytes for the container's member list.
-  static JsonPtr<ValueSlab> Create(std::size_t count, std::size_t listBytes = 0);
-  // Makes the value of slot index (each slot once) over its pending text.
-  TJsonValue* NewValue(std::size_t index, PendingText text);
-  template <class T>
-  T* ListRoom() {
-    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(this) + SlotOffset() +
-                                count_ * sizeof(TJsonValue));
+// One member of an object: the key and the value, which is created on first use when a member
+// was added without. A key lies in its block (read from text), in the room of its value (added
+// by Add) or, owned, on the heap.
+struct TJsonPair {
+  TJsonPair(std::wstring_view key, IJsonValuePtr v, bool owned = false)
+      : key_(key.data()),
+        length_(std::uint32_t(key.size()) | (owned ? kOwned : 0)),
+        value(std::move(v)) {}
+  static TJsonPair Owned(std::wstring_view key, IJsonValuePtr v) {
+    wchar_t* copy = new wchar_t[key.size() + 1];
+    std::copy(key.begin(), key.end(), copy);
+    return TJsonPair(std::wstring_view(copy, key.size()), std::move(v), true);
   }
-  void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-  void Release() noexcept;
+  TJsonPair(TJsonPair&& o) noexcept : key_(o.key_), length_(o.length_), value(std::move(o.value)) {
+    o.length_ = 0;
+  }
+  TJsonPair& operator=(TJsonPair&& o) noexcept {
+    if (this != &o) {
+      FreeKey();
+      key_ = o.key_;
+      length_ = o.length_;
+      o.length_ = 0;
+      value = std::move(o.value);
+    }
+    return *this;
+  }
+  ~TJsonPair() { FreeKey(); }
+  std::wstring_view Key() const { return std::wstring_view(key_, length_ & ~kOwned); }
 
  private:
-  explicit ValueSlab(std::size_t count) : count_(count) {}
-  static std::size_t SlotOffset();
+  static constexpr std::uint32_t kOwned = 0x80000000u;
+  void FreeKey() {
+    if (length_ & kOwned) delete[] key_;
+  }
+  const wchar_t* key_;
+  std::uint32_t length_;
 
-  std::atomic<int> refs_{0};
-  std::size_t count_;
-};
-
-// Allocator of a parsed container's member list: its first block is room in the container's
-// value slab (which the container keeps), so parsing a container costs one allocation fewer.
-// Larger lists and lists of containers built in code come from the heap.
-template <class T>
-class MemberListAllocator {
  public:
-  using value_type = T;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_copy_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
-
-  MemberListAllocator() = default;
-  MemberListAllocator(T* room, std::size_t count) : room_(room), count_(count) {}
-  template <class U>
-  MemberListAllocator(const MemberListAllocator<U>&) {}  // a rebound allocator has no room
-
-  T* allocate(std::size_t n) {
-    if (room_ && !roomUsed_ && n <= count_) {
-      roomUsed_ = true;
-      return room_;
-    }
-    return std::allocator<T>().allocate(n);
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (p == room_) {
-      roomUsed_ = false;
-      return;
-    }
-    std::allocator<T>().deallocate(p, n);
-  }
-  friend bool operator==(const MemberListAllocator& a, const MemberListAllocator& b) {
-    return a.room_ == b.room_;
-  }
-
- private:
-  T* room_ = nullptr;
-  std::size_t count_ = 0;
-  bool roomUsed_ = false;
+  IJsonValuePtr value;
 };
 
 class TJsonArray final : public TJsonBase<IJsonArray> {
  public:
   TJsonArray() = default;
-  explicit TJsonArray(PendingText text) { SetPending(std::move(text)); }
+  explicit TJsonArray(PendingText text) {
+    pending_ = std::move(text);
+    SetBit(kParsed, pending_.Empty());
+  }
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Array; }
   const wchar_t* ClassName() const override { return L"TJsonArray"; }
@@ -343,7 +392,10 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
   int Capacity() override;
   IJsonValuePtr Find(const std::wstring& key, const std::wstring& text) override;
   IJsonValuePtr Items(int index) override;
-  int Count() override { EnsureParsed(); return int(items_.size()); }
+  int Count() override {
+    EnsureParsed();
+    return int(items_.size());
+  }
   IJsonArrayPtr GetArray(int index) override { return Items(index)->AsArray(); }
   bool GetBoolean(int index) override { return Items(index)->AsBoolean(); }
   double GetFloat(int index) override { return Items(index)->AsFloat(); }
@@ -355,13 +407,21 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
   void SetItems(int index, const IJsonValuePtr& value) override;
   void Replace(const std::wstring& key, const std::wstring& text,
                const IJsonValuePtr& value) override;
-  void SetArray(int index, IJsonArrayPtr value) override { Items(index)->SetAsArray(std::move(value)); }
+  void SetArray(int index, IJsonArrayPtr value) override {
+    Items(index)->SetAsArray(std::move(value));
+  }
   void SetBoolean(int index, bool value) override { Items(index)->SetAsBoolean(value); }
   void SetFloat(int index, double value) override { Items(index)->SetAsFloat(value); }
   void SetInteger(int index, std::int64_t value) override { Items(index)->SetAsInteger(value); }
-  void SetObject(int index, IJsonObjectPtr value) override { Items(index)->SetAsObject(std::move(value)); }
-  void SetString(int index, std::wstring value) override { Items(index)->SetAsString(std::move(value)); }
-  void SetRawString(int index, std::wstring value) override { Items(index)->SetAsRawString(std::move(value)); }
+  void SetObject(int index, IJsonObjectPtr value) override {
+    Items(index)->SetAsObject(std::move(value));
+  }
+  void SetString(int index, std::wstring value) override {
+    Items(index)->SetAsString(std::move(value));
+  }
+  void SetRawString(int index, std::wstring value) override {
+    Items(index)->SetAsRawString(std::move(value));
+  }
   void SetMethod(int index, JsonMethod value) override { Items(index)->SetAsMethod(value); }
   int Add(IJsonValuePtr* newItem) override;
   int AddBoolean(bool value) override;
@@ -373,13 +433,18 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
   int AddObject(IJsonObjectPtr value) override;
   int AddValue(const IJsonValuePtr& value) override;
   int AddJson(std::wstring_view text, IJsonValuePtr* value) override;
-  int AddJsonText(std::wstring_view text, IJsonValuePtr* value) override { return AddJson(text, value); }
+  int AddJsonText(std::wstring_view text, IJsonValuePtr* value) override {
+    return AddJson(text, value);
+  }
   IJsonValuePtr First() override;
   IJsonValuePtr Last() override;
   void Insert(int index, const IJsonValuePtr& value) override;
   void Delete(int index) override;
   int Remove(const std::wstring& key, const std::wstring& text, bool caseSensitive) override;
-  void Clear() override { EnsureParsed(); items_.clear(); }
+  void Clear() override {
+    EnsureParsed();
+    items_.clear();
+  }
   void Merge(const IJsonArrayPtr& source) override;
   void Exchange(int index1, int index2) override;
   std::wstring Join(const std::wstring& separator, const std::wstring& path) override;
@@ -393,45 +458,32 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
   void CallMethodText(int index, std::wstring_view paramText, void* arg1, void* arg2) override;
 
   // Direct access for the writer and tree operations (after EnsureParsed).
-  using ItemVector = std::vector<IJsonValuePtr, MemberListAllocator<IJsonValuePtr>>;
-  ItemVector& ItemList() { EnsureParsed(); return items_; }
+  using ItemVector = MemberList<IJsonValuePtr>;
+  ItemVector& ItemList() {
+    EnsureParsed();
+    return items_;
+  }
+  bool HasPendingText() const { return !Has(kParsed) && !pending_.Empty(); }
 
  private:
+  void ParsePending() override { ParseText(std::move(pending_)); }
   IJsonValuePtr& At(int index);
   int Append(IJsonValuePtr value);
   bool Matches(const IJsonValuePtr& item, const std::wstring& key, const std::wstring& text,
                bool caseSensitive);
 
+  PendingText pending_;
   JsonPtr<ValueSlab> listSlab_;  // holds the room of items_ (so declared before it)
   ItemVector items_;
 };
 
-// One member of an object. The value is created on first use when a member was added without.
-// A key read from text without escapes stays in that text (which its object keeps), so reading
-// an object costs no allocation per key; other keys have storage of their own.
-struct TJsonPair {
-  TJsonPair(std::wstring_view keyInText, IJsonValuePtr v)
-      : key(keyInText.data()), keyLength(std::uint32_t(keyInText.size())), value(std::move(v)) {}
-  static TJsonPair Owned(std::wstring_view key, IJsonValuePtr v) {
-    TJsonPair pair(std::wstring_view(), std::move(v));
-    pair.ownKey = std::make_unique<wchar_t[]>(key.size() + 1);
-    std::copy(key.begin(), key.end(), pair.ownKey.get());
-    pair.key = pair.ownKey.get();
-    pair.keyLength = std::uint32_t(key.size());
-    return pair;
-  }
-  std::wstring_view Key() const { return std::wstring_view(key, keyLength); }
-
-  std::unique_ptr<wchar_t[]> ownKey;
-  const wchar_t* key;
-  std::uint32_t keyLength;
-  IJsonValuePtr value;
-};
-
 class TJsonObject final : public TJsonBase<IJsonObject> {
  public:
-  TJsonObject() = default;
-  explicit TJsonObject(PendingText text) { SetPending(std::move(text)); }
+  TJsonObject() { SetBit(kAutoCreate, true); }
+  explicit TJsonObject(PendingText text) : TJsonObject() {
+    pending_ = std::move(text);
+    SetBit(kParsed, pending_.Empty());
+  }
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Object; }
   const wchar_t* ClassName() const override { return L"TJsonObject"; }
@@ -439,12 +491,15 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   void WriteTo(std::wstring& out) override;
   void ParseText(PendingText text) override;
 
-  int Count() override { EnsureParsed(); return int(pairs_.size()); }
-  int Capacity() override { return capacity_; }
+  int Count() override {
+    EnsureParsed();
+    return int(pairs_.size());
+  }
+  int Capacity() override { return extras_ ? extras_->capacity : kDefaultCapacity; }
   IJsonValuePtr Values(const std::wstring& key) override;
   std::wstring Keys(int index) override { return std::wstring(PairAt(index).Key()); }
   IJsonValuePtr ValueAt(int index) override { return ValueOf(PairAt(index)); }
-  bool AutoCreate() override { return autoCreate_; }
+  bool AutoCreate() override { return Has(kAutoCreate); }
   IJsonArrayPtr GetArray(const std::wstring& key) override;
   bool GetBoolean(const std::wstring& key) override;
   double GetFloat(const std::wstring& key) override;
@@ -456,7 +511,7 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   IJsonValuePtr ValueByPath(const std::wstring& path) override;
   const JsonPairHandler& OnPair() override;
   void SetCapacity(int value) override;
-  void SetAutoCreate(bool value) override { autoCreate_ = value; }
+  void SetAutoCreate(bool value) override { SetBit(kAutoCreate, value); }
   void SetValueAt(int index, const IJsonValuePtr& value) override { ValueAt(index)->Assign(value); }
   void SetValues(const std::wstring& key, const IJsonValuePtr& value) override;
   void SetArray(const std::wstring& key, IJsonArrayPtr value) override;
@@ -492,26 +547,40 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
   void CallMethodText(const std::wstring& key, std::wstring_view paramText, void* arg1,
                       void* arg2) override;
 
-  using PairVector = std::vector<TJsonPair, MemberListAllocator<TJsonPair>>;
-  PairVector& PairList() { EnsureParsed(); return pairs_; }
+  using PairVector = MemberList<TJsonPair>;
+  PairVector& PairList() {
+    EnsureParsed();
+    return pairs_;
+  }
   static IJsonValuePtr ValueOf(TJsonPair& pair);
+  bool HasPendingText() const { return !Has(kParsed) && !pending_.Empty(); }
 
  private:
+  static constexpr std::uint32_t kAutoCreate = 1u << kClassBits;
+  static constexpr std::uint32_t kIndexValid = 1u << (kClassBits + 1);
+  static constexpr int kDefaultCapacity = 1024;
+
+  // What few objects have: a pair handler, a key index size other than the default.
+  struct Extras {
+    JsonPairHandler onPair;
+    int capacity = kDefaultCapacity;
+  };
+
+  void ParsePending() override { ParseText(std::move(pending_)); }
   TJsonPair& PairAt(int index);
-  // Appends a member and keeps the key index in step; returns its position.
-  int Append(std::wstring key, IJsonValuePtr value);
-  void ParseMember(const PendingText& text, const jsontext::Piece& piece, ValueSlab& slab,
-                   std::size_t slot);
+  // A new member whose value has the key in its room (and `text`'s characters after it, made
+  // a string, when given); returns its position.
+  int AppendNew(std::wstring_view key, IJsonValuePtr* value, const std::wstring* text = nullptr);
+  // Appends a member with a value made elsewhere (or none) and keeps the key index in step.
+  int Append(std::wstring_view key, IJsonValuePtr value);
+  void Appended();
   IJsonObjectPtr PathParent(const std::wstring& path, std::wstring& last);
 
-  JsonPtr<ValueSlab> listSlab_;  // holds the room of pairs_ (so declared before it)
+  PendingText pending_;
+  JsonPtr<ValueSlab> listSlab_;  // holds the room of pairs_ and the keys (so declared before)
   PairVector pairs_;
-  JsonPtr<JsonTextBuffer> keyText_;  // the text that keys read from it lie in
-  IJsonHashPtr index_;               // built on the first look-up of a larger object
-  std::unique_ptr<JsonPairHandler> onPair_;  // most objects have none
-  int capacity_ = 1024;
-  bool indexValid_ = false;
-  bool autoCreate_ = true;
+  IJsonHashPtr index_;              // built on the first look-up of a larger object
+  std::unique_ptr<Extras> extras_;  // most objects have none
 };
 
 // The pieces of a container's content (between its brackets): from the layout its parent's

@@ -15,8 +15,29 @@ constexpr std::size_t kLinearLookup = 8;
 
 }  // namespace
 
+namespace {
+
+// Where a member's key lies in its piece: the text before the ":" (or the whole piece), its
+// quotes removed.
+struct KeyText {
+  std::wstring_view raw;  // as written, for error texts
+  std::wstring_view key;  // still escaped when it has a backslash
+};
+
+KeyText KeyOf(const Piece& piece) {
+  const wchar_t* keyEnd = piece.subCount > 0 ? TrimBack(piece.begin, piece.firstSub) : piece.end;
+  KeyText k;
+  k.raw = std::wstring_view(piece.begin, std::size_t(keyEnd - piece.begin));
+  k.key = k.raw;
+  if (k.raw.size() >= 2 && k.raw.front() == L'"' && k.raw.back() == L'"')
+    k.key = k.raw.substr(1, k.raw.size() - 2);
+  return k;
+}
+
+}  // namespace
+
 void TJsonObject::ParseText(PendingText text) {
-  parsed_ = true;
+  SetBit(kParsed, true);
   pending_ = {};
   Clear();
   const std::wstring_view t = text.View();
@@ -25,54 +46,55 @@ void TJsonObject::ParseText(PendingText text) {
   GatherPieces(text, true, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   const std::size_t n = pieces.Size();
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(TJsonPair));
-  pairs_ = PairVector(MemberListAllocator<TJsonPair>(slab->ListRoom<TJsonPair>(), n));
-  pairs_.reserve(n);
+  // One block for the values, the member list and the keys (copied, so that the text can go
+  // once every value has been read).
+  std::size_t keyChars = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (pieces[i].begin != pieces[i].end) keyChars += KeyOf(pieces[i]).key.size();
+  const JsonPtr<ValueSlab> slab =
+      ValueSlab::Create(n, n * sizeof(TJsonPair) + keyChars * sizeof(wchar_t), text.buffer);
   listSlab_ = slab;
-  std::size_t slot = 0;
-  for (std::size_t i = 0; i < pieces.Size(); ++i) {
-    // Empty pieces (",," or a trailing comma) add nothing.
-    if (pieces[i].begin != pieces[i].end) ParseMember(text, pieces[i], *slab, slot++);
-  }
-}
-
-// A member: key, ":" and value on the member's own level. The key may be quoted (then it is
-// unescaped) or bare.
-void TJsonObject::ParseMember(const PendingText& text, const Piece& piece, ValueSlab& slab,
-                              std::size_t slot) {
+  pairs_.Borrow(static_cast<TJsonPair*>(slab->Room()), n);
+  wchar_t* keys = reinterpret_cast<wchar_t*>(static_cast<TJsonPair*>(slab->Room()) + n);
+  // The block's own hold on the text ends here, also when a member does not parse.
+  struct Done {
+    ValueSlab& slab;
+    ~Done() { slab.PendingDone(); }
+  } done{*slab};
   static const wchar_t kPair[] = L"TJsonPair";
-  const wchar_t* keyEnd = piece.subCount > 0 ? TrimBack(piece.begin, piece.firstSub) : piece.end;
-  std::wstring_view keyText(piece.begin, std::size_t(keyEnd - piece.begin));
-  std::wstring_view key = keyText;
-  std::wstring unescaped;
-  if (keyText.size() >= 2 && keyText.front() == L'"' && keyText.back() == L'"') {
-    key = keyText.substr(1, keyText.size() - 2);
-    if (key.find(L'\\') != std::wstring_view::npos) {
-      unescaped = jsontext::Unescape(key, kPair);
-      key = unescaped;
-    }
+  std::size_t slot = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Empty pieces (",," or a trailing comma) add nothing.
+    const Piece& piece = pieces[i];
+    if (piece.begin == piece.end) continue;
+    // A member: key, ":" and value on the member's own level. A quoted key is unescaped.
+    const KeyText k = KeyOf(piece);
+    if (k.key.empty()) RaiseParseError(kPair, k.raw);
+    if (piece.subCount != 1)
+      RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
+    const std::size_t length = k.key.find(L'\\') == std::wstring_view::npos
+                                   ? std::size_t(std::copy(k.key.begin(), k.key.end(), keys) - keys)
+                                   : UnescapeTo(k.key, keys, kPair);
+    const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
+    IJsonValuePtr value(slab->NewValue(slot++, valueBegin, piece.end));
+    pairs_.emplace_back(std::wstring_view(keys, length), value);
+    keys += length;
+    if (extras_ && extras_->onPair)
+      extras_->onPair(*this, std::wstring(pairs_.back().Key()), value);
   }
-  if (key.empty()) RaiseParseError(kPair, keyText);
-  if (piece.subCount != 1)
-    RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
-  const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
-  IJsonValuePtr value(slab.NewValue(slot, text.Sub(valueBegin, piece.end)));
-  if (unescaped.empty()) {
-    if (!keyText_) keyText_ = text.buffer;
-    pairs_.emplace_back(key, value);
-  } else {
-    pairs_.push_back(TJsonPair::Owned(unescaped, value));
-  }
-  if (onPair_ && *onPair_) (*onPair_)(*this, std::wstring(pairs_.back().Key()), value);
 }
 
 const JsonPairHandler& TJsonObject::OnPair() {
   static const JsonPairHandler kNone;
-  return onPair_ ? *onPair_ : kNone;
+  return extras_ ? extras_->onPair : kNone;
 }
 
 void TJsonObject::SetOnPair(JsonPairHandler handler) {
-  onPair_ = handler ? std::make_unique<JsonPairHandler>(std::move(handler)) : nullptr;
+  if (!extras_) {
+    if (!handler) return;
+    extras_ = std::make_unique<Extras>();
+  }
+  extras_->onPair = std::move(handler);
 }
 
 TJsonPair& TJsonObject::PairAt(int index) {
@@ -83,7 +105,7 @@ TJsonPair& TJsonObject::PairAt(int index) {
 }
 
 IJsonValuePtr TJsonObject::ValueOf(TJsonPair& pair) {
-  if (!pair.value) pair.value = IJsonValuePtr(new TJsonValue());
+  if (!pair.value) pair.value = IJsonValuePtr(TJsonValue::Make());
   return pair.value;
 }
 
@@ -95,21 +117,39 @@ int TJsonObject::IndexOf(const std::wstring& key) {
       if (pairs_[i].Key() == key) return int(i);
     return -1;
   }
-  if (!indexValid_) {
-    if (index_) index_->Clear(); else index_ = NewJsonHash(capacity_);
+  if (!Has(kIndexValid)) {
+    if (index_)
+      index_->Clear();
+    else
+      index_ = NewJsonHash(Capacity());
     for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].Key(), int(i));
-    indexValid_ = true;
+    SetBit(kIndexValid, true);
   }
   return index_->IndexOf(key);
 }
 
-int TJsonObject::Append(std::wstring key, IJsonValuePtr value) {
+void TJsonObject::Appended() {
+  if (Has(kIndexValid)) index_->Add(pairs_.back().Key(), int(pairs_.size()) - 1);
+}
+
+int TJsonObject::Append(std::wstring_view key, IJsonValuePtr value) {
   EnsureParsed();
-  if (pairs_.capacity() == 0) pairs_.reserve(4);  // skips the smallest growth steps
   pairs_.push_back(TJsonPair::Owned(key, std::move(value)));
-  const int pos = int(pairs_.size()) - 1;
-  if (indexValid_) index_->Add(pairs_.back().Key(), pos);
-  return pos;
+  Appended();
+  return int(pairs_.size()) - 1;
+}
+
+int TJsonObject::AppendNew(std::wstring_view key, IJsonValuePtr* value, const std::wstring* text) {
+  EnsureParsed();
+  // One allocation for the value, its key and a string's text.
+  TJsonValue* v = TJsonValue::Make(key.size() + (text ? text->size() : 0));
+  IJsonValuePtr node(v);
+  std::copy(key.begin(), key.end(), v->Room());
+  if (text) v->SetRoomString(key.size(), *text);
+  pairs_.emplace_back(std::wstring_view(v->Room(), key.size()), node);
+  Appended();
+  if (value) *value = std::move(node);
+  return int(pairs_.size()) - 1;
 }
 
 IJsonValuePtr TJsonObject::Values(const std::wstring& key) {
@@ -118,24 +158,25 @@ IJsonValuePtr TJsonObject::Values(const std::wstring& key) {
 }
 
 void TJsonObject::SetCapacity(int value) {
-  if (value == capacity_ || value <= 64) return;
-  capacity_ = value;
+  if (value == Capacity() || value <= 64) return;
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  extras_->capacity = value;
   index_.reset();
-  indexValid_ = false;
+  SetBit(kIndexValid, false);
 }
 
 void TJsonObject::Clear() {
   EnsureParsed();
-  pairs_.clear();
-  keyText_.reset();
+  pairs_.Reset();
+  listSlab_.reset();
   index_.reset();
-  indexValid_ = false;
+  SetBit(kIndexValid, false);
 }
 
 void TJsonObject::Delete(int index) {
   PairAt(index);
-  pairs_.erase(pairs_.begin() + index);
-  indexValid_ = false;
+  pairs_.erase(std::size_t(index));
+  SetBit(kIndexValid, false);
 }
 
 int TJsonObject::Remove(const std::wstring& key) {
@@ -148,9 +189,11 @@ IJsonValuePtr TJsonObject::Insert(int index, const std::wstring& key) {
   EnsureParsed();
   if (index < 0 || std::size_t(index) > pairs_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  IJsonValuePtr v(new TJsonValue());
-  pairs_.insert(pairs_.begin() + index, TJsonPair::Owned(key, v));
-  indexValid_ = false;
+  TJsonValue* node = TJsonValue::Make(key.size());
+  IJsonValuePtr v(node);
+  std::copy(key.begin(), key.end(), node->Room());
+  pairs_.insert(std::size_t(index), TJsonPair(std::wstring_view(node->Room(), key.size()), v));
+  SetBit(kIndexValid, false);
   return v;
 }
 
@@ -182,13 +225,13 @@ JsonMethod TJsonObject::GetMethod(const std::wstring& key) {
 
 IJsonArrayPtr TJsonObject::GetArray(const std::wstring& key) {
   if (const IJsonValuePtr v = Values(key)) return v->AsArray();
-  if (!autoCreate_) return nullptr;
+  if (!AutoCreate()) return nullptr;
   return Add(key)->AsArray();
 }
 
 IJsonObjectPtr TJsonObject::GetObject(const std::wstring& key) {
   if (const IJsonValuePtr v = Values(key)) return v->AsObject();
-  if (!autoCreate_) return nullptr;
+  if (!AutoCreate()) return nullptr;
   return Add(key)->AsObject();
 }
 
@@ -234,15 +277,15 @@ void TJsonObject::SetMethod(const std::wstring& key, JsonMethod value) {
 void TJsonObject::SetValues(const std::wstring& key, const IJsonValuePtr& value) {
   if (const IJsonValuePtr v = Values(key)) {
     v->Assign(value);
-  } else if (autoCreate_) {
+  } else if (AutoCreate()) {
     Append(key, value);
   }
 }
 
 // Appending members: every Add appends, also when the key exists.
 IJsonValuePtr TJsonObject::Add(const std::wstring& key) {
-  IJsonValuePtr v(new TJsonValue());
-  Append(key, v);
+  IJsonValuePtr v;
+  AppendNew(key, &v);
   return v;
 }
 
@@ -250,24 +293,33 @@ namespace {
 
 template <class Setter>
 int AddMember(TJsonObject& obj, const std::wstring& key, Setter&& set) {
-  const int pos = obj.Count();
-  set(*obj.Add(key));
-  return pos;
+  IJsonValuePtr v = obj.Add(key);
+  set(*v);
+  return obj.Count() - 1;
 }
 
 }  // namespace
 
 int TJsonObject::AddBoolean(const std::wstring& key, bool value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsBoolean(value); });
+  IJsonValuePtr v;
+  const int pos = AppendNew(key, &v);
+  v->SetAsBoolean(value);
+  return pos;
 }
 int TJsonObject::AddInteger(const std::wstring& key, std::int64_t value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsInteger(value); });
+  IJsonValuePtr v;
+  const int pos = AppendNew(key, &v);
+  v->SetAsInteger(value);
+  return pos;
 }
 int TJsonObject::AddFloat(const std::wstring& key, double value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsFloat(value); });
+  IJsonValuePtr v;
+  const int pos = AppendNew(key, &v);
+  v->SetAsFloat(value);
+  return pos;
 }
 int TJsonObject::AddString(const std::wstring& key, std::wstring value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsString(std::move(value)); });
+  return AppendNew(key, nullptr, &value);
 }
 int TJsonObject::AddMethod(const std::wstring& key, JsonMethod value) {
   return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsMethod(value); });

@@ -1,4 +1,5 @@
 // A JSON array: parsing one level of its text and the list operations.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -9,22 +10,29 @@ namespace nimbrel {
 using namespace jsontext;
 
 void TJsonArray::ParseText(PendingText text) {
-  SetBit(kParsed, true);
-  pending_ = {};
   items_.Reset();
-  listSlab_.reset();
+  ResetState();
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'[' || t.back() != L']') RaiseParseError(ClassName(), t);
   PieceList pieces;
   GatherPieces(text, false, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   const std::size_t n = pieces.Size();
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(IJsonValuePtr), text.buffer);
-  listSlab_ = slab;
-  items_.Borrow(static_cast<IJsonValuePtr*>(slab->Room()), n);
-  for (std::size_t i = 0; i < pieces.Size(); ++i)
-    items_.emplace_back(slab->NewValue(i, pieces[i].begin, pieces[i].end));
-  slab->PendingDone();
+  // One block for the values and the list (blocks of items and a list apart when very long).
+  const bool oneBlock = n <= ValueSlab::kMaxValues;
+  if (!oneBlock) items_.reserve(n);
+  for (std::size_t first = 0; first < n; first += ValueSlab::kMaxValues) {
+    const std::size_t count = std::min(n - first, ValueSlab::kMaxValues);
+    const JsonPtr<ValueSlab> slab =
+        ValueSlab::Create(count, oneBlock ? n * sizeof(IJsonValuePtr) : 0, text.buffer);
+    if (oneBlock) {
+      HoldListBlock(slab.get());
+      items_.Borrow(static_cast<IJsonValuePtr*>(slab->Room(count)), n);
+    }
+    for (std::size_t i = first; i < first + count; ++i)
+      items_.emplace_back(slab->NewValue(i - first, pieces[i].begin, pieces[i].end));
+    slab->PendingDone();
+  }
 }
 
 IJsonValuePtr& TJsonArray::At(int index) {
@@ -54,47 +62,65 @@ int TJsonArray::Append(IJsonValuePtr value) {
   return int(items_.size()) - 1;
 }
 
+TJsonValue* TJsonArray::NewItem(std::size_t roomChars, wchar_t*& room) {
+  EnsureParsed();                         // before the list's storage is looked at
+  if (!HasFreeSlot()) items_.Unborrow();  // the block that lends it may be let go of
+  void* listRoom = nullptr;
+  TJsonValue* v = NewMember(roomChars, room, sizeof(IJsonValuePtr), 4,
+                            items_.capacity() == 0 ? &listRoom : nullptr);
+  if (listRoom) items_.Borrow(static_cast<IJsonValuePtr*>(listRoom), 4);
+  return v;
+}
+
 int TJsonArray::Add(IJsonValuePtr* newItem) {
-  IJsonValuePtr v(TJsonValue::Make());
+  wchar_t* room;
+  IJsonValuePtr v(NewItem(0, room));
   if (newItem) *newItem = v;
   return Append(std::move(v));
 }
 
-namespace {
-
-template <class Setter>
-IJsonValuePtr NewValue(Setter&& set) {
-  IJsonValuePtr v(TJsonValue::Make());
-  set(*v);
-  return v;
-}
-
-}  // namespace
-
+// The Add functions: a new item whose content is set before the list holds it.
 int TJsonArray::AddBoolean(bool value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsBoolean(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsBoolean(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddInteger(std::int64_t value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsInteger(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsInteger(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddFloat(double value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsFloat(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsFloat(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddString(std::wstring value) {
-  // The text in the value's own room: one allocation for both.
-  TJsonValue* v = TJsonValue::Make(value.size());
-  IJsonValuePtr item(v);
-  v->SetRoomString(0, value);
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(value.size(), room));
+  static_cast<TJsonValue*>(item.get())->SetRoomString(room, value);
   return Append(std::move(item));
 }
 int TJsonArray::AddMethod(JsonMethod value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsMethod(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsMethod(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddArray(IJsonArrayPtr value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsArray(std::move(value)); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsArray(std::move(value));
+  return Append(std::move(item));
 }
 int TJsonArray::AddObject(IJsonObjectPtr value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsObject(std::move(value)); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsObject(std::move(value));
+  return Append(std::move(item));
 }
 
 int TJsonArray::AddValue(const IJsonValuePtr& value) {
@@ -103,7 +129,8 @@ int TJsonArray::AddValue(const IJsonValuePtr& value) {
 }
 
 int TJsonArray::AddJson(std::wstring_view text, IJsonValuePtr* value) {
-  IJsonValuePtr v(TJsonValue::Make());
+  wchar_t* room;
+  IJsonValuePtr v(NewItem(0, room));
   v->Parse(text);
   if (value) *value = v;
   return Append(std::move(v));

@@ -44,6 +44,11 @@ class MemberList {
   T& front() { return data_[0]; }
   T& back() { return data_[size_ - 1]; }
 
+  bool Borrowed() const { return (capacity_ & kBorrowed) != 0; }
+  // Moves a list in borrowed room onto the heap, before that room goes.
+  void Unborrow() {
+    if (Borrowed()) Regrow(capacity());
+  }
   void reserve(std::size_t n) {
     if (n > capacity()) Regrow(n);
   }
@@ -78,7 +83,6 @@ class MemberList {
 
  private:
   static constexpr std::uint32_t kBorrowed = 0x80000000u;
-  bool Borrowed() const { return (capacity_ & kBorrowed) != 0; }
   std::size_t NextCapacity() const {
     const std::size_t c = capacity();
     return c < 4 ? 4 : c * 2;  // the smallest growth steps skipped

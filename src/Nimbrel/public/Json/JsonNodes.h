@@ -9,8 +9,11 @@
 // tree has been read in full.
 #include <atomic>
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -195,32 +198,39 @@ class TJsonValue;
 // is parsed: one allocation instead of one per member, followed by room for the container's
 // member list and keys. Each value keeps its own reference count; the block goes when the last
 // of its values has gone. It holds the container's text while some of its values are pending.
+// A value finds its block from its slot number, so it needs no pointer to it.
 class ValueSlab {
  public:
+  // Values of one block, bounded by the bits a value keeps its slot number in.
+  static constexpr std::size_t kMaxValues = std::size_t(1) << 22;
+
   // Room for `count` values, then `roomBytes` for the container; `text` is what the values'
   // pending ranges lie in.
   static JsonPtr<ValueSlab> Create(std::size_t count, std::size_t roomBytes,
                                    const JsonPtr<JsonTextBuffer>& text);
   // Makes the value of slot index (each slot once) over a range of the text.
   TJsonValue* NewValue(std::size_t index, const wchar_t* begin, const wchar_t* end);
-  // The room after the values (aligned for pointers).
-  void* Room() { return reinterpret_cast<unsigned char*>(this) + RoomOffset(count_); }
+  // Makes a null value in slot index (each slot once), for a member added in code.
+  TJsonValue* NewBuiltValue(std::size_t index);
+  // The room after `count` values (aligned for pointers).
+  void* Room(std::size_t count) {
+    return reinterpret_cast<unsigned char*>(this) + RoomOffset(count);
+  }
   // The text while some value is pending (only then may it be asked for).
   JsonTextBuffer* Text() const { return text_; }
   // A pending value has parsed or gone; the last one lets go of the text.
   void PendingDone() noexcept;
   void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release() noexcept;
+  static std::size_t SlotOffset();
 
  private:
-  explicit ValueSlab(std::size_t count) : count_(std::uint32_t(count)) {}
-  static std::size_t SlotOffset();
+  ValueSlab() = default;
   static std::size_t RoomOffset(std::size_t count);
 
   std::atomic<int> refs_{0};
   std::atomic<int> pending_{0};
   JsonTextBuffer* text_ = nullptr;  // a counted reference while pending_ > 0
-  std::uint32_t count_;
 };
 
 // The text of a string value: its characters, on the heap or in the node's own room.
@@ -234,7 +244,9 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   // A value with room for `roomChars` characters after it (member keys, a string's text).
   static TJsonValue* Make(std::size_t roomChars = 0);
   // A value over a pending range of its block's text.
-  TJsonValue(ValueSlab* slab, std::uint32_t offset, std::uint32_t length);
+  TJsonValue(std::size_t index, std::uint32_t offset, std::uint32_t length);
+  // A null value made in slot `index` of a block, for a member added in code.
+  explicit TJsonValue(std::size_t index) { InBlock(index); }
   ~TJsonValue() override;
   void Destroy() noexcept override;
 
@@ -275,14 +287,17 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
 
   // The room after the node (Make), where a member's key or a string may lie.
   wchar_t* Room() { return reinterpret_cast<wchar_t*>(this + 1); }
-  // A string whose characters are in the node's room (set once, on a new node).
-  void SetRoomString(std::size_t at, std::wstring_view text);
+  // A string whose characters are copied to `room`, which lives as long as the node (its own
+  // room, or room in its block); set once, on a new node.
+  void SetRoomString(wchar_t* room, std::wstring_view text);
   bool HasPendingText() const { return !Has(kParsed) && pending_.length != 0; }
 
  private:
   static constexpr std::uint32_t kKindShift = kClassBits;  // 4 bits of JsonKind
   static constexpr std::uint32_t kKindMask = 0xFu << kKindShift;
   static constexpr std::uint32_t kTextInRoom = 1u << (kClassBits + 4);
+  static constexpr std::uint32_t kInBlock = 1u << (kClassBits + 5);
+  static constexpr int kSlotShift = kClassBits + 6;  // the slot number in a block
 
   struct MethodBits {
     JsonMethodCode code;
@@ -309,6 +324,29 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   double TextToFloat() const;
   void CopyContentFrom(TJsonValue& source, bool deep);
 
+  void InBlock(std::size_t index) { bits_ |= kInBlock | (std::uint32_t(index) << kSlotShift); }
+  // The block the value lies in, or nullptr.
+  ValueSlab* Slab() const {
+    if (!Has(kInBlock)) return nullptr;
+    const std::size_t index = bits_ >> kSlotShift;
+    return reinterpret_cast<ValueSlab*>(
+        const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(this) -
+                                   ValueSlab::SlotOffset() - index * sizeof(TJsonValue)));
+  }
+  // The 64-bit contents, kept in two 32-bit words so that a value needs no 8-byte alignment.
+  std::int64_t Integer() const {
+    std::int64_t v;
+    std::memcpy(&v, raw_, sizeof v);
+    return v;
+  }
+  void SetInteger(std::int64_t v) { std::memcpy(raw_, &v, sizeof v); }
+  double Float() const {
+    double v;
+    std::memcpy(&v, raw_, sizeof v);
+    return v;
+  }
+  void SetFloat(double v) { std::memcpy(raw_, &v, sizeof v); }
+
   // The object or array of kinds 6 and 7 (a counted reference), or nullptr.
   IJsonBase* Container() const {
     const JsonKind k = KindBits();
@@ -319,11 +357,9 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
     if (container_) container_->AddRef();
   }
 
-  ValueSlab* slab_ = nullptr;  // the block this value lives in, if any
   // Content by kind, or the pending range of the block's text while unparsed.
   union {
-    std::int64_t integer_ = 0;
-    double float_;
+    std::uint32_t raw_[2] = {0, 0};  // integer or float (Integer, Float)
     bool boolean_;
     MethodBits method_;
     IJsonBase* container_;
@@ -334,54 +370,139 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   friend class ValueSlab;
 };
 
+// Member keys are stored with their length in front of their characters: one character, or
+// three (the low and high halves, then 0xFFFF) from 0xFFFF characters on. A member then needs
+// only a pointer to its key.
+namespace keytext {
+constexpr std::uint32_t kLong = 0xFFFF;
+// Characters of room for a key of up to `length` characters.
+constexpr std::size_t Room(std::size_t length) { return length + (length < kLong ? 1 : 3); }
+// Where the characters of a key of up to `maxLength` go in `room`.
+inline wchar_t* Chars(wchar_t* room, std::size_t maxLength) {
+  return room + (maxLength < kLong ? 1 : 3);
+}
+// Writes the length in front of characters placed by Chars(room, maxLength).
+inline void SetLength(wchar_t* chars, std::size_t length, std::size_t maxLength) {
+  if (maxLength < kLong) {
+    chars[-1] = wchar_t(length);
+  } else {
+    chars[-3] = wchar_t(length & 0xFFFF);
+    chars[-2] = wchar_t(length >> 16);
+    chars[-1] = wchar_t(kLong);
+  }
+}
+inline std::size_t PrefixSize(const wchar_t* chars) {
+  return (std::uint32_t(chars[-1]) & 0xFFFF) == kLong ? 3 : 1;
+}
+inline std::wstring_view View(const wchar_t* chars) {
+  const std::uint32_t last = std::uint32_t(chars[-1]) & 0xFFFF;
+  const std::size_t length = last != kLong ? last
+                                           : (std::uint32_t(chars[-3]) & 0xFFFF) |
+                                                 ((std::uint32_t(chars[-2]) & 0xFFFF) << 16);
+  return std::wstring_view(chars, length);
+}
+// Stores a key in `room` (Room(key.size()) characters); returns its characters.
+inline wchar_t* Store(wchar_t* room, std::wstring_view key) {
+  wchar_t* chars = Chars(room, key.size());
+  std::copy(key.begin(), key.end(), chars);
+  SetLength(chars, key.size(), key.size());
+  return chars;
+}
+}  // namespace keytext
+
 // One member of an object: the key and the value, which is created on first use when a member
 // was added without. A key lies in its block (read from text), in the room of its value (added
 // by Add) or, owned, on the heap.
 struct TJsonPair {
-  TJsonPair(std::wstring_view key, IJsonValuePtr v, bool owned = false)
-      : key_(key.data()),
-        length_(std::uint32_t(key.size()) | (owned ? kOwned : 0)),
-        value(std::move(v)) {}
+  // `key`: characters stored by keytext, which live as long as the value.
+  TJsonPair(const wchar_t* key, IJsonValuePtr v)
+      : key_(reinterpret_cast<std::uintptr_t>(key)), value(std::move(v)) {}
   static TJsonPair Owned(std::wstring_view key, IJsonValuePtr v) {
-    wchar_t* copy = new wchar_t[key.size() + 1];
-    std::copy(key.begin(), key.end(), copy);
-    return TJsonPair(std::wstring_view(copy, key.size()), std::move(v), true);
+    TJsonPair pair(keytext::Store(new wchar_t[keytext::Room(key.size())], key), std::move(v));
+    pair.key_ |= kOwned;
+    return pair;
   }
-  TJsonPair(TJsonPair&& o) noexcept : key_(o.key_), length_(o.length_), value(std::move(o.value)) {
-    o.length_ = 0;
-  }
+  TJsonPair(TJsonPair&& o) noexcept : key_(o.key_), value(std::move(o.value)) { o.key_ = 0; }
   TJsonPair& operator=(TJsonPair&& o) noexcept {
     if (this != &o) {
       FreeKey();
       key_ = o.key_;
-      length_ = o.length_;
-      o.length_ = 0;
+      o.key_ = 0;
       value = std::move(o.value);
     }
     return *this;
   }
   ~TJsonPair() { FreeKey(); }
-  std::wstring_view Key() const { return std::wstring_view(key_, length_ & ~kOwned); }
+  std::wstring_view Key() const { return keytext::View(Chars()); }
 
  private:
-  static constexpr std::uint32_t kOwned = 0x80000000u;
+  static constexpr std::uintptr_t kOwned = 1;  // characters are 2-aligned: the low bit is free
+  const wchar_t* Chars() const { return reinterpret_cast<const wchar_t*>(key_ & ~kOwned); }
   void FreeKey() {
-    if (length_ & kOwned) delete[] key_;
+    if (key_ & kOwned) delete[](Chars() - keytext::PrefixSize(Chars()));
   }
-  const wchar_t* key_;
-  std::uint32_t length_;
+  std::uintptr_t key_;
 
  public:
   IJsonValuePtr value;
 };
 
-class TJsonArray final : public TJsonBase<IJsonArray> {
+// Common part of arrays and objects: the pending text until the node is parsed; afterwards
+// the block that new members are made in. Members added in code take their value, key and
+// string from such a block (values in slots, characters from a room after them): a few
+// allocations for many members instead of one or two each.
+template <class I>
+class TJsonContainer : public TJsonBase<I> {
+ public:
+  bool HasPendingText() const { return !this->Has(this->kParsed) && pending_.length != 0; }
+
+ protected:
+  using TJsonBase<I>::kParsed;
+  TJsonContainer() { new (&arena_) Arena{}; }
+  explicit TJsonContainer(PendingText text);
+  ~TJsonContainer() override;
+
+  void ParsePending() override { this->ParseText(TakePending()); }
+  // The pending text, given up: the node counts as parsed from now on.
+  PendingText TakePending();
+  // Drops the pending text or the block for new members (before a parse or a clear). The class
+  // empties its list first: the block may hold its room.
+  void ResetState();
+  // Holds a parsed block whose room the list borrows (it has no slots for new members).
+  void HoldListBlock(ValueSlab* slab);
+  // The current block has a slot for a new member; when it has not, a new member comes from a
+  // new block and the current one is let go of: a list still in its room must leave it first.
+  bool HasFreeSlot() const;
+  std::wstring_view PendingView() const { return pending_.View(); }
+  // A new member value with `roomChars` characters of room that live as long as it (`room`).
+  // When the list has no storage yet and the value comes from a new block, that block also
+  // gets room for `listCount` list entries of `listEntry` bytes (`*listRoom`).
+  TJsonValue* NewMember(std::size_t roomChars, wchar_t*& room, std::size_t listEntry,
+                        std::size_t listCount, void** listRoom);
+
+ private:
+  // A block for new members: its value slots, then its room: characters, then (in the first
+  // block of a list without storage) list entries.
+  struct Arena {
+    ValueSlab* slab;  // a counted reference, or nullptr
+    std::uint16_t nextSlot, slotCount;
+    std::uint16_t nextChar, charCount;
+  };
+  void ReleaseArena();
+
+  union {
+    PendingText pending_;  // until parsed
+    Arena arena_;          // once parsed
+  };
+};
+
+extern template class TJsonContainer<IJsonArray>;
+extern template class TJsonContainer<IJsonObject>;
+
+class TJsonArray final : public TJsonContainer<IJsonArray> {
  public:
   TJsonArray() = default;
-  explicit TJsonArray(PendingText text) {
-    pending_ = std::move(text);
-    SetBit(kParsed, pending_.Empty());
-  }
+  explicit TJsonArray(PendingText text) : TJsonContainer(std::move(text)) {}
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Array; }
   const wchar_t* ClassName() const override { return L"TJsonArray"; }
@@ -463,26 +584,23 @@ class TJsonArray final : public TJsonBase<IJsonArray> {
     EnsureParsed();
     return items_;
   }
-  bool HasPendingText() const { return !Has(kParsed) && !pending_.Empty(); }
 
  private:
-  void ParsePending() override { ParseText(std::move(pending_)); }
   IJsonValuePtr& At(int index);
   int Append(IJsonValuePtr value);
+  // A new item value with room for `roomChars` characters (`room`), before the list holds it.
+  TJsonValue* NewItem(std::size_t roomChars, wchar_t*& room);
   bool Matches(const IJsonValuePtr& item, const std::wstring& key, const std::wstring& text,
                bool caseSensitive);
 
-  PendingText pending_;
-  JsonPtr<ValueSlab> listSlab_;  // holds the room of items_ (so declared before it)
-  ItemVector items_;
+  ItemVector items_;  // may borrow room in the container's block
 };
 
-class TJsonObject final : public TJsonBase<IJsonObject> {
+class TJsonObject final : public TJsonContainer<IJsonObject> {
  public:
   TJsonObject() { SetBit(kAutoCreate, true); }
-  explicit TJsonObject(PendingText text) : TJsonObject() {
-    pending_ = std::move(text);
-    SetBit(kParsed, pending_.Empty());
+  explicit TJsonObject(PendingText text) : TJsonContainer(std::move(text)) {
+    SetBit(kAutoCreate, true);
   }
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Object; }
@@ -553,33 +671,33 @@ class TJsonObject final : public TJsonBase<IJsonObject> {
     return pairs_;
   }
   static IJsonValuePtr ValueOf(TJsonPair& pair);
-  bool HasPendingText() const { return !Has(kParsed) && !pending_.Empty(); }
 
  private:
   static constexpr std::uint32_t kAutoCreate = 1u << kClassBits;
   static constexpr std::uint32_t kIndexValid = 1u << (kClassBits + 1);
   static constexpr int kDefaultCapacity = 1024;
 
-  // What few objects have: a pair handler, a key index size other than the default.
+  // What few objects have: a pair handler, a key index (built on the first look-up of a
+  // larger object) and its size if not the default.
   struct Extras {
     JsonPairHandler onPair;
+    IJsonHashPtr index;
     int capacity = kDefaultCapacity;
   };
 
-  void ParsePending() override { ParseText(std::move(pending_)); }
   TJsonPair& PairAt(int index);
-  // A new member whose value has the key in its room (and `text`'s characters after it, made
-  // a string, when given); returns its position.
-  int AppendNew(std::wstring_view key, IJsonValuePtr* value, const std::wstring* text = nullptr);
+  // A new member value with `roomChars` characters of room (`room`) that live as long as it.
+  TJsonValue* NewPairValue(std::size_t roomChars, wchar_t*& room);
+  // Appends a member with a new value, the key in the value's room, and room for `textChars`
+  // more characters (a string's, `*textRoom`); the list holds the value.
+  TJsonValue* AppendNew(std::wstring_view key, std::size_t textChars = 0,
+                        wchar_t** textRoom = nullptr);
   // Appends a member with a value made elsewhere (or none) and keeps the key index in step.
   int Append(std::wstring_view key, IJsonValuePtr value);
   void Appended();
   IJsonObjectPtr PathParent(const std::wstring& path, std::wstring& last);
 
-  PendingText pending_;
-  JsonPtr<ValueSlab> listSlab_;  // holds the room of pairs_ and the keys (so declared before)
-  PairVector pairs_;
-  IJsonHashPtr index_;              // built on the first look-up of a larger object
+  PairVector pairs_;                // may borrow room in the container's block
   std::unique_ptr<Extras> extras_;  // most objects have none
 };
 

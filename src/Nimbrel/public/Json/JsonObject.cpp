@@ -1,7 +1,9 @@
 // A JSON object: parsing one level of its text, members by key and position, paths.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "JsonKeyTable.h"
 #include "JsonNodes.h"
 
 namespace nimbrel {
@@ -37,50 +39,81 @@ KeyText KeyOf(const Piece& piece) {
 }  // namespace
 
 void TJsonObject::ParseText(PendingText text) {
-  SetBit(kParsed, true);
-  pending_ = {};
-  Clear();
+  pairs_.Reset();
+  ResetState();
+  if (extras_) extras_->index.reset();
+  SetBit(kIndexValid, false);
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'{' || t.back() != L'}') RaiseParseError(ClassName(), t);
   PieceList pieces;
   GatherPieces(text, true, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   const std::size_t n = pieces.Size();
-  // One block for the values, the member list and the keys (copied, so that the text can go
-  // once every value has been read).
-  std::size_t keyChars = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (pieces[i].begin != pieces[i].end) keyChars += KeyOf(pieces[i]).key.size();
-  const JsonPtr<ValueSlab> slab =
-      ValueSlab::Create(n, n * sizeof(TJsonPair) + keyChars * sizeof(wchar_t), text.buffer);
-  listSlab_ = slab;
-  pairs_.Borrow(static_cast<TJsonPair*>(slab->Room()), n);
-  wchar_t* keys = reinterpret_cast<wchar_t*>(static_cast<TJsonPair*>(slab->Room()) + n);
-  // The block's own hold on the text ends here, also when a member does not parse.
-  struct Done {
-    ValueSlab& slab;
-    ~Done() { slab.PendingDone(); }
-  } done{*slab};
+  const bool oneBlock = n <= ValueSlab::kMaxValues;  // else blocks of members, a list apart
+  if (!oneBlock) pairs_.reserve(n);
   static const wchar_t kPair[] = L"TJsonPair";
-  std::size_t slot = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    // Empty pieces (",," or a trailing comma) add nothing.
-    const Piece& piece = pieces[i];
-    if (piece.begin == piece.end) continue;
-    // A member: key, ":" and value on the member's own level. A quoted key is unescaped.
-    const KeyText k = KeyOf(piece);
-    if (k.key.empty()) RaiseParseError(kPair, k.raw);
-    if (piece.subCount != 1)
-      RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
-    const std::size_t length = k.key.find(L'\\') == std::wstring_view::npos
-                                   ? std::size_t(std::copy(k.key.begin(), k.key.end(), keys) - keys)
-                                   : UnescapeTo(k.key, keys, kPair);
-    const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
-    IJsonValuePtr value(slab->NewValue(slot++, valueBegin, piece.end));
-    pairs_.emplace_back(std::wstring_view(keys, length), value);
-    keys += length;
-    if (extras_ && extras_->onPair)
-      extras_->onPair(*this, std::wstring(pairs_.back().Key()), value);
+  for (std::size_t first = 0; first < n; first += ValueSlab::kMaxValues) {
+    const std::size_t count = std::min(n - first, ValueSlab::kMaxValues);
+    // One block for the values, the member list and the keys that the key table does not
+    // share (copied, so that the text can go once every value has been read).
+    constexpr std::size_t kStackKeys = 32;
+    const wchar_t* stackKeys[kStackKeys];
+    std::vector<const wchar_t*> heapKeys;
+    const wchar_t** shared = stackKeys;
+    if (count > kStackKeys) {
+      heapKeys.resize(count);
+      shared = heapKeys.data();
+    }
+    std::size_t keyChars = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+      shared[i - first] = nullptr;
+      if (pieces[i].begin == pieces[i].end) continue;
+      const std::wstring_view key = KeyOf(pieces[i]).key;
+      if (key.find(L'\\') == std::wstring_view::npos) shared[i - first] = keytable::Intern(key);
+      if (!shared[i - first]) keyChars += keytext::Room(key.size());
+    }
+    const std::size_t listBytes = oneBlock ? n * sizeof(TJsonPair) : 0;
+    const JsonPtr<ValueSlab> slab =
+        ValueSlab::Create(count, listBytes + keyChars * sizeof(wchar_t), text.buffer);
+    unsigned char* room = static_cast<unsigned char*>(slab->Room(count));
+    if (oneBlock) {
+      HoldListBlock(slab.get());
+      pairs_.Borrow(reinterpret_cast<TJsonPair*>(room), n);
+    }
+    wchar_t* keys = reinterpret_cast<wchar_t*>(room + listBytes);
+    // The block's own hold on the text ends here, also when a member does not parse.
+    struct Done {
+      ValueSlab& slab;
+      ~Done() { slab.PendingDone(); }
+    } done{*slab};
+    std::size_t slot = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+      // Empty pieces (",," or a trailing comma) add nothing.
+      const Piece& piece = pieces[i];
+      if (piece.begin == piece.end) continue;
+      // A member: key, ":" and value on the member's own level. A quoted key is unescaped.
+      const KeyText k = KeyOf(piece);
+      if (k.key.empty()) RaiseParseError(kPair, k.raw);
+      if (piece.subCount != 1)
+        RaiseParseError(kPair,
+                        std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
+      const wchar_t* chars = shared[i - first];
+      if (!chars) {
+        wchar_t* copy = keytext::Chars(keys, k.key.size());
+        const std::size_t length =
+            k.key.find(L'\\') == std::wstring_view::npos
+                ? std::size_t(std::copy(k.key.begin(), k.key.end(), copy) - copy)
+                : UnescapeTo(k.key, copy, kPair);
+        keytext::SetLength(copy, length, k.key.size());
+        keys += keytext::Room(k.key.size());
+        chars = copy;
+      }
+      const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
+      IJsonValuePtr value(slab->NewValue(slot++, valueBegin, piece.end));
+      pairs_.emplace_back(chars, value);
+      if (extras_ && extras_->onPair)
+        extras_->onPair(*this, std::wstring(pairs_.back().Key()), value);
+    }
   }
 }
 
@@ -118,18 +151,20 @@ int TJsonObject::IndexOf(const std::wstring& key) {
     return -1;
   }
   if (!Has(kIndexValid)) {
-    if (index_)
-      index_->Clear();
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    IJsonHashPtr& index = extras_->index;
+    if (index)
+      index->Clear();
     else
-      index_ = NewJsonHash(Capacity());
-    for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].Key(), int(i));
+      index = NewJsonHash(Capacity());
+    for (std::size_t i = 0; i < pairs_.size(); ++i) index->Add(pairs_[i].Key(), int(i));
     SetBit(kIndexValid, true);
   }
-  return index_->IndexOf(key);
+  return extras_->index->IndexOf(key);
 }
 
 void TJsonObject::Appended() {
-  if (Has(kIndexValid)) index_->Add(pairs_.back().Key(), int(pairs_.size()) - 1);
+  if (Has(kIndexValid)) extras_->index->Add(pairs_.back().Key(), int(pairs_.size()) - 1);
 }
 
 int TJsonObject::Append(std::wstring_view key, IJsonValuePtr value) {
@@ -139,17 +174,24 @@ int TJsonObject::Append(std::wstring_view key, IJsonValuePtr value) {
   return int(pairs_.size()) - 1;
 }
 
-int TJsonObject::AppendNew(std::wstring_view key, IJsonValuePtr* value, const std::wstring* text) {
-  EnsureParsed();
-  // One allocation for the value, its key and a string's text.
-  TJsonValue* v = TJsonValue::Make(key.size() + (text ? text->size() : 0));
-  IJsonValuePtr node(v);
-  std::copy(key.begin(), key.end(), v->Room());
-  if (text) v->SetRoomString(key.size(), *text);
-  pairs_.emplace_back(std::wstring_view(v->Room(), key.size()), node);
+TJsonValue* TJsonObject::NewPairValue(std::size_t roomChars, wchar_t*& room) {
+  EnsureParsed();                         // before the list's storage is looked at
+  if (!HasFreeSlot()) pairs_.Unborrow();  // the block that lends it may be let go of
+  void* listRoom = nullptr;
+  TJsonValue* v = NewMember(roomChars, room, sizeof(TJsonPair), 4,
+                            pairs_.capacity() == 0 ? &listRoom : nullptr);
+  if (listRoom) pairs_.Borrow(static_cast<TJsonPair*>(listRoom), 4);
+  return v;
+}
+
+TJsonValue* TJsonObject::AppendNew(std::wstring_view key, std::size_t textChars,
+                                   wchar_t** textRoom) {
+  wchar_t* room;
+  TJsonValue* v = NewPairValue(keytext::Room(key.size()) + textChars, room);
+  pairs_.emplace_back(keytext::Store(room, key), IJsonValuePtr(v));
   Appended();
-  if (value) *value = std::move(node);
-  return int(pairs_.size()) - 1;
+  if (textRoom) *textRoom = room + keytext::Room(key.size());
+  return v;
 }
 
 IJsonValuePtr TJsonObject::Values(const std::wstring& key) {
@@ -161,15 +203,15 @@ void TJsonObject::SetCapacity(int value) {
   if (value == Capacity() || value <= 64) return;
   if (!extras_) extras_ = std::make_unique<Extras>();
   extras_->capacity = value;
-  index_.reset();
+  extras_->index.reset();
   SetBit(kIndexValid, false);
 }
 
 void TJsonObject::Clear() {
   EnsureParsed();
   pairs_.Reset();
-  listSlab_.reset();
-  index_.reset();
+  ResetState();
+  if (extras_) extras_->index.reset();
   SetBit(kIndexValid, false);
 }
 
@@ -189,10 +231,9 @@ IJsonValuePtr TJsonObject::Insert(int index, const std::wstring& key) {
   EnsureParsed();
   if (index < 0 || std::size_t(index) > pairs_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  TJsonValue* node = TJsonValue::Make(key.size());
-  IJsonValuePtr v(node);
-  std::copy(key.begin(), key.end(), node->Room());
-  pairs_.insert(std::size_t(index), TJsonPair(std::wstring_view(node->Room(), key.size()), v));
+  wchar_t* room;
+  IJsonValuePtr v(NewPairValue(keytext::Room(key.size()), room));
+  pairs_.insert(std::size_t(index), TJsonPair(keytext::Store(room, key), v));
   SetBit(kIndexValid, false);
   return v;
 }
@@ -283,52 +324,46 @@ void TJsonObject::SetValues(const std::wstring& key, const IJsonValuePtr& value)
 }
 
 // Appending members: every Add appends, also when the key exists.
-IJsonValuePtr TJsonObject::Add(const std::wstring& key) {
-  IJsonValuePtr v;
-  AppendNew(key, &v);
-  return v;
-}
+IJsonValuePtr TJsonObject::Add(const std::wstring& key) { return IJsonValuePtr(AppendNew(key)); }
 
 namespace {
 
 template <class Setter>
 int AddMember(TJsonObject& obj, const std::wstring& key, Setter&& set) {
-  IJsonValuePtr v = obj.Add(key);
-  set(*v);
+  set(*obj.Add(key));
   return obj.Count() - 1;
 }
 
 }  // namespace
 
+// The value is the list's from the start; it is set before anything else can see it.
 int TJsonObject::AddBoolean(const std::wstring& key, bool value) {
-  IJsonValuePtr v;
-  const int pos = AppendNew(key, &v);
-  v->SetAsBoolean(value);
-  return pos;
+  AppendNew(key)->SetAsBoolean(value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddInteger(const std::wstring& key, std::int64_t value) {
-  IJsonValuePtr v;
-  const int pos = AppendNew(key, &v);
-  v->SetAsInteger(value);
-  return pos;
+  AppendNew(key)->SetAsInteger(value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddFloat(const std::wstring& key, double value) {
-  IJsonValuePtr v;
-  const int pos = AppendNew(key, &v);
-  v->SetAsFloat(value);
-  return pos;
+  AppendNew(key)->SetAsFloat(value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddString(const std::wstring& key, std::wstring value) {
-  return AppendNew(key, nullptr, &value);
+  wchar_t* room;
+  AppendNew(key, value.size(), &room)->SetRoomString(room, value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddMethod(const std::wstring& key, JsonMethod value) {
   return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsMethod(value); });
 }
 int TJsonObject::AddArray(const std::wstring& key, IJsonArrayPtr value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsArray(std::move(value)); });
+  AppendNew(key)->SetAsArray(std::move(value));
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddObject(const std::wstring& key, IJsonObjectPtr value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsObject(std::move(value)); });
+  AppendNew(key)->SetAsObject(std::move(value));
+  return int(pairs_.size()) - 1;
 }
 
 int TJsonObject::AddValue(const std::wstring& key, const IJsonValuePtr& value) {

@@ -25,7 +25,7 @@ std::size_t ValueSlab::RoomOffset(std::size_t count) {
 JsonPtr<ValueSlab> ValueSlab::Create(std::size_t count, std::size_t roomBytes,
                                      const JsonPtr<JsonTextBuffer>& text) {
   void* memory = ::operator new(RoomOffset(count) + roomBytes);
-  JsonPtr<ValueSlab> slab(new (memory) ValueSlab(count));
+  JsonPtr<ValueSlab> slab(new (memory) ValueSlab());
   slab->text_ = text.get();
   if (slab->text_) slab->text_->AddRef();
   slab->pending_.store(1, std::memory_order_relaxed);  // the maker's, given up by PendingDone
@@ -36,7 +36,14 @@ TJsonValue* ValueSlab::NewValue(std::size_t index, const wchar_t* begin, const w
   void* slot = reinterpret_cast<unsigned char*>(this) + SlotOffset() + index * sizeof(TJsonValue);
   const std::uint32_t offset = std::uint32_t(begin - text_->Text().data());
   if (begin != end) pending_.fetch_add(1, std::memory_order_relaxed);
-  TJsonValue* v = new (slot) TJsonValue(this, offset, std::uint32_t(end - begin));
+  TJsonValue* v = new (slot) TJsonValue(index, offset, std::uint32_t(end - begin));
+  AddRef();
+  return v;
+}
+
+TJsonValue* ValueSlab::NewBuiltValue(std::size_t index) {
+  void* slot = reinterpret_cast<unsigned char*>(this) + SlotOffset() + index * sizeof(TJsonValue);
+  TJsonValue* v = new (slot) TJsonValue(index);
   AddRef();
   return v;
 }
@@ -61,7 +68,8 @@ TJsonValue* TJsonValue::Make(std::size_t roomChars) {
   return new (memory) TJsonValue();
 }
 
-TJsonValue::TJsonValue(ValueSlab* slab, std::uint32_t offset, std::uint32_t length) : slab_(slab) {
+TJsonValue::TJsonValue(std::size_t index, std::uint32_t offset, std::uint32_t length) {
+  InBlock(index);
   pending_ = {offset, length};
   SetBit(kParsed, length == 0);
 }
@@ -72,7 +80,7 @@ TJsonValue::~TJsonValue() {
 }
 
 void TJsonValue::Destroy() noexcept {
-  ValueSlab* slab = slab_;
+  ValueSlab* slab = Slab();
   this->~TJsonValue();
   if (slab) {
     slab->Release();
@@ -85,12 +93,12 @@ void TJsonValue::LeavePending() {
   if (Has(kParsed)) return;
   SetBit(kParsed, true);
   pending_ = {};
-  if (slab_) slab_->PendingDone();
+  if (ValueSlab* slab = Slab()) slab->PendingDone();
 }
 
 void TJsonValue::ParsePending() {
   // The range is taken with its text before the block may let go of the text.
-  JsonTextBuffer* text = slab_->Text();
+  JsonTextBuffer* text = Slab()->Text();
   const PendingText pending{JsonPtr<JsonTextBuffer>(text), pending_.offset, pending_.length};
   LeavePending();
   ParseText(pending);
@@ -105,8 +113,8 @@ void TJsonValue::ParseText(PendingText text) {
   const JsonKind kind = DetectKind(t, integer, number);
   switch (kind) {
     case jvString: AssignTextUnescaped(t.substr(1, t.size() - 2)); break;
-    case jvInteger: integer_ = integer; break;
-    case jvFloat: float_ = number; break;
+    case jvInteger: SetInteger(integer); break;
+    case jvFloat: SetFloat(number); break;
     case jvBoolean: boolean_ = EqualsNoCaseAscii(t, L"true"); break;
     case jvObject: HoldContainer(new TJsonObject(text.Sub(t.data(), t.data() + t.size()))); break;
     case jvArray: HoldContainer(new TJsonArray(text.Sub(t.data(), t.data() + t.size()))); break;
@@ -128,8 +136,7 @@ void TJsonValue::ReleaseContent(JsonKind newKind) {
     default: break;
   }
   SetBit(kTextInRoom, false);
-  integer_ = 0;
-  method_ = {};
+  raw_[0] = raw_[1] = 0;
   SetKindBits(newKind);
 }
 
@@ -146,9 +153,8 @@ void TJsonValue::AssignTextUnescaped(std::wstring_view text) {
   text_ = {data.release(), std::uint32_t(length)};
 }
 
-void TJsonValue::SetRoomString(std::size_t at, std::wstring_view text) {
+void TJsonValue::SetRoomString(wchar_t* room, std::wstring_view text) {
   ReleaseContent(jvString);
-  wchar_t* room = Room() + at;
   std::copy(text.begin(), text.end(), room);
   text_ = {room, std::uint32_t(text.size())};
   SetBit(kTextInRoom, true);
@@ -205,8 +211,8 @@ bool TJsonValue::AsBoolean() {
   switch (KindBits()) {
     case jvString:
     case jsRawString: return EqualsNoCaseAscii(TextView(), L"true");
-    case jvInteger: return integer_ != 0;
-    case jvFloat: return float_ != 0;
+    case jvInteger: return Integer() != 0;
+    case jvFloat: return Float() != 0;
     case jvBoolean: return boolean_;
     case jvObject:
     case jvArray: return container_ != nullptr;
@@ -221,8 +227,8 @@ std::int64_t TJsonValue::AsInteger() {
     case jvNull: return 0;
     case jvString:
     case jsRawString: return TruncateToInt64(TextToFloat());
-    case jvInteger: return integer_;
-    case jvFloat: return TruncateToInt64(float_);
+    case jvInteger: return Integer();
+    case jvFloat: return TruncateToInt64(Float());
     case jvBoolean: return boolean_ ? 1 : 0;
     default: RaiseTypeError(jvInteger);
   }
@@ -234,8 +240,8 @@ double TJsonValue::AsFloat() {
     case jvNull: return 0;
     case jvString:
     case jsRawString: return TextToFloat();
-    case jvInteger: return double(integer_);
-    case jvFloat: return float_;
+    case jvInteger: return double(Integer());
+    case jvFloat: return Float();
     case jvBoolean: return boolean_ ? 1 : 0;
     default: RaiseTypeError(jvFloat);
   }
@@ -247,8 +253,8 @@ std::wstring TJsonValue::AsString() {
   switch (KindBits()) {
     case jvString: return std::wstring(TextView());
     case jsRawString: return jsontext::Unescape(TextView(), ClassName());
-    case jvInteger: AppendInt64(out, integer_); break;
-    case jvFloat: AppendFloat(out, float_); break;
+    case jvInteger: AppendInt64(out, Integer()); break;
+    case jvFloat: AppendFloat(out, Float()); break;
     case jvBoolean: out = boolean_ ? L"true" : L"false"; break;
     case jvObject:
     case jvArray:
@@ -298,13 +304,13 @@ void TJsonValue::SetAsBoolean(bool value) {
 void TJsonValue::SetAsInteger(std::int64_t value) {
   EnsureParsed();
   if (KindBits() != jvInteger) ReleaseContent(jvInteger);
-  integer_ = value;
+  SetInteger(value);
 }
 
 void TJsonValue::SetAsFloat(double value) {
   EnsureParsed();
   if (KindBits() != jvFloat) ReleaseContent(jvFloat);
-  float_ = value;
+  SetFloat(value);
 }
 
 void TJsonValue::SetAsString(std::wstring value) {
@@ -332,8 +338,11 @@ void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
   switch (kind) {
     case jvString:
     case jsRawString: AssignText(source.TextView()); break;
-    case jvInteger: integer_ = source.integer_; break;
-    case jvFloat: float_ = source.float_; break;
+    case jvInteger:
+    case jvFloat:
+      raw_[0] = source.raw_[0];
+      raw_[1] = source.raw_[1];
+      break;
     case jvBoolean: boolean_ = source.boolean_; break;
     case jvMethod: method_ = source.method_; break;
     case jvObject:

@@ -23,7 +23,7 @@ bool IsWritten(const IJsonValuePtr& value) {
 
 void TJsonValue::WriteTo(std::wstring& out) {
   if (!Has(kFormatted) && HasPendingText()) {
-    out.append(slab_->Text()->Text(), pending_.offset, pending_.length);
+    out.append(Slab()->Text()->Text(), pending_.offset, pending_.length);
     return;
   }
   EnsureParsed();
@@ -39,8 +39,8 @@ void TJsonValue::WriteTo(std::wstring& out) {
       out += TextView();
       out += L'"';
       break;
-    case jvInteger: AppendInt64(out, integer_); break;
-    case jvFloat: AppendFloat(out, float_); break;
+    case jvInteger: AppendInt64(out, Integer()); break;
+    case jvFloat: AppendFloat(out, Float()); break;
     case jvBoolean: out += boolean_ ? L"true" : L"false"; break;
     case jvObject:
     case jvArray:
@@ -84,7 +84,7 @@ void WriteContainer(std::wstring& out, bool formatted, int indent, wchar_t open,
 
 void TJsonArray::WriteTo(std::wstring& out) {
   if (!Has(kFormatted) && HasPendingText()) {
-    out.append(pending_.View());
+    out.append(PendingView());
     return;
   }
   EnsureParsed();
@@ -105,7 +105,7 @@ void TJsonArray::WriteTo(std::wstring& out) {
 
 void TJsonObject::WriteTo(std::wstring& out) {
   if (!Has(kFormatted) && HasPendingText()) {
-    out.append(pending_.View());
+    out.append(PendingView());
     return;
   }
   EnsureParsed();

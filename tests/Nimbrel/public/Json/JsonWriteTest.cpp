@@ -33,11 +33,12 @@ TEST(JsonWrite, ScalarsAndEscapes) {
   a->AddFloat(-2.5e-7);
   a->AddFloat(1.0 / 3);  // 15 significant digits
   a->AddFloat(1e15);     // sixteen digits take the exponent form
+  a->AddFloat(0.1 + 0.2);  // 0.30000000000000004: rounded to 15 digits
   a->AddBoolean(false);
   a->Add();
   EXPECT_EQ(a->ToString(),
             L"[\"\\\"\\/\\t\u00e9\\u0001\",\"a\nb\",-42,1.5,1E20,-2.5E-7,"
-            L"0.333333333333333,1E15,false,null]");
+            L"0.333333333333333,1E15,0.3,false,null]");
 }
 
 TEST(JsonWrite, CompactAndFormattedOutput) {

@@ -3,6 +3,7 @@
 //   a) lazy_deep_read: parse and read one value four levels deep
 //   b) full_traverse:  parse and read every value and key
 //   c) build_write:    build the document in memory, write it as text, release the tree
+// An argument keeps only the figures whose name contains it ("20mb_build_write").
 // Times are the model's divided by nlohmann/json's (below 1: the model is faster). Memory is
 // counted through operator new and new[] of this program, as multiples of the document's size
 // in UTF-8: the peak of a run (each library's input text included, in its own form: UTF-8 for
@@ -320,11 +321,18 @@ int main(int argc, char** argv) {
                 (unsigned long long)m.keptBytes, m.check);
     return 0;
   }
+  // An argument keeps only the figures whose name contains it (e.g. "20mb_build").
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto wanted = [&](const std::string& name) { return name.find(only) != std::string::npos; };
   bool ok = true;
   for (const std::string label : {"1mb", "20mb"}) {
+    if (!wanted(label + "_lazy_deep_read") && !wanted(label + "_full_traverse") &&
+        !wanted(label + "_build_write"))
+      continue;
     const Document d = MakeDocument(TargetBytes(label));
     const double size = double(d.utf8.size());
     for (const std::string scenario : {"lazy_deep_read", "full_traverse", "build_write"}) {
+      if (!wanted(label + "_" + scenario)) continue;
       const long long expected = ExpectedCheck(d, scenario);
       std::vector<double> peak[2], kept[2];  // [model, nlohmann], as multiples of the size
       const auto side = [&](bool model) {

@@ -62,11 +62,26 @@ int TJsonArray::Append(IJsonValuePtr value) {
   return int(items_.size()) - 1;
 }
 
+TJsonArray* TJsonArray::MakeBuilt() {
+  void* listRoom;
+  TJsonArray* a =
+      MakeInHome<TJsonArray>(kHomeSlots, kHomeChars, kHomeList * sizeof(IJsonValuePtr), &listRoom);
+  a->items_.Borrow(static_cast<IJsonValuePtr*>(listRoom), kHomeList);
+  a->SetBit(kListInHome, true);
+  return a;
+}
+
+void TJsonArray::Destroy() noexcept {
+  DestroyNode(HomeNodeOffset(kHomeSlots, kHomeChars, kHomeList * sizeof(IJsonValuePtr)));
+}
+
 TJsonValue* TJsonArray::NewItem(std::size_t roomChars, wchar_t*& room) {
-  EnsureParsed();                         // before the list's storage is looked at
-  if (!HasFreeSlot()) items_.Unborrow();  // the block that lends it may be let go of
+  EnsureParsed();  // before the list's storage is looked at
+  // The block that lends the list its room may be let go of (not the node's own).
+  if (!HasFreeSlot() && !Has(kListInHome)) items_.Unborrow();
   void* listRoom = nullptr;
-  TJsonValue* v = NewMember(roomChars, room, sizeof(IJsonValuePtr), 4,
+  // Items need room only for strings, which are seldom short: none in advance.
+  TJsonValue* v = NewMember(roomChars, 0, room, sizeof(IJsonValuePtr), 4,
                             items_.capacity() == 0 ? &listRoom : nullptr);
   if (listRoom) items_.Borrow(static_cast<IJsonValuePtr*>(listRoom), 4);
   return v;

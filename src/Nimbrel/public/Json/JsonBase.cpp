@@ -234,8 +234,8 @@ template class TJsonBase<IJsonObject>;
 
 // Factories.
 IJsonValuePtr NewJsonValue() { return IJsonValuePtr(TJsonValue::Make()); }
-IJsonObjectPtr NewJsonObject() { return IJsonObjectPtr(new TJsonObject()); }
-IJsonArrayPtr NewJsonArray() { return IJsonArrayPtr(new TJsonArray()); }
+IJsonObjectPtr NewJsonObject() { return IJsonObjectPtr(TJsonObject::MakeBuilt()); }
+IJsonArrayPtr NewJsonArray() { return IJsonArrayPtr(TJsonArray::MakeBuilt()); }
 
 IJsonValuePtr JsonValueFromText(std::wstring_view text) {
   IJsonValuePtr v = NewJsonValue();

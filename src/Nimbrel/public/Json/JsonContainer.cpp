@@ -12,10 +12,9 @@ namespace {
 // and room left unused costs memory as long as the block lives. Each further block holds
 // twice as many as the one before, up to a limit (a block is freed only when its last value
 // is).
-constexpr std::size_t kFirstSlots = 2;
+constexpr std::size_t kFirstSlots = 4;
 constexpr std::size_t kMaxSlots = 256;
-// Characters of room per slot (keys, short strings); longer texts get a value of their own.
-constexpr std::size_t kCharsPerSlot = 8;
+// Longer texts than this get a value of their own.
 constexpr std::size_t kMaxRoomChars = 32;
 
 }  // namespace
@@ -61,6 +60,25 @@ void TJsonContainer<I>::ResetState() {
   } else {
     TakePending();  // dropped
   }
+  this->SetBit(kListInHome, false);
+}
+
+template <class I>
+std::size_t TJsonContainer<I>::HomeNodeOffset(std::size_t slots, std::size_t chars,
+                                              std::size_t listBytes) {
+  const std::size_t listAt = (chars * sizeof(wchar_t) + 3) / 4 * 4;
+  return ValueSlab::RoomOffset(slots) + (listAt + listBytes + 7) / 8 * 8;
+}
+
+template <class I>
+void TJsonContainer<I>::DestroyNode(std::size_t nodeOffset) noexcept {
+  if (!this->Has(kHome)) {
+    delete this;
+    return;
+  }
+  auto* home = reinterpret_cast<ValueSlab*>(reinterpret_cast<unsigned char*>(this) - nodeOffset);
+  this->~TJsonContainer();  // the class's destructor (virtual)
+  home->Release();
 }
 
 template <class I>
@@ -76,9 +94,9 @@ bool TJsonContainer<I>::HasFreeSlot() const {
 }
 
 template <class I>
-TJsonValue* TJsonContainer<I>::NewMember(std::size_t roomChars, wchar_t*& room,
-                                         std::size_t listEntry, std::size_t listCount,
-                                         void** listRoom) {
+TJsonValue* TJsonContainer<I>::NewMember(std::size_t roomChars, std::size_t charsPerSlot,
+                                         wchar_t*& room, std::size_t listEntry,
+                                         std::size_t listCount, void** listRoom) {
   this->EnsureParsed();
   Arena& a = arena_;
   const bool slotFree = a.slab && a.nextSlot < a.slotCount;
@@ -97,7 +115,7 @@ TJsonValue* TJsonContainer<I>::NewMember(std::size_t roomChars, wchar_t*& room,
   // A new block; the old one lives on as long as its values.
   const std::size_t slots =
       a.slotCount ? std::min<std::size_t>(a.slotCount * 2u, kMaxSlots) : kFirstSlots;
-  const std::size_t chars = std::max(slots * kCharsPerSlot, roomChars);
+  const std::size_t chars = std::max(slots * charsPerSlot, roomChars);
   constexpr std::size_t kAlign = alignof(void*);
   const std::size_t listAt = (chars * sizeof(wchar_t) + kAlign - 1) / kAlign * kAlign;
   const bool withList = listRoom && listEntry > 0;

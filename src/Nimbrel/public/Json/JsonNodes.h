@@ -223,10 +223,10 @@ class ValueSlab {
   void AddRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release() noexcept;
   static std::size_t SlotOffset();
+  static std::size_t RoomOffset(std::size_t count);
 
  private:
   ValueSlab() = default;
-  static std::size_t RoomOffset(std::size_t count);
 
   std::atomic<int> refs_{0};
   std::atomic<int> pending_{0};
@@ -458,11 +458,27 @@ class TJsonContainer : public TJsonBase<I> {
 
  protected:
   using TJsonBase<I>::kParsed;
+  // The node lies in its first block (MakeInHome), whose room also holds its first list.
+  static constexpr std::uint32_t kHome = 1u << TJsonBase<I>::kClassBits;
+  static constexpr std::uint32_t kListInHome = 1u << (TJsonBase<I>::kClassBits + 1);
+  static constexpr int kContainerBits = TJsonBase<I>::kClassBits + 2;
+
   TJsonContainer() { new (&arena_) Arena{}; }
   explicit TJsonContainer(PendingText text);
   ~TJsonContainer() override;
 
   void ParsePending() override { this->ParseText(TakePending()); }
+
+  // A container made in code: one allocation holds the node and a block for its first members
+  // (`slots` values, `chars` characters and `listBytes` of room for its list, `*listRoom`).
+  // Most containers built in code are small: they need no other allocation.
+  template <class C>
+  static C* MakeInHome(std::size_t slots, std::size_t chars, std::size_t listBytes,
+                       void** listRoom);
+  // Where such a node lies in its block.
+  static std::size_t HomeNodeOffset(std::size_t slots, std::size_t chars, std::size_t listBytes);
+  // Destroy of a class whose nodes made in code lie `nodeOffset` bytes into their block.
+  void DestroyNode(std::size_t nodeOffset) noexcept;
   // The pending text, given up: the node counts as parsed from now on.
   PendingText TakePending();
   // Drops the pending text or the block for new members (before a parse or a clear). The class
@@ -475,10 +491,11 @@ class TJsonContainer : public TJsonBase<I> {
   bool HasFreeSlot() const;
   std::wstring_view PendingView() const { return pending_.View(); }
   // A new member value with `roomChars` characters of room that live as long as it (`room`).
-  // When the list has no storage yet and the value comes from a new block, that block also
-  // gets room for `listCount` list entries of `listEntry` bytes (`*listRoom`).
-  TJsonValue* NewMember(std::size_t roomChars, wchar_t*& room, std::size_t listEntry,
-                        std::size_t listCount, void** listRoom);
+  // A new block gets `charsPerSlot` characters of room per slot. When the list has no storage
+  // yet and the value comes from a new block, that block also gets room for `listCount` list
+  // entries of `listEntry` bytes (`*listRoom`).
+  TJsonValue* NewMember(std::size_t roomChars, std::size_t charsPerSlot, wchar_t*& room,
+                        std::size_t listEntry, std::size_t listCount, void** listRoom);
 
  private:
   // A block for new members: its value slots, then its room: characters, then (in the first
@@ -496,6 +513,23 @@ class TJsonContainer : public TJsonBase<I> {
   };
 };
 
+template <class I>
+template <class C>
+C* TJsonContainer<I>::MakeInHome(std::size_t slots, std::size_t chars, std::size_t listBytes,
+                                 void** listRoom) {
+  const std::size_t at = HomeNodeOffset(slots, chars, listBytes) - ValueSlab::RoomOffset(slots);
+  const JsonPtr<ValueSlab> home = ValueSlab::Create(slots, at + sizeof(C), nullptr);
+  home->PendingDone();  // no text to hold
+  unsigned char* room = static_cast<unsigned char*>(home->Room(slots));
+  C* node = new (room + at) C();
+  node->SetBit(kHome, true);
+  home->AddRef();  // the node's own hold, given up by DestroyNode
+  home->AddRef();  // the arena's
+  node->arena_ = Arena{home.get(), 0, std::uint16_t(slots), 0, std::uint16_t(chars)};
+  *listRoom = room + (chars * sizeof(wchar_t) + 3) / 4 * 4;
+  return node;
+}
+
 extern template class TJsonContainer<IJsonArray>;
 extern template class TJsonContainer<IJsonObject>;
 
@@ -503,6 +537,9 @@ class TJsonArray final : public TJsonContainer<IJsonArray> {
  public:
   TJsonArray() = default;
   explicit TJsonArray(PendingText text) : TJsonContainer(std::move(text)) {}
+  // An array made in code (MakeInHome).
+  static TJsonArray* MakeBuilt();
+  void Destroy() noexcept override;
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Array; }
   const wchar_t* ClassName() const override { return L"TJsonArray"; }
@@ -590,6 +627,9 @@ class TJsonArray final : public TJsonContainer<IJsonArray> {
   int Append(IJsonValuePtr value);
   // A new item value with room for `roomChars` characters (`room`), before the list holds it.
   TJsonValue* NewItem(std::size_t roomChars, wchar_t*& room);
+  // The first block of an array made in code: items need room only for strings, which are
+  // seldom short, so none in advance.
+  static constexpr std::size_t kHomeSlots = 4, kHomeChars = 0, kHomeList = 4;
   bool Matches(const IJsonValuePtr& item, const std::wstring& key, const std::wstring& text,
                bool caseSensitive);
 
@@ -602,6 +642,9 @@ class TJsonObject final : public TJsonContainer<IJsonObject> {
   explicit TJsonObject(PendingText text) : TJsonContainer(std::move(text)) {
     SetBit(kAutoCreate, true);
   }
+  // An object made in code (MakeInHome).
+  static TJsonObject* MakeBuilt();
+  void Destroy() noexcept override;
 
   JsonNodeClass NodeClass() const override { return JsonNodeClass::Object; }
   const wchar_t* ClassName() const override { return L"TJsonObject"; }
@@ -673,8 +716,11 @@ class TJsonObject final : public TJsonContainer<IJsonObject> {
   static IJsonValuePtr ValueOf(TJsonPair& pair);
 
  private:
-  static constexpr std::uint32_t kAutoCreate = 1u << kClassBits;
-  static constexpr std::uint32_t kIndexValid = 1u << (kClassBits + 1);
+  static constexpr std::uint32_t kAutoCreate = 1u << kContainerBits;
+  static constexpr std::uint32_t kIndexValid = 1u << (kContainerBits + 1);
+  // The first block of an object made in code: two members with their keys (a short string
+  // too), room for four list entries.
+  static constexpr std::size_t kHomeSlots = 2, kHomeChars = 24, kHomeList = 4;
   static constexpr int kDefaultCapacity = 1024;
 
   // What few objects have: a pair handler, a key index (built on the first look-up of a

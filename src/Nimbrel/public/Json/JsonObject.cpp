@@ -174,11 +174,27 @@ int TJsonObject::Append(std::wstring_view key, IJsonValuePtr value) {
   return int(pairs_.size()) - 1;
 }
 
+TJsonObject* TJsonObject::MakeBuilt() {
+  void* listRoom;
+  TJsonObject* o =
+      MakeInHome<TJsonObject>(kHomeSlots, kHomeChars, kHomeList * sizeof(TJsonPair), &listRoom);
+  o->pairs_.Borrow(static_cast<TJsonPair*>(listRoom), kHomeList);
+  o->SetBit(kListInHome, true);
+  return o;
+}
+
+void TJsonObject::Destroy() noexcept {
+  DestroyNode(HomeNodeOffset(kHomeSlots, kHomeChars, kHomeList * sizeof(TJsonPair)));
+}
+
 TJsonValue* TJsonObject::NewPairValue(std::size_t roomChars, wchar_t*& room) {
-  EnsureParsed();                         // before the list's storage is looked at
-  if (!HasFreeSlot()) pairs_.Unborrow();  // the block that lends it may be let go of
+  EnsureParsed();  // before the list's storage is looked at
+  // The block that lends the list its room may be let go of (not the node's own).
+  if (!HasFreeSlot() && !Has(kListInHome)) pairs_.Unborrow();
   void* listRoom = nullptr;
-  TJsonValue* v = NewMember(roomChars, room, sizeof(TJsonPair), 4,
+  // Room for the key (and a short string) of each member.
+  constexpr std::size_t kCharsPerMember = 12;
+  TJsonValue* v = NewMember(roomChars, kCharsPerMember, room, sizeof(TJsonPair), 4,
                             pairs_.capacity() == 0 ? &listRoom : nullptr);
   if (listRoom) pairs_.Borrow(static_cast<TJsonPair*>(listRoom), 4);
   return v;

@@ -169,7 +169,7 @@ void TJsonArray::Sort(JsonCompare compare, const std::wstring& key, bool caseSen
 
 IJsonArrayPtr TJsonArray::Slice(int start, int stop) {
   EnsureParsed();
-  JsonPtr<TJsonArray> result(new TJsonArray());
+  JsonPtr<TJsonArray> result(TJsonArray::MakeBuilt());
   const int n = int(items_.size());
   if (start == 0 || n == 0) return result;
   if (start < 0) start = n + start + 1;

@@ -286,13 +286,13 @@ JsonMethod TJsonValue::AsMethod() {
 void TJsonValue::SetAsArray(IJsonArrayPtr value) {
   EnsureParsed();
   ReleaseContent(jvArray);
-  HoldContainer(value ? value.get() : new TJsonArray());
+  HoldContainer(value ? value.get() : TJsonArray::MakeBuilt());
 }
 
 void TJsonValue::SetAsObject(IJsonObjectPtr value) {
   EnsureParsed();
   ReleaseContent(jvObject);
-  HoldContainer(value ? value.get() : new TJsonObject());
+  HoldContainer(value ? value.get() : TJsonObject::MakeBuilt());
 }
 
 void TJsonValue::SetAsBoolean(bool value) {
@@ -350,11 +350,11 @@ void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
       if (!deep) {
         HoldContainer(source.container_);
       } else if (kind == jvObject) {
-        IJsonObjectPtr copy(new TJsonObject());
+        IJsonObjectPtr copy(TJsonObject::MakeBuilt());
         copy->Assign(source.container_);
         HoldContainer(copy.get());
       } else {
-        IJsonArrayPtr copy(new TJsonArray());
+        IJsonArrayPtr copy(TJsonArray::MakeBuilt());
         copy->Assign(source.container_);
         HoldContainer(copy.get());
       }
@@ -380,13 +380,13 @@ void TJsonValue::Assign(const IJsonBasePtr& source) {
     return;
   }
   if (ObjectNode(source.get())) {
-    IJsonObjectPtr copy(new TJsonObject());
+    IJsonObjectPtr copy(TJsonObject::MakeBuilt());
     copy->Assign(source);
     SetAsObject(copy);
     return;
   }
   if (ArrayNode(source.get())) {
-    IJsonArrayPtr copy(new TJsonArray());
+    IJsonArrayPtr copy(TJsonArray::MakeBuilt());
     copy->Assign(source);
     SetAsArray(copy);
     return;

@@ -31,8 +31,8 @@ TEST(JsonWrite, ScalarsAndEscapes) {
   a->AddFloat(1.5);
   a->AddFloat(1e20);
   a->AddFloat(-2.5e-7);
-  a->AddFloat(1.0 / 3);  // 15 significant digits
-  a->AddFloat(1e15);     // sixteen digits take the exponent form
+  a->AddFloat(1.0 / 3);    // 15 significant digits
+  a->AddFloat(1e15);       // sixteen digits take the exponent form
   a->AddFloat(0.1 + 0.2);  // 0.30000000000000004: rounded to 15 digits
   a->AddBoolean(false);
   a->Add();
@@ -264,4 +264,15 @@ TEST(JsonWrite, ParsedContainersGrowShrinkAndOutliveTheirValues) {
     EXPECT_EQ(o->GetObject(L"x")->GetArray(L"y")->GetInteger(0), 5);
   }
   EXPECT_EQ(kept->AsString(), L"two");
+  // Emptied member by member, a parsed container still takes new members (its list leaves
+  // the block it was read into before that block can go).
+  const IJsonObjectPtr o = JsonObjectFromText(L"{a:1, b:2}");
+  o->Delete(0);
+  o->Delete(0);
+  o->AddInteger(L"c", 3);
+  EXPECT_EQ(o->ToString(), L"{\"c\":3}");
+  const IJsonArrayPtr a = JsonArrayFromText(L"[1]");
+  a->Delete(0);
+  a->AddInteger(2);
+  EXPECT_EQ(a->ToString(), L"[2]");
 }

@@ -1,9 +1,9 @@
 // Round trip of a synchronous custom-scheme request from page script (render thread -> I/O
 // thread scheme handler -> render thread), as a ratio to a bare event signal-and-wait round
-// trip between two threads, both measured in this run.
+// trip between two threads: the median of alternating runs of both (common/AlternatingRuns.h),
+// each run checked (every request answered, every round trip made).
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -13,28 +13,27 @@
 #include "CefLibrary.h"
 #include "CefStandinControl.h"
 #include "Win/Handle.h"
+#include "common/AlternatingRuns.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double EventRoundTripNs(int rounds) {
+// Round trips of a signal and a wait on events between two threads; the number made.
+int EventRoundTrips(int rounds) {
   win::UniqueHandle ping(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   win::UniqueHandle pong(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  int made = 0;
   std::thread echo([&] {
     for (int i = 0; i < rounds; ++i) {
       WaitForSingleObject(ping.get(), INFINITE);
       SetEvent(pong.get());
     }
   });
-  auto start = Clock::now();
   for (int i = 0; i < rounds; ++i) {
     SetEvent(ping.get());
-    WaitForSingleObject(pong.get(), INFINITE);
+    if (WaitForSingleObject(pong.get(), INFINITE) == WAIT_OBJECT_0) ++made;
   }
-  auto ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   echo.join();
-  return ns / rounds;
+  return made;
 }
 
 class Handler : public CefResourceHandler {
@@ -113,7 +112,6 @@ std::wstring EngineLibraryPath() {
 
 int main() {
   const int rounds = 2000;
-  double baseline = EventRoundTripNs(rounds);
   try {
     cef_library::Load(EngineLibraryPath());
   } catch (const cef_library::LoadError& e) {
@@ -131,27 +129,34 @@ int main() {
   Pump([&] { return client->loaded != nullptr; });
   auto control = reinterpret_cast<cef_standin_control_t>(
       reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
+  // The page's answer: how many of n synchronous requests came back "ok".
   auto run = [&](int n) {
     CefRefPtr<Result> r = new Result;
     std::wstring code = L"var ok = 0; for (var i = 0; i < " + std::to_wstring(n) +
-                        L"; i++) { var x = new XMLHttpRequest(); x.open('GET', 'bench://host/data', false);"
-                        L" x.send(); if (x.responseText == 'ok') ok++; } ok";
-    auto start = Clock::now();
+                        L"; i++) { var x = new XMLHttpRequest(); x.open('GET', 'bench://host/data',"
+                        L" false); x.send(); if (x.responseText == 'ok') ok++; } ok";
     control->EvalInFrame(client->loaded->GetIdentifier(), 0, code, r.get());
     Pump([&] { return r->done; });
-    return std::make_pair(std::chrono::duration<double, std::nano>(Clock::now() - start).count(), r->text);
+    return r->text;
   };
-  run(50);  // warm-up
-  auto [ns, text] = run(rounds);
+  std::string answered;
+  int made = 0;
+  const bench::Side xhr{
+      nullptr, [&] { return bench::TimeIt([&] { answered = run(rounds); }); },
+      [&]() -> std::string {
+        return answered == std::to_string(rounds) ? std::string() : "the page answered " + answered;
+      }};
+  const bench::Side events{
+      nullptr, [&] { return bench::TimeIt([&] { made = EventRoundTrips(rounds); }); },
+      [&]() -> std::string {
+        return made == rounds ? std::string() : std::to_string(made) + " round trips";
+      }};
+  const bool ok = bench::Report("sync_scheme_xhr_vs_event_round_trip",
+                                bench::RunAlternating(5, xhr, events), bench::kTime, "",
+                                std::to_string(rounds) + " requests answered \"ok\", " +
+                                    std::to_string(rounds) + " event round trips");
   client->loaded = nullptr;
   CefShutdown();
   cef_library::Unload();
-  if (text != std::to_string(rounds)) {
-    std::printf("unexpected result: %s\n", text.c_str());
-    return 1;
-  }
-  double perRequest = ns / rounds;
-  std::printf("sync custom-scheme XHR round trip: %.1f x event signal-and-wait round trip (%.0f ns vs %.0f ns)\n",
-              perRequest / baseline, perRequest, baseline);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -39,7 +40,7 @@
 namespace {
 
 constexpr int64_t kBodySize = 64ll << 20;
-constexpr int kPairs = 7;
+constexpr int kPairs = 9;
 constexpr DWORD kBareBuffer = 131072;  // the client's default read size
 const wchar_t kName[] = L"bench.bin";
 
@@ -387,6 +388,7 @@ bool Breakdown(const Context& x) {
       int64_t total = -1;
       {
         http::ChunkWriter writer(out.get(), kBareBuffer, 0, flushEvery,
+                                 std::chrono::milliseconds(0),
                                  [&](int64_t durable) { record.WriteDownloadedSize(durable); });
         // The loop's own buffer is copied into the writer's: the hand-off without the read
         // into the writer's buffer that the client does.

@@ -13,9 +13,11 @@ constexpr int kBuffers = 4;
 }  // namespace
 
 ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64_t flushEvery,
+                         std::chrono::milliseconds flushInterval,
                          std::function<void(int64_t)> onDurable)
     : file_(file),
       flushEvery_(flushEvery),
+      flushInterval_(flushInterval),
       onDurable_(std::move(onDurable)),
       buffers_(kBuffers, std::vector<char>(bufferSize)),
       position_(position),
@@ -119,11 +121,14 @@ void ChunkWriter::Write() {
 
 void ChunkWriter::Flush() {
   std::unique_lock guard(lock_);
+  auto due = std::chrono::steady_clock::now() + flushInterval_;
   for (;;) {
     changed_.wait(guard, [this] {
       return stop_ || !error_.empty() || position_ - flushedAt_ >= flushEvery_;
     });
     if (stop_ || !error_.empty()) return;
+    // Enough bytes: wait for the interval to end too (or for the end of the writing).
+    if (changed_.wait_until(guard, due, [this] { return stop_ || !error_.empty(); })) return;
     // Everything written before the flush begins is on disk when it returns; bytes written
     // meanwhile wait for the next one.
     const int64_t target = position_;
@@ -138,6 +143,7 @@ void ChunkWriter::Flush() {
       return;
     }
     flushedAt_ = target;
+    due = std::chrono::steady_clock::now() + flushInterval_;
   }
 }
 

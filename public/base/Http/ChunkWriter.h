@@ -4,12 +4,15 @@
 // thread writes buffers in order.
 //
 // With `flushEvery` > 0 a third thread makes the written bytes durable: whenever at least
-// `flushEvery` bytes were written since its last flush, it flushes the file and then reports the
-// size written before that flush began through `onDurable` (on that thread), so what it reports
-// is always on disk. Flushing on the writer thread instead stalled the writes for each flush,
-// and with them, once the few buffers were full, the network reads.
+// `flushEvery` bytes were written and `flushInterval` has passed since its last flush (or the
+// start), it flushes the file and then reports the size written before that flush began
+// through `onDurable` (on that thread), so what it reports is always on disk. Flushing on the
+// writer thread instead stalled the writes for each flush, and with them, once the few buffers
+// were full, the network reads; flushing by size alone made a fast transfer wait for the disk,
+// which may be slower than the network.
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +28,7 @@ class ChunkWriter {
  public:
   // `position`: the file offset of the first byte to write (the file pointer is already there).
   ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64_t flushEvery,
+              std::chrono::milliseconds flushInterval,
               std::function<void(int64_t durable)> onDurable);
   // Waits for the queued chunks and a flush under way, and ends the threads; starts no flush.
   ~ChunkWriter();
@@ -53,6 +57,7 @@ class ChunkWriter {
 
   HANDLE file_;
   const int64_t flushEvery_;
+  const std::chrono::milliseconds flushInterval_;
   const std::function<void(int64_t)> onDurable_;
   std::vector<std::vector<char>> buffers_;
   std::vector<std::vector<char>*> free_;

@@ -1,7 +1,9 @@
 // DownloadFile: one URL into one file through a data side file (".tmp") that replaces the target
 // in one step when complete; with resuming on, a state side file (".sdc") lets a later call
 // continue where an interrupted one stopped. A call runs on the calling thread, which also gets
-// every notification; only the file writes go to a helper thread (ChunkWriter) for its duration.
+// every notification; only the file writes and, with resuming on, the flushes and records of
+// the durable size go to helper threads (ChunkWriter) for its duration.
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -33,11 +35,14 @@ ServerFile ReadServerFile(HINTERNET request) {
   return server;
 }
 
-// With resuming on, the data side file is flushed every 4 MiB and whenever a transfer ends
-// unfinished, each time followed by recording the durable size in the state file, so an
-// interruption leaves a state to resume from. Doing both at every chunk would cost more than
-// the transfer itself. Without resuming, a partial file is never used again: no flushing.
+// With resuming on, the data side file is flushed every 4 MiB, at most twice a second, and
+// whenever a transfer ends unfinished, each time followed by recording the durable size in the
+// state file, so an interruption leaves a state to resume from and loses at most about half a
+// second of transfer. Doing both at every chunk would cost more than the transfer itself; the
+// flushes run beside the writes, and a transfer shorter than the interval is not made to wait
+// for the disk. Without resuming, a partial file is never used again: no flushing.
 constexpr int64_t kFlushBytes = 4 << 20;
+constexpr std::chrono::milliseconds kFlushInterval{500};
 
 std::wstring WithSystemMessage(const wchar_t* prefix, DWORD code) {
   return code ? prefix + (L":" + SystemMessage(code)) : prefix + std::wstring(L"!");
@@ -213,7 +218,7 @@ class DownloadRun {
     try {
       writer = std::make_unique<ChunkWriter>(data_.get(), bufferSize, start,
                                              settings_.resumeBrokenTransfer ? kFlushBytes : 0,
-                                             onDurable);
+                                             kFlushInterval, onDurable);
     } catch (const std::bad_alloc&) {
       return Fail(WithSystemMessage(L"创建缓冲区失败", ERROR_NOT_ENOUGH_MEMORY));
     }

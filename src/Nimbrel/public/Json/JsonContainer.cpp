@@ -8,10 +8,10 @@ namespace nimbrel {
 
 namespace {
 
-// The first block of a container holds two members: most containers built in code are small,
-// and room left unused costs memory as long as the block lives. Each further block holds
-// twice as many as the one before, up to a limit (a block is freed only when its last value
-// is).
+// A container made in code starts with the block it lies in (MakeInHome). A parsed or emptied
+// container that takes new members starts with a block of four; each further block holds twice
+// as many as the one before, up to a limit: room left unused costs memory as long as the block
+// lives, and a block is freed only when its last value is.
 constexpr std::size_t kFirstSlots = 4;
 constexpr std::size_t kMaxSlots = 256;
 // Longer texts than this get a value of their own.

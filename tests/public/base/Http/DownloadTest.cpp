@@ -138,8 +138,10 @@ TEST(Download, AbortThenResume) {
   EXPECT_EQ(rest.events[1].WorkCount, partial);
 }
 
-// While the body still flows, the state side file already records a durable size (every 4 MiB),
-// so a process that is killed mid-transfer can resume; it never records more than was written.
+// While the body still flows, the state side file already records a durable size (every
+// 4 MiB, at most twice a second: here during the body's pause), so a process that is killed
+// mid-transfer can resume; it never records more than was written. Read at the last progress
+// report, when the checkpoint under way has ended and the state file is still there.
 TEST(Download, RecordsDurableProgressDuringTheTransfer) {
   ScratchDir dir;
   const std::wstring name = UniqueName(L"durable");
@@ -148,22 +150,25 @@ TEST(Download, RecordsDurableProgressDuringTheTransfer) {
   auto client = DirectClient();
   client->SetResumeBrokenTransfer(true);
   int64_t recorded = -1, onDisk = -1;
-  NotifyRecorder stopper;  // stops at the first progress after the pause
-  stopper.abortWhen = [&](const THttpDownloadInfo& i) {
-    if (i.State != http::dsExecuting || i.WorkCount <= kPause) return false;
-    wchar_t text[32] = {};
-    ::GetPrivateProfileStringW(L"download", L"downloadedSize", L"-1", text, 32,
-                               (target + L".sdc").c_str());
-    recorded = _wtoi64(text);
-    onDisk = client->GetDownloadFileSize(target);
-    return true;
+  NotifyRecorder recorder;
+  recorder.abortWhen = [&](const THttpDownloadInfo& i) {
+    if (i.State == http::dsExecuting && i.WorkCount == kSize) {
+      wchar_t text[32] = {};
+      ::GetPrivateProfileStringW(L"download", L"downloadedSize", L"-1", text, 32,
+                                 (target + L".sdc").c_str());
+      recorded = _wtoi64(text);
+      onDisk = client->GetDownloadFileSize(target);
+    }
+    return false;
   };
   ASSERT_EQ(
       client->DownloadFile(HttpUrl(FilePath(kSize, name, L"pause=" + std::to_wstring(kPause))),
-                           target, stopper.Event(), nullptr, nullptr),
-      1);
+                           target, recorder.Event(), nullptr, nullptr),
+      0)
+      << client->LastError();
   EXPECT_GE(recorded, 4 << 20);
   EXPECT_LE(recorded, onDisk);
+  EXPECT_FALSE(Exists(target + L".sdc"));  // gone once the download is complete
 }
 
 // A partial data side file is continued only when the server's file is provably the same one.

@@ -169,10 +169,41 @@ struct Document {
   std::string utf8;
 };
 
+// The document's text, written here rather than by either library: a child that measures one
+// library must not find its heap shaped by the other.
+std::string WriteDocument(const std::vector<Record>& records) {
+  std::string out = "{\"version\":3,\"title\":\"generated\",\"items\":[";
+  char number[32];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    if (i) out += ',';
+    out += "{\"id\":" + std::to_string(r.id) + ",\"name\":\"";
+    for (const char c : r.name) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\t') {
+        out += "\\t";
+      } else {
+        out += c;
+      }
+    }
+    std::snprintf(number, sizeof number, "%.17g", r.score);
+    out += "\",\"score\":";
+    out += number;
+    out += r.active ? ",\"active\":true" : ",\"active\":false";
+    out += ",\"attrs\":{\"level\":{\"deep\":[";
+    for (std::size_t k = 0; k < r.deep.size(); ++k) {
+      if (k) out += ',';
+      out += std::to_string(r.deep[k]);
+    }
+    out += "]}}}";
+  }
+  return out + "]}";
+}
+
 Document MakeDocument(std::size_t targetBytes) {
   Document d;
   d.records = MakeRecords(targetBytes);
-  d.utf8 = BuildNlohmann(d.records).dump();
+  d.utf8 = WriteDocument(d.records);
   return d;
 }
 
@@ -184,8 +215,9 @@ struct Measure {
 };
 
 // a) one value deep inside, b) everything, c) build, write and release; "model" or "nlohmann".
-// The input text is made before the clock starts and counted in the memory figures.
-Measure RunOne(const Document& d, const std::string& scenario, bool model) {
+// The input text is made before the clock starts and counted in the memory figures. What c)
+// wrote goes to `written` (UTF-8), to be checked after the child's last run.
+Measure RunOne(const Document& d, const std::string& scenario, bool model, std::string& written) {
   Measure m;
   const std::size_t mid = d.records.size() / 2;
   using Clock = std::chrono::steady_clock;
@@ -235,7 +267,6 @@ Measure RunOne(const Document& d, const std::string& scenario, bool model) {
     }
     m.check = t.Check();
   } else {
-    std::string written;  // what was written, as UTF-8, for the check
     if (model) {
       const auto t0 = Clock::now();
       std::wstring text = BuildModel(d.records)->ToString();
@@ -249,13 +280,16 @@ Measure RunOne(const Document& d, const std::string& scenario, bool model) {
       m.seconds = seconds(t0);
       m.peakBytes = bench_memory::Peak();
     }
-    bench_memory::SetCounting(false);
-    // The two writers differ in spelling (escapes, floats): compare the documents read back.
-    m.check = nlohmann::ordered_json::parse(written, nullptr, false) ==
-              nlohmann::ordered_json::parse(d.utf8);
+    m.check = 1;  // by CheckWritten
   }
   bench_memory::SetCounting(false);
   return m;
+}
+
+// The two writers differ in spelling (escapes, floats): the documents read back must be equal.
+bool CheckWritten(const std::string& written, const Document& d) {
+  return nlohmann::ordered_json::parse(written, nullptr, false) ==
+         nlohmann::ordered_json::parse(d.utf8);
 }
 
 std::size_t TargetBytes(const std::string& label) { return label == "20mb" ? 20u << 20 : 1u << 20; }
@@ -315,8 +349,21 @@ void PrintMemory(const std::string& name, const std::vector<double>& model,
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--one") {
     const Document d = MakeDocument(TargetBytes(argv[2]));
-    RunOne(d, argv[3], std::string(argv[4]) == "model");  // warms the heap and the caches
-    const Measure m = RunOne(d, argv[3], std::string(argv[4]) == "model");
+    const bool model = std::string(argv[4]) == "model";
+    std::string written;
+    RunOne(d, argv[3], model, written);  // warms the heap and the caches
+    // A run of the small document is the median of a few: one takes only milliseconds.
+    const int repeats = TargetBytes(argv[2]) < (4u << 20) ? 5 : 1;
+    Measure m = RunOne(d, argv[3], model, written);
+    std::vector<double> seconds{m.seconds};
+    for (int i = 1; i < repeats; ++i) {
+      const Measure again = RunOne(d, argv[3], model, written);
+      if (again.check != m.check) m.check = -1;  // an unequal result fails the check
+      seconds.push_back(again.seconds);
+    }
+    m.seconds = bench::SpreadOf(seconds).median;
+    // Checked only now, so that no run finds a heap shaped by the check.
+    if (std::string(argv[3]) == "build_write" && !CheckWritten(written, d)) m.check = 0;
     std::printf("%.9f %llu %llu %lld\n", m.seconds, (unsigned long long)m.peakBytes,
                 (unsigned long long)m.keptBytes, m.check);
     return 0;

@@ -8,10 +8,10 @@ namespace nimbrel {
 
 namespace {
 
-// A container made in code starts with the block it lies in (MakeInHome). A parsed or emptied
-// container that takes new members starts with a block of four; each further block holds twice
-// as many as the one before, up to a limit: room left unused costs memory as long as the block
-// lives, and a block is freed only when its last value is.
+// A container made in code starts with the block it lies in (MakeInHome). Its next block, or
+// the first of a parsed or emptied container that takes new members, holds four; each further
+// block holds twice as many as the one before, up to a limit: room left unused costs memory as
+// long as the block lives, and a block is freed only when its last value is.
 constexpr std::size_t kFirstSlots = 4;
 constexpr std::size_t kMaxSlots = 256;
 // Longer texts than this get a value of their own.
@@ -113,8 +113,7 @@ TJsonValue* TJsonContainer<I>::NewMember(std::size_t roomChars, std::size_t char
     return v;
   }
   // A new block; the old one lives on as long as its values.
-  const std::size_t slots =
-      a.slotCount ? std::min<std::size_t>(a.slotCount * 2u, kMaxSlots) : kFirstSlots;
+  const std::size_t slots = std::clamp<std::size_t>(a.slotCount * 2u, kFirstSlots, kMaxSlots);
   const std::size_t chars = std::max(slots * charsPerSlot, roomChars);
   constexpr std::size_t kAlign = alignof(void*);
   const std::size_t listAt = (chars * sizeof(wchar_t) + kAlign - 1) / kAlign * kAlign;

@@ -317,6 +317,8 @@ class TJsonValue final : public TJsonBase<IJsonValue> {
   void LeavePending();
   // Drops the content and sets the new kind.
   void ReleaseContent(JsonKind newKind);
+  // Frees what the content holds (a container's reference, a string's heap text).
+  void FreeContent();
   void AssignText(std::wstring_view text);
   void AssignTextUnescaped(std::wstring_view text);
   std::wstring_view TextView() const { return std::wstring_view(text_.data, text_.length); }
@@ -718,9 +720,11 @@ class TJsonObject final : public TJsonContainer<IJsonObject> {
  private:
   static constexpr std::uint32_t kAutoCreate = 1u << kContainerBits;
   static constexpr std::uint32_t kIndexValid = 1u << (kContainerBits + 1);
-  // The first block of an object made in code: two members with their keys (a short string
-  // too), room for four list entries.
-  static constexpr std::size_t kHomeSlots = 2, kHomeChars = 24, kHomeList = 4;
+  // The first block of an object made in code: one member with its key, and list room for
+  // six (the members after the first come from a block of four, then eight ...). Many objects
+  // built in code have one member (a level of nesting) or a handful: neither leaves much of
+  // its blocks unused.
+  static constexpr std::size_t kHomeSlots = 1, kHomeChars = 12, kHomeList = 6;
   static constexpr int kDefaultCapacity = 1024;
 
   // What few objects have: a pair handler, a key index (built on the first look-up of a

@@ -76,7 +76,21 @@ TJsonValue::TJsonValue(std::size_t index, std::uint32_t offset, std::uint32_t le
 
 TJsonValue::~TJsonValue() {
   LeavePending();
-  ReleaseContent(jvNull);
+  FreeContent();  // no need to reset what goes with the value
+}
+
+void TJsonValue::FreeContent() {
+  switch (KindBits()) {
+    case jvObject:
+    case jvArray:
+      if (container_) container_->Release();
+      break;
+    case jvString:
+    case jsRawString:
+      if (!Has(kTextInRoom)) delete[] text_.data;
+      break;
+    default: break;
+  }
 }
 
 void TJsonValue::Destroy() noexcept {
@@ -124,17 +138,7 @@ void TJsonValue::ParseText(PendingText text) {
 }
 
 void TJsonValue::ReleaseContent(JsonKind newKind) {
-  switch (KindBits()) {
-    case jvObject:
-    case jvArray:
-      if (container_) container_->Release();
-      break;
-    case jvString:
-    case jsRawString:
-      if (!Has(kTextInRoom)) delete[] text_.data;
-      break;
-    default: break;
-  }
+  FreeContent();
   SetBit(kTextInRoom, false);
   raw_[0] = raw_[1] = 0;
   SetKindBits(newKind);

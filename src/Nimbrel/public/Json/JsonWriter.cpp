@@ -28,7 +28,7 @@ void TJsonValue::WriteTo(std::wstring& out) {
   }
   EnsureParsed();
   switch (KindBits()) {
-    case jvNull: out += L"null"; break;
+    case jvNull: out.append(L"null", 4); break;
     case jvString:
       out += L'"';
       AppendEscaped(out, TextView());
@@ -41,15 +41,17 @@ void TJsonValue::WriteTo(std::wstring& out) {
       break;
     case jvInteger: AppendInt64(out, Integer()); break;
     case jvFloat: AppendFloat(out, Float()); break;
-    case jvBoolean: out += boolean_ ? L"true" : L"false"; break;
+    case jvBoolean: boolean_ ? out.append(L"true", 4) : out.append(L"false", 5); break;
     case jvObject:
+      if (TJsonObject* o = ObjectNode(container_)) {
+        o->SetFormatted(Has(kFormatted));
+        o->WriteTo(out);
+      }
+      break;
     case jvArray:
-      if (container_) {
-        container_->SetFormatted(Has(kFormatted));
-        if (TJsonObject* o = ObjectNode(container_))
-          o->WriteTo(out);
-        else
-          ArrayNode(container_)->WriteTo(out);
+      if (TJsonArray* a = ArrayNode(container_)) {
+        a->SetFormatted(Has(kFormatted));
+        a->WriteTo(out);
       }
       break;
     default: break;  // a method writes nothing
@@ -119,7 +121,7 @@ void TJsonObject::WriteTo(std::wstring& out) {
         if (formatted) AppendSpaces(out, indent + 2);
         out += L'"';
         AppendEscaped(out, pair.Key());
-        out += L"\":";
+        out.append(L"\":", 2);
         static_cast<TJsonValue*>(pair.value.get())->WriteTo(out);
       });
 }

@@ -2,14 +2,16 @@
 // Node classes behind the JSON interfaces (internal to the model's sources).
 //
 // Memory: a fully read tree holds about one node per value, so nodes are kept small. A value
-// is 24 bytes (32-bit): its pending text is a range of the text its block holds, its content
-// shares one union, and what few nodes carry (a Tag, an Indent set by the user) lives in a side
-// table. A parsed container's values, member list and keys share one block (ValueSlab); the
-// block holds the text only while some of its values are unparsed, so the text is freed once a
-// tree has been read in full.
+// is 20 bytes (32-bit): it finds its block from its slot number, its pending text is a range of
+// the text that block holds, its content shares one union, and what few nodes carry (a Tag, an
+// Indent set by the user) lives in a side table. A parsed container's values, member list and
+// keys (those the key table does not share) lie in one block (ValueSlab); the block holds the
+// text only while some of its values are unparsed, so the text is freed once a tree has been
+// read in full. Containers made in code lie in the block of their first members, and take
+// further members from blocks of their own: a few allocations for many members.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>

@@ -15,24 +15,39 @@ if(CORVANE_CROSS)
   endif()
   include_directories(SYSTEM ${CORVANE_LINK_INCLUDES})
 
-  # Runtime DLLs beside the binaries.
+  # Runtime DLLs beside the binaries, shipped as the deliverables are: without debug information
+  # (most of their size; the toolchain's own files keep it).
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   foreach(dll
       /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll
       /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll
       /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
-    file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+    get_filename_component(name ${dll} NAME)
+    set(shipped ${CMAKE_BINARY_DIR}/bin/${name})
+    if(NOT EXISTS ${shipped} OR ${dll} IS_NEWER_THAN ${shipped})
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --strip-debug ${dll} ${shipped}
+                      RESULT_VARIABLE stripFailed)
+      if(stripFailed)
+        file(COPY ${dll} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+      endif()
+    endif()
   endforeach()
 else()
   option(CORVANE_SANITIZE "Build the host units with AddressSanitizer and UBSan" ON)
   if(CORVANE_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+    # Line tables only: sanitizer reports name file and line at a fraction of full debug info.
+    add_compile_options(-gline-tables-only -fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
   endif()
   set(CORVANE_FUZZ OFF)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(CORVANE_FUZZ ON)
+    # Coverage instrumentation for every unit of the host build: a fuzz target then sees the
+    # edges of the libraries it links, not only those of its own file, and its mutations follow
+    # them. Only the fuzz targets link the libFuzzer driver (corvane_fuzzer below).
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_link_options(-fsanitize=fuzzer-no-link)
   endif()
 endif()
 
@@ -91,10 +106,32 @@ endfunction()
 # corvane_bench(<name> SOURCES <files...> LIBS <targets...>)
 # A benchmark program; scripts/bench.sh runs every one (natively or under Wine) and each prints
 # its figures as ratios to a baseline measured in the same run.
+# Benchmarks are not part of the default build (the tests do not need them): scripts/bench.sh
+# builds the target `benchmarks`.
 function(corvane_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_dependencies(benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)  # common/AlternatingRuns.h
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# corvane_ship_stripped(<target>)
+# A deliverable ships without its debug information (most of its size): after linking, the debug
+# sections go to "<file>.debug" beside it, which debuggers find through the binary's debug link,
+# and the binary itself is stripped of them.
+function(corvane_ship_stripped target)
+  if(NOT CORVANE_CROSS OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}>
+            $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()

@@ -10,8 +10,8 @@ bash scripts/setup.sh >/dev/null || exit 1
 # Benchmarks are measured without sanitizers.
 cmake -S . -B build/bench-host -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null || exit 1
-cmake --build build/bench-host || exit 1
-bash scripts/build.sh win32 || exit 1
+cmake --build build/bench-host --target benchmarks || exit 1
+bash scripts/build.sh win32 && cmake --build build/win32 --target benchmarks || exit 1
 
 status=0
 for b in build/bench-host/bench/*; do

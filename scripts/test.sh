@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test:
 #   1. the pure units natively under AddressSanitizer and UBSan,
-#   2. a short bounded run of every fuzz target,
+#   2. a short bounded run of every fuzz target (scripts/fuzz.sh grows the committed corpora),
 #   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936).
 # Exits non-zero when any step or test fails.
 set -uo pipefail
@@ -37,7 +37,8 @@ for f in build/host/fuzz/*; do
   mkdir -p "$corpus"
   seeds=tests/fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=
-  if "$f" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 "$corpus" $seeds \
+  if "$f" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 \
+       -artifact_prefix="build/host/fuzz-$name-" "$corpus" $seeds \
        >build/host/fuzz-$name.log 2>&1; then
     echo "fuzz $name: clean"
     passed=$((passed + 1))

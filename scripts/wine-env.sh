@@ -84,7 +84,10 @@ wine_env_start() {
 
 wine_env_stop() {
   if [ -n "$_WINE_ENV_SERVER_PID" ]; then
-    kill "$_WINE_ENV_SERVER_PID" 2>/dev/null || true
+    # "wineserver -k" ends the server with every process of the prefix (services, explorer,
+    # device hosts); a plain kill of the server leaves those running, and they pile up run
+    # after run until the machine runs out of memory.
+    wineserver -k 2>/dev/null || kill "$_WINE_ENV_SERVER_PID" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$_WINE_ENV_SERVER_PID" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$_WINE_ENV_SERVER_PID" 2>/dev/null || true
     _WINE_ENV_SERVER_PID=

@@ -12,29 +12,11 @@
 #include "CefClient.h"
 #include "CefLibrary.h"
 #include "CefStandinControl.h"
+#include "../support/EventRoundTrip.h"
 #include "Win/Handle.h"
 #include "common/AlternatingRuns.h"
 
 namespace {
-
-// Round trips of a signal and a wait on events between two threads; the number made.
-int EventRoundTrips(int rounds) {
-  win::UniqueHandle ping(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  win::UniqueHandle pong(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  int made = 0;
-  std::thread echo([&] {
-    for (int i = 0; i < rounds; ++i) {
-      WaitForSingleObject(ping.get(), INFINITE);
-      SetEvent(pong.get());
-    }
-  });
-  for (int i = 0; i < rounds; ++i) {
-    SetEvent(ping.get());
-    if (WaitForSingleObject(pong.get(), INFINITE) == WAIT_OBJECT_0) ++made;
-  }
-  echo.join();
-  return made;
-}
 
 class Handler : public CefResourceHandler {
  public:
@@ -140,21 +122,19 @@ int main() {
     return r->text;
   };
   std::string answered;
-  int made = 0;
   const bench::Side xhr{
       nullptr, [&] { return bench::TimeIt([&] { answered = run(rounds); }); },
       [&]() -> std::string {
         return answered == std::to_string(rounds) ? std::string() : "the page answered " + answered;
       }};
+  // The baseline returns only when every round trip was made (each waits for its answer).
+  double eventNs = 0;
   const bench::Side events{
-      nullptr, [&] { return bench::TimeIt([&] { made = EventRoundTrips(rounds); }); },
-      [&]() -> std::string {
-        return made == rounds ? std::string() : std::to_string(made) + " round trips";
-      }};
-  const bool ok = bench::Report("sync_scheme_xhr_vs_event_round_trip",
-                                bench::RunAlternating(5, xhr, events), bench::kTime, "",
-                                std::to_string(rounds) + " requests answered \"ok\", " +
-                                    std::to_string(rounds) + " event round trips");
+      nullptr, [&] { return (eventNs = bench::EventRoundTripNs(rounds)) * rounds * 1e-9; },
+      [&]() -> std::string { return eventNs > 0 ? std::string() : "no round trip was timed"; }};
+  const bool ok =
+      bench::Report("sync_scheme_xhr_vs_event_round_trip", bench::RunAlternating(5, xhr, events),
+                    bench::kTime, "", std::to_string(rounds) + " requests answered \"ok\"");
   client->loaded = nullptr;
   CefShutdown();
   cef_library::Unload();

@@ -3,22 +3,39 @@
 #include <algorithm>
 
 #include "forms/Form.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace forms {
 
 TApplication& TApplication::Instance() {
+  // The window-class registry is made first so that it ends last: the classes are unregistered
+  // after the forms and windows of the application are gone.
+  win::WindowClasses::Instance();
   static TApplication app;
   return app;
 }
 
 TApplication::~TApplication() {
+  ending_ = true;
   while (!forms_.empty()) forms_.pop_back();
   if (ownWindow_ && handle_) ::DestroyWindow(handle_);
 }
 
 void TApplication::Initialize(HWND hostWindow) {
-  if (hostWindow && hostWindow != handle_) {
-    if (ownWindow_ && handle_) ::DestroyWindow(handle_);
+  // A handle that is no window (stale, or garbage from the host) is not adopted: the application
+  // would give up its own window, and with it every form that window owns, for nothing.
+  if (hostWindow && hostWindow != handle_ && ::IsWindow(hostWindow)) {
+    if (ownWindow_ && handle_) {
+      // Destroying an owner destroys the windows it owns: the forms move to the host's window
+      // first.
+      for (const auto& form : forms_) {
+        if (form->Handle() && ::GetWindow(form->Handle(), GW_OWNER) == handle_) {
+          form->SetOwner(hostWindow);
+        }
+      }
+      ::DestroyWindow(handle_);
+    }
     handle_ = hostWindow;
     ownWindow_ = false;
   }
@@ -26,21 +43,21 @@ void TApplication::Initialize(HWND hostWindow) {
 }
 
 LRESULT CALLBACK TApplication::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ACTIVATEAPP) Instance().NotifyActivateApp(wp != 0);
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] {
+    if (msg == WM_ACTIVATEAPP) Instance().NotifyActivateApp(wp != 0);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 HWND TApplication::Handle() {
   if (!handle_) {
     static const wchar_t kClass[] = L"TApplication";
-    WNDCLASSW wc{};
+    WNDCLASSEXW wc{};
     wc.lpfnWndProc = &TApplication::WndProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = kClass;
-    ::RegisterClassW(&wc);
-    handle_ = ::CreateWindowExW(0, kClass, title_.c_str(),
-                                WS_POPUP | WS_CLIPSIBLINGS,
-                                0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    win::WindowClasses::Instance().Register(wc);
+    handle_ = ::CreateWindowExW(0, kClass, title_.c_str(), WS_POPUP | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                                nullptr, nullptr, win::ThisModuleInstance(), nullptr);
     ownWindow_ = true;
   }
   return handle_;
@@ -123,8 +140,7 @@ void TApplication::Minimize() {
 }
 
 void TApplication::Restore() {
-  if (mainForm_ && Exists(mainForm_) && mainForm_->Handle() &&
-      ::IsIconic(mainForm_->Handle())) {
+  if (mainForm_ && Exists(mainForm_) && mainForm_->Handle() && ::IsIconic(mainForm_->Handle())) {
     ::ShowWindow(mainForm_->Handle(), SW_RESTORE);
   }
   if (minimized_) {
@@ -152,8 +168,8 @@ void TApplication::NotifyActivateApp(bool active) {
 void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
 
 void TApplication::FreeForm(TForm* form) {
-  auto it = std::find_if(forms_.begin(), forms_.end(),
-                         [form](const auto& f) { return f.get() == form; });
+  auto it =
+      std::find_if(forms_.begin(), forms_.end(), [form](const auto& f) { return f.get() == form; });
   if (it == forms_.end()) return;
   std::unique_ptr<TForm> owned = std::move(*it);
   forms_.erase(it);

@@ -4,7 +4,6 @@
 // runs on the main thread (the thread that runs the message loop).
 #include <windows.h>
 
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +25,8 @@ class TApplication {
   // registries their controls and timers use still exist; then the own application window.
   ~TApplication();
 
-  // Adopts the host program's application window (its title and icon become ours to set).
+  // Adopts the host program's application window (its title and icon become ours to set); a
+  // handle that is no window is ignored.
   void Initialize(HWND hostWindow);
   // The application window; a hidden one of our own is made when none was adopted.
   HWND Handle();
@@ -40,6 +40,9 @@ class TApplication {
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // True while the application object itself goes (the module ends): forms freed now must not
+  // wait for threads, which cannot end while the module unloads.
+  bool Ending() const { return ending_; }
   // Handles every pending message, then returns.
   void ProcessMessages();
   // Keeps handling messages for about `ms` milliseconds.
@@ -64,7 +67,6 @@ class TApplication {
   EventList<> OnDeactivate;
   EventList<> OnMinimize;
   EventList<> OnRestore;
-  EventList<const std::string&> OnException;
 
   // Forms are owned by the application: made here, freed by FreeForm/Release or at the end.
   template <typename T, typename... Args>
@@ -110,6 +112,7 @@ class TApplication {
   HWND handle_ = nullptr;
   bool ownWindow_ = false;
   TForm* mainForm_ = nullptr;
+  bool ending_ = false;
   bool terminated_ = false;
   bool minimized_ = false;
   bool active_ = false;
@@ -123,17 +126,10 @@ class TApplication {
 
 inline TApplication& Application() { return TApplication::Instance(); }
 
-// Runs a handler the system calls back (window procedure, timer, tray icon): an exception it
-// throws is reported to Application().OnException instead of unwinding through the system's
-// frames. Main thread only.
-template <typename F>
-void RunGuarded(F&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    Application().OnException(e.what());
-  }
-}
+// Where the system calls this layer back (window procedures, timers, the tray icon) the boundary
+// guard (Win/BoundaryGuard.h) stops what a handler throws, so nothing unwinds through the
+// system's frames, and logs it as an unhandled error of the application: "Error:" + its text.
+inline constexpr char kHandlerBoundary[] = "Error:";
 
 // Message that frees a form later (posted to the form's window by Release).
 constexpr UINT CM_RELEASE = WM_APP + 0x3F00;

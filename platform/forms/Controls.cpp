@@ -8,6 +8,8 @@
 #include <windowsx.h>
 
 #include "forms/Application.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace forms {
 namespace {
@@ -15,26 +17,20 @@ namespace {
 std::map<HWND, std::vector<TControl*>>& ChildLists() { return Application().ControlLists(); }
 
 void RegisterClassOnce(const wchar_t* name, WNDPROC proc) {
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (::GetClassInfoExW(inst, name, &wc)) return;
-  wc = {};
-  wc.cbSize = sizeof(wc);
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
-  wc.hInstance = inst;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = name;
-  ::RegisterClassExW(&wc);
+  win::WindowClasses::Instance().Register(wc);
 }
 
 }  // namespace
 
 TControl::TControl(HWND parent, const wchar_t* className) : color_(::GetSysColor(COLOR_BTNFACE)) {
   RegisterClassOnce(className, &TControl::WndProc);
-  hwnd_ = ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
-                            0, parent, nullptr, ::GetModuleHandleW(nullptr), this);
+  hwnd_ = ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                            parent, nullptr, win::ThisModuleInstance(), this);
   ChildLists()[parent].push_back(this);
 }
 
@@ -51,6 +47,10 @@ TControl::~TControl() {
 }
 
 LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] { return Dispatch(hwnd, msg, wp, lp); });
+}
+
+LRESULT TControl::Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -58,31 +58,26 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* self = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
   switch (msg) {
-    case WM_NCHITTEST:
-      return self->HitTest();
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_NCHITTEST: return self->HitTest();
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
-      RunGuarded([&] { self->Paint(dc, rc); });
+      // A painting error must not skip EndPaint (the window would be painted forever).
+      win::GuardedVoid(kHandlerBoundary, [&] { self->Paint(dc, rc); });
       ::EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_SIZE:
-      RealignChildren(hwnd);
-      break;
+    case WM_SIZE: RealignChildren(hwnd); break;
     case WM_LBUTTONDOWN:
       self->pressed_ = true;
-      if (self->OnMouseDown) {
-        RunGuarded([&] { self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); });
-      }
+      if (self->OnMouseDown) self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
     case WM_LBUTTONDBLCLK:
       if (self->OnDblClick) {
-        RunGuarded(self->OnDblClick);
+        self->OnDblClick();
         return 0;
       }
       break;
@@ -91,11 +86,10 @@ LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) RunGuarded(self->OnClick);
+      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) self->OnClick();
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
@@ -126,9 +120,7 @@ void TControl::SetVisible(bool visible) {
   RealignChildren(::GetParent(hwnd_));
 }
 
-bool TControl::Visible() const {
-  return (::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
-}
+bool TControl::Visible() const { return (::GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 void TControl::SetAlign(TAlign align) {
   align_ = align;

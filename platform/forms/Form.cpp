@@ -4,13 +4,17 @@
 
 #include "forms/Application.h"
 #include "forms/Controls.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace forms {
 namespace {
 
 BOOL CALLBACK CollectWindow(HWND h, LPARAM data) {
-  reinterpret_cast<std::vector<HWND>*>(data)->push_back(h);
-  return TRUE;
+  return win::Guarded(kHandlerBoundary, FALSE, [&] {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(h);
+    return TRUE;
+  });
 }
 
 }  // namespace
@@ -52,25 +56,19 @@ void TForm::CreateParams(TCreateParams& params) {
 
 void TForm::CreateHandle() {
   if (hwnd_) return;
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!::GetClassInfoExW(inst, className_.c_str(), &wc)) {
-    wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &TForm::StaticWndProc;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className_.c_str();
-    ::RegisterClassExW(&wc);
-  }
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &TForm::StaticWndProc;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className_.c_str();
+  win::WindowClasses::Instance().Register(wc);
   TCreateParams p;
   CreateParams(p);
-  HWND made = ::CreateWindowExW(p.ExStyle, className_.c_str(), L"", p.Style, p.Bounds.left,
-                                p.Bounds.top, p.Bounds.right - p.Bounds.left,
-                                p.Bounds.bottom - p.Bounds.top, p.WndParent, nullptr, inst, this);
+  HWND made =
+      ::CreateWindowExW(p.ExStyle, className_.c_str(), L"", p.Style, p.Bounds.left, p.Bounds.top,
+                        p.Bounds.right - p.Bounds.left, p.Bounds.bottom - p.Bounds.top, p.WndParent,
+                        nullptr, win::ThisModuleInstance(), this);
   if (!made) {
     throw EWindowCreateError("CreateWindowEx failed for " + std::to_string(::GetLastError()));
   }
@@ -78,15 +76,19 @@ void TForm::CreateHandle() {
 }
 
 LRESULT CALLBACK TForm::StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    auto* self = static_cast<TForm*>(cs->lpCreateParams);
-    self->hwnd_ = hwnd;
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  return self->WndProc(msg, wp, lp);
+  // A message the form fails to handle answers 0 (for WM_NCCREATE: the window is not made and
+  // CreateHandle reports EWindowCreateError).
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      auto* self = static_cast<TForm*>(cs->lpCreateParams);
+      self->hwnd_ = hwnd;
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return self->WndProc(msg, wp, lp);
+  });
 }
 
 LRESULT TForm::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
@@ -97,30 +99,31 @@ bool TForm::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
 
 LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
-  try {
-    if (HandleMessage(msg, wp, lp, result)) return result;
-    switch (msg) {
-      case WM_CLOSE: Close(); return 0;
-      case WM_SHOWWINDOW:
-        if (wp) OnShow();
-        break;
-      case WM_ACTIVATE:
-        if (LOWORD(wp) != WA_INACTIVE) OnActivate();
-        break;
-      case WM_ACTIVATEAPP: Application().NotifyActivateApp(wp != 0); break;
-      case WM_SIZE:
-        RealignChildren(hwnd_);
-        OnResize();
-        break;
-      case CM_RELEASE: Application().FreeForm(this); return 0;
-      case WM_NCDESTROY: hwnd_ = nullptr; break;
-      default: break;
+  if (HandleMessage(msg, wp, lp, result)) return result;
+  switch (msg) {
+    case WM_CLOSE: Close(); return 0;
+    case WM_SHOWWINDOW:
+      if (wp) OnShow();
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) OnActivate();
+      break;
+    case WM_ACTIVATEAPP: Application().NotifyActivateApp(wp != 0); break;
+    case WM_SIZE:
+      RealignChildren(hwnd_);
+      OnResize();
+      break;
+    case CM_RELEASE: Application().FreeForm(this); return 0;
+    case WM_NCDESTROY: {
+      // The window's last message: its default processing still needs the handle (it frees
+      // what the system keeps for the window); the form forgets the handle only afterwards.
+      const LRESULT r = DefaultHandler(msg, wp, lp);
+      hwnd_ = nullptr;
+      return r;
     }
-  } catch (const std::exception& e) {
-    Application().OnException(e.what());
-    return 0;
+    default: break;
   }
-  return ::DefWindowProcW(hwnd_, msg, wp, lp);
+  return DefaultHandler(msg, wp, lp);
 }
 
 void TForm::Show() {

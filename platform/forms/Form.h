@@ -87,7 +87,9 @@ class TForm {
   virtual void OnDestroy() {}
   // First look at every message; true when it was handled (result in `result`).
   virtual bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
-  LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
+  // The system's default processing of a message for this window (every message the form does
+  // not answer itself ends here, WM_NCDESTROY included).
+  virtual LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Win/BoundaryGuard.h"
 #include "forms/Application.h"
 
 namespace forms {
@@ -39,10 +40,12 @@ void TTimer::Update() {
 }
 
 void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-  auto it = Timers().find(id);
-  if (it == Timers().end()) return;
-  TTimer* timer = it->second;
-  if (timer->OnTimer) RunGuarded(timer->OnTimer);
+  win::GuardedVoid(kHandlerBoundary, [&] {
+    auto it = Timers().find(id);
+    if (it == Timers().end()) return;
+    TTimer* timer = it->second;
+    if (timer->OnTimer) timer->OnTimer();
+  });
 }
 
 }  // namespace forms

@@ -5,25 +5,16 @@
 #include <algorithm>
 
 #include "forms/Application.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace forms {
 namespace {
 constexpr wchar_t kClass[] = L"TTrayIconWindow";
 }
 
-TTrayIcon::TTrayIcon() {
-  HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc{};
-  if (!::GetClassInfoW(inst, kClass, &wc)) {
-    wc = {};
-    wc.lpfnWndProc = &TTrayIcon::WndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kClass;
-    ::RegisterClassW(&wc);
-  }
-  hwnd_ = ::CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
-  ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
+TTrayIcon::TTrayIcon()
+    : hwnd_(win::CreateHiddenWindow(kClass, &TTrayIcon::WndProc, WS_POPUP, nullptr, this)) {}
 
 TTrayIcon::~TTrayIcon() {
   SetVisible(false);
@@ -67,8 +58,7 @@ void TTrayIcon::SetHint(const std::wstring& hint) {
   ::Shell_NotifyIconW(NIM_MODIFY, &d);
 }
 
-void TTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& text,
-                                DWORD flags) {
+void TTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& text, DWORD flags) {
   balloonTitle_ = title;
   balloonText_ = text;
   ++balloonCount_;
@@ -81,27 +71,28 @@ void TTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& t
 }
 
 LRESULT CALLBACK TTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self && msg == kCallbackMessage) {
-    switch (LOWORD(lp)) {
-      case WM_LBUTTONUP:
-        if (self->OnClick) RunGuarded(self->OnClick);
-        return 0;
-      case WM_LBUTTONDBLCLK:
-        if (self->OnDblClick) RunGuarded(self->OnDblClick);
-        return 0;
-      case WM_RBUTTONUP:
-        if (self->PopupMenu) {
-          POINT pt;
-          ::GetCursorPos(&pt);
-          RunGuarded([&] { self->PopupMenu->Popup(hwnd, pt.x, pt.y); });
-        }
-        return 0;
-      default:
-        return 0;
+  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
+    auto* self = reinterpret_cast<TTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && msg == kCallbackMessage) {
+      switch (LOWORD(lp)) {
+        case WM_LBUTTONUP:
+          if (self->OnClick) self->OnClick();
+          return 0;
+        case WM_LBUTTONDBLCLK:
+          if (self->OnDblClick) self->OnDblClick();
+          return 0;
+        case WM_RBUTTONUP:
+          if (self->PopupMenu) {
+            POINT pt;
+            ::GetCursorPos(&pt);
+            self->PopupMenu->Popup(hwnd, pt.x, pt.y);
+          }
+          return 0;
+        default: return 0;
+      }
     }
-  }
-  return ::DefWindowProcW(hwnd, msg, wp, lp);
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
 }  // namespace forms

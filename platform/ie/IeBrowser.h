@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IIeBrowser;
 
@@ -26,6 +27,9 @@ class IIeBrowserEvents {
   virtual void CommandStateChange(int command, bool enabled) = 0;
   // A page script closes its window.
   virtual void WindowClosing(bool isChildWindow, bool& cancel) = 0;
+  // A navigation's download begins and ends (also when it failed).
+  virtual void DownloadBegin() {}
+  virtual void DownloadComplete() {}
 
  protected:
   ~IIeBrowserEvents() = default;
@@ -47,6 +51,12 @@ class IIeBrowser {
   virtual bool HasDocument() = 0;  // false once a page closed itself
   virtual void SetSilent(bool silent) = 0;
   virtual bool Silent() = 0;
+  // For the end of the module: closes the control's window and leaves its loading thread to the
+  // system (a thread cannot be joined while its module unloads). The object is then let go
+  // without being deleted.
+  virtual void Abandon() = 0;
+  // Runs script in the document's window (execScript) in the given language.
+  virtual void ExecScript(const std::wstring& code, const std::wstring& language) = 0;
 };
 
 // What a test raises on the stand-in control (as a page or user would).
@@ -55,6 +65,8 @@ class IIeStandinControl {
   virtual void RaiseNewWindow(const std::wstring& url) = 0;
   virtual void RaiseStatusText(const std::wstring& text) = 0;
   virtual void RaiseScriptClose() = 0;
+  // The scripts the control was asked to run, "language: code" each (it runs none).
+  virtual std::vector<std::wstring> ExecutedScripts() = 0;
 
  protected:
   ~IIeStandinControl() = default;

@@ -10,6 +10,8 @@
 #include "Text/Utf.h"
 #include "UrlText.h"
 #include "Win/Handle.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ void LoadUrl(Loaded& out, const std::atomic<bool>& cancelled) {
   if (scheme == L"about") {
     out.status = 200;
   } else if (scheme == L"file") {
-    win::UniqueFile f(CreateFileW(standin::FileUrlToPath(out.url).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+    win::UniqueFile f(CreateFileW(standin::FileUrlToPath(out.url).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) {
       out.status = kResourceNotFound;
       return;
@@ -48,7 +50,8 @@ void LoadUrl(Loaded& out, const std::atomic<bool>& cancelled) {
     CefRefPtr<CefRequest> req = CefRequest::Create();
     req->SetURL(out.url);
     standin::LoadResult r = standin::FetchFromNetwork(req, false, cancelled);
-    if (r.error == ERR_CONNECTION_REFUSED || r.error == ERR_CONNECTION_RESET || r.error == ERR_TIMED_OUT) {
+    if (r.error == ERR_CONNECTION_REFUSED || r.error == ERR_CONNECTION_RESET ||
+        r.error == ERR_TIMED_OUT) {
       out.status = kCannotConnect;
     } else if (r.error == ERR_NAME_NOT_RESOLVED) {
       out.status = kResourceNotFound;
@@ -67,17 +70,12 @@ void LoadUrl(Loaded& out, const std::atomic<bool>& cancelled) {
 class IeStandin final : public IIeBrowser, public IIeStandinControl {
  public:
   IeStandin(HWND parent, IIeBrowserEvents* events) : events_(events) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = &IeStandin::WndProc;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = kWindowClass;
-      RegisterClassExW(&wc);
-    });
-    hwnd_ = CreateWindowExW(0, kWindowClass, L"", parent ? WS_CHILD | WS_VISIBLE : WS_POPUP, 0, 0, 100, 100, parent,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    WNDCLASSEXW wc{};
+    wc.lpfnWndProc = &IeStandin::WndProc;
+    wc.lpszClassName = kWindowClass;
+    win::WindowClasses::Instance().Register(wc);
+    hwnd_ = CreateWindowExW(0, kWindowClass, L"", parent ? WS_CHILD | WS_VISIBLE : WS_POPUP, 0, 0,
+                            100, 100, parent, nullptr, win::ThisModuleInstance(), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     worker_.Start();
   }
@@ -115,6 +113,19 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
   bool HasDocument() override { return hasDocument_; }
   void SetSilent(bool silent) override { silent_ = silent; }
   bool Silent() override { return silent_; }
+  // Wine has no script engine for the control: the stand-in records what it was asked to run.
+  void ExecScript(const std::wstring& code, const std::wstring& language) override {
+    scripts_.push_back(language + L": " + code);
+  }
+  std::vector<std::wstring> ExecutedScripts() override { return scripts_; }
+  void Abandon() override {
+    if (cancel_) *cancel_ = true;
+    if (hwnd_) {
+      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      DestroyWindow(hwnd_);
+      hwnd_ = nullptr;
+    }
+  }
 
   void RaiseNewWindow(const std::wstring& url) override {
     IIeBrowser* target = nullptr;
@@ -138,6 +149,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     auto flag = cancel_;
     busy_ = true;
+    events_->DownloadBegin();
     Loaded job{++seq_, history, historyIndex, standin::CanonicalUrl(url), 0, {}};
     HWND hwnd = hwnd_;
     worker_.Post([this, job, flag, hwnd]() mutable {
@@ -159,11 +171,13 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
     for (auto& d : done) {
       if (d.seq != seq_) continue;  // stopped or superseded
       busy_ = false;
+      events_->DownloadComplete();
       if (d.status < 200 || d.status >= 400) {
         bool cancel = false;
         events_->NavigateError(d.url, d.status, cancel);
         if (cancel) continue;
-        std::wstring page = d.status == 404 || d.status == kResourceNotFound ? L"http_404.htm" : L"navcancl.htm";
+        std::wstring page =
+            d.status == 404 || d.status == kResourceNotFound ? L"http_404.htm" : L"navcancl.htm";
         Show(L"res://ieframe.dll/" + page + L"#" + d.url, L"", false, -1);
         continue;
       }
@@ -192,11 +206,14 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
   }
 
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kLoaded) {
-      if (auto* self = reinterpret_cast<IeStandin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) self->OnLoaded();
-      return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return win::Guarded("IE control window", LRESULT{0}, [&]() -> LRESULT {
+      if (msg == kLoaded) {
+        if (auto* self = reinterpret_cast<IeStandin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+          self->OnLoaded();
+        return 0;
+      }
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    });
   }
 
   IIeBrowserEvents* events_;
@@ -210,6 +227,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
   int index_ = -1;
   std::wstring url_, title_;
   bool busy_ = false, hasDocument_ = true, silent_ = false;
+  std::vector<std::wstring> scripts_;
 };
 
 }  // namespace
@@ -218,4 +236,6 @@ std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* event
   return std::make_unique<IeStandin>(parent, events);
 }
 
-IIeStandinControl* IeStandinControlOf(IIeBrowser* browser) { return dynamic_cast<IeStandin*>(browser); }
+IIeStandinControl* IeStandinControlOf(IIeBrowser* browser) {
+  return dynamic_cast<IeStandin*>(browser);
+}

@@ -2,9 +2,18 @@
 
 #include <mutex>
 
+#include "bridge/RenderProcessHandler.h"
 #include "engine/CefStartup.h"
+#include "engine/KQWebLoginIntf.h"
+#include "frame/LoadState.h"
+#include "frame/MyBrowser.h"
+#include "native/WebNativeScheme.h"
+#include "shell/PSScriptMgnt.h"
 #include "shell/Quillon.h"
+#include "shell/ScriptHost.h"
+#include "windows/BrowserFrame.h"
 #include "windows/LibraryServices.h"
+#include "windows/MainForm.h"
 #include "windows/ShellWindows.h"
 #include "windows/WindowServices.h"
 
@@ -15,8 +24,25 @@ void WireLibrary() {
   std::call_once(once, [] {
     SetWindowServices(&LibraryWindowServices());
     TQuillon& quillon = GetQuillon();
-    quillon.SetEngine(&TCefEngine::Instance());
+    TCefEngine& engine = TCefEngine::Instance();
+    engine.SetNativeRootFolderResolver(&NativeRootFolderOf);
+    quillon.SetEngine(&engine);
     quillon.SetWindows(&FrameworkShellWindows());
+    // The browser windows show their pages in the framework's browser frame.
+    SetBrowserFrameFactory(&frame::CreateMyBrowser);
+    // The frames hand "https://native//" and "http://native//" requests to the native scheme.
+    frame::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
+    // Every render process that runs the engine start-up gets the page objects.
+    engine.SetRenderProcessHandlerFactory(
+        [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
+    // The web-login module is bound when the library starts and learns its offline page from
+    // the engine start-up.
+    engine::LoadKQWebLoginBesideProgram(ProgramFolder(), TQuillon::LibraryFolder());
+    engine.SetWebLoginOfflinePageSink([](const std::wstring& url) {
+      if (engine::WebLoginLoaded()) engine::SetWebLoginOfflinePage(url);
+    });
+    // Windows and page frames run their scripts with the project's Pascal interpreter.
+    shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
   });
 }
 

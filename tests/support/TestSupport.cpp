@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -31,6 +34,58 @@ void RemoveTree(const std::wstring& folder) {
     } while (::FindNextFileW(find.get(), &data));
   }
   ::RemoveDirectoryW(folder.c_str());
+}
+
+// A child started by StartTestInChild reports every test case it starts, one full name a line,
+// in "<folder named by the parent>\<its process id>.ran", written before the test body runs, so
+// the report survives a child that ends itself (ExitProcess, TerminateProcess). The parent then
+// knows that the exit code came from the test it asked for, not from a filter that matched
+// nothing (gtest exits 0 then).
+constexpr wchar_t kReportFolderVar[] = L"CORVANE_CHILD_REPORT_DIR";
+
+std::wstring ReportFolder() { return ExeDir() + L"scratch\\child-reports\\"; }
+
+std::wstring ReportFile(const std::wstring& folder, DWORD pid) {
+  return folder + std::to_wstring(pid) + L".ran";
+}
+
+class ChildReporter final : public ::testing::EmptyTestEventListener {
+ public:
+  explicit ChildReporter(std::wstring file) : file_(std::move(file)) {}
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    const std::string line = std::string(info.test_suite_name()) + "." + info.name() + "\n";
+    win::UniqueFile f(::CreateFileW(file_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, 0, nullptr));
+    DWORD n = 0;
+    if (f) ::WriteFile(f.get(), line.data(), DWORD(line.size()), &n, nullptr);
+  }
+
+ private:
+  std::wstring file_;
+};
+
+// In a child (the parent set the variable) the reporter listens from the start; gtest owns it.
+// A crashing child ends at once with its exception code instead of waiting in the system's
+// debugger (which would hold the test run until its time-out).
+[[maybe_unused]] const bool gReporterInstalled = [] {
+  const std::wstring folder = EnvVar(kReportFolderVar);
+  if (folder.empty()) return false;
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  ::testing::UnitTest::GetInstance()->listeners().Append(
+      std::make_unique<ChildReporter>(ReportFile(folder, ::GetCurrentProcessId())).release());
+  return true;
+}();
+
+std::vector<std::string> SplitLines(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -65,12 +120,32 @@ std::string ReadFileBytes(const std::wstring& path) {
 }
 
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr));
+  win::UniqueFile f(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!f) return false;
   DWORD n = 0;
-  return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) &&
-         n == bytes.size();
+  return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
+}
+
+std::wstring FakesDir() {
+  wchar_t full[MAX_PATH] = {};
+  const std::wstring relative = ExeDir() + L"..\\fakes\\";
+  const DWORD n = ::GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
+  return n && n < MAX_PATH ? std::wstring(full, n) : relative;
+}
+
+bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest) {
+  return ::CopyFileW((FakesDir() + fakeFile).c_str(), dest.c_str(), FALSE) != FALSE;
+}
+
+std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName) {
+  const std::string text = ReadFileBytes(folder + baseName + L".journal.txt");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
 }
 
 std::wstring EnvVar(const wchar_t* name) {
@@ -98,29 +173,66 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
     saved.emplace_back(k, EnvVar(k.c_str()));
     ::SetEnvironmentVariableW(k.c_str(), v.c_str());
   }
+  win::CreateFolderTree(ReportFolder());
+  saved.emplace_back(kReportFolderVar, EnvVar(kReportFolderVar));
+  ::SetEnvironmentVariableW(kReportFolderVar, ReportFolder().c_str());
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  const BOOL ok = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &si, &pi);
+  // Suspended until a report left by an earlier process of the same id is gone.
+  const BOOL ok = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                   nullptr, nullptr, &si, &pi);
   for (const auto& [k, v] : saved) {
     ::SetEnvironmentVariableW(k.c_str(), v.empty() ? nullptr : v.c_str());
   }
   if (!ok) return nullptr;
+  ::DeleteFileW(ReportFile(ReportFolder(), pi.dwProcessId).c_str());
+  ::ResumeThread(pi.hThread);
   ::CloseHandle(pi.hThread);
   return pi.hProcess;
 }
 
-std::optional<DWORD> RunTestInChild(const std::string& gtestFilter, const ChildOptions& options) {
-  win::UniqueHandle process(StartTestInChild(gtestFilter, options));
+std::vector<std::string> TestsRunByChild(HANDLE process) {
+  const std::wstring file = ReportFile(ReportFolder(), ::GetProcessId(process));
+  const std::vector<std::string> ran = SplitLines(ReadFileBytes(file), '\n');
+  ::DeleteFileW(file.c_str());
+  return ran;
+}
+
+bool ChildRanTests(HANDLE process, const std::string& gtestFilter) {
+  const std::vector<std::string> ran = TestsRunByChild(process);
+  bool ok = !ran.empty();
+  for (const std::string& name : SplitLines(gtestFilter, ':')) {
+    if (name.find_first_of("*?-") != std::string::npos) continue;  // a pattern: any test will do
+    if (std::find(ran.begin(), ran.end(), name) == ran.end()) ok = false;
+  }
+  if (!ok) {
+    std::string list;
+    for (const std::string& name : ran) list += " " + name;
+    ADD_FAILURE() << "the child did not run " << gtestFilter
+                  << " (it ran:" << (list.empty() ? " nothing" : list) << ")";
+  }
+  return ok;
+}
+
+std::optional<DWORD> WaitForChild(HANDLE process, const std::string& gtestFilter, DWORD timeoutMs) {
   if (!process) return std::nullopt;
-  if (::WaitForSingleObject(process.get(), options.timeoutMs) != WAIT_OBJECT_0) {
-    ::TerminateProcess(process.get(), 1);
+  if (::WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process, 1);
+    ::WaitForSingleObject(process, 5000);
+    TestsRunByChild(process);  // the report is not needed
+    ADD_FAILURE() << "the child running " << gtestFilter << " did not end in time";
     return std::nullopt;
   }
   DWORD code = 0;
-  if (!::GetExitCodeProcess(process.get(), &code)) return std::nullopt;
+  if (!::GetExitCodeProcess(process, &code)) return std::nullopt;
+  if (!ChildRanTests(process, gtestFilter)) return std::nullopt;
   return code;
+}
+
+std::optional<DWORD> RunTestInChild(const std::string& gtestFilter, const ChildOptions& options) {
+  win::UniqueHandle process(StartTestInChild(gtestFilter, options));
+  return WaitForChild(process.get(), gtestFilter, options.timeoutMs);
 }
 
 namespace {

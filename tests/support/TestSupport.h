@@ -3,6 +3,8 @@
 // at once, so each case works in a scratch folder of its own.
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +26,15 @@ class ScratchDir {
   std::wstring path_;
 };
 
+// The vtable slot of a virtual member function: the Itanium C++ ABI stores a pointer to one as
+// 1 + its byte offset in the vtable. Interfaces shared between modules pin their slots with it.
+template <typename Pmf>
+int VtableSlot(Pmf pmf) {
+  std::uintptr_t raw = 0;
+  std::memcpy(&raw, &pmf, sizeof(raw));
+  return int((raw - 1) / sizeof(void*));
+}
+
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::wstring ExePath();
@@ -32,7 +43,8 @@ std::wstring ExeDir();  // with a trailing backslash
 // Runs test cases of this executable in a child process (use a DISABLED_ prefix for cases that
 // only make sense as a child) and returns its exit code; `env` is added to the child's
 // environment. nullopt when the process cannot be started or exceeds `timeoutMs` (then it is
-// killed).
+// killed), and when the child did not run every test the filter names (a filter that matches
+// nothing makes gtest exit 0); the last two also fail the calling test.
 struct ChildOptions {
   std::vector<std::pair<std::wstring, std::wstring>> env;
   DWORD timeoutMs = 60000;
@@ -41,11 +53,27 @@ struct ChildOptions {
   // the original folder is put on PATH for the runtime DLLs.
   std::wstring exeCopyDir;
 };
-std::optional<DWORD> RunTestInChild(const std::string& gtestFilter, const ChildOptions& options = {});
-// Starts it without waiting; the caller owns the process handle.
+std::optional<DWORD> RunTestInChild(const std::string& gtestFilter,
+                                    const ChildOptions& options = {});
+// Starts it without waiting; the caller owns the process handle and ends with WaitForChild (or
+// checks ChildRanTests once the child has ended).
 HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& options = {});
+// Waits for a child of StartTestInChild; its exit code, as RunTestInChild answers.
+std::optional<DWORD> WaitForChild(HANDLE process, const std::string& gtestFilter,
+                                  DWORD timeoutMs = 60000);
+// Whether the ended child started every test the filter names (any test for a pattern); a
+// failure of the calling test otherwise. Reads the child's report once.
+bool ChildRanTests(HANDLE process, const std::string& gtestFilter);
 // An environment variable of this process ("" when unset).
 std::wstring EnvVar(const wchar_t* name);
+
+// The folder of the test doubles of outside modules and programs ("<build>\fakes\").
+std::wstring FakesDir();
+// Copies a double from FakesDir() to `dest` (a full path: the double may take another name).
+bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest);
+// The lines a double wrote to its journal "<folder><baseName>.journal.txt" (UTF-8, one call
+// each, fields joined by "|"); empty when it wrote none.
+std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName);
 
 // A Unix symbolic link to a folder, which Wine shows as a folder reparse point. Wine can neither
 // make nor remove such links through the Win32 API (CreateSymbolicLinkW reports success and makes

@@ -6,7 +6,8 @@
 #include "RenderSide.h"
 #include "UrlText.h"
 #include "Win/Handle.h"
-#include "Win/ModulePath.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
 
 namespace standin {
 namespace {
@@ -14,31 +15,26 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"CorvaneEngineBrowserWindow";
 
 LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_DESTROY) {
-    auto* raw = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (raw) {
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      CefRefPtr<BrowserImpl> b(raw);
-      raw->Release();  // the reference the window held
-      Engine::Get().PostUi([b] { b->FinishClose(); });
+  return win::Guarded("engine browser window", LRESULT{0}, [&] {
+    if (msg == WM_DESTROY) {
+      auto* raw = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      if (raw) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        CefRefPtr<BrowserImpl> b(raw);
+        raw->Release();  // the reference the window held
+        Engine::Get().PostUi([b] { b->FinishClose(); });
+      }
     }
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  });
 }
 
-HINSTANCE ModuleInstance() { return win::ModuleOfAddress(reinterpret_cast<const void*>(&BrowserWndProc)); }
-
 void RegisterWindowClass() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BrowserWndProc;
-    wc.hInstance = ModuleInstance();
-    wc.lpszClassName = kWindowClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassExW(&wc);
-  });
+  WNDCLASSEXW wc{};
+  wc.lpfnWndProc = BrowserWndProc;
+  wc.lpszClassName = kWindowClass;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  win::WindowClasses::Instance().Register(wc);
 }
 
 CefRefPtr<CefRequest> GetRequestFor(const std::wstring& url) {
@@ -102,9 +98,12 @@ void FrameImpl::GetText(CefRefPtr<CefStringVisitor> visitor) {
   std::wstring s = Source(), out;
   bool inTag = false;
   for (wchar_t c : s) {
-    if (c == L'<') inTag = true;
-    else if (c == L'>') inTag = false;
-    else if (!inTag) out += c;
+    if (c == L'<')
+      inTag = true;
+    else if (c == L'>')
+      inTag = false;
+    else if (!inTag)
+      out += c;
   }
   Engine::Get().PostUi([visitor, out] { visitor->Visit(out); });
 }
@@ -127,7 +126,8 @@ void FrameImpl::LoadString(const CefString& string_val, const CefString& url) {
   });
 }
 
-void FrameImpl::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
+void FrameImpl::ExecuteJavaScript(const CefString& code, const CefString& script_url,
+                                  int start_line) {
   auto b = Browser();
   if (!b) return;
   Engine::Get().WithRecords([&](Records& r) { r.executedScripts.push_back(code.ToWString()); });
@@ -141,8 +141,8 @@ CefRefPtr<CefV8Context> FrameImpl::GetV8Context() {
 
 // ---- BrowserImpl ----
 
-BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, const CefBrowserSettings& settings, bool popup,
-                         HWND opener)
+BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
+                         bool popup, HWND opener)
     : id_(id), client_(client), settings_(settings), popup_(popup), opener_(opener) {
   main_ = new FrameImpl(this, Engine::Get().NextFrameId(), 0, L"");
   frames_[main_->GetIdentifier()] = main_;
@@ -150,13 +150,16 @@ BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, const CefBrowserSe
 
 bool BrowserImpl::CreateHostWindow(const CefWindowInfo& info) {
   RegisterWindowClass();
-  DWORD style = info.style ? info.style : (info.parent_window ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW);
+  DWORD style =
+      info.style ? info.style : (info.parent_window ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW);
   if (info.parent_window) style |= WS_CHILD;
-  hwnd_ = CreateWindowExW(info.ex_style, kWindowClass, info.window_name.c_str(), style, info.x, info.y,
-                          info.width, info.height, info.parent_window, nullptr, ModuleInstance(), nullptr);
+  hwnd_ = CreateWindowExW(info.ex_style, kWindowClass, info.window_name.c_str(), style, info.x,
+                          info.y, info.width, info.height, info.parent_window, nullptr,
+                          win::ThisModuleInstance(), nullptr);
   if (!hwnd_) return false;
   AddRef();  // held by the window until WM_DESTROY
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<BrowserImpl*>(this)));
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA,
+                    reinterpret_cast<LONG_PTR>(static_cast<BrowserImpl*>(this)));
   return true;
 }
 
@@ -236,7 +239,8 @@ bool BrowserImpl::Closed() {
   return closed_;
 }
 
-bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+bool BrowserImpl::SendProcessMessage(CefProcessId target_process,
+                                     CefRefPtr<CefProcessMessage> message) {
   if (!message || Closed()) return false;
   CefRefPtr<BrowserImpl> self(this);
   CefRefPtr<CefProcessMessage> copy = message->Copy();  // the sender keeps its own
@@ -245,7 +249,8 @@ bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefP
     return true;
   }
   Engine::Get().PostUi([self, copy] {
-    if (self->client_ && !self->Closed()) self->client_->OnProcessMessageReceived(self, PID_RENDERER, copy);
+    if (self->client_ && !self->Closed())
+      self->client_->OnProcessMessageReceived(self, PID_RENDERER, copy);
   });
   return true;
 }
@@ -258,7 +263,8 @@ void BrowserImpl::CloseBrowser(bool force_close) {
       if (self->closing_ || self->closed_) return;
     }
     if (!force_close) {
-      if (auto ls = self->LifeSpan(); ls && ls->DoClose(self)) return;  // the application closes the window
+      if (auto ls = self->LifeSpan(); ls && ls->DoClose(self))
+        return;  // the application closes the window
     }
     {
       std::lock_guard lock(self->m_);
@@ -314,14 +320,17 @@ void BrowserImpl::DestroyNow() {
 CefString BrowserImpl::GetDevToolsURL(bool http_scheme) {
   int port = Engine::Get().Settings().remote_debugging_port;
   if (port <= 0) return {};
-  std::wstring ws = L"127.0.0.1:" + std::to_wstring(port) + L"/devtools/page/" + std::to_wstring(id_);
-  return (http_scheme ? L"http://127.0.0.1:" + std::to_wstring(port) + L"/devtools/devtools.html?ws="
-                      : std::wstring(L"chrome-devtools://devtools/devtools.html?ws=")) +
+  std::wstring ws =
+      L"127.0.0.1:" + std::to_wstring(port) + L"/devtools/page/" + std::to_wstring(id_);
+  return (http_scheme
+              ? L"http://127.0.0.1:" + std::to_wstring(port) + L"/devtools/devtools.html?ws="
+              : std::wstring(L"chrome-devtools://devtools/devtools.html?ws=")) +
          ws;
 }
 
 void BrowserImpl::RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title,
-                                const CefString& default_file_name, const std::vector<CefString>& accept_types,
+                                const CefString& default_file_name,
+                                const std::vector<CefString>& accept_types,
                                 CefRefPtr<CefRunFileDialogCallback> callback) {
   std::wstring types;
   for (auto& t : accept_types) types += (types.empty() ? L"" : L",") + t.ToWString();
@@ -336,7 +345,8 @@ void BrowserImpl::RunFileDialog(cef_file_dialog_mode_t mode, const CefString& ti
   });
   if (!callback) return;
   CefRefPtr<BrowserImpl> self(this);
-  Engine::Get().PostUi([self, callback, answer] { callback->OnFileDialogDismissed(self.get(), answer); });
+  Engine::Get().PostUi(
+      [self, callback, answer] { callback->OnFileDialogDismissed(self.get(), answer); });
 }
 
 void BrowserImpl::StartDownload(const CefString& url) {
@@ -366,7 +376,8 @@ void BrowserImpl::AbortPending(CefRefPtr<FrameImpl> frame) {
   CancelLoad(frame->job);
   frame->job = nullptr;
   frame->navSeq++;
-  if (auto l = Load()) l->OnLoadError(this, frame.get(), ERR_ABORTED, ErrorText(ERR_ABORTED), frame->pendingUrl);
+  if (auto l = Load())
+    l->OnLoadError(this, frame.get(), ERR_ABORTED, ErrorText(ERR_ABORTED), frame->pendingUrl);
 }
 
 void BrowserImpl::Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> request, NavKind kind,
@@ -388,25 +399,29 @@ void BrowserImpl::Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> req
   int seq = ++frame->navSeq;
   frame->pendingUrl = url;
   if (frame->IsMain()) SetLoading(true);
-  frame->job = StartLoad(this, frame.get(), request, [self, frame, seq, kind, historyIndex](LoadResult&& r) {
-    auto result = std::make_shared<LoadResult>(std::move(r));
-    Engine::Get().PostUi([self, frame, seq, kind, historyIndex, result] {
-      if (frame->navSeq != seq || self->Closed()) return;  // superseded; the abort was reported
-      frame->job = nullptr;
-      if (result->error != ERR_NONE) {
-        if (auto l = self->Load()) l->OnLoadError(self, frame.get(), cef_errorcode_t(result->error),
-                                                   ErrorText(result->error), frame->pendingUrl);
-        if (frame->IsMain()) self->SetLoading(false);
-        return;
-      }
-      self->CommitDocument(frame, result->url, BodyText(*result),
-                           result->response ? result->response->GetStatus() : 200, kind, historyIndex);
-    });
-  });
+  frame->job =
+      StartLoad(this, frame.get(), request, [self, frame, seq, kind, historyIndex](LoadResult&& r) {
+        auto result = std::make_shared<LoadResult>(std::move(r));
+        Engine::Get().PostUi([self, frame, seq, kind, historyIndex, result] {
+          if (frame->navSeq != seq || self->Closed()) return;  // superseded; the abort was reported
+          frame->job = nullptr;
+          if (result->error != ERR_NONE) {
+            if (auto l = self->Load())
+              l->OnLoadError(self, frame.get(), cef_errorcode_t(result->error),
+                             ErrorText(result->error), frame->pendingUrl);
+            if (frame->IsMain()) self->SetLoading(false);
+            return;
+          }
+          self->CommitDocument(frame, result->url, BodyText(*result),
+                               result->response ? result->response->GetStatus() : 200, kind,
+                               historyIndex);
+        });
+      });
 }
 
-void BrowserImpl::CommitDocument(CefRefPtr<FrameImpl> frame, const std::wstring& url, const std::wstring& text,
-                                 int status, NavKind kind, int historyIndex) {
+void BrowserImpl::CommitDocument(CefRefPtr<FrameImpl> frame, const std::wstring& url,
+                                 const std::wstring& text, int status, NavKind kind,
+                                 int historyIndex) {
   frame->SetUrl(url);
   frame->SetSource(text);
   if (frame->IsMain()) {
@@ -447,9 +462,11 @@ void BrowserImpl::TitleChanged(CefRefPtr<FrameImpl> frame, const std::wstring& t
   if (auto d = Display()) d->OnTitleChange(this, title);
 }
 
-void BrowserImpl::LoadChildFrame(CefRefPtr<FrameImpl> parent, const std::wstring& name, const std::wstring& url) {
+void BrowserImpl::LoadChildFrame(CefRefPtr<FrameImpl> parent, const std::wstring& name,
+                                 const std::wstring& url) {
   if (Closed()) return;
-  CefRefPtr<FrameImpl> child = new FrameImpl(this, Engine::Get().NextFrameId(), parent->GetIdentifier(), name);
+  CefRefPtr<FrameImpl> child =
+      new FrameImpl(this, Engine::Get().NextFrameId(), parent->GetIdentifier(), name);
   {
     std::lock_guard lock(m_);
     frames_[child->GetIdentifier()] = child;
@@ -457,7 +474,8 @@ void BrowserImpl::LoadChildFrame(CefRefPtr<FrameImpl> parent, const std::wstring
   Navigate(child, GetRequestFor(url.empty() ? L"about:blank" : url), NavKind::Normal);
 }
 
-void BrowserImpl::Popup(CefRefPtr<FrameImpl> frame, const std::wstring& url, const std::wstring& frameName) {
+void BrowserImpl::Popup(CefRefPtr<FrameImpl> frame, const std::wstring& url,
+                        const std::wstring& frameName) {
   CefRefPtr<BrowserImpl> self(this);
   Engine::Get().PostIo([self, frame, url, frameName] {
     CefWindowInfo info;
@@ -467,11 +485,13 @@ void BrowserImpl::Popup(CefRefPtr<FrameImpl> frame, const std::wstring& url, con
     CefBrowserSettings settings = self->settings_;
     bool noJs = false;
     CefPopupFeatures features;
-    if (auto ls = self->LifeSpan(); ls && ls->OnBeforePopup(self, frame.get(), url, frameName, features, info,
-                                                            client, settings, &noJs)) {
+    if (auto ls = self->LifeSpan();
+        ls && ls->OnBeforePopup(self, frame.get(), url, frameName, features, info, client, settings,
+                                &noJs)) {
       return;  // cancelled
     }
-    Engine::Get().PostUi([info, client, url, settings] { CreateBrowserNow(info, client, url, settings, true); });
+    Engine::Get().PostUi(
+        [info, client, url, settings] { CreateBrowserNow(info, client, url, settings, true); });
   });
 }
 
@@ -483,11 +503,13 @@ void BrowserImpl::ShowContextMenu(int commandToChoose, std::vector<std::wstring>
   RunContextMenu(this, main_.get(), commandToChoose, labels);
 }
 
-CefRefPtr<BrowserImpl> CreateBrowserNow(const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefString& url,
-                                        const CefBrowserSettings& settings, bool popup) {
+CefRefPtr<BrowserImpl> CreateBrowserNow(const CefWindowInfo& info, CefRefPtr<CefClient> client,
+                                        const CefString& url, const CefBrowserSettings& settings,
+                                        bool popup) {
   Engine& e = Engine::Get();
   if (!e.Initialized() || !e.OnUi()) return nullptr;
-  CefRefPtr<BrowserImpl> b = new BrowserImpl(e.NextBrowserId(), client, settings, popup, info.parent_window);
+  CefRefPtr<BrowserImpl> b =
+      new BrowserImpl(e.NextBrowserId(), client, settings, popup, info.parent_window);
   if (!b->CreateHostWindow(info)) return nullptr;
   e.AddBrowser(b);
   e.Channel().BrowserCreated(b);

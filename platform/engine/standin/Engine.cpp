@@ -5,7 +5,10 @@
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Win/AtomicFile.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
+#include "Win/WindowClasses.h"
 #include "Win/Handle.h"
 #include "Text/Utf.h"
 #include "UrlText.h"
@@ -13,13 +16,16 @@
 namespace standin {
 namespace {
 
+constexpr wchar_t kWakeClass[] = L"CorvaneEngineWake";
+constexpr UINT kWakeMessage = WM_APP + 0x57;
+
 class SchemeRegistrarImpl : public CefSchemeRegistrar {
  public:
   bool AddCustomScheme(const CefString& scheme_name, bool is_standard, bool is_local,
                        bool is_display_isolated) override {
     if (scheme_name.empty()) return false;
-    Engine::Get().AddCustomScheme({UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local,
-                                   is_display_isolated});
+    Engine::Get().AddCustomScheme(
+        {UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local, is_display_isolated});
     return true;
   }
   IMPLEMENT_REFCOUNTING(SchemeRegistrarImpl)
@@ -92,6 +98,7 @@ bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefP
   settings_ = settings;
   app_ = app;
   uiThreadId_ = GetCurrentThreadId();
+  CreateWakeWindow();
   commandLine_ = new CommandLineImpl;
   RunCommandLineHooks(L"");
   cookies_ = new CookieManagerImpl;
@@ -118,14 +125,45 @@ bool Engine::Initialize(const CefMainArgs&, const CefSettings& settings, CefRefP
 }
 
 void Engine::PostUi(std::function<void()> task) {
-  DWORD ui;
+  HWND wake;
   {
     std::lock_guard lock(m_);
     uiTasks_.push_back(std::move(task));
-    ui = uiThreadId_;
+    wake = wakeWindow_;
   }
-  // Wakes a UI thread that waits for messages; the message itself means nothing.
-  if (ui && ui != GetCurrentThreadId()) PostThreadMessageW(ui, WM_NULL, 0, 0);
+  // One wake-up message at a time: it runs everything queued until it is dispatched.
+  if (wake && !wakePending_.exchange(true)) PostMessageW(wake, kWakeMessage, 0, 0);
+}
+
+void Engine::CreateWakeWindow() {
+  WNDCLASSEXW wc{};
+  wc.lpfnWndProc = &Engine::WakeWndProc;
+  wc.lpszClassName = kWakeClass;
+  win::WindowClasses::Instance().Register(wc);
+  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           win::ThisModuleInstance(), nullptr);
+  std::lock_guard lock(m_);
+  wakeWindow_ = w;
+  wakePending_ = false;
+}
+
+void Engine::DestroyWakeWindow() {
+  HWND w;
+  {
+    std::lock_guard lock(m_);
+    w = std::exchange(wakeWindow_, nullptr);
+  }
+  if (w) DestroyWindow(w);
+}
+
+LRESULT CALLBACK Engine::WakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return win::Guarded("engine wake window", LRESULT{0}, [&]() -> LRESULT {
+    if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
+    Engine& e = Get();
+    e.wakePending_ = false;
+    e.DoMessageLoopWork();  // every task is guarded too
+    return 0;
+  });
 }
 
 bool Engine::PostNetwork(std::function<void()> task) {
@@ -143,10 +181,7 @@ void Engine::DoMessageLoopWork() {
   for (auto& t : batch) {
     // A throwing callback is the client's fault: it must not leave this library nor keep the
     // rest of the batch (and every later call, through inLoopWork_) from running.
-    try {
-      t();
-    } catch (...) {
-    }
+    win::GuardedVoid("engine UI task", t);
   }
   inLoopWork_ = false;
 }
@@ -154,6 +189,7 @@ void Engine::DoMessageLoopWork() {
 void Engine::Shutdown() {
   if (!initialized_) return;
   stopping_ = true;
+  DestroyWakeWindow();
   for (auto& b : Browsers()) b->DestroyNow();
   {
     // Dropped tasks release what they hold (a page waiting for a dialog's answer gets cancel).
@@ -179,7 +215,7 @@ void Engine::Shutdown() {
     note = records_.shutdownNoteFile;
   }
   if (!note.empty()) {
-    win::UniqueFile file(CreateFileW(note.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    win::WriteFileAtomic(note, "");
   }
 }
 
@@ -200,7 +236,8 @@ bool Engine::RegisterSchemeHandlerFactory(const std::wstring& scheme, const std:
   return true;
 }
 
-CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme, const std::wstring& host) {
+CefRefPtr<CefSchemeHandlerFactory> Engine::FindFactory(const std::wstring& scheme,
+                                                       const std::wstring& host) {
   std::lock_guard lock(m_);
   CefRefPtr<CefSchemeHandlerFactory> any;
   for (auto& f : factories_) {

@@ -127,6 +127,12 @@ class Engine {
   Engine();
   ~Engine();
   void RunCommandLineHooks(const std::wstring& processType);
+  // The wake-up window of the UI thread: browser-side work that arrives from another thread
+  // posts it a message, and the work runs at the thread's next message dispatch (as the real
+  // engine's UI message pump does), not only at the application's next loop-work call.
+  void CreateWakeWindow();
+  void DestroyWakeWindow();
+  static LRESULT CALLBACK WakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   mutable std::mutex m_;
   bool initialized_ = false;
@@ -137,6 +143,8 @@ class Engine {
   CefRefPtr<CommandLineImpl> commandLine_;
   std::deque<std::function<void()>> uiTasks_;
   bool inLoopWork_ = false;
+  HWND wakeWindow_ = nullptr;
+  std::atomic<bool> wakePending_{false};
   TaskThread io_;
   TaskThread render_;
   std::array<TaskThread, 4> network_;

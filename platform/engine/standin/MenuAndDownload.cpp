@@ -4,6 +4,7 @@
 
 #include "BrowserImpl.h"
 #include "Engine.h"
+#include "Win/AtomicFile.h"
 #include "Win/Handle.h"
 
 namespace standin {
@@ -66,13 +67,16 @@ class MenuParamsImpl : public CefContextMenuParams {
 
 class DownloadItemImpl : public CefDownloadItem {
  public:
-  DownloadItemImpl(uint32 id, std::wstring url, std::wstring name) : id_(id), url_(std::move(url)), name_(std::move(name)) {}
+  DownloadItemImpl(uint32 id, std::wstring url, std::wstring name)
+      : id_(id), url_(std::move(url)), name_(std::move(name)) {}
   bool IsValid() override { return true; }
   bool IsInProgress() override { return !complete && !canceled; }
   bool IsComplete() override { return complete; }
   bool IsCanceled() override { return canceled; }
   int64 GetCurrentSpeed() override { return 0; }
-  int GetPercentComplete() override { return total > 0 ? int(received * 100 / total) : (complete ? 100 : -1); }
+  int GetPercentComplete() override {
+    return total > 0 ? int(received * 100 / total) : (complete ? 100 : -1);
+  }
   int64 GetTotalBytes() override { return total; }
   int64 GetReceivedBytes() override { return received; }
   CefString GetFullPath() override { return path; }
@@ -100,19 +104,23 @@ class DownloadCancelImpl : public CefDownloadItemCallback {
   IMPLEMENT_REFCOUNTING(DownloadCancelImpl)
 };
 
-void Updated(CefRefPtr<BrowserImpl> b, CefRefPtr<DownloadItemImpl> item, CefRefPtr<DownloadCancelImpl> cancel) {
+void Updated(CefRefPtr<BrowserImpl> b, CefRefPtr<DownloadItemImpl> item,
+             CefRefPtr<DownloadCancelImpl> cancel) {
   auto client = b->GetClient();
-  if (auto h = client ? client->GetDownloadHandler() : nullptr) h->OnDownloadUpdated(b, item, cancel);
+  if (auto h = client ? client->GetDownloadHandler() : nullptr)
+    h->OnDownloadUpdated(b, item, cancel);
 }
 
 class BeforeDownloadImpl : public CefBeforeDownloadCallback {
  public:
-  BeforeDownloadImpl(CefRefPtr<BrowserImpl> b, CefRefPtr<DownloadItemImpl> item) : b_(b), item_(item) {}
+  BeforeDownloadImpl(CefRefPtr<BrowserImpl> b, CefRefPtr<DownloadItemImpl> item)
+      : b_(b), item_(item) {}
   void Continue(const CefString& download_path, bool /*show_dialog*/) override {
     if (used_.exchange(true)) return;
     auto b = b_;
     auto item = item_;
-    std::wstring path = download_path.empty() ? item->GetSuggestedFileName().ToWString() : download_path.ToWString();
+    std::wstring path = download_path.empty() ? item->GetSuggestedFileName().ToWString()
+                                              : download_path.ToWString();
     Engine::Get().PostUi([b, item, path] {
       item->path = path;
       CefRefPtr<DownloadCancelImpl> cancel = new DownloadCancelImpl;
@@ -122,9 +130,7 @@ class BeforeDownloadImpl : public CefBeforeDownloadCallback {
       StartLoad(b, b->GetMainFrame(), req, [b, item, cancel, path](LoadResult&& r) {
         bool ok = r.error == ERR_NONE && !cancel->cancelled;
         if (ok) {
-          win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-          DWORD written = 0;
-          ok = f && WriteFile(f.get(), r.body.data(), DWORD(r.body.size()), &written, nullptr);
+          ok = win::WriteFileAtomic(path, r.body);
         }
         int64 size = int64(r.body.size());
         std::wstring mime = r.response ? r.response->GetMimeType().ToWString() : L"";
@@ -133,7 +139,10 @@ class BeforeDownloadImpl : public CefBeforeDownloadCallback {
           item->mime = mime;
           item->complete = ok;
           item->canceled = !ok;
-          if (ok) Engine::Get().WithRecords([&](Records& rec) { rec.downloads.push_back(item->GetURL().ToWString() + L"|" + path); });
+          if (ok)
+            Engine::Get().WithRecords([&](Records& rec) {
+              rec.downloads.push_back(item->GetURL().ToWString() + L"|" + path);
+            });
           Updated(b, item, cancel);
         });
       });
@@ -159,7 +168,8 @@ void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, i
   model->AddSeparator();
   model->AddItem(MENU_ID_RELOAD, L"Reload");
   model->AddItem(MENU_ID_VIEW_SOURCE, L"View source");
-  CefRefPtr<CefContextMenuParams> params = new MenuParamsImpl(frame ? frame->GetURL().ToWString() : L"");
+  CefRefPtr<CefContextMenuParams> params =
+      new MenuParamsImpl(frame ? frame->GetURL().ToWString() : L"");
   auto client = browser->GetClient();
   auto handler = client ? client->GetContextMenuHandler() : nullptr;
   if (handler) handler->OnBeforeContextMenu(browser, frame, params, model);
@@ -168,7 +178,8 @@ void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, i
   Engine::Get().WithRecords([&](Records& r) { r.lastMenuLabels = shown; });
   if (labels) *labels = shown;
   if (commandToChoose != 0 && model->Has(commandToChoose)) {
-    bool handled = handler && handler->OnContextMenuCommand(browser, frame, params, commandToChoose, 0);
+    bool handled =
+        handler && handler->OnContextMenuCommand(browser, frame, params, commandToChoose, 0);
     if (!handled) {
       if (commandToChoose == MENU_ID_BACK) browser->GoBack();
       if (commandToChoose == MENU_ID_FORWARD) browser->GoForward();
@@ -178,7 +189,8 @@ void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, i
   if (handler) handler->OnContextMenuDismissed(browser, frame);
 }
 
-void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url, const std::wstring& suggestedName) {
+void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url,
+                       const std::wstring& suggestedName) {
   auto client = browser->GetClient();
   auto handler = client ? client->GetDownloadHandler() : nullptr;
   if (!handler) return;  // no handler: the download is cancelled

@@ -59,7 +59,9 @@ inline constexpr char kPageBootstrap[] = R"JS(
     if (typeof this.onreadystatechange === 'function') this.onreadystatechange();
   };
   X.open = function (method, url, async) {
-    this._method = String(method).toUpperCase();
+    // Like browsers, only the standard methods are normalised; others keep their case.
+    var m = String(method), upper = m.toUpperCase();
+    this._method = /^(DELETE|GET|HEAD|OPTIONS|POST|PUT)$/.test(upper) ? upper : m;
     this._url = String(url);
     this._async = async === undefined ? true : !!async;
     this._aborted = false;

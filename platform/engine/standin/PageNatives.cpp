@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "Engine.h"
+#include "GuardedNative.h"
 #include "PageBootstrap.h"
 #include "RenderSide.h"
 #include "UrlText.h"
@@ -196,16 +197,22 @@ std::wstring BindNativeFunctions(const std::wstring& code, int handlerId) {
 void InstallPageNatives(ContextImpl* ctx) {
   duk_context* d = ctx->duk();
   static const duk_function_list_entry kNatives[] = {
-      {"setTitle", NativeSetTitle, 1}, {"url", NativeUrl, 0},         {"navigate", NativeNavigate, 1},
-      {"setTimer", NativeSetTimer, 2}, {"request", NativeRequest, 5}, {"dialog", NativeDialog, 3},
-      {"open", NativeOpen, 2},         {"close", NativeClose, 0},     {"console", NativeConsole, 1},
+      {"setTitle", GuardedNative<NativeSetTitle>, 1},
+      {"url", GuardedNative<NativeUrl>, 0},
+      {"navigate", GuardedNative<NativeNavigate>, 1},
+      {"setTimer", GuardedNative<NativeSetTimer>, 2},
+      {"request", GuardedNative<NativeRequest>, 5},
+      {"dialog", GuardedNative<NativeDialog>, 3},
+      {"open", GuardedNative<NativeOpen>, 2},
+      {"close", GuardedNative<NativeClose>, 0},
+      {"console", GuardedNative<NativeConsole>, 1},
       {nullptr, nullptr, 0}};
   duk_push_heap_stash(d);
   duk_push_object(d);
   duk_put_function_list(d, -1, kNatives);
   duk_put_prop_string(d, -2, "natives");
   duk_pop(d);
-  duk_push_c_function(d, NativeExtensionCall, 4);
+  duk_push_c_function(d, GuardedNative<NativeExtensionCall>, 4);
   duk_put_global_string(d, "__cef_native_call");
 
   {

@@ -9,6 +9,7 @@
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Win/BoundaryGuard.h"
 #include "Wire.h"
 
 namespace standin {
@@ -32,7 +33,8 @@ CefRefPtr<CefListValue> HeaderList(const CefStringMultimap& headers) {
 }
 CefStringMultimap HeaderMap(CefRefPtr<CefListValue> l) {
   CefStringMultimap m;
-  for (int i = 0; l && i + 1 < int(l->GetSize()); i += 2) m.emplace(l->GetString(i), l->GetString(i + 1));
+  for (int i = 0; l && i + 1 < int(l->GetSize()); i += 2)
+    m.emplace(l->GetString(i), l->GetString(i + 1));
   return m;
 }
 std::string Bytes(CefRefPtr<CefBinaryValue> b) {
@@ -47,7 +49,8 @@ class SubProcessChannelImpl : public RenderChannel {
  public:
   SubProcessChannelImpl(std::unique_ptr<PipeLink> link, win::UniqueHandle process)
       : link_(std::move(link)), process_(std::move(process)) {
-    reader_ = std::thread([this] { Read(); });
+    reader_ =
+        std::thread([this] { win::GuardedVoid("render sub-process reader", [this] { Read(); }); });
   }
   ~SubProcessChannelImpl() override { Stop(); }
 
@@ -75,8 +78,8 @@ class SubProcessChannelImpl : public RenderChannel {
     a->SetInt(7, status);
     link_->Send(L"doc", a);
   }
-  void Execute(CefRefPtr<BrowserImpl> b, CefRefPtr<FrameImpl> f, const std::wstring& code, const std::wstring& url,
-               int line) override {
+  void Execute(CefRefPtr<BrowserImpl> b, CefRefPtr<FrameImpl> f, const std::wstring& code,
+               const std::wstring& url, int line) override {
     auto a = Args();
     a->SetInt(0, b->GetIdentifier());
     PutId(a, 1, f->GetIdentifier());
@@ -109,7 +112,8 @@ class SubProcessChannelImpl : public RenderChannel {
   void Stop() override {
     if (!link_) return;
     link_->CloseOutput();  // the sub-process ends when its input closes
-    if (process_ && WaitForSingleObject(process_.get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);
+    if (process_ && WaitForSingleObject(process_.get(), 10000) != WAIT_OBJECT_0)
+      TerminateProcess(process_.get(), 1);
     if (reader_.joinable()) reader_.join();
     link_.reset();
   }
@@ -121,10 +125,7 @@ class SubProcessChannelImpl : public RenderChannel {
     std::wstring name;
     CefRefPtr<CefListValue> a;
     while (link_->Receive(name, a)) {
-      try {
-        Dispatch(name, a);
-      } catch (...) {
-      }
+      win::GuardedVoid("render sub-process message", [&] { Dispatch(name, a); });
     }
   }
 
@@ -167,7 +168,8 @@ class SubProcessChannelImpl : public RenderChannel {
     } else if (name == L"msg") {
       CefRefPtr<CefProcessMessage> m = MessageWithArgs(a->GetString(1), a->GetList(2));
       Engine::Get().PostUi([b, m] {
-        if (auto c = b->GetClient(); c && !b->Closed()) c->OnProcessMessageReceived(b, PID_RENDERER, m);
+        if (auto c = b->GetClient(); c && !b->Closed())
+          c->OnProcessMessageReceived(b, PID_RENDERER, m);
       });
     } else if (name == L"fetch") {
       int token = a->GetInt(0);
@@ -226,7 +228,8 @@ class SubProcessChannelImpl : public RenderChannel {
 
 }  // namespace
 
-std::unique_ptr<RenderChannel> SubProcessChannel(std::unique_ptr<PipeLink> link, win::UniqueHandle process) {
+std::unique_ptr<RenderChannel> SubProcessChannel(std::unique_ptr<PipeLink> link,
+                                                 win::UniqueHandle process) {
   return std::make_unique<SubProcessChannelImpl>(std::move(link), std::move(process));
 }
 

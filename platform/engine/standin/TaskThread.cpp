@@ -1,16 +1,13 @@
 #include "TaskThread.h"
 
+#include "Win/BoundaryGuard.h"
+
 namespace standin {
 namespace {
 
 // A task is client code (handlers, page natives); what it throws must not end the process
 // through the thread's entry point, nor stop the tasks queued after it.
-void RunGuarded(const TaskThread::Task& task) {
-  try {
-    task();
-  } catch (...) {
-  }
-}
+void RunGuarded(const TaskThread::Task& task) { win::GuardedVoid("engine task", task); }
 
 }  // namespace
 
@@ -26,7 +23,9 @@ void TaskThread::Start(Task first) {
   stopping_ = false;
   accepting_ = true;
   // The new thread waits for this lock before running anything, so id_ is set first.
-  thread_ = std::thread([this, first = std::move(first)] { Run(first); });
+  thread_ = std::thread([this, first = std::move(first)] {
+    win::GuardedVoid("engine task thread", [&] { Run(first); });
+  });
   id_ = thread_.get_id();
 }
 
@@ -63,8 +62,9 @@ bool TaskThread::PostDelayed(Task task, int delayMs) {
   {
     std::lock_guard lock(m_);
     if (!accepting_) return false;
-    delayed_.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs),
-                     std::move(task));
+    delayed_.emplace(
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs),
+        std::move(task));
   }
   cv_.notify_one();
   return true;

@@ -36,9 +36,23 @@ std::wstring UrlHost(const std::wstring& url) {
 
 std::wstring CanonicalUrl(const std::wstring& url) {
   size_t s = SchemeLength(url);
+  // A local path ("C:\dir\page.html") is fixed up to a file URL, as the engine does.
+  if (!s && url.size() > 2 && IsSchemeChar(url[0], true) && url[1] == L':' &&
+      (url[2] == L'\\' || url[2] == L'/')) {
+    std::wstring path = url;
+    for (auto& c : path)
+      if (c == L'\\') c = L'/';
+    return L"file:///" + path;
+  }
   if (!s) return url;
   std::wstring out = Lower(url.substr(0, s));
   if (url.compare(s, 3, L"://") != 0) return out + url.substr(s);
+  // A scheme the engine does not know keeps its text as it was written (only the scheme's name
+  // is folded); hosts are folded for the standard schemes and the registered `native`.
+  static const wchar_t* const kHostSchemes[] = {L"http", L"https", L"ws", L"wss", L"ftp", L"file", L"native"};
+  bool knownHost = false;
+  for (const wchar_t* k : kHostSchemes) knownHost = knownHost || out == k;
+  if (!knownHost) return out + url.substr(s);
   size_t start = s + 3;
   size_t end = url.find_first_of(L"/?#", start);
   std::wstring authority = url.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine.h"
+#include "GuardedNative.h"
 #include "RenderSide.h"
 #include "Text/Utf.h"
 
@@ -94,7 +95,9 @@ class V8ValueImpl : public CefV8Value {
   bool IsInt() override {
     return kind == kNumber && std::trunc(num) == num && num >= -2147483648.0 && num <= 2147483647.0;
   }
-  bool IsUInt() override { return kind == kNumber && std::trunc(num) == num && num >= 0 && num <= 4294967295.0; }
+  bool IsUInt() override {
+    return kind == kNumber && std::trunc(num) == num && num >= 0 && num <= 4294967295.0;
+  }
   bool IsDouble() override { return kind == kNumber; }
   bool IsDate() override { return kind == kDate; }
   bool IsString() override { return kind == kString; }
@@ -153,14 +156,16 @@ class V8ValueImpl : public CefV8Value {
     IndexOp(index, Op::Get, &out);
     return out;
   }
-  bool SetValue(const CefString& k, CefRefPtr<CefV8Value> value, PropertyAttribute attribute) override {
+  bool SetValue(const CefString& k, CefRefPtr<CefV8Value> value,
+                PropertyAttribute attribute) override {
     if (!value || !PushObject()) return false;
     duk_context* d = ctx->duk();
     PushValue(ctx.get(), value);
     std::string name = Utf8(k.ToWString());
     const char* n = name.c_str();
-    duk_uint_t flags = DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE | DUK_DEFPROP_HAVE_ENUMERABLE |
-                       DUK_DEFPROP_HAVE_CONFIGURABLE | DUK_DEFPROP_FORCE;
+    duk_uint_t flags = DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_HAVE_WRITABLE |
+                       DUK_DEFPROP_HAVE_ENUMERABLE | DUK_DEFPROP_HAVE_CONFIGURABLE |
+                       DUK_DEFPROP_FORCE;
     if (!(attribute & V8_PROPERTY_ATTRIBUTE_READONLY)) flags |= DUK_DEFPROP_WRITABLE;
     if (!(attribute & V8_PROPERTY_ATTRIBUTE_DONTENUM)) flags |= DUK_DEFPROP_ENUMERABLE;
     if (!(attribute & V8_PROPERTY_ATTRIBUTE_DONTDELETE)) flags |= DUK_DEFPROP_CONFIGURABLE;
@@ -209,17 +214,22 @@ class V8ValueImpl : public CefV8Value {
   CefRefPtr<CefV8Handler> GetFunctionHandler() override {
     return (IsFunction() && handlerId) ? ctx->HandlerById(handlerId) : nullptr;
   }
-  CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments) override {
+  CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object,
+                                        const CefV8ValueList& arguments) override {
     return ExecuteFunctionWithContext(ctx.get(), object, arguments);
   }
-  CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Value> object,
+  CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context,
+                                                   CefRefPtr<CefV8Value> object,
                                                    const CefV8ValueList& arguments) override {
-    if (!IsFunction() || !context || context.get() != static_cast<CefV8Context*>(ctx.get())) return nullptr;
+    if (!IsFunction() || !context || context.get() != static_cast<CefV8Context*>(ctx.get()))
+      return nullptr;
     ContextScope scope(ctx.get());
     if (!PushObject()) return nullptr;
     duk_context* d = ctx->duk();
-    if (object) PushValue(ctx.get(), object);
-    else duk_push_undefined(d);
+    if (object)
+      PushValue(ctx.get(), object);
+    else
+      duk_push_undefined(d);
     for (auto& a : arguments) PushValue(ctx.get(), a);
     CefRefPtr<CefV8Value> result;
     if (duk_pcall_method(d, duk_idx_t(arguments.size())) == DUK_EXEC_SUCCESS) {
@@ -240,9 +250,12 @@ class V8ValueImpl : public CefV8Value {
     duk_context* d = ctx->duk();
     auto f = [pushKey, op](duk_context* dd) -> duk_ret_t {
       pushKey(dd);  // [obj key]
-      if (op == Op::Has) duk_push_boolean(dd, duk_has_prop(dd, -2));
-      else if (op == Op::Delete) duk_push_boolean(dd, duk_del_prop(dd, -2));
-      else duk_get_prop(dd, -2);
+      if (op == Op::Has)
+        duk_push_boolean(dd, duk_has_prop(dd, -2));
+      else if (op == Op::Delete)
+        duk_push_boolean(dd, duk_del_prop(dd, -2));
+      else
+        duk_get_prop(dd, -2);
       return 1;
     };
     bool ok = SafeRun(d, 1, 1, f);
@@ -342,7 +355,8 @@ bool ContextImpl::Exit() {
   return false;
 }
 
-bool ContextImpl::Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) {
+bool ContextImpl::Eval(const CefString& code, CefRefPtr<CefV8Value>& retval,
+                       CefRefPtr<CefV8Exception>& exception) {
   if (!duk_) return false;
   ContextScope scope(this);
   std::string src = Utf8(code.ToWString());
@@ -365,11 +379,13 @@ bool ContextImpl::Run(const std::wstring& code, const std::wstring& name, std::w
   std::string src = Utf8(code);
   std::string file = Utf8(name);
   duk_push_string(duk_, file.c_str());
-  if (duk_pcompile_lstring_filename(duk_, result ? DUK_COMPILE_EVAL : 0, src.data(), src.size()) != 0 ||
+  if (duk_pcompile_lstring_filename(duk_, result ? DUK_COMPILE_EVAL : 0, src.data(), src.size()) !=
+          0 ||
       duk_pcall(duk_, 0) != DUK_EXEC_SUCCESS) {
     if (error) {
       auto e = ErrorAtTop(duk_, name);
-      *error = e->GetMessage().ToWString() + L" (" + name + L":" + std::to_wstring(e->GetLineNumber()) + L")";
+      *error = e->GetMessage().ToWString() + L" (" + name + L":" +
+               std::to_wstring(e->GetLineNumber()) + L")";
     }
     duk_pop(duk_);
     return false;
@@ -403,9 +419,12 @@ CefRefPtr<CefV8Handler> ContextImpl::HandlerById(int id) {
   return it == handlers_.end() ? nullptr : it->second;
 }
 
-int ContextImpl::InvokeHandler(CefRefPtr<CefV8Handler> handler, const std::wstring& name, duk_idx_t thisIdx,
-                               duk_idx_t argIdx, duk_idx_t argCount) {
+int ContextImpl::InvokeHandler(CefRefPtr<CefV8Handler> handler, const std::wstring& name,
+                               duk_idx_t thisIdx, duk_idx_t argIdx, duk_idx_t argCount) {
   if (!handler) return 0;
+  // Not a stop at a boundary but a deliberate translation: an error of the native handler becomes
+  // the page script's exception (as a failed native function does in the engine), so it is kept
+  // here instead of the boundary guard.
   try {
     CefV8ValueList args;
     for (duk_idx_t i = 0; i < argCount; ++i) args.push_back(WrapValue(this, argIdx + i));
@@ -463,8 +482,7 @@ CefRefPtr<CefV8Value> WrapValue(ContextImpl* c, duk_idx_t idx) {
       return v;
     case DUK_TYPE_OBJECT:
     case DUK_TYPE_LIGHTFUNC:
-    case DUK_TYPE_BUFFER:
-      break;
+    case DUK_TYPE_BUFFER: break;
     default: return new V8ValueImpl(V8ValueImpl::kUndefined);
   }
   duk_get_global_string(d, "Date");
@@ -568,7 +586,7 @@ CefRefPtr<CefV8Value> NewFunction(const CefString& name, CefRefPtr<CefV8Handler>
   if (!c || !c->IsValid() || !handler) return nullptr;
   duk_context* d = c->duk();
   std::string n = Utf8(name.ToWString());
-  duk_push_c_function(d, FunctionTrampoline, DUK_VARARGS);
+  duk_push_c_function(d, GuardedNative<FunctionTrampoline>, DUK_VARARGS);
   duk_push_int(d, c->AddHandler(handler));
   duk_put_prop_string(d, -2, kHandlerId);
   duk_push_string(d, n.c_str());

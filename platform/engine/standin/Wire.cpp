@@ -44,7 +44,9 @@ void PutValue(std::string& out, CefValueType type, Get& get) {
     }
     case VTYPE_DICTIONARY: PutDict(out, get.Dict()); break;
     case VTYPE_LIST: PutList(out, get.List()); break;
-    default: break;
+    // An entry never set (a list with a hole) travels as null, as the engine keeps it; a type
+    // byte the reader does not know would end the whole pipe.
+    default: out.back() = char(VTYPE_NULL); break;
   }
 }
 

@@ -99,15 +99,15 @@ void ChunkWriter::Write() {
     busy_ = true;
     guard.unlock();
 
+    // After a failure the rest is only given back. A chunk whose writing throws (no memory)
+    // fails the transfer like a failed write, and its buffer still goes back, so the reading
+    // thread never waits for it forever.
     std::wstring error;
     DWORD written = 0;
-    if (!failed) {  // after a failure the rest is only given back
-      if (!::WriteFile(file_, chunk.buffer->data(), DWORD(chunk.size), &written, nullptr)) {
-        error = L"写文件失败:" + SystemMessage(::GetLastError());
-      } else if (written != chunk.size) {
-        error = L"期待写入[" + std::to_wstring(chunk.size) + L"]与实际写入[" +
-                std::to_wstring(written) + L"]大小不一致！";
-      }
+    if (!failed && !win::GuardedVoid("ChunkWriter", [&] {
+          error = WriteChunk(*chunk.buffer, chunk.size, written);
+        })) {
+      error = L"写文件失败";
     }
 
     guard.lock();
@@ -117,6 +117,17 @@ void ChunkWriter::Write() {
     busy_ = false;
     changed_.notify_all();
   }
+}
+
+std::wstring ChunkWriter::WriteChunk(const std::vector<char>& buffer, size_t size, DWORD& written) {
+  if (!::WriteFile(file_, buffer.data(), DWORD(size), &written, nullptr)) {
+    return L"写文件失败:" + SystemMessage(::GetLastError());
+  }
+  if (written != size) {
+    return L"期待写入[" + std::to_wstring(size) + L"]与实际写入[" + std::to_wstring(written) +
+           L"]大小不一致！";
+  }
+  return {};
 }
 
 void ChunkWriter::Flush() {

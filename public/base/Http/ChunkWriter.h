@@ -51,7 +51,9 @@ class ChunkWriter {
     std::vector<char>* buffer;
     size_t size;
   };
-  void Write();                     // writer thread
+  void Write();  // writer thread
+  // Writes one chunk; "" or the error text. Thread: the writer.
+  std::wstring WriteChunk(const std::vector<char>& buffer, size_t size, DWORD& written);
   void Flush();                     // flushing thread
   void Failed(std::wstring error);  // with lock_ held
 

@@ -30,13 +30,23 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 bool WriteFileAtomic(const std::wstring& path, std::string_view bytes) {
+  return WriteFileAtomic(path, [bytes](const AtomicFileSink& sink) { return sink(bytes); });
+}
+
+bool WriteFileAtomic(const std::wstring& path,
+                     const std::function<bool(const AtomicFileSink& sink)>& produce) {
   const std::wstring temporary = TemporaryNameFor(path);
   bool written = false;
   {
     UniqueFile file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
-    written = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    bool piecesWritten = true;
+    const AtomicFileSink sink = [&](std::string_view piece) {
+      piecesWritten = piecesWritten && WriteAll(file.get(), piece);
+      return piecesWritten;
+    };
+    written = produce(sink) && piecesWritten && ::FlushFileBuffers(file.get());
   }
   if (written && ::MoveFileExW(temporary.c_str(), path.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

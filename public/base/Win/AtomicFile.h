@@ -5,6 +5,7 @@
 // temporary file beside the target, flushes it, and replaces the target with one
 // MoveFileEx(REPLACE_EXISTING | WRITE_THROUGH): a reader sees the old content or the new, never a
 // mix. Any thread; two writers of one target leave one of the two contents whole.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,12 @@ namespace win {
 // cannot be written or the target cannot be replaced; the target is then unchanged and the
 // temporary file removed.
 bool WriteFileAtomic(const std::wstring& path, std::string_view bytes);
+
+// The same for content made piece by piece (large bodies need not be held whole): `produce`
+// hands each piece to the sink, which answers false once a write failed; `produce` answers false
+// to give up (the target then stays unchanged as well).
+using AtomicFileSink = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomic(const std::wstring& path,
+                     const std::function<bool(const AtomicFileSink& sink)>& produce);
 
 }  // namespace win

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 
+#include "Win/Ansi.h"
 #include "Win/DayLog.h"
 
 namespace win {
@@ -11,6 +12,10 @@ namespace {
 void DayLogSink(const std::string& line) { WriteLogMsg(line); }
 
 std::atomic<BoundaryLogSink> gSink{&DayLogSink};
+
+bool EndsWithColon(std::string_view text) {
+  return text.ends_with(':') || text.ends_with("\xEF\xBC\x9A");  // "：" in UTF-8
+}
 
 }  // namespace
 
@@ -26,7 +31,10 @@ void ReportBoundaryException(const char* where) noexcept {
     } catch (...) {
       what = "unknown exception";
     }
-    gSink.load()(std::string(where ? where : "?") + ": " + what);
+    const std::string_view place = where ? where : "?";
+    std::string line = Utf8ToAnsi(place);
+    if (!EndsWithColon(place)) line += ": ";
+    gSink.load()(line + what);
   } catch (...) {
     // Logging itself failed (no memory, no disk): nothing more can be done at a boundary.
   }

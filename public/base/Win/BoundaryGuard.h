@@ -16,7 +16,10 @@ namespace win {
 using BoundaryLogSink = void (*)(const std::string& line);
 void SetBoundaryLogSink(BoundaryLogSink sink);
 
-// Logs "<where>: <what>" for the exception being handled. Only inside a catch block.
+// Logs "<where>: <what>" for the exception being handled ("unknown exception" for one that is not
+// a std::exception). A `where` that ends with a colon (':' or the full-width '：') is the whole
+// prefix of the line: "Error:" gives "Error:<what>". `where` is source text (UTF-8); it is logged
+// in the system code page. Only inside a catch block.
 void ReportBoundaryException(const char* where) noexcept;
 
 // Runs body(); on any exception logs it and returns `failed`.

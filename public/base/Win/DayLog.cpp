@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 #include "Text/PathText.h"
@@ -47,41 +49,51 @@ void PurgeOldFiles(std::wstring_view tag, const SYSTEMTIME& now) {
   }
 }
 
+// How many log files' locks are kept open (a process writes a few files a day).
+constexpr size_t kKeptLocks = 8;
+
+// The named lock of one log file, kept open for later lines: making a kernel object for every
+// line costs more than the line itself. Any thread.
+std::shared_ptr<win::UniqueHandle> FileLockOf(const std::wstring& path) {
+  // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
+  std::uint32_t hash = 2166136261u;
+  for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
+  static std::mutex cacheMutex;
+  static std::deque<std::pair<std::uint32_t, std::shared_ptr<win::UniqueHandle>>> cache;
+  std::lock_guard lock(cacheMutex);
+  for (auto& [key, handle] : cache) {
+    if (key == hash) return handle;
+  }
+  wchar_t name[48];
+  swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
+  auto handle = std::make_shared<win::UniqueHandle>(::CreateMutexW(nullptr, FALSE, name));
+  cache.emplace_back(hash, handle);
+  if (cache.size() > kKeptLocks) cache.pop_front();
+  return handle;
+}
+
 // Serialises the writers of one log file across threads and processes. Append-only access
 // alone is atomic on Windows, but not where the end of file is looked up before the write (Wine,
 // some network redirectors): there two writers can land on the same offset and one line is lost.
 class AppendLock {
  public:
-  explicit AppendLock(const std::wstring& path) {
-    // Kernel object names cannot hold backslashes: name the lock after a hash of the path.
-    std::uint32_t hash = 2166136261u;
-    for (wchar_t c : path) hash = (hash ^ std::uint32_t(text::WideLower(c))) * 16777619u;
-    wchar_t name[48];
-    swprintf(name, 48, L"Quillon_DayLog_%08X", hash);
-    mutex_.reset(::CreateMutexW(nullptr, FALSE, name));
-    if (mutex_) {
-      const DWORD r = ::WaitForSingleObject(mutex_.get(), 5000);
+  explicit AppendLock(const std::wstring& path) : mutex_(FileLockOf(path)) {
+    if (*mutex_) {
+      const DWORD r = ::WaitForSingleObject(mutex_->get(), 5000);
       // An abandoned lock (a writer died) is ours now; on a time-out write unlocked.
       held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
   }
   ~AppendLock() {
-    if (held_) ::ReleaseMutex(mutex_.get());
+    if (held_) ::ReleaseMutex(mutex_->get());
   }
   AppendLock(const AppendLock&) = delete;
   AppendLock& operator=(const AppendLock&) = delete;
 
  private:
-  win::UniqueHandle mutex_;
+  std::shared_ptr<win::UniqueHandle> mutex_;
   bool held_ = false;
 };
-
-win::UniqueFile OpenForAppend(const std::wstring& path) {
-  // Append-only access: every write lands at the current end of file.
-  return win::UniqueFile(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
 
 // The unit's initialisation: the folder exists from the moment the module is loaded.
 [[maybe_unused]] const bool g_folderCreated = win::CreateFolderTree(DayLogFolder());
@@ -89,7 +101,8 @@ win::UniqueFile OpenForAppend(const std::wstring& path) {
 }  // namespace
 
 std::wstring GetModuleDir() {
-  return win::FolderOf(win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
+  return win::FolderOf(
+      win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
 }
 
 std::wstring DayLogFolder() { return GetModuleDir() + L"Temp"; }
@@ -110,29 +123,47 @@ void WriteLogMsgW(std::wstring_view text, std::wstring_view tag) {
   WriteLogMsgTo(win::WideToAnsi(text), tag);
 }
 
-void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
+std::string DayLogLine(const SYSTEMTIME& now, std::string_view ansiText) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u: ", now.wYear,
-                now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u: ", now.wYear, now.wMonth,
+                now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
   std::string line = stamp;
   line.append(ansiText);
   line += "\r\n";
+  return line;
+}
+
+std::wstring DayLogFileOfToday(std::wstring_view tag, const SYSTEMTIME& now) {
+  return DayLogFile(tag, FormatDate(now));
+}
+
+DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes) {
+  AppendLock lock(path);
+  // Append-only access: every write lands at the current end of file.
+  win::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return ::GetLastError();
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr)) {
+    return ::GetLastError();
+  }
+  return ERROR_SUCCESS;
+}
+
+void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  const std::string line = DayLogLine(now, ansiText);
 
   if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
 
-  const std::wstring path = DayLogFile(tag, FormatDate(now));
-  AppendLock lock(path);
-  win::UniqueFile file = OpenForAppend(path);
-  if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+  const std::wstring path = DayLogFileOfToday(tag, now);
+  if (AppendLogBytes(path, line) == ERROR_PATH_NOT_FOUND) {
     // The "Temp" folder was deleted while the process ran: make it again.
     win::CreateFolderTree(DayLogFolder());
-    file = OpenForAppend(path);
+    AppendLogBytes(path, line);  // the day log never reports failures
   }
-  if (!file) return;  // the day log never reports failures
-  DWORD written = 0;
-  ::WriteFile(file.get(), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
 void LogWithProcessTimes(std::string_view ansiText) {

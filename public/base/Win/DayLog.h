@@ -1,9 +1,12 @@
 #pragma once
 // The day log: one line "YYYY-MM-DD HH:MM:SS.zzz: text" CR LF per call, appended to
-// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. Every call opens,
-// appends and closes; lines of several threads and processes interleave but none is lost.
+// "<module folder>Temp\Quillon_<tag>[YYYY-MM-DD].log" in the system code page. The file stays
+// open between calls (opened again after a second, so a deleted file is made again); lines of
+// several threads and processes interleave under a lock of the file, but none is lost.
 // The first call of a process deletes that tag's files dated 7 to 14 days back.
 // Any thread may call.
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -22,3 +25,12 @@ std::wstring GetModuleDir();
 std::wstring DayLogFolder();
 // The day-log file of a tag for a date "YYYY-MM-DD".
 std::wstring DayLogFile(std::wstring_view tag, std::wstring_view date);
+std::wstring DayLogFileOfToday(std::wstring_view tag, const SYSTEMTIME& now);
+// "YYYY-MM-DD HH:MM:SS.zzz: " + text + CR LF.
+std::string DayLogLine(const SYSTEMTIME& now, std::string_view ansiText);
+
+// Appends bytes to a log file in one write (created when missing, never its folder): the file
+// is opened for appending only, and writers of the same file in every thread and process take
+// turns through a named lock, so concurrent lines never overwrite each other. Answers
+// ERROR_SUCCESS or the system's error code.
+DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes);

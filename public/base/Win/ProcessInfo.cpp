@@ -1,8 +1,19 @@
 #include "Win/ProcessInfo.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
+#include "Win/Ansi.h"
 #include "Win/Handle.h"
+
+namespace {
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/:");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 std::wstring ProcessIdToExePath(DWORD processId) {
   win::UniqueHandle process(
@@ -11,6 +22,25 @@ std::wstring ProcessIdToExePath(DWORD processId) {
   wchar_t path[MAX_PATH] = {};
   const DWORD n = ::GetModuleFileNameExW(process.get(), nullptr, path, MAX_PATH);
   return std::wstring(path, n);
+}
+
+bool FindProcessByExePath(const std::wstring& path, DWORD& processId) {
+  processId = 0;
+  const std::wstring fileName = FileNameOf(path);
+  // A snapshot handle is invalid as INVALID_HANDLE_VALUE, like a file handle.
+  win::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (!win::WideEqualsNoCase(FileNameOf(entry.szExeFile), fileName)) continue;
+    if (win::WideEqualsNoCase(ProcessIdToExePath(entry.th32ProcessID), path)) {
+      processId = entry.th32ProcessID;
+      return true;
+    }
+  }
+  return false;
 }
 
 std::wstring GetUILanguageName() {

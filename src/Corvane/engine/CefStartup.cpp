@@ -3,12 +3,16 @@
 #include "CefLibrary.h"
 #include "rules/CefStartupText.h"
 #include "shell/ConfigFiles.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "engine/IeFeatureControl.h"
 #include "shell/Quillon.h"
 #include "rules/StartupParams.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
+#include "native/MainThreadWnd.h"
+#include "native/SchemeState.h"
+#include "native/WebNativeScheme.h"
 
 namespace {
 
@@ -28,7 +32,16 @@ std::wstring ProgramFolder() {
   return program.substr(0, slash + 1);
 }
 
-void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {
+// The engine calls the hooks from its own module: an error is logged there and the start-up goes
+// on without the hook's additions.
+void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&,
+                                                   CefRefPtr<CefCommandLine> command_line) {
+  win::GuardedVoid("OnBeforeCommandLineProcessing", [&] {
+    if (command_line) AddSwitches(*command_line);
+  });
+}
+
+void TQuillonCefApp::AddSwitches(CefCommandLine& command_line) {
   const std::wstring ini = libraryFolder + L"config.ini";
   std::optional<std::wstring> disableGpu;
   if (win::FileExists(ini)) {
@@ -37,15 +50,17 @@ void TQuillonCefApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<C
   }
   for (auto& [name, value] : CefStartupSwitches(singleProcess, disableGpu, proxyServer)) {
     if (value.empty()) {
-      command_line->AppendSwitch(name);
+      command_line.AppendSwitch(name);
     } else {
-      command_line->AppendSwitchWithValue(name, value);
+      command_line.AppendSwitchWithValue(name, value);
     }
   }
 }
 
 void TQuillonCefApp::OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) {
-  if (registerNativeScheme) registrar->AddCustomScheme("native", false, true, false);
+  win::GuardedVoid("OnRegisterCustomSchemes", [&] {
+    if (registerNativeScheme && registrar) registrar->AddCustomScheme("native", false, true, false);
+  });
 }
 
 TCefEngine& TCefEngine::Instance() {
@@ -56,7 +71,9 @@ TCefEngine& TCefEngine::Instance() {
 bool TCefEngine::InitCefCore(TQuillon& quillon) {
   const TControlParams& cp = quillon.ControlParams;
   const std::wstring libraryFolder = TQuillon::LibraryFolder();
-  try {
+  // Any failure of the start-up (a library that cannot be loaded, the engine's own start-up) is
+  // logged and answered false: the frame object then runs without the engine.
+  return win::Guarded("InitCefCore", false, [&] {
     WriteLogMsgW(L"CurrentProcessId = " + std::to_wstring(GetCurrentProcessId()) + L" laodCEF！");
     settings_.locale = ChooseCefLocale(GetSystemDefaultLangID(), SystemLanguageName());
     win::CreateFolderTree(libraryFolder + L"plugins");
@@ -66,7 +83,8 @@ bool TCefEngine::InitCefCore(TQuillon& quillon) {
     app_->singleProcess = false;
     settings_.browser_subprocess_path = libraryFolder + L"AppSubProc.exe";
     settings_.cache_path = cp.Browser.cache_path;
-    settings_.remote_debugging_port = cp.Browser.remote_debugging_port > 0 ? cp.Browser.remote_debugging_port : 8079;
+    settings_.remote_debugging_port =
+        cp.Browser.remote_debugging_port > 0 ? cp.Browser.remote_debugging_port : 8079;
     app_->renderHandler = renderHandlerFactory_ ? renderHandlerFactory_() : nullptr;
     app_->proxyServer = cp.Browser.proxy_server;
     settings_.ignore_certificate_errors = 1;
@@ -82,16 +100,15 @@ bool TCefEngine::InitCefCore(TQuillon& quillon) {
       webLoginSink_(url);
     }
     return result;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 bool TCefEngine::LoadCefLibrary() {
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
-  const std::wstring path = FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
-                                           [](const std::wstring& p) { return win::FileExists(p); });
+  const std::wstring path =
+      FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
+                     [](const std::wstring& p) { return win::FileExists(p); });
   if (path.empty()) return false;
   if (cef_library::IsLoaded()) return true;
   cef_library::Load(path);
@@ -99,6 +116,24 @@ bool TCefEngine::LoadCefLibrary() {
   if (CefExecuteProcess(args, app_.get()) >= 0) return false;  // a sub-process: its work has ended
   initialized_ = CefInitialize(args, settings_, app_.get());
   return initialized_;
+}
+
+void TCefEngine::RegisterNativeScheme(const std::wstring&) {
+  if (!native::RegisterNativeSchemeFactory())
+    WriteLogMsgW(L"RegisterNativeScheme failed", L"Scheme");
+}
+
+void TCefEngine::InstallNativeSchemeHooks() {
+  native::MakeMainThreadWindow();
+  auto resolver = nativeRootResolver_;
+  native::SetRootPathProvider([resolver](CefRefPtr<CefBrowser> browser) -> std::wstring {
+    CefRefPtr<CefBrowserHost> host = browser ? browser->GetHost() : nullptr;
+    return resolver ? resolver(host ? host->GetWindowHandle() : nullptr) : L"";
+  });
+  // The frame object installs its message-pump step after this; it is looked up at each call.
+  native::SetMessagePump([] {
+    if (const auto& pump = GetQuillon().ProcessMessageHook()) pump();
+  });
 }
 
 void TCefEngine::SetIEFeatureControl() { ::SetIEFeatureControl(); }
@@ -113,4 +148,6 @@ void TCefEngine::Shutdown() {
   cookieManager_ = nullptr;
   initialized_ = false;
   CefShutdown();
+  // The engine's threads have ended: no request runs any more.
+  native::ShutdownNativeScheme();
 }

@@ -14,7 +14,8 @@ class TQuillon;
 // render-process handler. The engine calls the hooks on the start-up path of every process.
 class TQuillonCefApp : public CefApp {
  public:
-  void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) override;
+  void OnBeforeCommandLineProcessing(const CefString& process_type,
+                                     CefRefPtr<CefCommandLine> command_line) override;
   void OnRegisterCustomSchemes(CefRefPtr<CefSchemeRegistrar> registrar) override;
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return renderHandler; }
 
@@ -25,6 +26,7 @@ class TQuillonCefApp : public CefApp {
   CefRefPtr<CefRenderProcessHandler> renderHandler;
 
  private:
+  void AddSwitches(CefCommandLine& command_line);
   IMPLEMENT_REFCOUNTING(TQuillonCefApp)
 };
 
@@ -33,9 +35,12 @@ class TCefEngine : public IEngineStartup {
   static TCefEngine& Instance();
 
   bool InitCefCore(TQuillon& quillon) override;
-  void RegisterNativeScheme(const std::wstring&) override {}
+  // Registers the `native` scheme handler factory for every domain (served on the I/O thread).
+  void RegisterNativeScheme(const std::wstring&) override;
   void SetIEFeatureControl() override;
-  void InstallNativeSchemeHooks() override {}
+  // The hand-off window of the main thread (this thread), the root-path provider and the
+  // message-pump routine of the `native` scheme.
+  void InstallNativeSchemeHooks() override;
   void LoadOfflineBuffer(TQuillon&) override {}
   void FlushCookies() override;
   // The engine library stays loaded after the shutdown: engine objects that the process
@@ -50,8 +55,15 @@ class TCefEngine : public IEngineStartup {
   void SetRenderProcessHandlerFactory(std::function<CefRefPtr<CefRenderProcessHandler>()> factory) {
     renderHandlerFactory_ = std::move(factory);
   }
+  // The root folder of the `native` scheme for a page's host window (set by the library's
+  // wiring point from the windows layer); any thread calls it.
+  void SetNativeRootFolderResolver(std::function<std::wstring(HWND)> resolver) {
+    nativeRootResolver_ = std::move(resolver);
+  }
   // Receives the offline login page URL when a web-login module is bound.
-  void SetWebLoginOfflinePageSink(std::function<void(const std::wstring&)> sink) { webLoginSink_ = std::move(sink); }
+  void SetWebLoginOfflinePageSink(std::function<void(const std::wstring&)> sink) {
+    webLoginSink_ = std::move(sink);
+  }
 
   const CefSettings& Settings() const { return settings_; }
   CefRefPtr<CefCookieManager> CookieManager() const { return cookieManager_; }
@@ -63,6 +75,7 @@ class TCefEngine : public IEngineStartup {
   bool initialized_ = false;  // this process initialised the engine and has not shut it down
   std::function<CefRefPtr<CefRenderProcessHandler>()> renderHandlerFactory_;
   std::function<void(const std::wstring&)> webLoginSink_;
+  std::function<std::wstring(HWND)> nativeRootResolver_;
 };
 
 // The host program's folder (first command-line item) with a trailing backslash.

@@ -1,11 +1,7 @@
 #include "engine/MessageLoopTimer.h"
 
-#include <exception>
-#include <string>
-
 #include "CefApp.h"
-#include "Win/DayLog.h"
-#include "Win/Ansi.h"
+#include "Win/BoundaryGuard.h"
 
 namespace cef_timer {
 namespace {
@@ -38,14 +34,9 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
   struct Clear {
     ~Clear() { g_inWork = false; }
   } clear;  // also on failure
-  try {
-    g_work();
-  } catch (const std::exception& e) {
-    WriteLogMsgW(L"异常 TimerProc CefDoMessageLoopWork ：" + win::AnsiToWide(e.what()));
-  } catch (...) {
-    // Nothing may unwind through the system's timer dispatch.
-    WriteLogMsgW(L"异常 TimerProc CefDoMessageLoopWork");
-  }
+  // Nothing may unwind through the system's timer dispatch: any error is logged as
+  // "异常 TimerProc CefDoMessageLoopWork ：" + its text and the next tick runs again.
+  win::GuardedVoid("异常 TimerProc CefDoMessageLoopWork ：", [] { g_work(); });
 }
 
 }  // namespace cef_timer

@@ -47,7 +47,13 @@ corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainF
         quillon.ControlParams.sMainFestContent = Wide(manifest);
         if (!quillon.initsystem()) return corvane::DBool{0};
         quillon.LoadOfflineBuffer();
-        if (appWindow) InitApplicationWindow(appWindow, mainInstance);
+        // Without the host's window the application icon still reaches the library's own
+        // application window (and with it the tray).
+        if (appWindow) {
+          InitApplicationWindow(appWindow, mainInstance);
+        } else {
+          ApplyApplicationIcon(mainInstance);
+        }
         quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
         return corvane::DBool{1};
       });

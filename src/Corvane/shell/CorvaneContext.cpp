@@ -1,7 +1,10 @@
 #include "shell/CorvaneContext.h"
 
-#include "rules/ValueText.h"
+#include <utility>
+
 #include "Win/Ansi.h"
+#include "Win/BoundaryGuard.h"
+#include "rules/ValueText.h"
 
 namespace corvane {
 namespace {
@@ -9,8 +12,16 @@ namespace {
 const char* Text(const char* p) { return p ? p : ""; }
 
 [[noreturn]] void ThrowIndex(const wchar_t* what, int index, int count) {
-  throw EContextIndexError(win::WideToAnsi(std::wstring(what) + std::to_wstring(index) + L"/" +
-                                           std::to_wstring(count)));
+  throw EContextIndexError(
+      win::WideToAnsi(std::wstring(what) + std::to_wstring(index) + L"/" + std::to_wstring(count)));
+}
+
+// Every method below is called by the host program. An index error reaches it on purpose (the
+// host catches it as its own error; both modules share one C++ runtime); any other error (no
+// memory) is logged and answered with the method's failure value.
+template <typename T, typename F>
+T HostCall(const char* where, T failed, F&& body) {
+  return win::GuardedLettingThrough<EContextIndexError>(where, failed, std::forward<F>(body));
 }
 
 template <typename T>
@@ -23,37 +34,60 @@ ComRef<T> MakeObject() {
 
 ComRef<TControlParamsInf> TControlParamsInf::Create() { return MakeObject<TControlParamsInf>(); }
 
-void TControlParamsInf::Clear() { bag_.Clear(); }
+void TControlParamsInf::Clear() {
+  win::GuardedVoid("TControlParamsInf.Clear", [&] { bag_.Clear(); });
+}
 int TControlParamsInf::SetParamValue(const char* k, const char* v) {
-  bag_.Set(Text(k), Text(v));
-  return 1;
+  return HostCall("TControlParamsInf.SetParamValue", 0, [&] {
+    bag_.Set(Text(k), Text(v));
+    return 1;
+  });
 }
 int TControlParamsInf::SetIntParamValue(const char* k, int v) {
-  bag_.SetInt(Text(k), v);
-  return 1;
+  return HostCall("TControlParamsInf.SetIntParamValue", 0, [&] {
+    bag_.SetInt(Text(k), v);
+    return 1;
+  });
 }
 int TControlParamsInf::SetFloatParamValue(const char* k, double v) {
-  bag_.SetFloat(Text(k), v);
-  return 1;
+  return HostCall("TControlParamsInf.SetFloatParamValue", 0, [&] {
+    bag_.SetFloat(Text(k), v);
+    return 1;
+  });
 }
 int TControlParamsInf::SetBooleanParamValue(const char* k, DBool v) {
-  bag_.SetBool(Text(k), v != 0);
-  return 1;
+  return HostCall("TControlParamsInf.SetBooleanParamValue", 0, [&] {
+    bag_.SetBool(Text(k), v != 0);
+    return 1;
+  });
 }
-const char* TControlParamsInf::GetParamValue(const char* k) { return bag_.Get(Text(k)).c_str(); }
-int TControlParamsInf::GetParamAsInteger(const char* k, int def) { return bag_.GetInt(Text(k), def); }
+const char* TControlParamsInf::GetParamValue(const char* k) {
+  return HostCall("TControlParamsInf.GetParamValue", "", [&] { return bag_.Get(Text(k)).c_str(); });
+}
+int TControlParamsInf::GetParamAsInteger(const char* k, int def) {
+  return HostCall("TControlParamsInf.GetParamAsInteger", def,
+                  [&] { return bag_.GetInt(Text(k), def); });
+}
 double TControlParamsInf::GetParamAsFloat(const char* k, double def) {
-  return bag_.GetFloat(Text(k), def);
+  return HostCall("TControlParamsInf.GetParamAsFloat", def,
+                  [&] { return bag_.GetFloat(Text(k), def); });
 }
 DBool TControlParamsInf::GetParamAsBoolean(const char* k, DBool def) {
-  return bag_.GetBool(Text(k), def != 0) ? 1 : 0;
+  return HostCall("TControlParamsInf.GetParamAsBoolean", def,
+                  [&] { return DBool(bag_.GetBool(Text(k), def != 0) ? 1 : 0); });
 }
-const char* TControlParamsInf::GetAllKeys() { return bag_.AllKeys().c_str(); }
-int TControlParamsInf::GetKeyCount() { return bag_.KeyCount(); }
+const char* TControlParamsInf::GetAllKeys() {
+  return HostCall("TControlParamsInf.GetAllKeys", "", [&] { return bag_.AllKeys().c_str(); });
+}
+int TControlParamsInf::GetKeyCount() {
+  return HostCall("TControlParamsInf.GetKeyCount", 0, [&] { return bag_.KeyCount(); });
+}
 const char* TControlParamsInf::GetKey(int index) {
-  const std::string* key = bag_.KeyAt(index);
-  if (!key) ThrowIndex(L"TCallerParamInf.GetKey 下标越界", index, bag_.KeyCount());
-  return key->c_str();
+  return HostCall("TControlParamsInf.GetKey", "", [&] {
+    const std::string* key = bag_.KeyAt(index);
+    if (!key) ThrowIndex(L"TCallerParamInf.GetKey 下标越界", index, bag_.KeyCount());
+    return key->c_str();
+  });
 }
 
 ComRef<TJsCallerInf> TJsCallerInf::Create() { return MakeObject<TJsCallerInf>(); }
@@ -65,50 +99,72 @@ void TJsCallerInf::SetCall(int callerNo, HWND webId, std::string funName, std::s
   jsonParams_ = std::move(jsonParams);
 }
 
-void TJsCallerInf::Clear() { args_.Clear(); }
+void TJsCallerInf::Clear() {
+  win::GuardedVoid("TJsCallerInf.Clear", [&] { args_.Clear(); });
+}
 int TJsCallerInf::AddParamsText(int type, const char* data) {
-  args_.Add(type, Text(data));
-  return 1;
+  return HostCall("TJsCallerInf.AddParamsText", 0, [&] {
+    args_.Add(type, Text(data));
+    return 1;
+  });
 }
 int TJsCallerInf::AddParamsInt(int type, int value) {
-  args_.Add(type, std::to_string(value));
-  return 1;
+  return HostCall("TJsCallerInf.AddParamsInt", 0, [&] {
+    args_.Add(type, std::to_string(value));
+    return 1;
+  });
 }
 int TJsCallerInf::AddParamsFloat(int type, double value) {
-  args_.Add(type, valtext::FloatToText(value));
-  return 1;
+  return HostCall("TJsCallerInf.AddParamsFloat", 0, [&] {
+    args_.Add(type, valtext::FloatToText(value));
+    return 1;
+  });
 }
 int TJsCallerInf::AddParamsBool(int type, DBool value) {
-  args_.Add(type, value ? "-1" : "0");
-  return 1;
+  return HostCall("TJsCallerInf.AddParamsBool", 0, [&] {
+    args_.Add(type, value ? "-1" : "0");
+    return 1;
+  });
 }
 
 void TJsCallerInf::CheckIndex(int idx) const {
   if (!args_.Valid(idx)) ThrowIndex(L"TJsCallerInf 下标越界", idx, args_.Count());
 }
 const char* TJsCallerInf::GetFunParamValue(int idx) {
-  CheckIndex(idx);
-  return args_.Text(idx).c_str();
+  return HostCall("TJsCallerInf.GetFunParamValue", "", [&] {
+    CheckIndex(idx);
+    return args_.Text(idx).c_str();
+  });
 }
 int TJsCallerInf::GetFunParamType(int idx) {
-  CheckIndex(idx);
-  return args_.Type(idx);
+  return HostCall("TJsCallerInf.GetFunParamType", 0, [&] {
+    CheckIndex(idx);
+    return args_.Type(idx);
+  });
 }
 int TJsCallerInf::GetFunParamAsInteger(int idx, int def) {
-  CheckIndex(idx);
-  return valtext::StrToIntDef(args_.Text(idx), def);
+  return HostCall("TJsCallerInf.GetFunParamAsInteger", def, [&] {
+    CheckIndex(idx);
+    return valtext::StrToIntDef(args_.Text(idx), def);
+  });
 }
 double TJsCallerInf::GetFunParamAsFloat(int idx, double def) {
-  CheckIndex(idx);
-  return valtext::ParseFloat(args_.Text(idx)).value_or(def);
+  return HostCall("TJsCallerInf.GetFunParamAsFloat", def, [&] {
+    CheckIndex(idx);
+    return valtext::ParseFloat(args_.Text(idx)).value_or(def);
+  });
 }
 DBool TJsCallerInf::GetFunParamAsBoolean(int idx, DBool def) {
-  CheckIndex(idx);
-  return valtext::StrToBoolDef(args_.Text(idx), def != 0) ? 1 : 0;
+  return HostCall("TJsCallerInf.GetFunParamAsBoolean", def, [&] {
+    CheckIndex(idx);
+    return DBool(valtext::StrToBoolDef(args_.Text(idx), def != 0) ? 1 : 0);
+  });
 }
 int TJsCallerInf::SetRetData(const char* data) {
-  retData_ = Text(data);
-  return 1;
+  return HostCall("TJsCallerInf.SetRetData", 0, [&] {
+    retData_ = Text(data);
+    return 1;
+  });
 }
 
 TAppcontext::TAppcontext()

@@ -20,13 +20,17 @@ using WebBrowserEventCode = void(__stdcall*)(void* self, HWND sender, void* user
                                              IAppContext* context);
 using TProcWebBrowserEventEx = MethodPointer;
 
-// Builds the method pointer for a C++ handler: the receiver travels in Data.
+// The stdcall entry of a C++ handler: the receiver travels in Data.
+template <typename T, void (T::*Method)(HWND, void*, int, const char*, IAppContext*)>
+void __stdcall EventThunk(void* self, HWND sender, void* user, int type, const char* name,
+                          IAppContext* ctx) {
+  (static_cast<T*>(self)->*Method)(sender, user, type, name, ctx);
+}
+
+// Builds the method pointer for a C++ handler.
 template <typename T, void (T::*Method)(HWND, void*, int, const char*, IAppContext*)>
 TProcWebBrowserEventEx MakeEventHandler(T* receiver) {
-  WebBrowserEventCode thunk = [](void* self, HWND sender, void* user, int type, const char* name,
-                                 IAppContext* ctx) {
-    (static_cast<T*>(self)->*Method)(sender, user, type, name, ctx);
-  };
+  WebBrowserEventCode thunk = &EventThunk<T, Method>;
   return {reinterpret_cast<void*>(thunk), receiver};
 }
 

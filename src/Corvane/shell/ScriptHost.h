@@ -32,8 +32,10 @@ class IScriptManager {
   // Compile clears the messages and fills them; Execute appends one message.
   virtual bool Compile() = 0;
   virtual bool Execute() = 0;
-  // Calls the compiled script function `name(input, output): Integer`. Throws std::runtime_error
-  // "Unable to call <name> in Script" when the script has no such function.
+  // Calls the compiled script function `name(input, output: TTamberkParams): Integer`; the
+  // globals are those the last Execute left. Throws std::runtime_error "Unable to call <name> in
+  // Script" when the script has no such function, and with the run-time message (also appended
+  // to the messages) when the function fails.
   virtual int CallProc(const std::string& name, const ScriptParams& input,
                        ScriptParams& output) = 0;
   // The messages, lines joined by CR LF (ANSI).

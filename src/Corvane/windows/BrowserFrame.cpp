@@ -25,6 +25,7 @@ class TBlankFrame final : public IBrowserFrame {
   void UnRegFun() override {}
   void Focus() override {}
   void Detach() override {}
+  void SetEnabled(bool enabled) override { ::EnableWindow(hwnd_, enabled); }
 
  private:
   HWND hwnd_ = nullptr;

@@ -10,6 +10,7 @@
 #include "shell/HostHandler.h"
 
 class TMainForm;
+class IIeBrowser;
 
 class IBrowserFrame {
  public:
@@ -33,6 +34,15 @@ class IBrowserFrame {
   virtual void Focus() = 0;
   // Detaches the page control before the window goes.
   virtual void Detach() = 0;
+  // The page engine's debug window (the debug buttons of a browser window).
+  virtual void ShowDebugForm() {}
+  // Whether the debug switch is on ("config.ini", [system] Debug=1).
+  virtual bool IsDebugEnable() { return false; }
+  // The Internet Explorer control of a frame with that core, which a page's new IE window is
+  // handed to; nullptr otherwise.
+  virtual IIeBrowser* IeBrowser() { return nullptr; }
+  // Enables or disables the frame's window (a page's modal window disables its opener).
+  virtual void SetEnabled(bool enabled) = 0;
 };
 
 struct BrowserFrameOptions {

@@ -1,14 +1,15 @@
 #include "windows/FrameworkWindows.h"
 
-#include <stdexcept>
-
-#include "shell/AppIcon.h"
-#include "Win/DayLog.h"
-#include "windows/SubBrowser.h"
 #include "Win/Ansi.h"
-#include "windows/WindowServices.h"
-#include "windows/Workbench.h"
+#include "Win/DayLog.h"
 #include "forms/Application.h"
+#include "shell/AppIcon.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/IntfRef.h"
+#include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 
@@ -27,32 +28,31 @@ HINSTANCE LibraryMainInstance() { return gMainInstance; }
 
 HWND InitApplicationWindow(HWND appWindow, HINSTANCE mainInstance) {
   forms::Application().Initialize(appWindow);
+  ApplyApplicationIcon(mainInstance);
+  forms::Application().SetTitle(L"");
+  return forms::Application().Handle();
+}
+
+void ApplyApplicationIcon(HINSTANCE mainInstance) {
   if (!gMainInstance) gMainInstance = mainInstance;
   HICON icon = nullptr;
   if (!Params().ico.empty() && SetAppIcon(Params().ico)) icon = AppIconHandle();
   if (!icon && gMainInstance) icon = ::LoadIconW(gMainInstance, L"MAINICON");
   if (icon) forms::Application().SetIcon(icon);
-  forms::Application().SetTitle(L"");
-  return forms::Application().Handle();
 }
 
 void CreateFrameworkMainWindow(bool bAppSetMainForm) {
   if (!FrameworkMainWindow()) {
-    TMainForm* form = nullptr;
+    TMainForm* form = windows::OpenFrameworkMainWindow(bAppSetMainForm);
     if (bAppSetMainForm) {
-      form = forms::Application().CreateMainForm<TMainForm>();
       const HWND app = forms::Application().Handle();
       ::SetWindowLongPtrW(app, GWL_EXSTYLE,
                           ::GetWindowLongPtrW(app, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
       gMainWindowIsOwnForm = false;
     } else {
-      form = forms::Application().CreateForm<TMainForm>();
       gMainWindowIsOwnForm = true;
     }
     SetFrameworkMainWindow(form);
-    static const int errorLog = forms::Application().OnException.Add(
-        [](const std::string& text) { WriteLogMsg("Error:" + text); });
-    (void)errorLog;
     const RECT r = form->BoundsRect();
     form->SetBounds(r.left, r.top, 0, 0);
   }

@@ -12,6 +12,10 @@
 // Binds the application object to the host's window; sets the application icon; returns the
 // window.
 HWND InitApplicationWindow(HWND appWindow, HINSTANCE mainInstance);
+// The application icon (the configured file, else the main instance's "MAINICON") for the
+// application window, its own or the host's, and so for the tray; sets the library's main
+// instance value while it is still 0. Without a host window the library's own one gets it.
+void ApplyApplicationIcon(HINSTANCE mainInstance);
 // The library's main instance value (set by InitApplicationWindow while it is still 0).
 HINSTANCE LibraryMainInstance();
 // Creates the hidden framework main window when missing (as the application's main form when

@@ -18,11 +18,6 @@ class TQuillonWindowServices final : public IWindowServices {
   int BubbleCnt() override { return int(GetQuillon().PopBubbleCnt()); }
   bool DebugEnabled() override { return IsDebugEnabled(); }
   void RemoveFormName(const std::string& name) override { GetQuillon().DeleteFrom(name); }
-  // No script host is built into the library: every script fails with this message.
-  bool RunScript(TMainForm&, const std::string&, std::string& messages) override {
-    messages = "script host unavailable";
-    return false;
-  }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "windows/LoadingPage.h"
+#include "Win/AtomicFile.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 
@@ -23,14 +24,6 @@ bool ReadWhole(const std::wstring& path, std::string& out) {
   return true;
 }
 
-bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-  win::UniqueFile f(
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  return f && ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
 }  // namespace
 
 std::wstring SaveLoadingPage(const std::wstring& libraryFolder, const std::string& ansiUrl,
@@ -40,7 +33,7 @@ std::wstring SaveLoadingPage(const std::wstring& libraryFolder, const std::strin
   const std::wstring temp = libraryFolder + L"Temp\\";
   win::CreateFolderTree(temp);
   const std::wstring saved = temp + L"Loading_" + stamp + L".html";
-  if (!WriteWhole(saved, FillLoadingPage(page, ansiUrl))) return {};
+  if (!win::WriteFileAtomic(saved, FillLoadingPage(page, ansiUrl))) return {};
   ::CopyFileW((libraryFolder + L"loading.gif").c_str(), (temp + L"loading.gif").c_str(), TRUE);
   return saved;
 }

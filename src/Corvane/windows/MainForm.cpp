@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Win/DayLog.h"
-#include "windows/LoadingPageFile.h"
-#include "rules/QuillonText.h"
-#include "windows/SubBrowser.h"
-#include "windows/RecordRegistry.h"
 #include "Win/Ansi.h"
-#include "windows/Workbench.h"
-#include "windows/WindowServices.h"
+#include "Win/DayLog.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "rules/QuillonText.h"
+#include "shell/ScriptHost.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/LoadingPageFile.h"
+#include "windows/ScopedRecord.h"
+#include "windows/WindowOpener.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 
@@ -174,7 +176,14 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
     SetBounds(-(r.right - r.left + 100), r.top, 0, 0);
   }
   LayoutFrame();
-  Show();
+  // A window made to be shown later stays hidden (a visible one, even off screen and 0 x 0, has a
+  // taskbar button before its page is ready) but is prepared as at its first show: its page
+  // browser is made and its URL loaded. Message 2039 shows it.
+  if (record.bNeedShow) {
+    Show();
+  } else {
+    OnShow();
+  }
 }
 
 void TMainForm::ApplyFrameStyle(const std::string& frameCode) {
@@ -454,7 +463,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
           form->SetWindowState(forms::TWindowState::wsMaximized);
         }
       } else {
-        form = NewSubBrowser(handler, record);
+        form = windows::OpenBrowserWindow(handler, record);
         form->SetPopout(FbSelfIsPopoutForm);
         if (Params().bIsPreRun) form->SetRunMode(RMMutiProcInc);
         form->SetUrl(ansiUrl);
@@ -480,6 +489,42 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
       return true;
     default: return false;
   }
+}
+
+bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record,
+                                      TMainForm** out) {
+  if (page) *page = nullptr;
+  if (out) *out = nullptr;
+  if (::GetCurrentThreadId() != FCurrentThreadID) {
+    // The control's page object belongs to the window's thread: only the window is answered.
+    return showUrlInNewForm("about:blank", record, FOnWebEventEx, out);
+  }
+  TMainForm* form = nullptr;
+  switch (FOpenFormSet.iOpenStat) {
+    case OSNewWindow:
+      form = windows::OpenBrowserWindow(FOnWebEventEx, record);
+      form->SetPopout(FbSelfIsPopoutForm);
+      if (IBrowserFrame* frame = form->getCurrentCef(true)) {
+        frame->CreateBrowser();
+        if (page) *page = frame->IeBrowser();
+      }
+      if (record.bNeedShow) {
+        form->Show();
+      } else {
+        form->Hide();
+      }
+      break;
+    case OSInTAB:
+      SetUrl("");
+      form = this;
+      if (IBrowserFrame* frame = getCurrentCef(true)) {
+        if (page) *page = frame->IeBrowser();
+      }
+      break;
+    default: return false;
+  }
+  if (out) *out = form;
+  return true;
 }
 
 TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
@@ -536,9 +581,13 @@ bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
 }
 
 std::string TMainForm::RunScript(const std::string& script) {
-  std::string messages;
-  if (WindowServices().RunScript(*this, script, messages)) return {};
-  WriteLogMsg(win::WideToAnsi(L"RunScript 执行脚本异常：") + messages + " -> " + script);
+  auto manager = shell::CreateScriptManager(this);
+  manager->SetScript({script});
+  const bool compiled = manager->Compile();
+  if (compiled && manager->Execute()) return {};
+  const std::string messages = manager->sMessage();
+  WriteLogMsg(win::WideToAnsi(compiled ? L"RunScript 执行脚本异常：" : L"RunScript 编译脚本异常：") +
+              messages + " -> " + script);
   return messages.empty() ? std::string("error") : messages;
 }
 
@@ -652,11 +701,6 @@ void TMainForm::OnDestroy() {
   }
   Log(line + L"] END");
   frame_.reset();
-}
-
-TMainForm* TMainForm::NewSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                    const TOpenNewFormSet& record) {
-  return CreateSubBrowser(handler, record);
 }
 
 bool TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -7,43 +7,23 @@
 // thread) unless marked otherwise.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "windows/BrowserFrame.h"
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
-#include "windows/OpenNewFormSet.h"
-#include "rules/OrderList.h"
 #include "Win/Handle.h"
-#include "windows/WindowMessages.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/Timer.h"
-
-// Holds one reference of a context interface.
-template <typename T>
-class IntfRef {
- public:
-  IntfRef() = default;
-  explicit IntfRef(T* p) : p_(p) {
-    if (p_) p_->AddRef();
-  }
-  IntfRef(const IntfRef&) = delete;
-  IntfRef& operator=(const IntfRef&) = delete;
-  ~IntfRef() { reset(); }
-  void reset(T* p = nullptr) {
-    if (p) p->AddRef();
-    if (p_) p_->Release();
-    p_ = p;
-  }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
+#include "rules/OrderList.h"
+#include "shell/ContextIntf.h"
+#include "shell/HostHandler.h"
+#include "windows/BrowserFrame.h"
+#include "windows/IntfRef.h"
+#include "windows/OpenNewFormSet.h"
+#include "windows/WindowMessages.h"
 
 class TMainForm : public forms::TForm {
  public:
@@ -61,6 +41,9 @@ class TMainForm : public forms::TForm {
   // Any thread: from another thread the call is re-sent to the window's thread (2029).
   bool showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormSet& record,
                         corvane::TProcWebBrowserEventEx handler, TMainForm** out);
+  // The same for a page's new window of the Internet Explorer core: *page gets the IE control
+  // that shows it (the new window's, or this window's own for the open state 2).
+  bool showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record, TMainForm** out);
   TMainForm* ForceOpenNewForm(HWND caller, bool bNeedShow, corvane::TProcWebBrowserEventEx handler,
                               bool bUseIE, bool bHidePageControl, bool bHideHeadBar,
                               bool bHideStatusBar, bool bHideToolBar, bool bHideBoard,
@@ -121,6 +104,19 @@ class TMainForm : public forms::TForm {
   void SetParamsUrl(const std::string& url) { FParamsUrl = url; }
   void SetCanPreLoad(bool canPreLoad) { FbCanPreLoad = canPreLoad; }
   bool HeadBarVisible() const;
+  // The window's page data (the page functions Get and Set with the key "Data").
+  const std::string& FormData() const { return FFormData; }
+  void SetFormData(const std::string& data) { FFormData = data; }
+  // The frame of the page that opened this window modally (Quillon.Show); the frame and its
+  // window are disabled while this window shows. Only the handle is used once the window closes.
+  IBrowserFrame* ParentWebForm() const { return FParentWebForm; }
+  void SetParentWebForm(IBrowserFrame* frame) {
+    FParentWebForm = frame;
+    FParentWebFormHd = frame ? frame->Handle() : nullptr;
+  }
+  IAppContext* ModalContext() const { return IModalAppContext.get(); }
+  void SetFormName(const std::string& name) { FFormName = name; }
+  void SetTitleCanChg(bool canChange) { FTitleCanChg = canChange; }
   // Caption buttons, for layout checks.
   forms::TFlatButton& CloseButton() { return *btnClose; }
   forms::TFlatButton& ResizeButton() { return *btnResize; }
@@ -145,9 +141,6 @@ class TMainForm : public forms::TForm {
   void OnClose(forms::TCloseAction& action) override;
   void OnDestroy() override;
   bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-  // Creates a secondary window for showUrlInNewForm (TfrmSubBrowser).
-  virtual TMainForm* NewSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                   const TOpenNewFormSet& record);
   bool IsAppMainForm() const;
   void LayoutButtons();
   void LayoutFrame();
@@ -207,6 +200,9 @@ class TMainForm : public forms::TForm {
   HWND FCreatedHandle = nullptr;
   DWORD FiCloseTime = 0;
   std::string FFormName;
+  std::string FFormData;
+  IBrowserFrame* FParentWebForm = nullptr;
+  HWND FParentWebFormHd = nullptr;
   int iTestCloseCnt = 0;
   int FMinWidth = 0, FMinHeight = 0;
   std::uint8_t FformPostion = 4;

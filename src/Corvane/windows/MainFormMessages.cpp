@@ -1,33 +1,24 @@
 // The private window messages every framework window answers.
+#include <algorithm>
 #include <cstring>
 
+#include "Text/KvList.h"
+#include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileText.h"
-#include "Text/KvList.h"
-#include "windows/MainForm.h"
-#include "Win/ProcessInfo.h"
-#include "windows/RecordRegistry.h"
-#include "Win/Ansi.h"
 #include "Win/ModulePath.h"
-#include "windows/WindowServices.h"
-#include "windows/Workbench.h"
+#include "Win/ProcessInfo.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "windows/SubBrowser.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/MainForm.h"
+#include "windows/MessageMemory.h"
+#include "windows/WindowServices.h"
+#include "windows/WorkbenchApp.h"
 
 namespace {
 
 TControlParams& Params() { return WindowServices().ControlParams(); }
-
-// A registered ANSI text at `address`: read up to its terminator, never past its record.
-bool ReadRegisteredText(const void* address, std::string& out) {
-  const auto size = RegisteredRecordSize(address);
-  if (!size) return false;
-  const char* p = static_cast<const char*>(address);
-  const void* end = std::memchr(p, 0, *size);
-  out.assign(p, end ? static_cast<const char*>(end) : p + *size);
-  return true;
-}
 
 // Wide text from the block, ended by a zero character or the end of the block.
 std::wstring ReadBlockWide(const unsigned char* data, size_t offset) {
@@ -144,17 +135,14 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
 }
 
 LRESULT TMainForm::WmShowUrlInNewForm(WPARAM wp, LPARAM lp) {
-  std::string url;
-  const void* record = reinterpret_cast<const void*>(lp);
-  const auto size = RegisteredRecordSize(record);
-  if (!ReadRegisteredText(reinterpret_cast<const void*>(wp), url) || !size ||
-      *size < sizeof(TOpenNewFormSet)) {
-    return wm::kFailed;
-  }
-  const TOpenNewFormSet rec = ReadOpenNewFormSet(record);
+  const auto url = windows::ReadMessageText(reinterpret_cast<const void*>(wp));
+  const auto record =
+      windows::ReadMessageBytes(reinterpret_cast<const void*>(lp), sizeof(TOpenNewFormSet));
+  if (!url || !record) return wm::kFailed;
+  const TOpenNewFormSet rec = ReadOpenNewFormSet(record->data());
   const auto handler = FOnSubWebEventEx.Code ? FOnSubWebEventEx : FOnWebEventEx;
   TMainForm* form = nullptr;
-  if (!showUrlInNewForm(url, rec, handler, &form) || !form) return wm::kFailed;
+  if (!showUrlInNewForm(*url, rec, handler, &form) || !form) return wm::kFailed;
   return reinterpret_cast<LRESULT>(form);
 }
 
@@ -260,11 +248,11 @@ LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
 
 LRESULT TMainForm::WmNavigate(WPARAM wp, LPARAM lp) {
   if (lp == wm::kNavigateAnsiUrl) {
-    std::string url;
-    if (!ReadRegisteredText(reinterpret_cast<const void*>(wp), url)) return wm::kFailed;
+    const auto url = windows::ReadMessageText(reinterpret_cast<const void*>(wp));
+    if (!url) return wm::kFailed;
     FbCanPreLoad = Params().Browser.EnablePreBuffer;
-    if (url.empty()) return 0;
-    SetUrl(url);
+    if (url->empty()) return 0;
+    SetUrl(*url);
     return wm::kHandled;
   }
   if (lp != wm::kNavigateWideUrl && lp != wm::kNavigateScript) return wm::kHandled;
@@ -328,19 +316,12 @@ LRESULT TMainForm::WmSetOpenState(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT TMainForm::WmRunScript(WPARAM wp, LPARAM lp) {
-  std::string script;
   void* buffer = reinterpret_cast<void*>(lp);
-  const auto bufferSize = RegisteredRecordSize(buffer);
-  if (!ReadRegisteredText(reinterpret_cast<const void*>(wp), script) || !bufferSize) {
-    return wm::kScriptFailed;
-  }
-  const std::string messages = RunScript(script);
+  const auto script = windows::ReadMessageText(reinterpret_cast<const void*>(wp));
+  if (!script || windows::MessageBufferRoom(buffer) == 0) return wm::kScriptFailed;
+  const std::string messages = RunScript(*script);
   if (messages.empty()) return wm::kHandled;
-  if (*bufferSize > 0) {
-    const size_t n = std::min(messages.size(), *bufferSize - 1);
-    std::memcpy(buffer, messages.data(), n);
-    static_cast<char*>(buffer)[n] = 0;
-  }
+  windows::WriteMessageText(buffer, messages);
   return wm::kScriptFailed;
 }
 

@@ -1,12 +1,12 @@
 #include "windows/SubBrowser.h"
 
-#include "shell/AppIcon.h"
+#include <algorithm>
+
 #include "Win/DayLog.h"
-#include "Win/Ansi.h"
 #include "Win/ModulePath.h"
-#include "windows/WindowServices.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "windows/WindowServices.h"
 
 namespace {
 
@@ -102,9 +102,36 @@ void TfrmSubBrowser::OnShow() {
   }
 }
 
+void TfrmSubBrowser::ShowDebugButtons() {
+  if (!frame_ || !pnlHead || !frame_->IsDebugEnable() || btnDebug) return;
+  constexpr int kWidth = 36, kHeight = 18, kTop = 3;
+  auto button = [this](const wchar_t* text, int left) {
+    auto b = std::make_unique<forms::TFlatButton>(pnlHead->Handle());
+    b->SetText(text);
+    b->SetBounds(left, kTop, kWidth, kHeight);
+    b->SetVisible(true);
+    return b;
+  };
+  const int left = std::max(0, int(btnMin->BoundsRect().left) - 3 * (kWidth + 4) - 4);
+  btnDebug = button(L"调试", left);
+  btnRefresh = button(L"刷新", left + kWidth + 4);
+  btnDebugClose = button(L"关闭", left + 2 * (kWidth + 4));
+  btnDebug->OnClick = [this] {
+    if (frame_) frame_->ShowDebugForm();
+  };
+  btnRefresh->OnClick = [this] {
+    if (frame_) frame_->Reload();
+  };
+  btnDebugClose->OnClick = [this] {
+    if (frame_) frame_->SendWindowCloseEvent();
+    CloseButtonClick();
+  };
+}
+
 void TfrmSubBrowser::BringFront(WPARAM wp) {
   if (!IsLiveForm(this)) return;
   if (FRunMode == RMSingleProcInc) pnl_Container->Bevel = false;
+  ShowDebugButtons();
   if (IsCallerBound()) return;
   BringToFront();
   ::SetWindowPos(forms::Application().Handle(), HWND_TOP, 0, 0, 0, 0,
@@ -173,8 +200,19 @@ void TfrmSubBrowser::OnCloseQuery(bool& canClose) {
   if (!IsAppMainForm() && !FbCanClose) canClose = false;
 }
 
+void TfrmSubBrowser::EnableParentWebForm() {
+  // Only the opener's window handle is used: the opener may have gone meanwhile.
+  const HWND opener = FParentWebFormHd;
+  FParentWebForm = nullptr;
+  FParentWebFormHd = nullptr;
+  if (!opener || !::IsWindow(opener)) return;
+  ::EnableWindow(opener, TRUE);
+  ::EnableWindow(::GetAncestor(opener, GA_ROOT), TRUE);
+}
+
 void TfrmSubBrowser::OnClose(forms::TCloseAction& action) {
   TMainForm::OnClose(action);
+  EnableParentWebForm();
   if (IsAppMainForm() && FCnTrayIcon) FCnTrayIcon->SetVisible(false);
   if (bDisableCaFree) {
     WriteLogMsgW(L"关闭窗口-非Cafree方式 执行");
@@ -234,13 +272,4 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     }
     default: return TMainForm::HandleMessage(msg, wp, lp, result);
   }
-}
-
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm) {
-  TfrmSubBrowser* form = asAppMainForm
-                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
-                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
-  form->InitForm(record, handler);
-  return form;
 }

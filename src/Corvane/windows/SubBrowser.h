@@ -3,12 +3,13 @@
 // including the host's main browser window. Adds to TMainForm the tray icon of the application's
 // main form, the close confirmation, minimising to the tray, pop-bubble windows and the messages
 // to a caller window. Main thread only.
+#include <windows.h>
+
 #include <memory>
 
-#include "shell/ContextIntf.h"
-#include "windows/MainForm.h"
 #include "forms/PopupMenu.h"
 #include "forms/TrayIcon.h"
+#include "windows/MainForm.h"
 
 class TfrmSubBrowser : public TMainForm {
  public:
@@ -23,6 +24,11 @@ class TfrmSubBrowser : public TMainForm {
   void SetDisableCaFree(bool disable) { bDisableCaFree = disable; }
   forms::TTrayIcon* TrayIcon() { return FCnTrayIcon.get(); }
   forms::TPopupMenu& PopMenu() { return pmPopMenu; }
+  // The debug buttons "调试", "刷新", "关闭" (nullptr until the debug switch showed them).
+  forms::TFlatButton* DebugButton(int index) {
+    forms::TFlatButton* buttons[] = {btnDebug.get(), btnRefresh.get(), btnDebugClose.get()};
+    return index >= 0 && index < 3 ? buttons[index] : nullptr;
+  }
 
  protected:
   void CreateParams(forms::TCreateParams& params) override;
@@ -37,6 +43,8 @@ class TfrmSubBrowser : public TMainForm {
  private:
   HWND CallerWindow() const;
   void BringFront(WPARAM wp);
+  void ShowDebugButtons();
+  void EnableParentWebForm();
   void TrayBlink();
   void ShowApplication();
 
@@ -49,12 +57,6 @@ class TfrmSubBrowser : public TMainForm {
   bool bTrayBalloonShown = false;
   bool bShowingEmptyIcon = false;
   bool bRegistered = false;
+  // "调试", "刷新", "关闭": shown when the page's debug switch is on.
+  std::unique_ptr<forms::TFlatButton> btnDebug, btnRefresh, btnDebugClose;
 };
-
-// Makes a TfrmSubBrowser from the record and initialises it (as the application's main form when
-// asked).
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm = false);
-// Builds the record from the window options (none: the built-in defaults) and opens the window.
-TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
-                            corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);

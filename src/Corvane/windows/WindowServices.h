@@ -1,7 +1,7 @@
 #pragma once
 // What the framework's windows use of the rest of the library: the start-up parameters, the two
 // cross-process window blocks, cookies and the offline cache, the pop-bubble count, the debug
-// switch, the named forms and the script host. The library's own services sit on the frame
+// switch and the named forms. The library's own services sit on the frame
 // object; a test installs its own (own block names, own parameters). Main thread only.
 #include <string>
 
@@ -27,8 +27,6 @@ class IWindowServices {
   virtual bool DebugEnabled() = 0;
   // Removes a registered form name.
   virtual void RemoveFormName(const std::string& name) = 0;
-  // Compiles and runs a script for the window; false with the messages on failure.
-  virtual bool RunScript(TMainForm& form, const std::string& script, std::string& messages) = 0;
 };
 
 // The installed services; the library installs its own before it makes its first window.

@@ -14,6 +14,8 @@
 #include "shell/Quillon.h"
 #include "TestScheme.h"
 #include "TestSupport.h"
+#include "Win/Ansi.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
 
 using namespace testing_support;
@@ -32,7 +34,8 @@ std::optional<DWORD> RunChildIn(const std::string& test, const ScratchDir& dir) 
 TEST(CefStartup, InitCefCoreStartsTheEngineFoundBesideTheProgram) {
   ScratchDir dir;
   ASSERT_TRUE(CreateDirectoryW((dir / L"CefLib").c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(),
+                        (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
   ASSERT_TRUE(WriteFileBytes(dir / L"config.ini", "[system]\r\ndisable-gpu=0\r\n"));
   EXPECT_EQ(RunChildIn("StartsEngineAndTimerDrivesIt", dir), 0u);
 }
@@ -49,12 +52,16 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
   ASSERT_TRUE(control);
   std::string settings = control->GetSettingsText().ToString();
   std::string folder = CefString(ExeDir()).ToString();
-  for (std::string line : {"browser_subprocess_path=" + folder + "AppSubProc.exe\n", std::string("cache_path=C:\\cachex\n"),
-                           std::string("remote_debugging_port=8079\n"), std::string("ignore_certificate_errors=1\n"),
-                           std::string("single_process=0\n"), std::string("multi_threaded_message_loop=0\n")})
+  for (std::string line :
+       {"browser_subprocess_path=" + folder + "AppSubProc.exe\n",
+        std::string("cache_path=C:\\cachex\n"), std::string("remote_debugging_port=8079\n"),
+        std::string("ignore_certificate_errors=1\n"), std::string("single_process=0\n"),
+        std::string("multi_threaded_message_loop=0\n")})
     EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
   std::string cl = control->GetCommandLineString().ToString();
-  EXPECT_NE(cl.find(" --disable-gpu --disable-web-security --proxy-server=127.0.0.1:3128"), std::string::npos) << cl;
+  EXPECT_NE(cl.find(" --disable-gpu --disable-web-security --proxy-server=127.0.0.1:3128"),
+            std::string::npos)
+      << cl;
   std::vector<CefString> schemes;
   control->GetCustomSchemes(schemes);
   EXPECT_EQ(Texts(schemes), std::vector<std::string>{"native 0 1 0"});
@@ -65,19 +72,22 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
   EXPECT_EQ(control->GetCookieFlushCount(), 1);
 
   // The 10 ms timer alone drives the engine while a client handler lives.
-  CefRegisterSchemeHandlerFactory("page", "", new engine_test::TestSchemeFactory([](auto&, auto&, auto&) {
-                                    return engine_test::Answer{200, "text/html", "<title>timer</title>"};
-                                  }));
+  CefRegisterSchemeHandlerFactory(
+      "page", "", new engine_test::TestSchemeFactory([](auto&, auto&, auto&) {
+        return engine_test::Answer{200, "text/html", "<title>timer</title>"};
+      }));
   CefRefPtr<engine_test::TestClient> client = new engine_test::TestClient;
   cef_timer::ClientHandlerCreated();
   EXPECT_TRUE(cef_timer::TimerRunning());
   CefWindowInfo info;
   info.SetAsPopup(nullptr, "timer");
   info.style &= ~WS_VISIBLE;
-  ASSERT_TRUE(CefBrowserHost::CreateBrowser(info, client.get(), "page://site/", CefBrowserSettings{}));
+  ASSERT_TRUE(
+      CefBrowserHost::CreateBrowser(info, client.get(), "page://site/", CefBrowserSettings{}));
   DWORD start = GetTickCount();
   MSG msg;
-  while (!client->Has("loading 0") && GetTickCount() - start < 15000 && GetMessageW(&msg, nullptr, 0, 0) > 0)
+  while (!client->Has("loading 0") && GetTickCount() - start < 15000 &&
+         GetMessageW(&msg, nullptr, 0, 0) > 0)
     DispatchMessageW(&msg);
   EXPECT_TRUE(client->Has("title timer"));
   cef_timer::ClientHandlerDestroyed();
@@ -89,18 +99,22 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
 TEST(CefStartup, InASubProcessTheEngineDoesItsWorkAndAnswersFalse) {
   ScratchDir dir;
   ASSERT_TRUE(CreateDirectoryW((dir / L"CefLib").c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
-  for (const wchar_t* file : {L"engine_startup_tests.exe", L"libstdc++-6.dll", L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll"})
+  ASSERT_TRUE(CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(),
+                        (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
+  for (const wchar_t* file : {L"engine_startup_tests.exe", L"libstdc++-6.dll",
+                              L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll"})
     ASSERT_TRUE(CopyFileW((ExeDir() + file).c_str(), (dir / file).c_str(), FALSE)) << file;
   // Started as the engine starts its sub-processes: with a process type on the command line.
   std::wstring exe = dir / L"engine_startup_tests.exe";
   std::wstring cmd = L"\"" + exe +
-                     L"\" --gtest_also_run_disabled_tests --gtest_filter=CefStartup.DISABLED_AnswersFalseAsSubProcess"
+                     L"\" --gtest_also_run_disabled_tests "
+                     L"--gtest_filter=CefStartup.DISABLED_AnswersFalseAsSubProcess"
                      L" --type=renderer";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.path().c_str(), &si, &pi));
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             dir.path().c_str(), &si, &pi));
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   ASSERT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
   DWORD code = 1;
@@ -146,32 +160,36 @@ TEST(CefStartup, WrongLibraryIsRefusedAsInvalidVersion) {
 }
 
 TEST(CefStartup, IeFeatureValuesAreWrittenOnceAndKeepExistingOnes) {
-  const std::wstring name = L"corvane_engine_test_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  const std::wstring name =
+      L"corvane_engine_test_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
   const std::wstring base = L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
-  const std::wstring wow = L"Software\\Wow6432Node\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\";
+  const std::wstring wow =
+      L"Software\\Wow6432Node\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\";
   auto read = [&](const std::wstring& key) -> std::optional<DWORD> {
     DWORD v = 0, size = sizeof v;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &v, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str(), RRF_RT_REG_DWORD, nullptr, &v,
+                     &size) != ERROR_SUCCESS)
       return std::nullopt;
     return v;
   };
   // An existing zone-elevation value of the program is never overwritten.
   DWORD zero = 0;
-  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, (base + L"FEATURE_ZONE_ELEVATION").c_str(), name.c_str(), REG_DWORD,
-                            &zero, sizeof zero),
+  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, (base + L"FEATURE_ZONE_ELEVATION").c_str(),
+                            name.c_str(), REG_DWORD, &zero, sizeof zero),
             ERROR_SUCCESS);
   wchar_t version[64] = {};
   DWORD size = sizeof version;
-  RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer", L"Version", RRF_RT_REG_SZ, nullptr,
-               version, &size);
+  RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer", L"Version",
+               RRF_RT_REG_SZ, nullptr, version, &size);
   EXPECT_TRUE(WriteIeFeatureValues(HKEY_LOCAL_MACHINE, name));
   EXPECT_EQ(read(base + L"FEATURE_BROWSER_EMULATION"), IeEmulationValue(version));
   EXPECT_EQ(read(wow + L"FEATURE_BROWSER_EMULATION"), IeEmulationValue(version));
   EXPECT_EQ(read(base + L"FEATURE_ZONE_ELEVATION"), 0u);
   EXPECT_EQ(read(base + L"FEATURE_DISABLE_NAVIGATION_SOUNDS"), 1u);
   EXPECT_FALSE(WriteIeFeatureValues(HKEY_LOCAL_MACHINE, name));  // nothing left to change
-  for (const std::wstring& key : {base + L"FEATURE_BROWSER_EMULATION", wow + L"FEATURE_BROWSER_EMULATION",
-                                  base + L"FEATURE_ZONE_ELEVATION", base + L"FEATURE_DISABLE_NAVIGATION_SOUNDS"})
+  for (const std::wstring& key :
+       {base + L"FEATURE_BROWSER_EMULATION", wow + L"FEATURE_BROWSER_EMULATION",
+        base + L"FEATURE_ZONE_ELEVATION", base + L"FEATURE_DISABLE_NAVIGATION_SOUNDS"})
     RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), name.c_str());
 }
 
@@ -179,6 +197,8 @@ namespace {
 int g_ticks = 0;
 bool g_throw = false;
 bool g_throwOther = false;  // not a std::exception
+std::vector<std::string> g_logged;
+void CollectLine(const std::string& line) { g_logged.push_back(line); }
 void NestedWork() {
   ++g_ticks;
   cef_timer::TimerProc(nullptr, 0, 0, 0);  // a nested tick (modal loop inside the work)
@@ -188,6 +208,7 @@ void NestedWork() {
 }  // namespace
 
 TEST(CefStartup, TimerTickSkipsNestedTicksAndSurvivesFailures) {
+  win::SetBoundaryLogSink(&CollectLine);
   cef_timer::SetLoopWork(&NestedWork);
   cef_timer::TimerProc(nullptr, 0, 0, 0);
   EXPECT_EQ(g_ticks, 0);  // no client handler alive
@@ -205,4 +226,7 @@ TEST(CefStartup, TimerTickSkipsNestedTicksAndSurvivesFailures) {
   cef_timer::ClientHandlerDestroyed();
   EXPECT_EQ(cef_timer::LiveClientHandlers(), 0);
   cef_timer::SetLoopWork(nullptr);
+  win::SetBoundaryLogSink(nullptr);
+  const std::string prefix = win::WideToAnsi(L"异常 TimerProc CefDoMessageLoopWork ：");
+  EXPECT_EQ(g_logged, (std::vector<std::string>{prefix + "boom", prefix + "unknown exception"}));
 }

@@ -28,7 +28,9 @@ void WriteU32(unsigned char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 std::string ReadText(const unsigned char* p) { return reinterpret_cast<const char*>(p); }
 void WriteText(unsigned char* p, const std::string& t) { std::memcpy(p, t.c_str(), t.size() + 1); }
 
-std::string BlockOfParent() { return win::WideToAnsi(testing_support::EnvVar(L"SHELL_TEST_BLOCK")); }
+std::string BlockOfParent() {
+  return win::WideToAnsi(testing_support::EnvVar(L"SHELL_TEST_BLOCK"));
+}
 
 }  // namespace
 
@@ -45,8 +47,9 @@ TEST(ShareMem, TwoProcessesExchangeABlockWithLockAndEvent) {
   block.ReSetKqEvent();
   WriteU32(data, kRequest);
   WriteText(data + kTextOffset, win::WideToAnsi(L"请求"));
-  win::UniqueHandle child(testing_support::StartTestInChild(
-      "ShareMem.DISABLED_AnswerOneRequest", {.env = {{L"SHELL_TEST_BLOCK", win::AnsiToWide(name)}}}));
+  win::UniqueHandle child(
+      testing_support::StartTestInChild("ShareMem.DISABLED_AnswerOneRequest",
+                                        {.env = {{L"SHELL_TEST_BLOCK", win::AnsiToWide(name)}}}));
   ASSERT_TRUE(child);
   ASSERT_TRUE(block.WaitEvent(30000));
   EXPECT_EQ(ReadU32(data), kAnswer);
@@ -54,10 +57,7 @@ TEST(ShareMem, TwoProcessesExchangeABlockWithLockAndEvent) {
   EXPECT_EQ(data[kBusyOffset], 1) << "the child took a lock the requester held";
   block.unLockMap();
 
-  ASSERT_EQ(::WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  ::GetExitCodeProcess(child.get(), &code);
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(testing_support::WaitForChild(child.get(), "ShareMem.DISABLED_AnswerOneRequest"), 0u);
 }
 
 TEST(ShareMem, DISABLED_AnswerOneRequest) {
@@ -76,9 +76,10 @@ TEST(ShareMem, DISABLED_AnswerOneRequest) {
 TEST(ShareMem, MutexOfAnEndedHolderCountsAsAcquired) {
   const std::string name = UniqueName("abandoned");
   TShareMem block(name, false);
-  EXPECT_EQ(testing_support::RunTestInChild(
-                "ShareMem.DISABLED_LockAndEnd", {.env = {{L"SHELL_TEST_BLOCK", win::AnsiToWide(name)}}}),
-            0u);
+  EXPECT_EQ(
+      testing_support::RunTestInChild("ShareMem.DISABLED_LockAndEnd",
+                                      {.env = {{L"SHELL_TEST_BLOCK", win::AnsiToWide(name)}}}),
+      0u);
   ASSERT_TRUE(block.LockMap(30000));
   block.unLockMap();
   ASSERT_TRUE(block.LockMap(0));

@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "windows/FrameworkWindows.h"
-#include "windows/SubBrowser.h"
 #include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "WindowsFixture.h"
-#include "windows/Workbench.h"
+#include "windows/WorkbenchApp.h"
 #include "forms/Application.h"
 
 using testing_support::EnvVar;
@@ -19,28 +18,29 @@ corvane::TProcWebBrowserEventEx Handler() {
   return {reinterpret_cast<void*>(&HostHandler), nullptr};
 }
 
-std::uint32_t AsNumber(HWND h) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h)); }
+std::uint32_t AsNumber(HWND h) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h));
+}
 HWND AsWindow(const std::wstring& text) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::wcstoul(text.c_str(), nullptr, 10)));
+  return reinterpret_cast<HWND>(
+      static_cast<std::uintptr_t>(std::wcstoul(text.c_str(), nullptr, 10)));
 }
 
 // Runs the child case while this thread answers its window messages; the child's exit code.
-DWORD RunChildPumping(const std::string& filter, std::vector<std::pair<std::wstring, std::wstring>> env,
+DWORD RunChildPumping(const std::string& filter,
+                      std::vector<std::pair<std::wstring, std::wstring>> env,
                       const std::function<void(HANDLE)>& whileRunning = nullptr) {
   testing_support::ChildOptions o;
   o.env = std::move(env);
   win::UniqueHandle child(testing_support::StartTestInChild(filter, o));
   if (!child) return 0xDEAD;
-  PumpUntil([&] {
-    if (whileRunning) whileRunning(child.get());
-    return ::WaitForSingleObject(child.get(), 0) == WAIT_OBJECT_0;
-  }, 30000);
-  DWORD code = 0xDEAD;
-  if (::WaitForSingleObject(child.get(), 0) != WAIT_OBJECT_0) {
-    ::TerminateProcess(child.get(), 0xDEAD);
-  }
-  ::GetExitCodeProcess(child.get(), &code);
-  return code;
+  PumpUntil(
+      [&] {
+        if (whileRunning) whileRunning(child.get());
+        return ::WaitForSingleObject(child.get(), 0) == WAIT_OBJECT_0;
+      },
+      30000);
+  return testing_support::WaitForChild(child.get(), filter, 0).value_or(0xDEAD);
 }
 
 class CrossProcessTest : public WindowsTest {};
@@ -67,13 +67,15 @@ TEST(CrossProcessChild, DISABLED_RequestsAWindowAndRegistersAsParent) {
   std::memcpy(rec.frameCode, "B07", 3);
   rec.SetUrl(win::WideToAnsi(L"http://remote/页面"));
   WriteOpenNewFormSet(block.pData(), rec);
-  ASSERT_EQ(::SendMessageW(target, wm::WM_FRAME_OPEN_NEW_BROWSER, 0, LPARAM(::GetCurrentProcessId())),
-            100);
+  ASSERT_EQ(
+      ::SendMessageW(target, wm::WM_FRAME_OPEN_NEW_BROWSER, 0, LPARAM(::GetCurrentProcessId())),
+      100);
   EXPECT_TRUE(block.WaitEvent(0));  // signalled by the answering window
   const TOpenNewFormSet answer = ReadOpenNewFormSet(block.pData());
   EXPECT_EQ(answer.MainFormHd, AsNumber(target));
   EXPECT_NE(answer.BrowserFormHd, 0u);
-  EXPECT_TRUE(::IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.BrowserFormHd))));
+  EXPECT_TRUE(
+      ::IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.BrowserFormHd))));
   EXPECT_EQ(answer.iOpenStat, OSInSelf);
 
   const TProcInfo me{::GetCurrentProcessId(), 4242};
@@ -90,10 +92,10 @@ TEST(CrossProcessChild, DISABLED_RequestsAWindowAndRegistersAsParent) {
 TEST_F(CrossProcessTest, AnotherProcessOpensAWindowThroughTheSharedBlock) {
   CreateFrameworkMainWindow(false);
   TMainForm* main = FrameworkMainWindow();
-  const DWORD code = RunChildPumping(
-      "CrossProcessChild.DISABLED_RequestsAWindowAndRegistersAsParent",
-      {{L"WT_TARGET", std::to_wstring(AsNumber(main->Handle()))},
-       {L"WT_PARENT_PID", std::to_wstring(::GetCurrentProcessId())}});
+  const DWORD code =
+      RunChildPumping("CrossProcessChild.DISABLED_RequestsAWindowAndRegistersAsParent",
+                      {{L"WT_TARGET", std::to_wstring(AsNumber(main->Handle()))},
+                       {L"WT_PARENT_PID", std::to_wstring(::GetCurrentProcessId())}});
   EXPECT_EQ(code, 0u);
   const auto windows = BrowserWindows();
   ASSERT_EQ(windows.size(), 1u);

@@ -50,30 +50,70 @@ TEST(WindowExports, DISABLED_ChildRunsTheLibrarysWindows) {
 }
 
 TEST(WindowExports, TheHostsMainWindowClosingEndsTheProcessWithMinusOne) {
-  const auto code = testing_support::RunTestInChild("WindowExports.DISABLED_ChildRunsTheLibrarysWindows");
+  const auto code =
+      testing_support::RunTestInChild("WindowExports.DISABLED_ChildRunsTheLibrarysWindows");
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0xFFFFFFFFu);
 }
 
+bool ClassExists(HINSTANCE instance, const wchar_t* name) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  return ::GetClassInfoExW(instance, name, &wc) != FALSE;
+}
+
 TEST(WindowExports, DISABLED_ChildUnloadsTheLibraryWithOpenWindows) {
+  const wchar_t* const classes[] = {L"TApplication", L"TMainForm", L"TfrmSubBrowser"};
+  HINSTANCE libraryInstance = nullptr;
   {
     win::UniqueModule dll(::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str()));
     ASSERT_TRUE(dll);
+    libraryInstance = dll.get();
     const auto initWebCore = Export<decltype(&InitWebCore)>(dll.get(), "InitWebCore");
     const auto initMainForm = Export<decltype(&InitMainForm)>(dll.get(), "InitMainForm");
     ASSERT_NE(initWebCore(nullptr, 1, ::GetModuleHandleW(nullptr), "{}"), 0);
     const corvane::TProcWebBrowserEventEx handler{reinterpret_cast<void*>(&HostHandler), nullptr};
     ASSERT_TRUE(initMainForm(1, nullptr, handler, nullptr));
+    // The library's window classes belong to the library, not to the host program.
+    for (const wchar_t* name : classes) {
+      EXPECT_TRUE(ClassExists(libraryInstance, name)) << name;
+      EXPECT_FALSE(ClassExists(::GetModuleHandleW(nullptr), name)) << name;
+    }
   }
-  // The library's windows went with it; nothing of it runs when this thread's windows go.
+  // The library's windows and window classes went with it; nothing of it runs when this
+  // thread's windows go.
+  for (const wchar_t* name : classes) EXPECT_FALSE(ClassExists(libraryInstance, name)) << name;
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
   ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(WindowExports, UnloadingTheLibraryWithOpenWindowsEndsCleanly) {
-  const auto code =
-      testing_support::RunTestInChild("WindowExports.DISABLED_ChildUnloadsTheLibraryWithOpenWindows");
+  const auto code = testing_support::RunTestInChild(
+      "WindowExports.DISABLED_ChildUnloadsTheLibraryWithOpenWindows");
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0u);
+}
+
+// Started without the host's application window (InitWebCore(0, ...)), the library's own
+// application window still takes the configured application icon, which the tray shows too; the
+// tray's blink icon is a resource of the library.
+TEST(WindowExports, DISABLED_ChildStartsWithoutAnApplicationWindow) {
+  win::UniqueModule dll(::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str()));
+  ASSERT_TRUE(dll);
+  const auto initWebCore = Export<decltype(&InitWebCore)>(dll.get(), "InitWebCore");
+  const auto getMainHandle = Export<decltype(&GetMainHandle)>(dll.get(), "GetMainHandle");
+  ASSERT_NE(initWebCore(nullptr, 0, ::GetModuleHandleW(nullptr), R"({"appicon":"test-app.ico"})"),
+            0);
+  const HWND app = ::GetWindow(getMainHandle(), GW_OWNER);
+  ASSERT_TRUE(app);
+  EXPECT_NE(::SendMessageW(app, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_TRUE(::LoadImageW(dll.get(), L"emptyico", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(WindowExports, TheConfiguredIconReachesTheLibrarysOwnApplicationWindow) {
+  EXPECT_EQ(testing_support::RunTestInChild(
+                "WindowExports.DISABLED_ChildStartsWithoutAnApplicationWindow"),
+            0u);
 }

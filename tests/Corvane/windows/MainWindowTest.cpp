@@ -3,7 +3,9 @@
 
 #include "windows/FrameworkWindows.h"
 #include "rules/QuillonText.h"
+#include "windows/CreateWebCorForm.h"
 #include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
 #include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
@@ -21,30 +23,46 @@ class MainWindowTest : public WindowsTest {};
 
 }  // namespace
 
+// Whether the framework main window is the application's main form or not, the main browser
+// window stays hidden (no taskbar button) while its page loads, until 2039 shows it.
 TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
+  for (const bool frameworkWindowIsMainForm : {false, true}) {
+    SCOPED_TRACE(frameworkWindowIsMainForm);
+    ResetFrameworkWindows();
+    frameLog.clear();
+    CreateFrameworkMainWindow(frameworkWindowIsMainForm);
+    services.params.FormParam.iWidth = 640;
+    services.params.FormParam.iHeight = 480;
+    int user = 0;
+    HWND h = OpenMainBrowserWindow(false, &user, Handler());
+    ASSERT_TRUE(h);
+    auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
+    ASSERT_TRUE(form);
+    if (!frameworkWindowIsMainForm) {
+      EXPECT_EQ(form->Handle(), h);
+    }
+    EXPECT_FALSE(::IsWindowVisible(h)) << "hidden before 2039";
+    EXPECT_EQ(CallsOf(h), (std::vector<std::string>{"create", "load:http://index/"}));
+
+    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(h));
+    RECT r;
+    ::GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 480);
+    const RECT work = forms::ScreenWorkArea();
+    EXPECT_EQ(r.left, work.left + (work.right - work.left - 640) / 2);
+  }
+}
+
+TEST_F(MainWindowTest, HandlerWithCodeSetsRunModeAndUserContext) {
   CreateFrameworkMainWindow(false);
-  services.params.FormParam.iWidth = 640;
-  services.params.FormParam.iHeight = 480;
   int user = 0;
   HWND h = OpenMainBrowserWindow(false, &user, Handler());
-  ASSERT_TRUE(h);
   auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
-  ASSERT_TRUE(form);
-  EXPECT_EQ(form->Handle(), h);
+  ASSERT_TRUE(h && form);
   EXPECT_EQ(form->RunMode(), RMAsAppForm);
   EXPECT_EQ(form->UserContext(), &user);
-  RECT r;
-  ::GetWindowRect(h, &r);
-  EXPECT_TRUE(r.right <= 0 || r.right - r.left == 0) << "not on screen before 2039";
-  EXPECT_EQ(CallsOf(h).back(), "load:http://index/");
-
-  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0), 0);
-  EXPECT_TRUE(::IsWindowVisible(h));
-  ::GetWindowRect(h, &r);
-  EXPECT_EQ(r.right - r.left, 640);
-  EXPECT_EQ(r.bottom - r.top, 480);
-  const RECT work = forms::ScreenWorkArea();
-  EXPECT_EQ(r.left, work.left + (work.right - work.left - 640) / 2);
 }
 
 TEST_F(MainWindowTest, HandlerWithoutCodeLeavesRunModeAndUserContext) {
@@ -68,7 +86,8 @@ TEST(MainWindowEnd, DISABLED_ChildClosesItsMainWindow) {
 }
 
 TEST(MainWindowEnd, ClosingTheApplicationsMainFormEndsTheProcessWithMinusOne) {
-  const auto code = testing_support::RunTestInChild("MainWindowEnd.DISABLED_ChildClosesItsMainWindow");
+  const auto code =
+      testing_support::RunTestInChild("MainWindowEnd.DISABLED_ChildClosesItsMainWindow");
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0xFFFFFFFFu);
 }
@@ -80,6 +99,29 @@ TEST_F(MainWindowTest, ClosingTheMainFormSavesCookiesHidesAndEnds) {
   EXPECT_EQ(exitCodes, std::vector<UINT>{UINT(-1)});
   EXPECT_EQ(services.cookieSaves, 1);
   EXPECT_FALSE(::IsWindowVisible(h));
+}
+
+// While pop-bubble windows are open the tray icon blinks: the application's icon alternates with
+// the library's transparent "emptyico"; it is the application's icon again once they are gone.
+TEST_F(MainWindowTest, TheTrayIconBlinksWhilePopBubblesAreOpen) {
+  services.params.iTaskbarICOMode = 0;
+  CreateFrameworkMainWindow(false);
+  OpenMainBrowserWindow(true, nullptr, Handler());
+  auto* main = dynamic_cast<TfrmSubBrowser*>(forms::Application().MainForm());
+  ASSERT_TRUE(main && main->TrayIcon());
+  const HICON appIcon = main->TrayIcon()->Icon();
+  const HICON empty = ::LoadIconW(::GetModuleHandleW(nullptr), L"emptyico");
+  ASSERT_TRUE(empty) << "the library's resource script is linked into this program";
+
+  Options bubble({{"NeedShow", "1"}, {"AsPopBubble", "1"}});
+  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://bubble/", Handler(), &bubble);
+  reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0))->SetAutoCloseTime(0);
+  PumpUntil([&] { return main->TrayIcon()->Icon() == empty; });
+  EXPECT_EQ(main->TrayIcon()->Icon(), empty);
+  PumpUntil([&] { return main->TrayIcon()->Icon() == appIcon; });
+  EXPECT_EQ(main->TrayIcon()->Icon(), appIcon);
+  ::SendMessageW(h, WM_CLOSE, 0, 0);
+  EXPECT_EQ(services.bubbles, 0);
 }
 
 TEST_F(MainWindowTest, CloseConfirmationCancelHidesToTrayWithOneBalloon) {
@@ -132,9 +174,8 @@ TEST_F(MainWindowTest, CaptionButtonSets) {
     bool close, max, min;
     bool minAtMaxPlace;
   } cases[] = {
-      {0, true, true, true, false}, {1, false, false, false, false},
-      {2, true, true, false, false}, {3, true, false, true, true},
-      {4, false, true, true, false}, {5, true, false, false, false},
+      {0, true, true, true, false}, {1, false, false, false, false}, {2, true, true, false, false},
+      {3, true, false, true, true}, {4, false, true, true, false},   {5, true, false, false, false},
   };
   for (const auto& c : cases) {
     form->SetWindowState(forms::TWindowState::wsNormal);
@@ -186,8 +227,8 @@ TEST_F(MainWindowTest, LastSecondaryWindowEndsTheProcessUnlessParentsOrPreRun) {
 }
 
 TEST_F(MainWindowTest, ApplicationAdoptsTheHostWindowWithAnEmptyTitle) {
-  HWND host = ::CreateWindowExW(0, L"STATIC", L"host title", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"host title", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
   EXPECT_EQ(InitApplicationWindow(host, ::GetModuleHandleW(nullptr)), host);
   wchar_t title[32] = L"x";
   ::GetWindowTextW(host, title, 32);
@@ -265,7 +306,8 @@ TEST(LoadingPageFile, ClassRoomWindowsOpenOnTheEscapedLoadingPage) {
   testing_support::WriteFileBytes(dir / L"loading.gif", "GIF89a");
   testing_support::ChildOptions o;
   o.exeCopyDir = dir.path();
-  const auto code = testing_support::RunTestInChild("MainWindowTest.DISABLED_ChildOpensTheLoadingPage", o);
+  const auto code =
+      testing_support::RunTestInChild("MainWindowTest.DISABLED_ChildOpensTheLoadingPage", o);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0u);
 }

@@ -1,10 +1,17 @@
 #include <cstring>
 #include <thread>
 
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "shell/PSScriptMgnt.h"
 #include "windows/FrameworkWindows.h"
-#include "windows/RecordRegistry.h"
+#include "windows/ScopedRecord.h"
+#include "windows/CreateWebCorForm.h"
 #include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
 #include "TestSupport.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
 
@@ -55,12 +62,18 @@ TEST_F(ProtocolTest, SimpleMessagesAnswerTheirResults) {
     LPARAM lp;
     LRESULT result;
   } cases[] = {
-      {wm::WM_FRAME_PING, 0, 0, 100},          {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
-      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},   {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
-      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},      {wm::WM_WEB_FOCUS, 0, 0, 0},
-      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},    {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
-      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},  {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
-      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},   {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
+      {wm::WM_FRAME_PING, 0, 0, 100},
+      {wm::WM_FRAME_ACCEPTED_3028, 0, 0, 0},
+      {wm::WM_FRAME_ACCEPTED_6025, 0, 0, 0},
+      {wm::WM_FRAME_AFTER_RESIZE, 0, 0, 0},
+      {wm::WM_FRAME_CLEAR_TEMP, 0, 0, 0},
+      {wm::WM_WEB_FOCUS, 0, 0, 0},
+      {wm::WM_FRAME_SET_SIZE, 300, 200, 0},
+      {wm::WM_FRAME_SET_BOUNDS, 320, 240, 101},
+      {wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1, 0},
+      {wm::WM_FRAME_MODAL_RESULT, 5, 0, 0},
+      {wm::WM_FRAME_CLOSE_WEB, 12345, 0, 0},
+      {wm::WM_FRAME_AUTO_TEST, 0, 0, 0},
       {wm::WM_FRAME_SET_OPEN_STATE, 1, 0x102, 100},
       {wm::WM_WEB_NAVIGATE, 0, 77, 100},  // unknown kind
   };
@@ -77,6 +90,70 @@ TEST_F(ProtocolTest, SimpleMessagesAnswerTheirResults) {
   const HWND webId = reinterpret_cast<HWND>(::SendMessageW(h, wm::WM_WEB_GET_WEBID, 0, 0));
   EXPECT_TRUE(webId && ::GetAncestor(webId, GA_ROOT) == h);
   EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_PING, 0, 0), 100);
+}
+
+// What the messages that answer only 0 do.
+TEST_F(ProtocolTest, FocusCloseWebAndAutoTestHaveTheirEffects) {
+  // 2037: the page browser takes the keyboard focus.
+  focused.clear();
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_FOCUS, 0, 0), 0);
+  EXPECT_EQ(focused, std::vector<HWND>{h});
+
+  // 6034: the window-close event of the window's own frame, named by its address.
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_CLOSE_WEB, 12345, 0), 0);
+  EXPECT_NE(CallsOf(h).back(), "close-event");
+  const auto frame = reinterpret_cast<WPARAM>(form->getCurrentCef(false));
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_CLOSE_WEB, frame, 0), 0);
+  EXPECT_EQ(CallsOf(h).back(), "close-event");
+
+  // 6029: nothing without the debug switch; with it, each pass of the self test opens the
+  // window's URL in a new window, and the last pass asks whether to go on.
+  const size_t before = Others().size();
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_AUTO_TEST, 0, 0), 0);
+  EXPECT_EQ(Others().size(), before);
+  services.debug = true;
+  services.params.Browser.AutoTestCnt = 2;
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  TMainForm* tested = CreateSubBrowser(Handler(), rec);  // counts its passes from its creation
+  tested->SetUrl("http://auto/");
+  EXPECT_EQ(::SendMessageW(tested->Handle(), wm::WM_FRAME_AUTO_TEST, 0, 0), 0);
+  const std::vector<TMainForm*> afterPass = Others();
+  ASSERT_EQ(afterPass.size(), before + 2);  // `tested` and the window of the pass
+  EXPECT_EQ(afterPass.back()->Url(), "http://auto/");
+  EXPECT_TRUE(questions.empty());
+  questionAnswer = IDABORT;
+  EXPECT_EQ(::SendMessageW(tested->Handle(), wm::WM_FRAME_AUTO_TEST, 0, 0), 0);
+  EXPECT_EQ(questions, std::vector<std::wstring>{L"测试完毕，请选择？"});
+  EXPECT_EQ(Others().size(), before + 2);  // aborted: no further window
+}
+
+TEST(ClearTempChild, DISABLED_ClearsTheLibrarysTempFolderInClassRoomMode) {
+  TestWindowServices services;
+  SetWindowServices(&services);
+  CreateFrameworkMainWindow(false);
+  const HWND main = FrameworkMainHandle();
+  const std::wstring file = GetModuleDir() + L"Temp\\sub\\page.html";
+  ASSERT_TRUE(win::CreateFolderTree(GetModuleDir() + L"Temp\\sub"));
+  ASSERT_TRUE(testing_support::WriteFileBytes(file, "x"));
+  EXPECT_EQ(::SendMessageW(main, wm::WM_FRAME_CLEAR_TEMP, 0, 0), 0);
+  EXPECT_TRUE(win::FileExists(file)) << "only in the class-room mode";
+  services.params.gUserTamberkClassRoom = true;
+  EXPECT_EQ(::SendMessageW(main, wm::WM_FRAME_CLEAR_TEMP, 0, 0), 0);
+  EXPECT_FALSE(win::FileExists(file));
+  EXPECT_FALSE(win::FolderExists(GetModuleDir() + L"Temp\\sub"));
+  ResetFrameworkWindows();
+  SetWindowServices(nullptr);
+}
+
+// 2036 deletes the library's "Temp" folder: run by a copy of the tests in a folder of its own.
+TEST(ProtocolClearTemp, TheClassRoomModeDeletesTheTempFolder) {
+  testing_support::ScratchDir dir;
+  testing_support::ChildOptions options;
+  options.exeCopyDir = dir.path();
+  EXPECT_EQ(testing_support::RunTestInChild(
+                "ClearTempChild.DISABLED_ClearsTheLibrarysTempFolderInClassRoomMode", options),
+            0u);
 }
 
 TEST_F(ProtocolTest, SetOpenStateTogglesRecordFlags) {
@@ -99,21 +176,104 @@ TEST_F(ProtocolTest, ShowHideMovesOffScreenAndBack) {
   EXPECT_EQ(r.left, 10);
 }
 
-TEST_F(ProtocolTest, NavigateTakesRegisteredUrlsOnly) {
+TEST_F(ProtocolTest, NavigateTakesAnAnsiUrlByAddress) {
   const std::string url = "http://nav/";
-  {
-    ScopedRecord reg(url.c_str(), url.size() + 1);
-    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10),
-              100);
-    const std::string empty;
-    ScopedRecord reg2(empty.c_str(), 1);
-    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(empty.c_str()), 10),
-              0);
-  }
+  const std::string empty;
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10), 100);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(empty.c_str()), 10), 0);
   EXPECT_EQ(form->Url(), url);
-  // A stray address (another process's, or freed) is refused, not read.
-  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, 0x12345678, 10), -1);
-  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, reinterpret_cast<WPARAM>(url.c_str()), 10), -1);
+}
+
+namespace {
+
+// The foreign_sender module (ForeignSender.cpp): messages whose addresses point into its memory.
+class ForeignSender {
+ public:
+  ForeignSender()
+      : dll_(::LoadLibraryW((testing_support::ExeDir() + L"foreign_sender.dll").c_str())),
+        send_(reinterpret_cast<Send*>(
+            reinterpret_cast<void*>(::GetProcAddress(dll_.get(), "SendWithOwnMemory@28")))) {}
+  bool Loaded() const { return send_ != nullptr; }
+  LRESULT Text(HWND h, UINT msg, const std::string& text, LPARAM lp) const {
+    return send_(h, msg, text.c_str(), text.size() + 1, nullptr, SIZE_T(lp), nullptr);
+  }
+  LRESULT TextAndBytes(HWND h, UINT msg, const std::string& text, std::string& bytes) const {
+    return send_(h, msg, text.c_str(), text.size() + 1, bytes.data(), bytes.size(), bytes.data());
+  }
+
+ private:
+  using Send = LRESULT __stdcall(HWND, UINT, const void*, SIZE_T, const void*, SIZE_T, void*);
+  win::UniqueModule dll_;
+  Send* send_;
+};
+
+// Pages of this test with a chosen protection, released at the end.
+class Pages {
+ public:
+  Pages(DWORD protect, std::size_t committed = 4096)
+      : base_(static_cast<char*>(::VirtualAlloc(nullptr, 2 * 4096, MEM_RESERVE, PAGE_NOACCESS))) {
+    ::VirtualAlloc(base_, committed, MEM_COMMIT, PAGE_READWRITE);
+    std::memset(base_, 'a', committed);  // no terminator up to the reserved page after it
+    DWORD old = 0;
+    ::VirtualProtect(base_, committed, protect, &old);
+  }
+  ~Pages() { ::VirtualFree(base_, 0, MEM_RELEASE); }
+  WPARAM Address() const { return reinterpret_cast<WPARAM>(base_); }
+
+ private:
+  char* base_;
+};
+
+}  // namespace
+
+// The host program sends 2029, 3030 with LParam 10 and 6036 from its own module, pointing into
+// memory of its own: taken where that memory is readable (writable for the output buffer), read
+// only within it, and refused where it is not.
+TEST_F(ProtocolTest, AddressesOfAnotherModuleAreTakenWithinReadableMemory) {
+  ForeignSender host;
+  ASSERT_TRUE(host.Loaded());
+  EXPECT_EQ(host.Text(h, wm::WM_WEB_NAVIGATE, "http://foreign/", 10), 100);
+  EXPECT_EQ(form->Url(), "http://foreign/");
+
+  form->MutableOpenFormSet().iOpenStat = OSNewWindow;
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.bNeedShow = 1;
+  std::string record(sizeof rec, '\0');
+  WriteOpenNewFormSet(record.data(), rec);
+  const LRESULT opened =
+      host.TextAndBytes(h, wm::WM_FRAME_SHOW_URL_IN_NEW_FORM, "http://foreign-window/", record);
+  ASSERT_NE(opened, wm::kFailed);
+  auto* window = reinterpret_cast<TMainForm*>(opened);
+  ASSERT_TRUE(IsLiveForm(window));
+  EXPECT_EQ(window->Url(), "http://foreign-window/");
+
+  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  struct Reset {
+    ~Reset() { shell::SetScriptManagerFactory(nullptr); }
+  } reset;
+  std::string out(128, '#');
+  EXPECT_EQ(host.TextAndBytes(h, wm::WM_FRAME_RUN_SCRIPT, "begin i := ; end.", out),
+            wm::kScriptFailed);
+  EXPECT_STREQ(out.c_str(), ("[Error] (1:7): Unknown identifier 'i'\r\n" +
+                             win::WideToAnsi(L"编译有错误！")).c_str());
+
+  // A text without terminator is read up to the end of the readable memory, not beyond.
+  const Pages unterminated(PAGE_READONLY);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, unterminated.Address(), 10), 100);
+  EXPECT_EQ(form->Url(), std::string(4096, 'a'));
+  // Addresses that point nowhere readable (or writable, for the output) are refused untouched.
+  const Pages noAccess(PAGE_NOACCESS), readOnly(PAGE_READONLY), reserved(PAGE_NOACCESS, 0);
+  const std::string script = "fail here";
+  for (const WPARAM address : {noAccess.Address(), reserved.Address(), WPARAM(0x1000)}) {
+    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_NAVIGATE, address, 10), wm::kFailed);
+    EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_SHOW_URL_IN_NEW_FORM, address, LPARAM(address)),
+              wm::kFailed);
+    EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, address, LPARAM(out.data())),
+              wm::kScriptFailed);
+  }
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+                           LPARAM(readOnly.Address())),
+            wm::kScriptFailed);
 }
 
 TEST_F(ProtocolTest, NavigateFromTheBlockChecksTheLength) {
@@ -144,25 +304,62 @@ TEST_F(ProtocolTest, MessagesAnswerMinusOneWhenTheBlockCannotBeOpened) {
   EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 0);
 }
 
-TEST_F(ProtocolTest, RunScriptWritesFailuresIntoARegisteredBufferWithinItsSize) {
-  const std::string good = "ok()";
-  const std::string bad = "fail here";
-  char buffer[12];
-  std::memset(buffer, '#', sizeof buffer);
-  ScopedRecord g(good.c_str(), good.size() + 1), b(bad.c_str(), bad.size() + 1);
-  ScopedRecord out(buffer, 8);  // the sender offers 8 bytes
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(good.c_str()),
-                           reinterpret_cast<LPARAM>(buffer)),
-            100);
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()),
-                           reinterpret_cast<LPARAM>(buffer)),
+// 6036 runs the script with the script host: compile errors apart from run-time errors, in the
+// answer buffer (never beyond the size its sender registered) and in the day log.
+TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBuffer) {
+  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  struct Reset {
+    ~Reset() { shell::SetScriptManagerFactory(nullptr); }
+  } reset;
+  const std::string marker = "{" + std::to_string(::GetCurrentProcessId()) + "}";
+  const std::string good = "var i: Integer; begin i := 1; end." + marker;
+  const std::string syntax = "begin i := ; end." + marker;
+  const std::string runtime =
+      "var i: Integer;\r\nbegin\r\n  i := 0;\r\n  i := 1 div i;\r\nend." + marker;
+  ScopedRecord g(good.c_str(), good.size() + 1), s(syntax.c_str(), syntax.size() + 1),
+      r(runtime.c_str(), runtime.size() + 1);
+  char buffer[256];
+  ScopedRecord out(buffer, sizeof buffer);
+  auto send = [&](const std::string& script) {
+    std::memset(buffer, '#', sizeof buffer);
+    return ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+                          reinterpret_cast<LPARAM>(buffer));
+  };
+  EXPECT_EQ(send(good), 100);
+  EXPECT_EQ(buffer[0], '#');
+  EXPECT_EQ(send(syntax), -100);
+  const std::string compileMessages =
+      "[Error] (1:7): Unknown identifier 'i'\r\n" + win::WideToAnsi(L"编译有错误！");
+  EXPECT_EQ(std::string(buffer), compileMessages);
+  EXPECT_EQ(send(runtime), -100);
+  const std::string runMessages = win::WideToAnsi(L"成功编译结束！") +
+                                  "\r\n[Runtime error] (4:10), bytecode(0:0): Division by zero";
+  EXPECT_EQ(std::string(buffer), runMessages);
+
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  wchar_t date[16];
+  swprintf(date, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  const std::string log = testing_support::ReadFileBytes(DayLogFile(L"", date));
+  EXPECT_NE(
+      log.find(win::WideToAnsi(L"RunScript 编译脚本异常：") + compileMessages + " -> " + syntax),
+      std::string::npos);
+  EXPECT_NE(log.find(win::WideToAnsi(L"RunScript 执行脚本异常：") + runMessages + " -> " + runtime),
+            std::string::npos);
+
+  // A sender that registered 8 bytes gets 7 and the terminator; the byte after stays.
+  char small[12];
+  std::memset(small, '#', sizeof small);
+  ScopedRecord smallOut(small, 8);
+  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(syntax.c_str()),
+                           reinterpret_cast<LPARAM>(small)),
             -100);
-  EXPECT_STREQ(buffer, "compile");
-  EXPECT_EQ(buffer[8], '#');
+  EXPECT_STREQ(small, "[Error]");
+  EXPECT_EQ(small[8], '#');
   // Stray addresses: refused without touching memory.
-  EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(bad.c_str()),
-                           0x1000),
-            -100);
+  EXPECT_EQ(
+      ::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(syntax.c_str()), 0x1000),
+      -100);
   EXPECT_EQ(::SendMessageW(h, wm::WM_FRAME_RUN_SCRIPT, 0x1000, reinterpret_cast<LPARAM>(buffer)),
             -100);
 }
@@ -217,8 +414,8 @@ TEST_F(ProtocolTest, CopyDataOpenCommandReadsOnlyTheDeclaredBytes) {
 
 TEST_F(ProtocolTest, CloseFormByRequest) {
   auto open = [&] {
-    TMainForm* f = CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(),
-                                    nullptr);
+    TMainForm* f =
+        CreateWebCorForm(main->Handle(), nullptr, false, "http://c/", Handler(), nullptr);
     EXPECT_FALSE(f->CanClose());
     return f;
   };

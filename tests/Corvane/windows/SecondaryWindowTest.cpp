@@ -1,8 +1,6 @@
 #include <map>
 
-#include "shell/CorvaneContext.h"
 #include "windows/FrameworkWindows.h"
-#include "windows/SubBrowser.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
 
@@ -12,19 +10,6 @@ void __stdcall HostHandler(void*, HWND, void*, int, const char*, IAppContext*) {
 corvane::TProcWebBrowserEventEx Handler() {
   return {reinterpret_cast<void*>(&HostHandler), nullptr};
 }
-
-// A bag of window options of the library's own kind.
-class Options {
- public:
-  explicit Options(const std::map<std::string, std::string>& values)
-      : bag_(corvane::TControlParamsInf::Create()) {
-    for (const auto& [k, v] : values) bag_->SetParamValue(k.c_str(), v.c_str());
-  }
-  IControlParamsInf* operator&() { return bag_.get(); }
-
- private:
-  corvane::ComRef<corvane::TControlParamsInf> bag_;
-};
 
 class SecondaryWindowTest : public WindowsTest {
  protected:
@@ -47,20 +32,38 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
     std::uint8_t hideHead;
   } cases[] = {
       {nullptr, {}, false, RMAsAppForm, 0, 0, false, 1},  // no options: 1024 x 768, hidden
-      {nullptr, {{"NeedShow", "-1"}, {"Width", "640"}, {"Height", "480"}, {"HideHeadBar", "0"}},
-       true, RMAsAppForm, 640, 480, true, 0},
-      {nullptr, {{"NeedShow", "1"}, {"AsPopBubble", "1"}, {"Width", "300"}, {"Height", "200"}},
-       true, RMAsPopBubble, 300, 200, true, 1},
-      {reinterpret_cast<HWND>(1), {{"NeedShow", "1"}, {"Width", "320"}, {"Height", "240"}}, true,
-       RMSingleProcInc, 320, 240, true, 1},
+      {nullptr,
+       {{"NeedShow", "-1"}, {"Width", "640"}, {"Height", "480"}, {"HideHeadBar", "0"}},
+       true,
+       RMAsAppForm,
+       640,
+       480,
+       true,
+       0},
+      {nullptr,
+       {{"NeedShow", "1"}, {"AsPopBubble", "1"}, {"Width", "300"}, {"Height", "200"}},
+       true,
+       RMAsPopBubble,
+       300,
+       200,
+       true,
+       1},
+      {reinterpret_cast<HWND>(1),
+       {{"NeedShow", "1"}, {"Width", "320"}, {"Height", "240"}},
+       true,
+       RMSingleProcInc,
+       320,
+       240,
+       true,
+       1},
   };
   for (const auto& c : cases) {
     Options opts(c.options);
     HWND caller = c.caller ? FrameworkMainHandle() : nullptr;
     HWND h = OpenWebCoreForm(caller, nullptr, false, "http://s/", Handler(),
                              c.useOptions ? &opts : nullptr);
-    auto* f = dynamic_cast<TMainForm*>(reinterpret_cast<forms::TForm*>(
-        ::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0)));
+    auto* f = dynamic_cast<TMainForm*>(
+        reinterpret_cast<forms::TForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0)));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->RunMode(), c.mode);
     EXPECT_EQ(f->OpenFormSet().bHideHeadBar, c.hideHead);
@@ -142,17 +145,15 @@ TEST_F(SecondaryWindowTest, EdgesResizeUnlessFixed) {
   auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
   RECT r;
   ::GetWindowRect(h, &r);
-  auto hit = [&](LONG x, LONG y) {
-    return ::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y));
-  };
+  auto hit = [&](LONG x, LONG y) { return ::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
   struct Case {
     LONG x, y;
     LRESULT code;
   } cases[] = {
-      {r.left + 1, r.top + 1, HTTOPLEFT},         {r.right - 2, r.top + 1, HTTOPRIGHT},
-      {r.left + 1, r.bottom - 2, HTBOTTOMLEFT},   {r.right - 2, r.bottom - 2, HTBOTTOMRIGHT},
-      {r.left + 2, r.top + 100, HTLEFT},          {r.right - 3, r.top + 100, HTRIGHT},
-      {r.left + 100, r.top + 3, HTTOP},           {r.left + 100, r.bottom - 4, HTBOTTOM},
+      {r.left + 1, r.top + 1, HTTOPLEFT},       {r.right - 2, r.top + 1, HTTOPRIGHT},
+      {r.left + 1, r.bottom - 2, HTBOTTOMLEFT}, {r.right - 2, r.bottom - 2, HTBOTTOMRIGHT},
+      {r.left + 2, r.top + 100, HTLEFT},        {r.right - 3, r.top + 100, HTRIGHT},
+      {r.left + 100, r.top + 3, HTTOP},         {r.left + 100, r.bottom - 4, HTBOTTOM},
       {r.left + 100, r.top + 100, HTCLIENT},
   };
   for (const auto& c : cases) EXPECT_EQ(hit(c.x, c.y), c.code) << c.x << "," << c.y;

@@ -17,18 +17,11 @@ TestWindowServices::TestWindowServices(DWORD blockPid)
   params.surl = L"http://index/";
 }
 
-bool TestWindowServices::RunScript(TMainForm&, const std::string& script, std::string& messages) {
-  if (script.rfind("fail", 0) == 0) {
-    messages = "compile error in " + script;
-    return false;
-  }
-  return true;
-}
-
-RecordingFrame::RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log)
-    : form_(o.Form), log_(log) {
-  hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, o.Parent,
-                            nullptr, nullptr, nullptr);
+RecordingFrame::RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log,
+                               std::vector<HWND>* focused)
+    : form_(o.Form), log_(log), focused_(focused) {
+  hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, o.Parent, nullptr,
+                            nullptr, nullptr);
 }
 
 RecordingFrame::~RecordingFrame() { ::DestroyWindow(hwnd_); }
@@ -45,7 +38,7 @@ WindowsTest::WindowsTest()
       }) {
   SetWindowServices(&services);
   SetBrowserFrameFactory([this](const BrowserFrameOptions& o) {
-    return std::make_unique<RecordingFrame>(o, &frameLog);
+    return std::make_unique<RecordingFrame>(o, &frameLog, &focused);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/CorvaneContext.h"
 #include "windows/BrowserFrame.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -30,13 +31,13 @@ class TestWindowServices final : public IWindowServices {
   void AddBubbleCnt() override { ++bubbles; }
   void DecBubbleCnt() override { --bubbles; }
   int BubbleCnt() override { return bubbles; }
-  bool DebugEnabled() override { return false; }
+  bool DebugEnabled() override { return debug; }
   void RemoveFormName(const std::string&) override {}
-  bool RunScript(TMainForm&, const std::string& script, std::string& messages) override;
 
   TControlParams params;
   std::unique_ptr<TShareMem> browserBlock, preRunBlock;
   int cookieSaves = 0, cacheSaves = 0, bubbles = 0;
+  bool debug = false;
 };
 
 // One recording frame per window; the log is shared by all frames of the test.
@@ -47,7 +48,9 @@ struct FrameCall {
 
 class RecordingFrame final : public IBrowserFrame {
  public:
-  RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log);
+  // `focused` receives the window of each frame given the keyboard focus.
+  RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log,
+                 std::vector<HWND>* focused);
   ~RecordingFrame() override;
   HWND Handle() override { return hwnd_; }
   void CreateBrowser() override { Record("create"); }
@@ -57,14 +60,16 @@ class RecordingFrame final : public IBrowserFrame {
   void ExecuteScript(const std::string& s) override { Record("script:" + s); }
   void SendWindowCloseEvent() override { Record("close-event"); }
   void UnRegFun() override {}
-  void Focus() override {}
+  void Focus() override { focused_->push_back(form_->Handle()); }
   void Detach() override {}
+  void SetEnabled(bool enabled) override { Record(enabled ? "enable" : "disable"); }
 
  private:
   void Record(std::string what);
   TMainForm* form_;
   HWND hwnd_;
   std::vector<FrameCall>* log_;
+  std::vector<HWND>* focused_;
 };
 
 class WindowsTest : public ::testing::Test {
@@ -78,6 +83,7 @@ class WindowsTest : public ::testing::Test {
 
   TestWindowServices services;
   std::vector<FrameCall> frameLog;
+  std::vector<HWND> focused;  // windows whose frame was given the focus, in order
   std::vector<UINT> exitCodes;
   std::vector<std::wstring> questions;
   int questionAnswer = IDOK;
@@ -85,6 +91,19 @@ class WindowsTest : public ::testing::Test {
  private:
   forms::ScopedEndProcessHandler endHandler_;
   forms::ScopedMessageBoxHandler boxHandler_;
+};
+
+// A bag of window options of the library's own kind.
+class Options {
+ public:
+  explicit Options(const std::map<std::string, std::string>& values)
+      : bag_(corvane::TControlParamsInf::Create()) {
+    for (const auto& [k, v] : values) bag_->SetParamValue(k.c_str(), v.c_str());
+  }
+  IControlParamsInf* operator&() { return bag_.get(); }
+
+ private:
+  corvane::ComRef<corvane::TControlParamsInf> bag_;
 };
 
 // Sends a message while this thread keeps handling its own messages until `done`.

@@ -17,8 +17,15 @@ class ContinueTask : public CefTask {
 
 class AnswerHandler : public CefResourceHandler {
  public:
-  explicit AnswerHandler(TestSchemeFactory::Responder r) : responder_(std::move(r)) {}
+  AnswerHandler(TestSchemeFactory::Responder r, TestSchemeFactory::RequestResponder rr,
+                CefRefPtr<CefFrame> frame)
+      : responder_(std::move(r)), requestResponder_(std::move(rr)), frame_(frame) {}
   bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) override {
+    if (requestResponder_) {
+      answer_ = requestResponder_(frame_, request);
+      CefPostTask(TID_IO, new ContinueTask(callback));
+      return true;
+    }
     std::string post;
     if (auto pd = request->GetPostData()) {
       CefPostData::ElementVector elements;
@@ -35,7 +42,9 @@ class AnswerHandler : public CefResourceHandler {
   }
   void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
     response->SetStatus(answer_.status);
-    response->SetStatusText(answer_.status == 200 ? "OK" : "Not Found");
+    response->SetStatusText(!answer_.statusText.empty() ? answer_.statusText
+                            : answer_.status == 200     ? "OK"
+                                                        : "Not Found");
     response->SetMimeType(answer_.mime);
     length = int64(answer_.body.size());
   }
@@ -51,6 +60,8 @@ class AnswerHandler : public CefResourceHandler {
 
  private:
   TestSchemeFactory::Responder responder_;
+  TestSchemeFactory::RequestResponder requestResponder_;
+  CefRefPtr<CefFrame> frame_;
   Answer answer_;
   size_t offset_ = 0;
   IMPLEMENT_REFCOUNTING(AnswerHandler)
@@ -58,12 +69,13 @@ class AnswerHandler : public CefResourceHandler {
 
 }  // namespace
 
-CefRefPtr<CefResourceHandler> TestSchemeFactory::Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+CefRefPtr<CefResourceHandler> TestSchemeFactory::Create(CefRefPtr<CefBrowser>,
+                                                        CefRefPtr<CefFrame> frame, const CefString&,
                                                         CefRefPtr<CefRequest> request) {
   ++created;
   if (!CefCurrentlyOn(TID_IO)) ++createdOffIo;
   if (!request) return nullptr;
-  return new AnswerHandler(responder_);
+  return new AnswerHandler(responder_, requestResponder_, frame);
 }
 
 }  // namespace engine_test

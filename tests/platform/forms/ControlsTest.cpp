@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Win/BoundaryGuard.h"
 #include "forms/Application.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
@@ -94,12 +95,17 @@ TEST(TrayIconTest, KeepsHintIconAndBalloonAndRunsMenuItems) {
   EXPECT_EQ(opened, 1);
 }
 
+namespace {
+std::vector<std::string> gBoundaryLines;
+void CollectBoundaryLine(const std::string& line) { gBoundaryLines.push_back(line); }
+}  // namespace
+
 // A handler that throws from a control, the tray icon or a timer must not unwind through the
-// system's message dispatch: the error is reported and the loop goes on.
+// system's message dispatch: the error, of any type, is logged as an unhandled error of the
+// application and the loop goes on.
 TEST_F(ControlsTest, HandlerErrorsAreReportedInsteadOfUnwindingThroughTheSystem) {
-  std::vector<std::string> reported;
-  const int id = Application().OnException.Add(
-      [&](const std::string& text) { reported.push_back(text); });
+  gBoundaryLines.clear();
+  win::SetBoundaryLogSink(&CollectBoundaryLine);
   auto fail = [](const char* what) { return [what] { throw std::runtime_error(what); }; };
 
   TFlatButton button(form->Handle());
@@ -113,6 +119,8 @@ TEST_F(ControlsTest, HandlerErrorsAreReportedInsteadOfUnwindingThroughTheSystem)
   TTrayIcon tray;
   tray.OnClick = fail("tray");
   ::SendMessageW(tray.Handle(), TTrayIcon::kCallbackMessage, 1, WM_LBUTTONUP);
+  tray.OnDblClick = [] { throw 42; };  // not a std::exception
+  ::SendMessageW(tray.Handle(), TTrayIcon::kCallbackMessage, 1, WM_LBUTTONDBLCLK);
   TTimer timer;
   timer.OnTimer = [&] {
     timer.SetEnabled(false);
@@ -121,9 +129,10 @@ TEST_F(ControlsTest, HandlerErrorsAreReportedInsteadOfUnwindingThroughTheSystem)
   timer.SetInterval(10);
   timer.SetEnabled(true);
   while (timer.Enabled()) Application().ProcessMessagesFor(20);
-  Application().OnException.Remove(id);
+  win::SetBoundaryLogSink(nullptr);
 
-  EXPECT_EQ(reported, (std::vector<std::string>{"click", "label", "tray", "timer"}));
+  EXPECT_EQ(gBoundaryLines, (std::vector<std::string>{"Error:click", "Error:label", "Error:tray",
+                                                      "Error:unknown exception", "Error:timer"}));
 }
 
 TEST(WorkAreaTest, LiesWithinTheScreen) {

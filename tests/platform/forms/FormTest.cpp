@@ -157,3 +157,27 @@ TEST_F(FormTest, FormsAreOwnedByTheApplicationWindowOrTheGivenOwner) {
   b->SetOwner(a->Handle());
   EXPECT_EQ(::GetWindow(b->Handle(), GW_OWNER), a->Handle());
 }
+
+// Notes the handle the default processing of each window's last message gets.
+class TLastMessageForm : public TForm {
+ public:
+  explicit TLastMessageForm(HWND* seen) : TForm(L"TLastMessageForm"), seen_(seen) {}
+
+ protected:
+  LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_NCDESTROY) *seen_ = Handle();
+    return TForm::DefaultHandler(msg, wp, lp);
+  }
+
+ private:
+  HWND* seen_;
+};
+
+TEST_F(FormTest, TheLastMessageGetsTheDefaultProcessingWithTheWindowsHandle) {
+  HWND seen = reinterpret_cast<HWND>(1);
+  auto* form = Application().CreateForm<TLastMessageForm>(&seen);
+  const HWND h = form->Handle();
+  ::DestroyWindow(h);
+  EXPECT_EQ(seen, h);
+  EXPECT_EQ(form->Handle(), nullptr);
+}

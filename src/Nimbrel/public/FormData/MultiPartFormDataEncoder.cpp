@@ -8,6 +8,7 @@
 #include "MimeTypeRegistry.h"
 #include "MultipartBody.h"
 #include "Text/Utf.h"
+#include "Win/AtomicFile.h"
 #include "Win/Handle.h"
 
 namespace {
@@ -62,19 +63,17 @@ class MultiPartFormDataEncoder final : public win::ComObject<IMultiPartFormDataE
   }
   void STDMETHODCALLTYPE Reset() override { ResetEncoder(); }
 
+  // The file is replaced whole (a process ending mid-write leaves the previous file, never a cut
+  // one). A member that cannot be read fails the call after the parts before it, which the file
+  // then holds, as a stream would.
   HRESULT STDMETHODCALLTYPE SaveToFile(const std::wstring& fileName) override {
-    win::UniqueFile file(::CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return HRESULT_FROM_WIN32(::GetLastError());
-    HRESULT written = S_OK;
-    const HRESULT body = Write([&](std::string_view bytes) {
-      DWORD n = 0;
-      if (SUCCEEDED(written) &&
-          !::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr)) {
-        written = HRESULT_FROM_WIN32(::GetLastError());
-      }
+    HRESULT body = S_OK;
+    const bool saved = win::WriteFileAtomic(fileName, [&](const win::AtomicFileSink& sink) {
+      bool written = true;
+      body = Write([&](std::string_view bytes) { written = written && sink(bytes); });
+      return written;
     });
-    return FAILED(written) ? written : body;
+    return saved ? body : HRESULT_FROM_WIN32(::GetLastError());
   }
   HRESULT STDMETHODCALLTYPE SaveToStream(IStream* stream) override {
     if (!stream) return E_POINTER;

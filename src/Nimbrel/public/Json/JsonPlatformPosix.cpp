@@ -37,10 +37,24 @@ std::string ReadFileBytes(const std::wstring& fileName) {
   return bytes;
 }
 
+// Whole or not at all, as on Windows: a temporary file beside the target, renamed over it.
 void WriteFileBytes(const std::wstring& fileName, std::string_view bytes) {
-  UniqueStdFile f = Open(fileName, "wb");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-    throw std::system_error(EIO, std::generic_category(), "write failed");
+  const std::wstring temporary = fileName + L".tmp";
+  {
+    UniqueStdFile f = Open(temporary, "wb");
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
+                         std::fflush(f.get()) == 0;
+    if (!written) {
+      f.reset();
+      std::remove(text::WideToUtf8(temporary).c_str());
+      throw std::system_error(EIO, std::generic_category(), "write failed");
+    }
+  }
+  if (std::rename(text::WideToUtf8(temporary).c_str(), text::WideToUtf8(fileName).c_str()) != 0) {
+    const int error = errno;
+    std::remove(text::WideToUtf8(temporary).c_str());
+    throw std::system_error(error, std::generic_category(), "cannot replace file");
+  }
 }
 
 int CompareText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {

@@ -7,6 +7,7 @@
 
 #include "JsonPlatform.h"
 #include "Win/Ansi.h"
+#include "Win/AtomicFile.h"
 #include "Win/Handle.h"
 
 namespace nimbrel::jsonplatform {
@@ -23,8 +24,9 @@ namespace {
 }  // namespace
 
 std::string ReadFileBytes(const std::wstring& fileName) {
-  win::UniqueFile f(::CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile f(::CreateFileW(fileName.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) RaiseLastError("cannot open file");
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(f.get(), &size)) RaiseLastError("cannot read file size");
@@ -38,7 +40,8 @@ std::string ReadFileBytes(const std::wstring& fileName) {
   while (done < bytes.size()) {
     DWORD got = 0;
     const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!::ReadFile(f.get(), bytes.data() + done, want, &got, nullptr)) RaiseLastError("read failed");
+    if (!::ReadFile(f.get(), bytes.data() + done, want, &got, nullptr))
+      RaiseLastError("read failed");
     if (got == 0) break;
     done += got;
   }
@@ -46,22 +49,14 @@ std::string ReadFileBytes(const std::wstring& fileName) {
   return bytes;
 }
 
+// Whole or not at all: a process ending mid-write leaves the previous file, never a cut one.
 void WriteFileBytes(const std::wstring& fileName, std::string_view bytes) {
-  win::UniqueFile f(::CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) RaiseLastError("cannot create file");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!::WriteFile(f.get(), bytes.data() + done, want, &put, nullptr)) RaiseLastError("write failed");
-    done += put;
-  }
+  if (!win::WriteFileAtomic(fileName, bytes)) RaiseLastError("cannot write file");
 }
 
 int CompareText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {
-  const int r = ::CompareStringW(LOCALE_USER_DEFAULT, caseSensitive ? 0 : NORM_IGNORECASE,
-                                 a.data(), int(a.size()), b.data(), int(b.size()));
+  const int r = ::CompareStringW(LOCALE_USER_DEFAULT, caseSensitive ? 0 : NORM_IGNORECASE, a.data(),
+                                 int(a.size()), b.data(), int(b.size()));
   return r == 0 ? 0 : r - CSTR_EQUAL;
 }
 

@@ -1,7 +1,6 @@
 #include "ProcessTools.h"
 
 #include <shellapi.h>
-#include <tlhelp32.h>
 
 #include "Win/ProcessInfo.h"
 #include "Win/Ansi.h"
@@ -48,23 +47,7 @@ std::string GetProcessExePath(DWORD processId) {
 }
 
 bool FindProcessByPath(const std::string& path, DWORD& processId) {
-  processId = 0;
-  const std::wstring widePath = win::AnsiToWide(path);
-  const std::wstring fileName = FileNameOf(widePath);
-  // A snapshot handle is invalid as INVALID_HANDLE_VALUE, like a file handle.
-  win::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return false;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-       more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (!win::WideEqualsNoCase(FileNameOf(entry.szExeFile), fileName)) continue;
-    if (win::WideEqualsNoCase(ProcessIdToExePath(entry.th32ProcessID), widePath)) {
-      processId = entry.th32ProcessID;
-      return true;
-    }
-  }
-  return false;
+  return FindProcessByExePath(win::AnsiToWide(path), processId);
 }
 
 bool SetTokenPrivilege(HANDLE token, const std::string& privilege, bool enable) {

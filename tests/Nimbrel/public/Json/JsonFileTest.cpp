@@ -9,6 +9,7 @@
 #include "Json/JsonIntf.h"
 
 #ifdef _WIN32
+#include "TestSupport.h"
 #include "Win/Handle.h"
 #endif
 
@@ -47,7 +48,10 @@ class JsonFileTest : public ::testing::Test {
 
 TEST_F(JsonFileTest, SaveEncodings) {
   const IJsonObjectPtr o = JsonObjectFromText(L"{\"a\":\"x\"}");
-  struct Case { const wchar_t* encoding; std::string bytes; } cases[] = {
+  struct Case {
+    const wchar_t* encoding;
+    std::string bytes;
+  } cases[] = {
       {L"utf8", "\xEF\xBB\xBF{\"a\":\"x\"}"},
       {L"utf-8", "\xEF\xBB\xBF{\"a\":\"x\"}"},
       {L"unicode", std::string("\xFF\xFE{\0\"\0a\0\"\0:\0\"\0x\0\"\0}\0", 20)},
@@ -74,11 +78,15 @@ TEST_F(JsonFileTest, UnknownEncodingRaisesBeforeTheFileIsTouched) {
 }
 
 TEST_F(JsonFileTest, LoadByByteOrderMarkAndShortFiles) {
-  struct Case { std::string bytes; JsonKind kind; int count; } cases[] = {
+  struct Case {
+    std::string bytes;
+    JsonKind kind;
+    int count;
+  } cases[] = {
       {"\xEF\xBB\xBF{\"a\":1}", jvObject, 1},
-      {"\xFF\xFE", jvNull, 0},   // two bytes are never a byte-order mark
+      {"\xFF\xFE", jvNull, 0},  // two bytes are never a byte-order mark
       {"{}", jvObject, 0},
-      {"", jvObject, 0},         // shorter than 2 characters: the empty object stays
+      {"", jvObject, 0},  // shorter than 2 characters: the empty object stays
       {"[1,2]", jvArray, 2},
   };
   for (const Case& c : cases) {
@@ -109,7 +117,8 @@ TEST_F(JsonFileTest, FileBeyondFourGigabytesIsRefusedNotCut) {
     ASSERT_TRUE(file);
     LARGE_INTEGER end{};
     end.QuadPart = (1LL << 32) + 3;
-    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get()));
+    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) &&
+                ::SetEndOfFile(file.get()));
   }
   EXPECT_THROW(JsonValueFromFile(path), std::system_error);
 }
@@ -122,3 +131,64 @@ TEST_F(JsonFileTest, FileNamesOutsideTheAnsiCodePageWork) {
   a->SaveToFile(path, L"utf8");
   EXPECT_EQ(JsonArrayFromFile(path)->GetString(0), L"\u0e01");
 }
+
+#ifdef _WIN32
+namespace {
+
+// Large enough that a save takes many milliseconds (the window in which a writer in place would
+// leave a cut file).
+IJsonArrayPtr BigArray() {
+  constexpr std::size_t kChars = 8 * 1024 * 1024;
+  const IJsonArrayPtr a = JsonArrayFromText(L"[]");
+  a->AddString(std::wstring(kChars, L'x'));
+  return a;
+}
+
+constexpr char kSaverChild[] = "JsonFileEnd.DISABLED_ChildSavesWithoutEnd";
+
+}  // namespace
+
+TEST(JsonFileEnd, DISABLED_ChildSavesWithoutEnd) {
+  const std::wstring path = testing_support::EnvVar(L"JSON_SAVE_TARGET");
+  const win::UniqueHandle saved(
+      ::OpenEventW(EVENT_MODIFY_STATE, FALSE, testing_support::EnvVar(L"JSON_SAVE_EVENT").c_str()));
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(saved);
+  const IJsonArrayPtr a = BigArray();
+  for (;;) {
+    a->SaveToFile(path, L"");
+    ::SetEvent(saved.get());
+  }
+}
+
+// A process ended in the middle of a save (a crash, the client's own TerminateProcess) leaves the
+// file whole: the save goes to a temporary file that then replaces the target.
+TEST_F(JsonFileTest, ASaveEndedHalfWayLeavesTheFileWhole) {
+  const std::wstring path = Path(L"state.json");
+  BigArray()->SaveToFile(path, L"");
+  const std::string whole = Read(path);
+  const std::wstring eventName = L"JsonFileEnd." + std::to_wstring(::GetCurrentProcessId());
+  const win::UniqueHandle saved(::CreateEventW(nullptr, FALSE, FALSE, eventName.c_str()));
+  testing_support::ChildOptions options;
+  options.env = {{L"JSON_SAVE_TARGET", path}, {L"JSON_SAVE_EVENT", eventName}};
+  const win::UniqueHandle child(testing_support::StartTestInChild(kSaverChild, options));
+  ASSERT_TRUE(child);
+  // The child is ended after its third save, or at once when the file is seen shorter than whole
+  // (a save in place, cut short by the end that follows).
+  int saves = 0;
+  for (int polls = 0; saves < 3 && polls < 60000; ++polls) {
+    if (::WaitForSingleObject(saved.get(), 1) == WAIT_OBJECT_0) ++saves;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+        data.nFileSizeLow < whole.size()) {
+      break;
+    }
+  }
+  ::TerminateProcess(child.get(), 9);
+  ASSERT_EQ(::WaitForSingleObject(child.get(), 30000), WAIT_OBJECT_0);
+  EXPECT_TRUE(testing_support::ChildRanTests(child.get(), kSaverChild));
+  const std::string after = Read(path);
+  EXPECT_EQ(after.size(), whole.size());
+  EXPECT_TRUE(after == whole);
+}
+#endif

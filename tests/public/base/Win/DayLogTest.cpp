@@ -70,9 +70,9 @@ TEST(DayLog, ProcessTimesLineCarriesElapsedAndDelta) {
   LogWithProcessTimes(text0);
   const std::regex line(text0 + R"(\[RT:\d{2,}\.\d{2,3}s,\] \d+ms\r\n)");
   const std::string text = ReadFileBytes(file);
-  EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), line),
-                          std::sregex_iterator()),
-            2);
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()),
+      2);
 }
 
 // Runs in a copy of the test program inside a scratch folder, so its day-log folder is private.
@@ -121,7 +121,8 @@ TEST(DayLog, TempFolderDeletedWhileRunningIsMadeAgain) {
   ChildOptions child;
   child.exeCopyDir = dir.path();
   ASSERT_EQ(RunTestInChild("DayLog.DISABLED_ChildWritesAfterTempFolderIsDeleted", child), 0u);
-  const std::string text = ReadFileBytes(dir.path() + L"Temp\\Quillon_R[" + DateBefore(0) + L"].log");
+  const std::string text =
+      ReadFileBytes(dir.path() + L"Temp\\Quillon_R[" + DateBefore(0) + L"].log");
   EXPECT_NE(text.find(": after delete\r\n"), std::string::npos);
 }
 
@@ -151,13 +152,11 @@ TEST(DayLog, ConcurrentWritersInSeveralProcessesLoseNoLine) {
     children.push_back(h);
   }
   for (HANDLE h : children) {
-    EXPECT_EQ(::WaitForSingleObject(h, 120000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    ::GetExitCodeProcess(h, &code);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(WaitForChild(h, "DayLog.DISABLED_ChildAppendsManyLines", 120000), 0u);
     ::CloseHandle(h);
   }
-  const auto lines = Lines(ReadFileBytes(dir.path() + L"Temp\\Quillon_M[" + DateBefore(0) + L"].log"));
+  const auto lines =
+      Lines(ReadFileBytes(dir.path() + L"Temp\\Quillon_M[" + DateBefore(0) + L"].log"));
   std::set<std::string> seen;
   for (const auto& line : lines) {
     ASSERT_GT(line.size(), 25u);
@@ -167,8 +166,8 @@ TEST(DayLog, ConcurrentWritersInSeveralProcessesLoseNoLine) {
   for (int p = 0; p < kProcesses; ++p) {
     for (int t = 0; t < 2; ++t) {
       for (int i = 0; i < 300; ++i) {
-        const std::string text = "p" + std::to_string(p) + "/" + std::to_string(t) + "/" +
-                                 std::to_string(i);
+        const std::string text =
+            "p" + std::to_string(p) + "/" + std::to_string(t) + "/" + std::to_string(i);
         ASSERT_TRUE(seen.count(text)) << text;
       }
     }

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,4 +22,13 @@ TEST(ProcessInfo, DISABLED_ChildTerminatesItself) {
 
 TEST(ProcessInfo, TerminateSelfEndsWithExitCodeMinusOne) {
   EXPECT_EQ(RunTestInChild("ProcessInfo.DISABLED_ChildTerminatesItself"), 0xFFFFFFFFu);
+}
+
+// The child-process helper of the tests: a filter that runs nothing (gtest then exits 0) fails
+// the calling test instead of passing for it.
+TEST(ChildProcessHelper, AFilterThatRunsNoTestFailsTheCaller) {
+  std::optional<DWORD> code = 0;
+  EXPECT_NONFATAL_FAILURE(code = RunTestInChild("ProcessInfo.DISABLED_NoSuchChild"),
+                          "did not run ProcessInfo.DISABLED_NoSuchChild (it ran: nothing)");
+  EXPECT_FALSE(code.has_value());
 }

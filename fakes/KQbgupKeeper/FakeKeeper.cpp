@@ -1,0 +1,15 @@
+// Test double of "KQbgupKeeper.dll": both entry points answer true and journal their call
+// ("RegisterTamberkbgupIntf|<exe>|<pid>", "UnregisterTamberkbgupIntf|<exe>").
+#include <windows.h>
+
+#include "FakeJournal.h"
+
+extern "C" unsigned char __stdcall RegisterTamberkbgupIntf(const char* exePath, const char* pid) {
+  fakes::Journal({L"RegisterTamberkbgupIntf", fakes::FromAnsi(exePath), fakes::FromAnsi(pid)});
+  return 1;
+}
+
+extern "C" unsigned char __stdcall UnregisterTamberkbgupIntf(const char* exePath) {
+  fakes::Journal({L"UnregisterTamberkbgupIntf", fakes::FromAnsi(exePath)});
+  return 1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The call journal every test double keeps: one line per call, fields joined by "|", appended
+// in UTF-8 to "<module folder>\<module base name>.journal.txt" (KQService.dll writes
+// KQService.journal.txt beside itself; a program copied as ZQEmergency.exe writes
+// ZQEmergency.journal.txt). Tests read the file to check which calls arrived, with which
+// arguments, in which order. Any thread; writers of several processes are serialised by a
+// named mutex (append-only handles are not atomic across processes under Wine).
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace fakes {
+
+// The module that holds the caller's code (the fake DLL or program itself).
+HMODULE ThisModule();
+// Folder of this module with a trailing backslash.
+std::wstring ModuleFolder();
+// Base name of this module without extension ("KQService").
+std::wstring ModuleBaseName();
+
+// Appends one line: the fields joined by "|".
+void Journal(std::initializer_list<std::wstring_view> fields);
+
+// ANSI <-> wide in the system code page, for the ANSI exports of the doubles.
+std::wstring FromAnsi(const char* text);
+std::string ToAnsi(std::wstring_view text);
+
+// A file beside the module that scripts the double's answers ("KQAppRepo.records.ini").
+std::wstring ScriptFile(std::wstring_view suffix);
+
+}  // namespace fakes

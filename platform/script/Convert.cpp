@@ -1,0 +1,167 @@
+#include "script/Convert.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "script/Errors.h"
+
+namespace script {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+[[noreturn]] void CannotConvert(const Value& v, const char* to) {
+  throw Error(std::string("Could not convert variant of type (") + VariantTypeName(v) +
+              ") into type (" + to + ")");
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (!s.empty() && s.front() == '$') {
+    base = 16;
+    s.remove_prefix(1);
+  } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  if (negative) {
+    if (magnitude > std::uint64_t(INT64_MAX) + 1) return std::nullopt;
+    return static_cast<std::int64_t>(0 - magnitude);
+  }
+  if (magnitude > std::uint64_t(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::string RealToText(double v) {
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", v);
+  std::string s = buf;
+  // "1.5E+20" -> "1.5E20", "1E-05" -> "1E-5".
+  const auto e = s.find('E');
+  if (e != std::string::npos) {
+    std::string mantissa = s.substr(0, e);
+    const char sign = s[e + 1];
+    std::string digits = s.substr(e + 2);
+    while (digits.size() > 1 && digits.front() == '0') digits.erase(0, 1);
+    s = mantissa + "E" + (sign == '-' ? "-" : "") + digits;
+  }
+  return s;
+}
+
+const char* VariantTypeName(const Value& v) {
+  switch (v.tag()) {
+    case Tag::Empty: return "Unassigned";
+    case Tag::Bool: return "Boolean";
+    case Tag::Int: return "Int64";
+    case Tag::Real: return "Double";
+    case Tag::Str: return "String";
+    default: return "Unknown";
+  }
+}
+
+std::int64_t RoundReal(double v) {
+  if (!(std::fabs(v) < 9.2e18)) throw Error("Invalid floating point operation");
+  return static_cast<std::int64_t>(std::nearbyint(v));  // round half to even
+}
+
+std::int64_t TruncReal(double v) {
+  if (!(std::fabs(v) < 9.2e18)) throw Error("Invalid floating point operation");
+  return static_cast<std::int64_t>(std::trunc(v));
+}
+
+std::int64_t VariantToInt(const Value& v, const Type* target) {
+  switch (v.tag()) {
+    case Tag::Empty: return 0;
+    case Tag::Bool:
+    case Tag::Int: return Normalize(target->kind, v.i);
+    case Tag::Real: return Normalize(target->kind, RoundReal(v.d));
+    case Tag::Str:
+      if (target->kind == Kind::Char && v.s.size() == 1) {
+        return static_cast<unsigned char>(v.s[0]);
+      }
+      if (auto n = ParseInteger(v.s)) return Normalize(target->kind, *n);
+      if (auto r = ParseReal(v.s)) return Normalize(target->kind, RoundReal(*r));
+      break;
+    default: break;
+  }
+  CannotConvert(v, target->name.c_str());
+}
+
+double VariantToReal(const Value& v) {
+  switch (v.tag()) {
+    case Tag::Empty: return 0;
+    case Tag::Bool:
+    case Tag::Int: return static_cast<double>(v.i);
+    case Tag::Real: return v.d;
+    case Tag::Str:
+      if (auto r = ParseReal(v.s)) return *r;
+      if (auto n = ParseInteger(v.s)) return static_cast<double>(*n);
+      break;
+    default: break;
+  }
+  CannotConvert(v, "Double");
+}
+
+std::string VariantToStr(const Value& v) {
+  switch (v.tag()) {
+    case Tag::Empty: return std::string();
+    case Tag::Bool: return v.i ? "True" : "False";
+    case Tag::Int: return std::to_string(v.i);
+    case Tag::Real: return RealToText(v.d);
+    case Tag::Str: return v.s;
+    default: break;
+  }
+  CannotConvert(v, "String");
+}
+
+bool VariantToBool(const Value& v) {
+  switch (v.tag()) {
+    case Tag::Empty: return false;
+    case Tag::Bool:
+    case Tag::Int: return v.i != 0;
+    case Tag::Real: return v.d != 0;
+    case Tag::Str: {
+      std::string key;
+      for (char ch : v.s) key += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+      if (key == "true") return true;
+      if (key == "false") return false;
+      if (auto n = ParseInteger(v.s)) return *n != 0;
+      break;
+    }
+    default: break;
+  }
+  CannotConvert(v, "Boolean");
+}
+
+}  // namespace script

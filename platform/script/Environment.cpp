@@ -1,0 +1,239 @@
+#include "script/Environment.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "script/Lexer.h"
+
+namespace script {
+
+bool HostClass::DescendsFrom(const HostClass* other) const {
+  for (const HostClass* c = this; c; c = c->parent_) {
+    if (c == other) return true;
+  }
+  return false;
+}
+
+const HostFunction* HostClass::FindMethod(const std::string& key) const {
+  for (const HostClass* c = this; c; c = c->parent_) {
+    auto it = c->methods_.find(key);
+    if (it != c->methods_.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+const HostProperty* HostClass::FindProperty(const std::string& key) const {
+  for (const HostClass* c = this; c; c = c->parent_) {
+    auto it = c->properties_.find(key);
+    if (it != c->properties_.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+const HostProperty* HostClass::DefaultProperty() const {
+  for (const HostClass* c = this; c; c = c->parent_) {
+    if (c->default_) return c->default_;
+  }
+  return nullptr;
+}
+
+Environment::Environment() {
+  const BuiltinTypes& b = Builtins();
+  const std::pair<const char*, const Type*> names[] = {
+      {"integer", &b.integer},   {"longint", &b.integer},   {"cardinal", &b.cardinal},
+      {"longword", &b.cardinal}, {"dword", &b.cardinal},    {"int64", &b.int64},
+      {"byte", &b.byte},         {"word", &b.word},         {"shortint", &b.shortint},
+      {"smallint", &b.smallint}, {"boolean", &b.boolean},   {"char", &b.chr},
+      {"ansichar", &b.chr},      {"widechar", &b.chr},      {"double", &b.real},
+      {"extended", &b.real},     {"single", &b.real},       {"currency", &b.real},
+      {"real", &b.real},         {"tdatetime", &b.real},    {"string", &b.string},
+      {"ansistring", &b.string}, {"widestring", &b.string}, {"unicodestring", &b.string},
+      {"pchar", &b.string},      {"variant", &b.variant},
+  };
+  for (const auto& [name, type] : names) typeNames_[name] = type;
+  onSleep = [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  AddUnit("System");
+  AddUnit("SysUtils");
+  AddUnit("Classes");
+
+  HostClass& object = AddClass("TObject", nullptr);
+  HostClass& exception = AddClass("Exception", &object);
+  object_ = &object;
+  exception_ = &exception;
+  RegisterRtlStrings(*this);
+  RegisterRtlFormat(*this);
+  RegisterRtlClasses(*this, object, exception);
+}
+
+Environment::~Environment() = default;
+
+void Environment::AddUnit(const std::string& name) { units_[LowerKey(name)] = name; }
+
+bool Environment::HasUnit(const std::string& key) const { return units_.count(key) != 0; }
+
+const Type* Environment::FindType(const std::string& key) const {
+  auto it = typeNames_.find(key);
+  return it == typeNames_.end() ? nullptr : it->second;
+}
+
+void Environment::AddTypeAlias(const std::string& name, const Type* target) {
+  typeNames_[LowerKey(name)] = target;
+}
+
+Type* Environment::NewType(Kind k, const std::string& name) {
+  types_.push_back(std::make_unique<Type>(k, name));
+  Type* t = types_.back().get();
+  typeNames_[LowerKey(name)] = t;
+  return t;
+}
+
+const Type* Environment::AddEnum(const std::string& name, const std::vector<std::string>& members) {
+  Type* t = NewType(Kind::Enum, name);
+  t->members = members;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    AddConstant(members[i], t, Value::Int(static_cast<std::int64_t>(i)));
+  }
+  return t;
+}
+
+const Type* Environment::AddSet(const std::string& name, const Type* enumType) {
+  Type* t = NewType(Kind::Set, name);
+  t->elem = enumType;
+  return t;
+}
+
+HostClass& Environment::AddClass(const std::string& name, const HostClass* parent) {
+  Type* t = NewType(Kind::Class, name);
+  classes_.push_back(std::make_unique<HostClass>(name, parent, t));
+  HostClass* cls = classes_.back().get();
+  t->cls = cls;
+  classNames_[LowerKey(name)] = cls;
+  return *cls;
+}
+
+const HostClass* Environment::FindClass(const std::string& key) const {
+  auto it = classNames_.find(key);
+  return it == classNames_.end() ? nullptr : it->second;
+}
+
+Signature Environment::ParseSignature(const std::string& decl, std::string& name, bool& constructor,
+                                      bool property) const {
+  Lexer lex(decl, nullptr);
+  Token t = lex.Next();
+  auto fail = [&]() -> Signature { throw std::logic_error("bad host declaration: " + decl); };
+  bool function = false;
+  constructor = false;
+  if (property) {
+    if (t.kind != Tok::Property) fail();
+  } else if (t.kind == Tok::Constructor) {
+    constructor = true;
+  } else if (t.kind == Tok::Function) {
+    function = true;
+  } else if (t.kind != Tok::Procedure) {
+    fail();
+  }
+  t = lex.Next();
+  if (t.kind != Tok::Ident) fail();
+  name = t.text;
+  Signature sig;
+  t = lex.Next();
+  const Tok close = t.kind == Tok::LBrack ? Tok::RBrack : Tok::RParen;
+  if (t.kind == Tok::LParen || t.kind == Tok::LBrack) {
+    t = lex.Next();
+    while (t.kind != close) {
+      ParamMode mode = ParamMode::Value;
+      if (t.kind == Tok::Var) mode = ParamMode::Var;
+      if (t.kind == Tok::Const) mode = ParamMode::Const;
+      if (t.kind == Tok::Ident && t.key == "out") mode = ParamMode::Out;
+      if (mode != ParamMode::Value) t = lex.Next();
+      std::vector<std::string> names;
+      for (;;) {
+        if (t.kind != Tok::Ident) fail();
+        names.push_back(t.text);
+        t = lex.Next();
+        if (t.kind != Tok::Comma) break;
+        t = lex.Next();
+      }
+      if (t.kind != Tok::Colon) fail();
+      t = lex.Next();
+      const Type* type = nullptr;
+      if (t.kind == Tok::Array) {
+        if (lex.Next().kind != Tok::Of || lex.Next().kind != Tok::Const) fail();
+        type = &Builtins().constArray;
+      } else if (t.kind == Tok::Ident) {
+        type = FindType(t.key);
+      }
+      if (!type) fail();
+      for (auto& n : names) sig.params.push_back({n, type, mode});
+      t = lex.Next();
+      if (t.kind == Tok::Semi) t = lex.Next();
+    }
+    t = lex.Next();
+  }
+  if (function || property) {
+    if (t.kind != Tok::Colon) fail();
+    t = lex.Next();
+    sig.result = t.kind == Tok::Ident ? FindType(t.key) : nullptr;
+    if (!sig.result) fail();
+    t = lex.Next();
+  }
+  if (t.kind == Tok::Semi) t = lex.Next();
+  if (t.kind != Tok::Eof) fail();
+  return sig;
+}
+
+HostFunction& Environment::AddMethod(HostClass& cls, const std::string& decl, NativeFn fn) {
+  HostFunction f;
+  f.sig = ParseSignature(decl, f.name, f.constructor, false);
+  if (f.constructor) f.sig.result = cls.ClassType();
+  f.fn = std::move(fn);
+  HostFunction& slot = cls.methods_[LowerKey(f.name)];
+  slot = std::move(f);
+  return slot;
+}
+
+void Environment::AddProperty(HostClass& cls, const std::string& decl, NativeFn get, NativeFn set,
+                              bool isDefault) {
+  HostProperty p;
+  bool unused;
+  Signature sig = ParseSignature(decl, p.name, unused, true);
+  p.type = sig.result;
+  p.index = std::move(sig.params);
+  p.get = std::move(get);
+  p.set = std::move(set);
+  auto& slot = cls.properties_[LowerKey(p.name)];
+  slot = std::move(p);
+  if (isDefault) cls.default_ = &slot;
+}
+
+void Environment::AddFunction(const std::string& decl, NativeFn fn) {
+  HostFunction f;
+  f.sig = ParseSignature(decl, f.name, f.constructor, false);
+  f.fn = std::move(fn);
+  functions_[LowerKey(f.name)] = std::move(f);
+}
+
+const HostFunction* Environment::FindFunction(const std::string& key) const {
+  auto it = functions_.find(key);
+  return it == functions_.end() ? nullptr : &it->second;
+}
+
+void Environment::AddConstant(const std::string& name, const Type* type, Value value) {
+  constants_[LowerKey(name)] = HostConstant{type, std::move(value)};
+}
+
+const HostConstant* Environment::FindConstant(const std::string& key) const {
+  auto it = constants_.find(key);
+  return it == constants_.end() ? nullptr : &it->second;
+}
+
+void Environment::AddVariable(const std::string& name, const Type* type) {
+  variables_.push_back({name, type});
+}
+
+std::shared_ptr<Object> Environment::MakeException(const std::string& message) const {
+  return std::make_shared<ExceptionObject>(exception_, message);
+}
+
+}  // namespace script

@@ -1,0 +1,186 @@
+#pragma once
+// What scripts see besides the language: the run-time library, the units a script may use, the
+// host's classes (methods and properties), functions, variables, type aliases and constants,
+// and the hooks through which the library reaches the outside (message box, sleep, which ANSI
+// bytes lead a double-byte character). The host builds one environment, then compiles any
+// number of scripts against it; it must outlive their programs. Host declarations are written
+// in the script's own syntax ("function GetV(Index: Integer): Variant").
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/Errors.h"
+#include "script/Limits.h"
+#include "script/Types.h"
+#include "script/Value.h"
+
+namespace script {
+
+class Ctx;
+
+enum class ParamMode : std::uint8_t { Value, Var, Const, Out };
+
+struct Param {
+  std::string name;
+  const Type* type;
+  ParamMode mode = ParamMode::Value;
+  bool ByRef() const { return mode == ParamMode::Var || mode == ParamMode::Out; }
+};
+
+struct Signature {
+  std::vector<Param> params;
+  const Type* result = nullptr;  // nullptr: a procedure
+};
+
+// The arguments of a host function, method or property accessor. Var parameters arrive as
+// references; the accessors look through them.
+class NativeArgs {
+ public:
+  NativeArgs(Ctx& c, Value* cells, std::size_t n, Object* self, Value& result)
+      : ctx(c), cells_(cells), count_(n), self_(self), result_(result) {}
+  Ctx& ctx;
+  std::size_t Count() const { return count_; }
+  Value& Cell(std::size_t i) { return *cells_[i].Target(); }
+  std::int64_t Int(std::size_t i) { return Cell(i).i; }
+  double Real(std::size_t i) { return Cell(i).d; }
+  const std::string& Str(std::size_t i) { return Cell(i).s; }
+  template <typename T>
+  T& Self() {
+    return static_cast<T&>(*self_);
+  }
+  Value& Result() { return result_; }
+
+ private:
+  Value* cells_;
+  std::size_t count_;
+  Object* self_;
+  Value& result_;
+};
+using NativeFn = std::function<void(NativeArgs&)>;
+
+struct HostFunction {
+  std::string name;
+  Signature sig;
+  NativeFn fn;
+  bool constructor = false;
+  bool nilSelfAllowed = false;  // a method that does nothing on nil (Free)
+};
+
+struct HostProperty {
+  std::string name;
+  const Type* type;
+  std::vector<Param> index;  // an indexed property's index parameters
+  NativeFn get, set;         // get: index arguments -> result; set: index arguments, value
+};
+
+class HostClass {
+ public:
+  HostClass(std::string name, const HostClass* parent, const Type* type)
+      : name_(std::move(name)), parent_(parent), type_(type) {}
+  const std::string& Name() const { return name_; }
+  const HostClass* Parent() const { return parent_; }
+  const Type* ClassType() const { return type_; }
+  bool DescendsFrom(const HostClass* other) const;
+  const HostFunction* FindMethod(const std::string& key) const;
+  const HostProperty* FindProperty(const std::string& key) const;
+  const HostProperty* DefaultProperty() const;
+
+ private:
+  friend class Environment;
+  std::string name_;
+  const HostClass* parent_;
+  const Type* type_;
+  std::map<std::string, HostFunction> methods_;
+  std::map<std::string, HostProperty> properties_;
+  const HostProperty* default_ = nullptr;
+};
+
+struct HostConstant {
+  const Type* type;
+  Value value;
+};
+
+struct HostVariable {
+  std::string name;
+  const Type* type;
+};
+
+// An exception object as scripts make them (Exception.Create) and as run-time errors are given
+// to `on E: Exception do`.
+class ExceptionObject : public Object {
+ public:
+  ExceptionObject(const HostClass* cls, std::string message)
+      : Object(cls), message(std::move(message)) {}
+  std::string message;
+};
+
+class Environment {
+ public:
+  Environment();
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  void AddUnit(const std::string& name);
+  bool HasUnit(const std::string& key) const;
+
+  const Type* FindType(const std::string& key) const;
+  void AddTypeAlias(const std::string& name, const Type* target);
+  const Type* AddEnum(const std::string& name, const std::vector<std::string>& members);
+  const Type* AddSet(const std::string& name, const Type* enumType);
+
+  HostClass& AddClass(const std::string& name, const HostClass* parent);
+  const HostClass* FindClass(const std::string& key) const;
+  // `decl`: "constructor Create(...)", "procedure X(...)", "function X(...): T".
+  HostFunction& AddMethod(HostClass& cls, const std::string& decl, NativeFn fn);
+  // `decl`: "property Name: T" or "property Name[Index: T]: T"; `set` empty: read-only.
+  void AddProperty(HostClass& cls, const std::string& decl, NativeFn get, NativeFn set,
+                   bool isDefault = false);
+
+  void AddFunction(const std::string& decl, NativeFn fn);
+  const HostFunction* FindFunction(const std::string& key) const;
+
+  void AddConstant(const std::string& name, const Type* type, Value value);
+  const HostConstant* FindConstant(const std::string& key) const;
+
+  // A global every program gets, before its own; the host sets its value in each instance.
+  void AddVariable(const std::string& name, const Type* type);
+  const std::vector<HostVariable>& Variables() const { return variables_; }
+
+  // Hooks. ShowMessage's text, Sleep's milliseconds; the lead-byte test of the ANSI code page.
+  std::function<void(const std::string&)> onShowMessage;
+  std::function<void(std::uint32_t)> onSleep;
+  std::function<bool(unsigned char)> isLeadByte;
+  Limits limits;
+
+  const HostClass* ExceptionClass() const { return exception_; }
+  std::shared_ptr<Object> MakeException(const std::string& message) const;
+  // The classes every environment has.
+  const HostClass* ObjectClass() const { return object_; }
+
+ private:
+  Signature ParseSignature(const std::string& decl, std::string& name, bool& constructor,
+                           bool property) const;
+  Type* NewType(Kind k, const std::string& name);
+
+  std::vector<std::unique_ptr<Type>> types_;
+  std::vector<std::unique_ptr<HostClass>> classes_;
+  std::map<std::string, const Type*> typeNames_;
+  std::map<std::string, HostClass*> classNames_;
+  std::map<std::string, HostFunction> functions_;
+  std::map<std::string, HostConstant> constants_;
+  std::vector<HostVariable> variables_;
+  std::map<std::string, std::string> units_;
+  const HostClass* exception_ = nullptr;
+  const HostClass* object_ = nullptr;
+};
+
+// The run-time library, registered by every environment (Rtl*.cpp).
+void RegisterRtlStrings(Environment& env);
+void RegisterRtlFormat(Environment& env);
+void RegisterRtlClasses(Environment& env, HostClass& object, HostClass& exception);
+
+}  // namespace script

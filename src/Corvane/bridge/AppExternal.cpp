@@ -1,0 +1,160 @@
+#include "bridge/AppExternal.h"
+
+#include <array>
+
+#include "bridge/CallerContexts.h"
+#include "Text/Utf.h"
+#include "Win/Ansi.h"
+
+namespace bridge {
+namespace {
+
+constexpr std::array<const wchar_t*, 11> kSyncFunctions = {L"SyncCallFun",
+                                                           L"GetControlParams",
+                                                           L"SetControlParams",
+                                                           L"RunScript",
+                                                           L"OpenZqbrowser",
+                                                           L"ScreenSnapshot",
+                                                           L"RegisterFun",
+                                                           L"OpenApp",
+                                                           L"QueryInfo",
+                                                           L"Get",
+                                                           L"Set"};
+
+struct PageObject {
+  const wchar_t* name;
+  std::vector<const wchar_t*> functions;
+};
+
+const std::array<PageObject, 3>& PageObjects() {
+  static const std::array<PageObject, 3> objects = {{
+      {L"external",
+       {L"CallFun", L"SyncCallFun", L"LoadScript", L"CallScript", L"RunScript", L"OpenZqbrowser"}},
+      {L"Form", {L"MoveWindow", L"Max", L"Min", L"Close", L"ModalResult", L"Show", L"Get", L"Set"}},
+      {L"Quillon",
+       {L"GetControlParams", L"SetControlParams", L"Show", L"ScreenSnapshot", L"PopBubble",
+        L"RegisterFun", L"CallRegFun", L"OpenApp", L"QueryInfo", L"Get", L"Set"}},
+  }};
+  return objects;
+}
+
+}  // namespace
+
+bool TTamberkAppExternal::IsSyncFunction(const std::wstring& name) {
+  for (const wchar_t* f : kSyncFunctions)
+    if (text::WideEqualsNoCase(name, f)) return true;
+  return false;
+}
+
+TTamberkAppExternal::TTamberkAppExternal(CefRefPtr<CefV8Context> ctx, int browserId)
+    : TExternalHandler(std::move(ctx), browserId),
+      sEventName(ReplyBlockName(::GetCurrentProcessId())),
+      FShareMem(sEventName) {}
+
+TTamberkAppExternal::~TTamberkAppExternal() { TCallerContextList::Get().DropContext(context); }
+
+void TTamberkAppExternal::AddArguments(const std::wstring& name, bool sync,
+                                       CefRefPtr<CefV8Value> object,
+                                       const CefV8ValueList& arguments,
+                                       CefRefPtr<CefListValue> list, std::int32_t* callerNo) {
+  const bool storesFunctions = !sync || text::WideEqualsNoCase(name, L"RegisterFun");
+  bool functionSeen = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const int idx = int(i);
+    const CefRefPtr<CefV8Value>& v = arguments[i];
+    if (!v) continue;
+    if (v->IsString()) {
+      list->SetString(idx, v->GetStringValue());
+    } else if (v->IsInt()) {
+      list->SetInt(idx, v->GetIntValue());
+    } else if (v->IsBool()) {
+      list->SetBool(idx, v->GetBoolValue());
+    } else if (v->IsDouble() || v->IsDate()) {
+      list->SetDouble(idx,
+                      v->IsDate() ? v->GetDateValue().GetDoubleT() * 1000.0 : v->GetDoubleValue());
+    } else if (v->IsFunction()) {
+      // Only the first function argument is kept, and a synchronous call keeps one only to
+      // register it; any other function argument stays unset.
+      if (functionSeen || !storesFunctions) {
+        functionSeen = true;
+        continue;
+      }
+      functionSeen = true;
+      TJsCallerContext entry;
+      entry.CallerNo = TCallerContextList::Get().NextCallerNo();
+      entry.CallerObj = object;
+      entry.context = context;
+      entry.funObj = v;
+      entry.bIsRegFun = sync;
+      *callerNo = entry.CallerNo;
+      TCallerContextList::Get().Store(std::move(entry));
+      const CefString fname = v->GetFunctionName();
+      list->SetString(idx, fname.empty() ? CefString(L"AnonymFun") : fname);
+    } else if (v->IsObject()) {
+      list->SetString(idx, CefString());
+    }
+    // undefined and null leave the index unset
+  }
+}
+
+bool TTamberkAppExternal::Execute(const CefString& name, CefRefPtr<CefV8Value> object,
+                                  const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+                                  CefString&) {
+  const std::wstring fn = name.ToWString();
+  bool sync = IsSyncFunction(fn);
+  const SyncCallLimits limits = CurrentSyncCallLimits();
+  if (sync) {
+    switch (FShareMem.BeginCall(limits.lockMs)) {
+      case TSyncReplyBlock::Begin::LockTimeout:
+        // The page sees what the engine gives for a call that is not handled.
+        retval = CefV8Value::CreateString(LockTimeoutText());
+        return false;
+      case TSyncReplyBlock::Begin::NotMapped: sync = false; break;
+      case TSyncReplyBlock::Begin::Locked: break;
+    }
+  }
+  struct Unlock {
+    TSyncReplyBlock* block;
+    ~Unlock() {
+      if (block) block->EndCall();
+    }
+  } unlock{sync ? &FShareMem : nullptr};
+
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+  CefRefPtr<CefListValue> list = message->GetArgumentList();
+  std::int32_t callerNo = 0;
+  AddArguments(fn, sync, object, arguments, list, &callerNo);
+  const int n = int(arguments.size());
+  const std::string eventName = sync ? FShareMem.PrepareCall() : std::string();
+  list->SetString(n, eventName);
+  list->SetInt(n + 1, callerNo);
+  CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
+  const bool sent = browser && browser->SendProcessMessage(PID_BROWSER, message);
+  if (!sync) {
+    retval = CefV8Value::CreateBool(true);
+    return true;
+  }
+  std::optional<std::string> reply;
+  if (sent) reply = FShareMem.AwaitReply(limits.replyMs);
+  if (!reply) {
+    retval = CefV8Value::CreateString(ReplyTimeoutText());
+    return false;
+  }
+  retval = CefV8Value::CreateString(win::AnsiToWide(*reply));
+  return true;
+}
+
+void DefinePageObjects(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Handler> handler) {
+  CefRefPtr<CefV8Value> global = context->GetGlobal();
+  if (!global) return;
+  const auto readOnly = V8_PROPERTY_ATTRIBUTE_READONLY;
+  for (const PageObject& object : PageObjects()) {
+    CefRefPtr<CefV8Value> obj = CefV8Value::CreateObject();
+    if (!obj) continue;
+    for (const wchar_t* f : object.functions)
+      obj->SetValue(f, CefV8Value::CreateFunction(f, handler), readOnly);
+    global->SetValue(object.name, obj, readOnly);
+  }
+}
+
+}  // namespace bridge

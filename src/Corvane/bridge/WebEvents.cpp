@@ -1,0 +1,119 @@
+#include "bridge/WebEvents.h"
+
+#include <cstring>
+
+#include "Text/KvList.h"
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "bridge/ReplyProtocol.h"
+#include "shell/ShareMem.h"
+
+namespace bridge {
+namespace {
+
+constexpr UINT kWmWebCrossEvent = 2034;
+
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string()
+                                : s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// Holds the block's lock until the scope ends, on every path.
+class BlockLock {
+ public:
+  BlockLock(TShareMem& mem, DWORD ms) : mem_(mem), locked_(mem.LockMap(ms)) {}
+  ~BlockLock() {
+    if (locked_) mem_.unLockMap();
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  TShareMem& mem_;
+  bool locked_;
+};
+
+}  // namespace
+
+corvane::ComRef<corvane::TAppcontext> NewEventContext(IPageFrame& frame) {
+  auto ctx = corvane::TAppcontext::Create();
+  ctx->SetCaller(0, frame.WebId());
+  ctx->FJsCallerInf().SetCall(0, frame.WebId(), "", "");
+  ParamBag& bag = ctx->FControlParamsInf().Bag();
+  bag.Set("IsUserIE", frame.UsesIE() ? "1" : "0");
+  bag.Set("OpenState", std::to_string(frame.OpenState()));
+  bag.Set("SrcUrl", frame.SrcUrl());
+  bag.Set("RootHandle", std::to_string(reinterpret_cast<std::uintptr_t>(frame.RootHandle())));
+  return ctx;
+}
+
+std::string ParamsAsKvList(corvane::TAppcontext& context) {
+  ParamBag& bag = context.FControlParamsInf().Bag();
+  std::string list;
+  for (int i = 0; i < bag.KeyCount(); ++i) {
+    const std::string* key = bag.KeyAt(i);
+    if (key) list = SetKvValue(list, *key, bag.Get(*key));
+  }
+  return list;
+}
+
+bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name,
+                             std::string& reply, corvane::TAppcontext& context, int callerNo,
+                             const std::string& ansiUrl) {
+  corvane::TJsCallerInf& caller = context.FJsCallerInf();
+  context.SetCaller(callerNo, context.WebID());
+  caller.SetCall(callerNo, caller.WebID(), caller.FunName(), caller.JsonParams());
+  const corvane::TProcWebBrowserEventEx handler = host.EventHandler();
+  if (handler.Code) {
+    auto code = reinterpret_cast<corvane::WebBrowserEventCode>(handler.Code);
+    code(handler.Data, host.EventSender(), host.EventUserContext(), type, name.c_str(), &context);
+    reply = caller.GetRetData();
+    return true;
+  }
+  if (!bCanSendEvent) return false;
+  WriteLogMsg("SendEvent url=" + ansiUrl);
+  if (Trimmed(ansiUrl).empty()) return false;
+  if (reply.empty()) reply = ParamsAsKvList(context);
+  return SendToParent(host, type, name, reply);
+}
+
+bool TEventSender::SendToParent(IEventHost& host, int type, const std::string& name,
+                                std::string& reply) {
+  TShareMem& block = host.CrossProcessBlock();
+  BlockLock lock(block, kCrossBlockLockMs);
+  if (!lock.locked()) {
+    WriteLogMsgW(L"SendEvent " + win::AnsiToWide(name) + L" 无法锁定");
+    return false;
+  }
+  if (!block.OpenMap()) return false;
+  unsigned char* data = block.pData();
+  block.ReSetKqEvent();
+  const std::int32_t t = type;
+  std::memcpy(data, &t, sizeof t);
+  const size_t nameLen = Cp936CutLength(name, kCrossEventNameMax);
+  std::memcpy(data + kCrossEventNameOffset, name.data(), nameLen);
+  data[kCrossEventNameOffset + nameLen] = 0;
+  const size_t capacity = TShareMem::kBlockSize - kCrossEventTextOffset - 1;
+  const size_t textLen = Cp936CutLength(reply, capacity);
+  std::memcpy(data + kCrossEventTextOffset, reply.data(), textLen);
+  data[kCrossEventTextOffset + textLen] = 0;
+  const HWND caller = host.CallerHd();
+  const LRESULT r = ::SendMessageW(caller, kWmWebCrossEvent, WPARAM(type), LPARAM(type));
+  if (r <= 0) {
+    WriteLogMsgW(L"SendEvent PID=" + std::to_wstring(::GetCurrentProcessId()) +
+                 L" sendmessage 失败:" + std::to_wstring(reinterpret_cast<std::uintptr_t>(caller)));
+    return false;
+  }
+  const char* text = reinterpret_cast<const char*>(data + kCrossEventTextOffset);
+  reply.assign(text, ::strnlen(text, capacity));
+  if (win::AnsiEqualsNoCase(reply, kNoWebBrowserEvent)) {
+    bCanSendEvent = false;
+    WriteLogMsg(kNoWebBrowserEvent);
+    return true;
+  }
+  const std::string state = GetKvValue(reply, "OpenState");
+  if (state == "0" || state == "1" || state == "2") host.SetOpenState(std::uint8_t(state[0] - '0'));
+  return true;
+}
+
+}  // namespace bridge

@@ -1,0 +1,277 @@
+// TMyBrowser: load end, load failures and the fallbacks (the offline page, the one retry, the
+// switch from https to http, the health check, the load time-out).
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "Win/FileSystem.h"
+#include "bridge/WebEvents.h"
+#include "frame/FrameText.h"
+#include "frame/LoadState.h"
+#include "frame/MyBrowser.h"
+#include "shell/Quillon.h"
+#include "windows/MainForm.h"
+#include "windows/WindowServices.h"
+
+namespace frame {
+namespace {
+
+constexpr DWORD kMinLoadEndMs = 350;
+constexpr DWORD kHealthTickMs = 1000;
+// The http switch counts as good only after more loads than this without an error.
+constexpr int kSwitchMinLoads = 10;
+
+std::wstring Counts() {
+  return L"[" + std::to_wstring(OfflineCache().loadErrorCount()) + L"][" +
+         std::to_wstring(OfflineCache().loadCount()) + L"]";
+}
+
+class TextVisitor : public CefStringVisitor {
+ public:
+  explicit TextVisitor(HWND target) : target_(target) {}
+  void Visit(const CefString& text) override {
+    switch (CheckPageSource(text.ToWString())) {
+      case SourceVerdict::Retry: ::PostMessageW(target_, kWmShowOfflinePage, 3, 3); break;
+      case SourceVerdict::LoadFailed: ::PostMessageW(target_, kWmShowOfflinePage, 2, 2); break;
+      default: break;
+    }
+  }
+
+ private:
+  HWND target_;
+  IMPLEMENT_REFCOUNTING(TextVisitor)
+};
+
+}  // namespace
+
+void TMyBrowser::RefreshBackForward() {
+  if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
+    FGoBackEnabled = b->CanGoBack();
+    FGoForwardEnabled = b->CanGoForward();
+  }
+}
+
+void TMyBrowser::StartLoadEndNotify() {
+  tmrLoadEnd.SetEnabled(true);
+  FbNeedNotifyLoadEnd = true;
+  bExecuteLoadEnd = false;
+  FiCanPreLoadSetTime = ::GetTickCount();
+}
+
+void TMyBrowser::OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int status) {
+  RunLoadEnd(browser, frame, status);
+}
+
+void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int status) {
+  CefRefPtr<CefBrowser> own = EngineBrowser();
+  if (own && browser && own->IsSame(browser) && frame && frame->IsMain()) {
+    BeginInitPsScript(true);
+    tmrLoadUrlTimeOut.SetEnabled(false);
+    if (FbCanPreLoad && OfflineCache().loadCount() >= 1) {
+      FbCanPreLoad = false;
+      StartLoadEndNotify();
+      WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
+      if (GetQuillon().bIsSwitchedHttpProtocol())
+        OfflineCache().checkHttps(WindowServices().ControlParams().sSrcUrl, hwnd_);
+    }
+    if (FbNeedSaveSwitchHttpFlag) {
+      if (OfflineCache().loadCount() <= kSwitchMinLoads || OfflineCache().loadErrorCount() > 0) {
+        WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
+      } else {
+        FbNeedSaveSwitchHttpFlag = false;
+        WriteLogMsgW(L"切换到Http协议成功：" + win::AnsiToWide(Furl));
+        StartLoadEndNotify();
+        GetQuillon().SaveAppRunState(L"SwithToHttp", L"1");
+      }
+    }
+  }
+  RefreshBackForward();
+  if (!own || own->GetMainFrame()->GetURL().ToWString() == L"about:blank") return;
+  if (IsNeedEvent()) {
+    const std::string url = frame ? win::WideToAnsi(frame->GetURL().ToWString()) : Furl;
+    const std::string code = std::to_string(status);
+    if (status == 404 || status == 500)
+      RaiseEvent(bridge::kEvLoadError, "OnLoadError", {{"URL", url}, {"httpStatusCode", code}});
+    RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete",
+               {{"URL", url}, {"httpStatusCode", code}});
+  }
+  if (TMainForm* root = findRootForm()) {
+    ::PostMessageW(hwnd_, kWmLoadedNotice, 0, 0);
+    ::PostMessageW(root->Handle(), wm::WM_FRAME_CLEAR_TEMP, 0, 0);
+  }
+}
+
+void TMyBrowser::LoadEndTick() {
+  const DWORD e = ::GetTickCount() - FiCanPreLoadSetTime;
+  if (e < LoadEndThresholdMs()) {
+    if (bExecuteLoadEnd || e < kMinLoadEndMs) return;
+  } else {
+    if (!FbCanPreLoad && FbNeedNotifyLoadEnd) {
+      FbNeedNotifyLoadEnd = false;
+      if (ServedResourceCount() != 0) {
+        ::PostMessageW(hwnd_, kWmLoadEndAction, 1, 1);
+      } else {
+        ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
+        WriteLogMsgW(L"目标页加载失败,转入离线页面");
+      }
+      tmrLoadEnd.SetEnabled(false);
+    }
+    if (bExecuteLoadEnd) return;
+  }
+  bExecuteLoadEnd = true;
+  ::PostMessageW(hwnd_, kWmLoadEndAction, 2, 2);
+}
+
+void TMyBrowser::WmLoadEndAction(WPARAM wp) {
+  if (wp == 2) {
+    ExcuteScript("if (typeof(OnLoadEnd) == 'function'){OnLoadEnd();}");
+    WriteLogMsgW(L"已触发OnLoadEnd");
+  } else if (wp == 1) {
+    WriteLogMsgW(L"缓存触发");
+    FirstLoad() = false;
+    OfflineCache().asyncSave();
+    FbDiableBuffer = false;
+  }
+}
+
+void TMyBrowser::OnLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& text,
+                             const std::wstring& failedUrl) {
+  if (code >= 0 || code == ERR_ABORTED) return;
+  const std::wstring detail =
+      L"errorCode=" + std::to_wstring(code) + L";errorText=" + text + L";failedUrl= " + failedUrl;
+  if (!frame || !frame->IsMain()) {
+    WriteLogMsgW(L"子页面加载失败：" + detail);
+    return;
+  }
+  const bool reachable = OfflineCache().networkReachable();
+  WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" + (reachable ? L"True" : L"False"));
+  OfflineCache().countLoadError();
+  const std::wstring start = WindowServices().ControlParams().surl;
+  if (win::WideEqualsNoCase(failedUrl, start) && reachable && GetQuillon().isCanSwitchtoHttp()) {
+    ::PostMessageW(hwnd_, kWmSwitchToHttp, 1, 1);
+    WriteLogMsgW(L"已通知切入http");
+  } else {
+    ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
+  }
+}
+
+void TMyBrowser::ShowOfflinePage(WPARAM code) {
+  switch (code) {
+    case 1: ShowOfflineFile(); return;
+    case 2: {
+      if (FbNeedSaveSwitchHttpFlag) {
+        WriteLogMsgW(L"切换到Http协议失败." + Counts() + L"：" + win::AnsiToWide(Furl));
+        FbNeedSaveSwitchHttpFlag = false;
+      }
+      if (Furl.empty() || Furl == "about:blank") return;
+      if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
+      if (IsNeedEvent()) {
+        corvane::ComRef<corvane::TAppcontext> ctx;
+        if (RaiseEvent(bridge::kEvLoadFailed, "OnLoadFailed",
+                       {{"URL", Furl}, {"OfflineUrl", win::WideToAnsi(FOfflineURl)}}, &ctx, true)) {
+          FOfflineURl = win::AnsiToWide(ctx->FControlParamsInf().Bag().Get("OfflineUrl"));
+        }
+      }
+      ShowOfflineFile();
+      return;
+    }
+    case 3:
+      if (FTagHis & 1) return;
+      FTagHis |= 1;
+      WriteLogMsgW(L"重试：" + win::AnsiToWide(Furl));
+      OpenUrl(Furl);
+      return;
+    case 4:
+      if (CefRefPtr<CefBrowser> b = EngineBrowser())
+        b->GetMainFrame()->GetSource(new TextVisitor(hwnd_));
+      return;
+    case 5: return;
+    default: ShowOfflineFile(); return;
+  }
+}
+
+void TMyBrowser::ShowOfflineFile() {
+  if (!FOfflineURl.empty() && win::FileExists(FOfflineURl)) OpenUrl(win::WideToAnsi(FOfflineURl));
+  FOfflined = true;
+  if (!IsIncSubProcForm()) ApplyPageSize();
+}
+
+void TMyBrowser::SwitchToHttp() {
+  TQuillon& q = GetQuillon();
+  // The resource handling and the load-error path may both ask; the switch happens once.
+  if (!cefBrowser || q.FHttpsSwitched || httpSwitchDone_) return;
+  WriteLogMsgW(L"判断切协议！");
+  if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->StopLoad();
+  q.FHttpsSwitched = true;
+  httpSwitchDone_ = true;
+  tmrReLoadWithHttp.SetInterval(1000);
+  tmrReLoadWithHttp.SetEnabled(true);
+}
+
+void TMyBrowser::ReloadWithHttp() {
+  WriteLogMsgW(L"开始自动切入http协议");
+  FbCanPreLoad = false;
+  OfflineCache().setNetworkReachable(true);
+  // The old control goes (hidden, its browser closed); a new one takes the page.
+  if (cefBrowser) {
+    if (HWND w = cefBrowser->BrowserWindow())
+      ::SetWindowPos(w, nullptr, -11, -11, 0, 0, SWP_NOZORDER);
+    if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->StopLoad();
+  }
+  RemoveSelf();
+  createCefBrowser();
+  OfflineCache().resetAutoSave();
+  FbDiableBuffer = true;
+  tmrReLoadWithHttp.SetEnabled(false);
+  FbNeedSaveSwitchHttpFlag = true;
+  SetUrl(win::WideToAnsi(GetQuillon().SwitchToHttpProtocol()));
+}
+
+void TMyBrowser::HttpsChecked(WPARAM ok, LPARAM length) {
+  if (ok != 1 || length <= 1) return;
+  WriteLogMsgW(L"https已能正常连接，下次启动切换回https");
+  GetQuillon().SaveAppRunState(L"SwithToHttp", L"0");
+}
+
+void TMyBrowser::HealthTick() {
+  const int limit = WindowServices().ControlParams().Browser.iAutoClearBuffer;
+  if (int(::GetTickCount() - FPreUrlAccessTime) < limit) return;
+  tmrAutoChkHealth.SetEnabled(false);
+  if (healthTag_ >= 1) return;
+  if (!OfflineCache().networkReachable()) {
+    WriteLogMsgW(L"检测到当前网络不通，不启用清缓存并刷新功能！");
+    return;
+  }
+  WriteLogMsgW(L"自动清缓存并重新加载页面");
+  OfflineCache().clearCache();
+  FbCanPreLoad = true;
+  healthTag_ = 100;
+  OfflineCache().resetAutoSave();
+  OfflineCache().disableBuffer();
+  if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
+    b->Reload();
+  } else {
+    SetUrl(win::WideToAnsi(WindowServices().ControlParams().surl));
+  }
+  WriteLogMsgW(L"自动清缓存并重新加载页面END");
+}
+
+void TMyBrowser::HealthResult(WPARAM loaded) {
+  if (!tmrAutoChkHealth.Enabled()) return;
+  if (loaded == 1) {
+    WriteLogMsgW(L"当前页面加载成功!");
+    FPreUrlAccessTime = ::GetTickCount();
+    tmrAutoChkHealth.SetEnabled(false);
+  } else {
+    WriteLogMsgW(L"当前页面加载失败，开启清理缓存!");
+    FPreUrlAccessTime =
+        ::GetTickCount() - DWORD(WindowServices().ControlParams().Browser.iAutoClearBuffer);
+    HealthTick();
+  }
+}
+
+void TMyBrowser::LoadTimedOut() {
+  tmrLoadUrlTimeOut.SetEnabled(false);
+  if (IsNeedEvent())
+    RaiseEvent(bridge::kEvLoadError, "OnLoadError", {{"URL", Furl}, {"httpStatusCode", "999"}});
+}
+
+}  // namespace frame

@@ -1,0 +1,392 @@
+// TMyBrowser: what the bridge asks of the frame (web events, window operations of the root
+// form, windows opened by pages, modal results) and the page's Pascal scripts.
+#include <objbase.h>
+
+#include "Text/KvList.h"
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "bridge/CallBack.h"
+#include "forms/Application.h"
+#include "forms/Seams.h"
+#include "frame/FrameText.h"
+#include "frame/InstanceMgnt.h"
+#include "frame/LoadState.h"
+#include "frame/MyBrowser.h"
+#include "rules/TypedParams.h"
+#include "shell/CorvaneContext.h"
+#include "shell/Quillon.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/MainForm.h"
+#include "windows/WindowServices.h"
+
+namespace frame {
+namespace {
+
+TControlParams& Params() { return WindowServices().ControlParams(); }
+
+std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
+
+// Window options a page may give Show and PopBubble.
+constexpr const char* kShowOptionKeys[] = {
+    "HideHeadBar",    "OpenMode",         "HideBoard",  "HidePageControl", "HideToolBar", "Fixed",
+    "HideWebBoarder", "HideActionButton", "FullScreen", "StayOnTop",       "KeepSession"};
+
+}  // namespace
+
+TMainForm* TMyBrowser::findRootForm() {
+  return FTheRootForm && IsLiveForm(FTheRootForm) ? FTheRootForm : nullptr;
+}
+
+TOpenNewFormSet& TMyBrowser::OwnerFormSet() {
+  TMainForm* root = findRootForm();
+  return root ? root->MutableOpenFormSet() : FFormSet;
+}
+
+HWND TMyBrowser::EventSender() {
+  TMainForm* root = findRootForm();
+  return root ? root->Handle() : nullptr;
+}
+
+void* TMyBrowser::EventUserContext() {
+  TMainForm* root = findRootForm();
+  return root ? root->UserContext() : nullptr;
+}
+
+HWND TMyBrowser::RootHandle() {
+  if (TMainForm* root = findRootForm()) return root->Handle();
+  return ::GetAncestor(hwnd_, GA_ROOT);
+}
+
+HWND TMyBrowser::CallerHd() {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(OwnerFormSet().CallerHd));
+}
+
+TShareMem& TMyBrowser::CrossProcessBlock() { return WindowServices().BrowserBlock(); }
+
+bool TMyBrowser::IsNeedEvent() {
+  if (Params().bInSubProc) return true;
+  TMainForm* root = findRootForm();
+  return root && (root->RunMode() == RMSingleProcInc || root->RunMode() == RMAsAppForm);
+}
+
+bool TMyBrowser::IsIncSubProcForm() {
+  TMainForm* root = findRootForm();
+  if (!root) return true;
+  if (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD) return true;
+  return root->RunMode() == RMSingleProcInc;
+}
+
+bool TMyBrowser::RaiseEvent(int type, const std::string& name,
+                            std::initializer_list<std::pair<const char*, std::string>> params,
+                            corvane::ComRef<corvane::TAppcontext>* context, bool defaults) {
+  auto ctx = bridge::NewEventContext(*this);
+  if (defaults) corvane::SetDefaultControlParams(ctx->FControlParamsInf());
+  for (const auto& [key, value] : params) ctx->FControlParamsInf().Bag().Set(key, value);
+  std::string reply;
+  const bool handled = router_.SendEvent(type, name, reply, *ctx.get(), 0);
+  if (context) *context = ctx;
+  return handled;
+}
+
+void TMyBrowser::RootMoveWindow() {
+  if (TMainForm* root = findRootForm()) root->MoveWindow();
+}
+
+void TMyBrowser::RootToggleMax() {
+  TMainForm* root = findRootForm();
+  if (!root) return;
+  root->SetWindowState(root->WindowState() != forms::TWindowState::wsNormal
+                           ? forms::TWindowState::wsNormal
+                           : forms::TWindowState::wsMaximized);
+}
+
+void TMyBrowser::RootMin() {
+  if (TMainForm* root = findRootForm()) root->MinWindow();
+}
+
+void TMyBrowser::RootRestore() {
+  if (TMainForm* root = findRootForm()) root->Restore();
+}
+
+void TMyBrowser::CloseFromPage() {
+  if (IsIncSubProcForm()) {
+    SendWindowCloseEvent();
+    return;
+  }
+  TMainForm* root = findRootForm();
+  const bool mainForm = forms::Application().MainForm() == root;
+  if (!mainForm || Params().iTaskbarICOMode != 0) {
+    if (mainForm) WindowServices().SaveOfflineCache();
+    // Posted: the window (and this frame) must outlive the call that asked for it.
+    ::PostMessageW(root->Handle(), WM_CLOSE, 1, 1);
+  } else {
+    WindowServices().SaveOfflineCache();
+    root->Close();
+  }
+}
+
+void TMyBrowser::FlashRoot() {
+  WriteLogMsg("FLashCefWindow 0.");
+  TMainForm* root = findRootForm();
+  if (!root || ::GetForegroundWindow() == root->Handle()) return;
+  WriteLogMsg("FLashCefWindow 1.");
+  FLASHWINFO info{sizeof info, root->Handle(), FLASHW_CAPTION | FLASHW_TRAY, 5, 0};
+  ::FlashWindowEx(&info);
+  WriteLogMsg("FLashCefWindow 2.");
+}
+
+std::string TMyBrowser::RootWindowState() {
+  TMainForm* root = findRootForm();
+  if (!root) return "wsNormal";
+  switch (root->WindowState()) {
+    case forms::TWindowState::wsMinimized: return "wsMinimized";
+    case forms::TWindowState::wsMaximized: return "wsMaximized";
+    default: return "wsNormal";
+  }
+}
+
+std::string TMyBrowser::FormData() {
+  TMainForm* root = findRootForm();
+  return root ? root->FormData() : std::string();
+}
+
+void TMyBrowser::SetFormData(const std::string& ansi) {
+  if (TMainForm* root = findRootForm()) root->SetFormData(ansi);
+}
+
+void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
+  try {
+    auto options = corvane::TControlParamsInf::Create();
+    corvane::SetDefaultControlParams(*options.get());
+    ParamBag& bag = options->Bag();
+    if (r.width > 0) bag.SetInt("Width", r.width);
+    if (r.height > 0) bag.SetInt("Height", r.height);
+    bag.Set("StayOnTop", "1");
+    const std::string kv = win::WideToAnsi(r.options);
+    for (const char* key : kShowOptionKeys) {
+      const std::string v = GetKvValue(kv, key);
+      if (!v.empty()) bag.Set(key, v);
+    }
+    if (GetKvValue(kv, "OpenMode").empty()) bag.SetInt("OpenMode", 3);
+    if (r.popBubble) bag.Set("AsPopBubble", "1");
+
+    std::string url = win::WideToAnsi(GetQuillon().SetMacroValue(r.url));
+    const std::string windowName = win::WideToAnsi(r.windowName);
+    if (bag.Get("HideHeadBar") == "1" && IsNeedEvent()) {
+      corvane::ComRef<corvane::TAppcontext> ctx;
+      if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
+                     {{"URL", url}, {"targetFrameName", windowName}}, &ctx)) {
+        const ParamBag& answer = ctx->FControlParamsInf().Bag();
+        if (win::AnsiEqualsNoCase(answer.Get("Cancel"), "true")) return;
+        if (!answer.Get("URL").empty()) url = answer.Get("URL");
+      }
+    }
+    TMainForm* root = findRootForm();
+    TMainForm* form = nullptr;
+    if (!windowName.empty()) {
+      WriteLogMsg("get " + windowName + " in");
+      auto* named = static_cast<TMainForm*>(GetQuillon().GetForm(windowName));
+      if (named && !IsLiveForm(named)) named = nullptr;
+      WriteLogMsgW(L"get " + win::AnsiToWide(windowName) + L" Out" + Address(named));
+      if (named) {
+        if (r.modal && named->Visible()) {
+          const std::wstring text =
+              L"模态接口异常：窗口名[" + win::AnsiToWide(windowName) + L"]已存在，请重新命名！";
+          WriteLogMsgW(text);
+          forms::MessageBoxTopmost(hwnd_, text, L"错误", MB_ICONERROR);
+          return;
+        }
+        if (named->WindowState() == forms::TWindowState::wsMinimized) named->Restore();
+        named->SetKeepSession(bag.GetInt("KeepSession", 0));
+        named->BringToFront();
+        named->SetUrl(url);
+        form = named;
+      }
+    }
+    if (!form) {
+      form = CreateWebCorForm(nullptr, root ? root->UserContext() : nullptr, r.useIE, url,
+                              FOnWebEventEx, options.get());
+      if (!form) return;
+      if (!windowName.empty()) {
+        form->SetFormName(windowName);
+        GetQuillon().AppendForm(windowName, form);
+        WriteLogMsgW(L"记忆 " + win::AnsiToWide(windowName) + L" 成功 " + Address(form));
+      }
+    }
+    form->SetFormData(win::WideToAnsi(r.windowData));
+    if (r.hasTitle) {
+      form->SetTitle(r.title);
+      form->SetTitleCanChg(false);
+    }
+    if (r.modal) {
+      if (root) ::EnableWindow(root->Handle(), FALSE);
+      SetEnabled(false);
+      FModalFormCallNo = r.callerNo;
+      form->SetParentWebForm(this);
+    }
+    form->Show();
+    form->BringToFront();
+    ::SetForegroundWindow(form->Handle());
+    if (bag.Get("FullScreen") == "1") form->SetWindowState(forms::TWindowState::wsMaximized);
+    if (r.popBubble) form->SetAutoCloseTime(UINT(std::max(0, r.autoCloseMs)));
+  } catch (const std::exception& e) {
+    WriteLogMsgW(L"ShowForm异常：" + win::AnsiToWide(e.what()));
+  }
+}
+
+void TMyBrowser::CallModalCallback(const std::vector<bridge::MsgValue>& args) {
+  if (FModalFormCallNo == 0) return;
+  bridge::SendCallJsFunObj(*this, FModalFormCallNo, args, true);
+}
+
+void TMyBrowser::ModalResult(const bridge::PageCall& call) {
+  TMainForm* root = findRootForm();
+  if (!root) return;
+  if (IBrowserFrame* parent = root->ParentWebForm()) {
+    auto* opener = dynamic_cast<TMyBrowser*>(parent);
+    if (opener && TInstanceMgnt::Get().IsExistInstance(opener) && call.args.size() >= 3)
+      opener->CallModalCallback(
+          std::vector<bridge::MsgValue>(call.args.begin(), call.args.end() - 2));
+    root->SetCanClose(true);
+    ::PostMessageW(root->Handle(), WM_CLOSE, 0, 0);
+    return;
+  }
+  IAppContext* modal = root->ModalContext();
+  if (!modal) return;
+  IJsCallerInf* caller = nullptr;
+  modal->JsCaller(&caller);
+  if (!caller) return;
+  CallerDescription desc;
+  desc.funName = L"ModalResult";
+  desc.webId = std::int64_t(reinterpret_cast<std::intptr_t>(hwnd_));
+  for (size_t i = 0; i < call.PageArgCount(); ++i)
+    desc.params.push_back(bridge::ToJsParam(call.args[i]));
+  // The library made the context: its call object is the library's own.
+  auto* own = static_cast<corvane::TJsCallerInf*>(caller->Instance());
+  own->SetCall(own->CallerNO(), own->WebID(), own->FunName(),
+               win::WideToAnsi(MakeCallerDescription(desc)));
+  caller->Release();
+  if (call.PageArgCount() >= 1)
+    ::PostMessageW(root->Handle(), wm::WM_FRAME_MODAL_RESULT,
+                   WPARAM(bridge::ValueInt(call.args[0], 0)), 0);
+}
+
+// ---- Page scripts ----
+
+void TMyBrowser::BeginInitPsScript(bool runMain) {
+  try {
+    const DWORD start = ::GetTickCount();
+    FPSScriptMgnt->SetScript({});
+    size_t size = 0;
+    for (const ResourceDataPtr& r : FlstResDatas.Items()) {
+      if (IsMainScriptUrl(r->url) && !runMain) continue;
+      if (!r->finished || r->text.empty()) {
+        WriteLogMsgW(L"无法加载：" + r->url);
+        if (Params().Browser.EnableDebugLog)
+          forms::MessageBoxTopmost(hwnd_, L"无法加载：" + r->url, L"错误", MB_ICONERROR);
+        continue;
+      }
+      FPSScriptMgnt->AppendScript(r->text);
+      size += r->text.size();
+    }
+    DWORD compiled = ::GetTickCount();
+    if (runMain && size > 0) {
+      std::string text;
+      for (const ResourceDataPtr& r : FlstResDatas.Items())
+        if (r->finished) text += r->text;
+      const bool ok = FPSScriptMgnt->Compile() && FPSScriptMgnt->Execute();
+      compiled = ::GetTickCount();
+      if (ok) {
+        WriteLogMsgW(L"程序运行OK：\r\n" + win::AnsiToWide(text));
+      } else {
+        const std::wstring message = win::AnsiToWide(FPSScriptMgnt->sMessage());
+        WriteLogMsgW(L"程序运行异常：" + message + L"\r\n" + win::AnsiToWide(text));
+        if (Params().Browser.EnableDebugLog)
+          forms::MessageBoxTopmost(hwnd_, L"程序运行异常：" + message, L"错误", MB_ICONERROR);
+      }
+    }
+    const DWORD end = ::GetTickCount();
+    WriteLogMsgW(L"脚本耗时：" + std::to_wstring(end - start) + L" 编译耗时：" +
+                 std::to_wstring(compiled - start) + L" 脚本大小：" + std::to_wstring(size));
+  } catch (const std::exception& e) {
+    WriteLogMsgW(L"BeginInitPsScript异常：" + win::AnsiToWide(e.what()));
+  }
+}
+
+std::string TMyBrowser::GetIncludeScript(bool includeMain) {
+  std::string out;
+  for (const ResourceDataPtr& r : FlstResDatas.Items()) {
+    if (IsMainScriptUrl(r->url) && !includeMain) continue;
+    if (!r->finished || r->text.empty()) {
+      WriteLogMsgW(L"GetIncludeScript无法加载：" + r->url);
+      continue;
+    }
+    if (!out.empty()) out += "\r\n";
+    out += r->text;
+  }
+  return out;
+}
+
+bridge::ScriptOutcome TMyBrowser::LoadScript(const std::string& ansiScript) {
+  FPSScriptMgnt->SetScript({ansiScript});
+  bridge::ScriptOutcome r;
+  r.ok = FPSScriptMgnt->Compile() && FPSScriptMgnt->Execute();
+  r.text = r.ok ? std::string() : FPSScriptMgnt->sMessage();
+  return r;
+}
+
+bridge::ScriptOutcome TMyBrowser::RunScript(const std::string& ansiScript) {
+  BeginInitPsScript(true);
+  bridge::ScriptOutcome r;
+  TMainForm* root = findRootForm();
+  if (!root) return r;
+  std::string text = GetIncludeScript(false);
+  if (!text.empty()) text += "\r\n";
+  r.text = root->RunScript(text + ansiScript);
+  r.ok = r.text.empty();
+  return r;
+}
+
+std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::PageCall& call) {
+  shell::ScriptParams input, output;
+  for (size_t i = 1; i < call.PageArgCount(); ++i) {
+    const bridge::MsgValue& v = call.args[i];
+    if (auto* b = std::get_if<bool>(&v))
+      input.emplace_back(*b);
+    else if (auto* n = std::get_if<std::int32_t>(&v))
+      input.emplace_back(std::int64_t(*n));
+    else if (auto* d = std::get_if<double>(&v))
+      input.emplace_back(*d);
+    else
+      input.emplace_back(win::WideToAnsi(bridge::ValueText(v)));
+  }
+  try {
+    FPSScriptMgnt->CallProc(procedure, input, output);
+  } catch (const std::exception& e) {
+    WriteLogMsgW(L"CallScript异常：" + win::AnsiToWide(e.what()));
+  }
+  std::vector<JsParam> results;
+  for (const shell::ScriptValue& v : output) {
+    if (auto* b = std::get_if<bool>(&v))
+      results.emplace_back(*b);
+    else if (auto* n = std::get_if<std::int64_t>(&v))
+      results.emplace_back(*n);
+    else if (auto* d = std::get_if<double>(&v))
+      results.emplace_back(*d);
+    else if (auto* s = std::get_if<std::string>(&v))
+      results.emplace_back(win::AnsiToWide(*s));
+    else
+      results.emplace_back(std::wstring());
+  }
+  return PackJsonParams(results);
+}
+
+bool TMyBrowser::NetworkReachable() { return OfflineCache().networkReachable(); }
+
+void TMyBrowser::PostHealthResult(int loaded) {
+  ::PostMessageW(hwnd_, kWmHealthResult, WPARAM(loaded), 1);
+}
+
+void TMyBrowser::PostReloadUrl() { ::PostMessageW(hwnd_, kWmLoadUrl, 200, 200); }
+
+}  // namespace frame

@@ -1,0 +1,63 @@
+#pragma once
+// TPSScriptMgnt: the framework's script manager on the project's Pascal interpreter. It owns the
+// script text, compiles it against the framework's imports, runs its main block, calls its
+// functions with argument lists, and collects the compiler's and the run's messages. One per
+// owner (a browser frame keeps one; the main window makes one per RunScript). Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/Program.h"
+#include "shell/ScriptHost.h"
+
+namespace shell {
+
+class TPSScriptMgnt final : public IScriptManager {
+ public:
+  explicit TPSScriptMgnt(forms::TForm* owner);
+  ~TPSScriptMgnt() override;
+
+  void SetScript(const std::vector<std::string>& lines) override;
+  // One item: the text up to its first zero byte (line breaks inside it remain).
+  void AppendScript(std::string_view ansiText) override;
+  // Messages: every compiler message ("[Error] (row:col): text", hints, warnings), then
+  // "成功编译结束！" or "编译有错误！".
+  bool Compile() override;
+  // Runs the main block; appends "成功执行完成！" or
+  // "[Runtime error] (row:col), bytecode(routine:0): text". The globals keep their values for
+  // later runs and calls until the next Compile.
+  bool Execute() override;
+  int CallProc(const std::string& name, const ScriptParams& input, ScriptParams& output) override;
+  std::string sMessage() const override;
+  void SetOnExcuteJavaScript(std::function<void(const std::string&)> handler) override;
+
+  const std::vector<std::string>& Script() const { return FScript; }
+  const std::vector<std::string>& Messages() const { return Fmessages; }
+
+ private:
+  void SetHostVariables();
+  std::string RuntimeMessage(const script::RunError& e) const;
+  // Counts a run of the script; the last to end lets go of programs replaced meanwhile.
+  class Running;
+
+  forms::TForm* FAowner;
+  std::vector<std::string> FScript;
+  std::vector<std::string> Fmessages;
+  std::function<void(const std::string&)> FExcuteJavaScript;
+  script::Environment env_;  // declared before the program compiled against it
+  std::unique_ptr<script::Program> program_;
+  std::unique_ptr<script::Instance> instance_;
+  // A script that lets window messages flow (Application.ProcessMessages) may see a message
+  // handler compile this manager anew: the running program and its globals stay alive here until
+  // the run ends, instead of being freed under it.
+  int running_ = 0;
+  std::vector<std::unique_ptr<script::Program>> retiredPrograms_;
+  std::vector<std::unique_ptr<script::Instance>> retiredInstances_;
+};
+
+// The factory the library installs (SetScriptManagerFactory).
+std::unique_ptr<IScriptManager> MakePSScriptManager(forms::TForm* owner);
+
+}  // namespace shell

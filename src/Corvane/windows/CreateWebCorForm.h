@@ -1,0 +1,15 @@
+#pragma once
+// CreateWebCorForm: a secondary browser window built from window options (the host's
+// CreateWebCoreForm and the modal window). Main thread only.
+#include <windows.h>
+
+#include <string>
+
+#include "shell/ContextIntf.h"
+#include "shell/HostHandler.h"
+
+class TMainForm;
+
+// Builds the record from the window options (none: the built-in defaults) and opens the window.
+TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
+                            corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);

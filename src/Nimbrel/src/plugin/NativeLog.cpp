@@ -1,0 +1,44 @@
+#include "NativeLog.h"
+
+#include <windows.h>
+
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+
+namespace nimbrel::plugin {
+
+void WriteNativeLog(std::string_view ansiText, std::wstring_view tag) {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  AppendLogBytes(DayLogFileOfToday(tag, now), DayLogLine(now, ansiText));
+}
+
+void WriteNativeLogW(std::wstring_view text, std::wstring_view tag) {
+  WriteNativeLog(win::WideToAnsi(text), tag);
+}
+
+void NativeLogBatch::Add(std::string_view ansiText) {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  if (file_.empty()) file_ = DayLogFileOfToday(kNativeLogTag, now);
+  lines_ += DayLogLine(now, ansiText);
+}
+
+void NativeLogBatch::AddW(std::wstring_view text) { Add(win::WideToAnsi(text)); }
+
+void NativeLogBatch::Flush() {
+  if (lines_.empty()) return;
+  AppendLogBytes(file_, lines_);
+  lines_.clear();
+  file_.clear();
+}
+
+void NativeLogLine(NativeLogBatch* batch, std::string_view ansiText) {
+  if (batch) {
+    batch->Add(ansiText);
+  } else {
+    WriteNativeLog(ansiText);
+  }
+}
+
+}  // namespace nimbrel::plugin

@@ -1,0 +1,286 @@
+#include "product/InstallProduct.h"
+
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <set>
+
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "util/DaemonLog.h"
+#include "util/FileOps.h"
+#include "util/FileTree.h"
+#include "util/Folders.h"
+#include "util/MoveAside.h"
+#include "util/Processes.h"
+
+namespace wardmill {
+namespace {
+
+std::wstring Code(DWORD error) { return std::to_wstring(error); }
+
+std::wstring ParentOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool IsAbsolute(const std::wstring& path) {
+  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') ||
+         (path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\');
+}
+
+std::wstring What(const std::exception& e) { return win::AnsiToWide(e.what()); }
+
+}  // namespace
+
+std::wstring ExpandInstallMacros(const std::wstring& path, const Folders& folders) {
+  std::wstring out = ReplaceNoCase(path, L"%WinDrive%", folders.systemDrive);
+  out = ReplaceNoCase(out, L"%WINDIR%", folders.windowsFolder);
+  return ReplaceNoCase(out, L"%SYSDIR%", folders.systemFolder);
+}
+
+InstallProduct::InstallProduct(const Folders& folders, FileOps& files,
+                               std::shared_ptr<PackageBinding> item, std::wstring sourceDir)
+    : folders_(folders),
+      files_(files),
+      item_(std::move(item)),
+      sourceDir_(WithTrailingBackslash(sourceDir)) {}
+
+bool InstallProduct::PrepareInstallDir() {
+  recordedDir_ = ExpandInstallMacros(item_->Path(), folders_);
+  installDir_ = WithoutTrailingBackslash(recordedDir_);
+  // A relative folder would be taken from the current folder, an empty one would be the
+  // drive's root: neither is a place to install into.
+  if (!IsAbsolute(installDir_ + L"\\")) {
+    Log(Fmt(L"创建安装目录失败..path:%s LastErr:%d", {installDir_, Code(ERROR_BAD_PATHNAME)}));
+    return false;
+  }
+  if (win::FolderExists(installDir_) || files_.CreateFolder(installDir_)) return true;
+  Log(Fmt(L"创建安装目录失败..path:%s LastErr:%d", {installDir_, Code(::GetLastError())}));
+  return false;
+}
+
+std::vector<std::wstring> InstallProduct::SourceFiles() const {
+  std::vector<std::wstring> list;
+  ListFiles(sourceDir_, list, L"*");
+  return list;
+}
+
+std::wstring InstallProduct::Relative(const std::wstring& sourceFile) const {
+  return sourceFile.substr(sourceDir_.size());
+}
+
+std::wstring InstallProduct::InstallPath(const std::wstring& relative) const {
+  return installDir_ + L"\\" + relative;
+}
+
+bool InstallProduct::IsUserCfg(const std::wstring& dest) {
+  return item_->IsUserCfg(dest, installDir_ + L"\\", CombinePath);
+}
+
+bool InstallProduct::RealInstall() {
+  if (!PrepareInstallDir()) return false;
+  if (!SettleLeftoverBackup() || !BackUpFiles()) return false;
+  bool result = false;
+  try {
+    result = InstallFiles();
+  } catch (const std::exception& e) {
+    Log(Fmt(L"end TInstallProduct.RealInstall err:%s", {What(e)}));
+  }
+  if (result) {
+    RetireBackup();
+  } else {
+    RestoreAndRetire(plan_, &touched_);
+  }
+  return result;
+}
+
+bool InstallProduct::RestoreAndRetire(const BackupPlan& plan,
+                                      const std::set<std::wstring>* touched) {
+  if (RestoreFiles(plan, touched)) {
+    RetireBackup();
+    return true;
+  }
+  Log(Fmt(L"RestoreFiles 未能还原全部文件,保留备份目录[%s]", {BackupDir()}));
+  return false;
+}
+
+void InstallProduct::RetireBackup() {
+  // The record goes first: a backup without a record is never rolled back.
+  if (win::FileExists(PlanPath()) && !files_.Delete(PlanPath())) {
+    Log(Fmt(L"删除备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
+    // Under another name the record is never read again.
+    const std::wstring aside = UniqueName(installDir_ + L"_Backup" + NowStamp(), L"");
+    if (!files_.Move(WithoutTrailingBackslash(BackupDir()), aside)) {
+      Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
+    }
+    return;
+  }
+  files_.DeleteTree(BackupDir());
+}
+
+bool InstallProduct::SettleLeftoverBackup() {
+  if (!win::FolderExists(BackupDir())) return true;
+  if (win::FileExists(PlanPath())) {
+    const std::optional<BackupPlan> plan = BackupPlan::Parse(ReadFileText(PlanPath()));
+    if (plan) {
+      Log(Fmt(L"发现未完成的安装,按备份还原[%s]", {BackupDir()}));
+      return RestoreAndRetire(*plan);
+    }
+  }
+  // No complete record: the interrupted run never began to install. Keep it, out of the way.
+  const std::wstring aside = UniqueName(installDir_ + L"_Backup" + NowStamp(), L"");
+  if (files_.Move(WithoutTrailingBackslash(BackupDir()), aside)) {
+    Log(Fmt(L"发现未完成的备份,已移至[%s]", {aside}));
+    return true;
+  }
+  Log(Fmt(L"发现未完成的备份,无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
+  return false;
+}
+
+bool InstallProduct::BackUpFiles() {
+  Log(L"begin TInstallProduct.BackUpFiles ");
+  plan_ = {};
+  bool ok = false;
+  try {
+    ok = files_.CreateFolder(BackupDir() + L"files");
+    if (!ok) {
+      Log(Fmt(L"创建目录[%s]失败,请检查,LastErr:%d", {BackupDir(), Code(::GetLastError())}));
+    }
+    std::set<std::wstring> knownFolders;  // folders of the install folder found or planned
+    for (const auto& file : ok ? SourceFiles() : std::vector<std::wstring>()) {
+      const std::wstring relative = Relative(file);
+      const std::wstring dest = InstallPath(relative);
+      if (!win::FileExists(dest)) {
+        plan_.added.push_back(relative);
+        // Folders the installation will create, parents first.
+        std::vector<std::wstring> missing;
+        for (std::wstring rel = ParentOf(relative); !rel.empty(); rel = ParentOf(rel)) {
+          if (knownFolders.count(rel)) break;
+          knownFolders.insert(rel);
+          if (win::FolderExists(InstallPath(rel))) break;
+          missing.push_back(rel);
+        }
+        plan_.addedFolders.insert(plan_.addedFolders.end(), missing.rbegin(), missing.rend());
+        continue;
+      }
+      if (IsUserCfg(dest)) continue;  // never touched by the installation
+      const std::wstring saved = SavedPath(relative);
+      if (!files_.CreateFolder(ParentOf(saved))) {
+        Log(Fmt(L"创建目录[%s]失败,请检查,LastErr:%d", {ParentOf(saved), Code(::GetLastError())}));
+        ok = false;
+        break;
+      }
+      if (!files_.Copy(dest, saved)) {
+        Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
+                {dest, saved, Code(::GetLastError())}));
+        ok = false;
+        break;
+      }
+      plan_.saved.push_back(relative);
+    }
+    if (ok && !files_.WriteWhole(PlanPath(), plan_.Serialize())) {
+      Log(Fmt(L"写入备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
+      ok = false;
+    }
+  } catch (const std::exception& e) {
+    Log(L"TInstallProduct.BackUpFiles err :" + What(e));
+    ok = false;
+  }
+  if (!ok) {
+    // Nothing has been installed yet: the partial backup is of no use.
+    Log(Fmt(L"备份不完整,不安装[%s]", {installDir_}));
+    files_.DeleteTree(BackupDir());
+  }
+  Log(L"end TInstallProduct.BackUpFiles");
+  return ok;
+}
+
+bool InstallProduct::InstallFiles() {
+  Log(L"begin TInstallProduct.InstallFiles ");
+  touched_.clear();
+  bool ok = true;
+  try {
+    const std::wstring main = item_->Main();
+    if (const auto program = CombinePath(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
+    Log(L"KillAllProcessByFileName: " + installDir_ + L"\\" + main);
+    const std::wstring deleteDir = installDir_ + L"_delete";
+    std::set<std::wstring> knownFolders;  // folders found or made, asked about once
+    for (const auto& file : SourceFiles()) {
+      const std::wstring dest = InstallPath(Relative(file));
+      if (win::FileExists(dest)) {
+        if (IsUserCfg(dest)) continue;
+        touched_.insert(Relative(file));
+        files_.SetNormal(dest);
+        if (files_.Copy(file, dest)) continue;
+        MoveFileToDeletedDir(files_, dest, deleteDir,
+                             L"MoveFile Fail, [src:%s,dest:%s] LastErr:%d");
+      } else {
+        const std::wstring folder = ParentOf(dest);
+        if (!knownFolders.count(folder)) {
+          if (!win::FolderExists(folder) && !files_.CreateFolder(folder)) {
+            Log(Fmt(L"创建目录[%s]失败,请检查,LastErr:%d", {folder, Code(::GetLastError())}));
+            ok = false;
+            break;
+          }
+          knownFolders.insert(folder);
+        }
+      }
+      if (!files_.Copy(file, dest)) {
+        Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
+                {file, dest, Code(::GetLastError())}));
+        ok = false;
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(L"TInstallProduct.InstallFiles err :" + What(e));
+    ok = false;
+  }
+  Log(L"end TInstallProduct.InstallFiles");
+  return ok;
+}
+
+bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched) {
+  Log(L"begin TInstallProduct.RestoreFiles ");
+  bool whole = true;
+  try {
+    for (const auto& relative : plan.saved) {
+      if (touched && !touched->count(relative)) continue;
+      const std::wstring dest = InstallPath(relative);
+      const std::wstring saved = SavedPath(relative);
+      if (win::FileExists(dest)) files_.SetNormal(dest);
+      if (!win::FolderExists(ParentOf(dest))) files_.CreateFolder(ParentOf(dest));
+      if (!files_.Copy(saved, dest)) {
+        Log(Fmt(L"RestoreFiles 拷贝文件失败,可能该文件正在被占用,可忽略[src:%s,dest:%s],LastErr:%d",
+                {saved, dest, Code(::GetLastError())}));
+        whole = false;
+      }
+    }
+    for (const auto& relative : plan.added) {
+      const std::wstring dest = InstallPath(relative);
+      if (!win::FileExists(dest)) continue;
+      files_.SetNormal(dest);
+      if (!files_.Delete(dest)) {
+        Log(Fmt(L"RestoreFiles 删除新增文件失败[%s],LastErr:%d", {dest, Code(::GetLastError())}));
+        whole = false;
+      }
+    }
+    for (auto it = plan.addedFolders.rbegin(); it != plan.addedFolders.rend(); ++it) {
+      const std::wstring folder = InstallPath(*it);
+      if (win::FolderExists(folder) && !files_.RemoveFolder(folder)) {
+        Log(Fmt(L"RestoreFiles 删除新增目录失败[%s],LastErr:%d", {folder, Code(::GetLastError())}));
+        whole = false;
+      }
+    }
+  } catch (const std::exception& e) {
+    Log(L"TInstallProduct.RestoreFiles err :" + What(e));
+    whole = false;
+  }
+  Log(L"end TInstallProduct.RestoreFiles");
+  return whole;
+}
+
+}  // namespace wardmill

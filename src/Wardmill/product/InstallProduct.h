@@ -1,0 +1,74 @@
+#pragma once
+// Installing one package entry: the archive's unpacked files are copied into the entry's
+// install folder, with a backup of everything they replace, and the folder is rolled back to
+// that backup when copying fails. The install folder is either left as it was or fully new.
+//
+// The backup folder (install folder + "_Backup\") holds the saved files below "files\" and the
+// record "restore.plan" (BackupPlan), written once the backup is complete. A backup folder
+// with a record found at the start of an installation was left by an interrupted run: the
+// install folder is rolled back from it first. One without a record never got as far as
+// installing; it is set aside under a stamped name, never deleted unseen.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "manifest/InstallManifest.h"
+#include "product/BackupPlan.h"
+
+namespace wardmill {
+
+class FileOps;
+struct Folders;
+
+// "%WinDrive%", "%WINDIR%" and "%SYSDIR%" replaced (case ignored, in that order).
+std::wstring ExpandInstallMacros(const std::wstring& path, const Folders& folders);
+
+class InstallProduct {
+ public:
+  InstallProduct(const Folders& folders, FileOps& files, std::shared_ptr<PackageBinding> item,
+                 std::wstring sourceDir);
+
+  // Expands the install folder and creates it when missing; false (logged) when it is not an
+  // absolute path or cannot be created.
+  bool PrepareInstallDir();
+  // Backup, installation and, on failure, restore.
+  bool RealInstall();
+
+  const std::wstring& InstallDir() const { return installDir_; }  // without a trailing "\"
+  // The install folder as the manifest gives it (macros expanded), for the repository record.
+  const std::wstring& RecordedDir() const { return recordedDir_; }
+  std::wstring BackupDir() const { return installDir_ + L"_Backup\\"; }
+
+ private:
+  bool SettleLeftoverBackup();
+  bool BackUpFiles();
+  bool InstallFiles();
+  // True when every file was put back. With `touched`, only the saved files the installation
+  // began to replace are copied back (the others are as they were, and one that another
+  // program holds open must not make the restore fail); without it, all of them.
+  bool RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
+  // Removes the backup after the install folder is whole again (old or new).
+  void RetireBackup();
+  bool RestoreAndRetire(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
+
+  std::vector<std::wstring> SourceFiles() const;
+  std::wstring Relative(const std::wstring& sourceFile) const;
+  std::wstring InstallPath(const std::wstring& relative) const;
+  bool IsUserCfg(const std::wstring& dest);
+  std::wstring PlanPath() const { return BackupDir() + L"restore.plan"; }
+  std::wstring SavedPath(const std::wstring& relative) const {
+    return BackupDir() + L"files\\" + relative;
+  }
+
+  const Folders& folders_;
+  FileOps& files_;
+  std::shared_ptr<PackageBinding> item_;
+  std::wstring sourceDir_;  // with a trailing "\"
+  std::wstring installDir_;
+  std::wstring recordedDir_;
+  BackupPlan plan_;
+  std::set<std::wstring> touched_;  // saved files the installation began to replace
+};
+
+}  // namespace wardmill

@@ -1,0 +1,142 @@
+// Command URLs of the tamberk scheme from pages of both cores: window commands, programs and
+// libraries started for the page, settings written, and the library names that are refused.
+#include <gtest/gtest.h>
+
+#include "BridgeFixture.h"
+#include "IeBrowser.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "frame/MyBrowser.h"
+#include "windows/MainForm.h"
+
+using namespace bridge_test;
+using testing_support::ExeDir;
+using testing_support::ReadFileBytes;
+
+namespace {
+
+std::string JournalText() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetEnvironmentVariableW(L"CORVANE_FAKE_JOURNAL", path, MAX_PATH);
+  return ReadFileBytes(path);
+}
+
+bool JournalHas(Host& host, const std::string& text) {
+  return host.Pump([&] { return JournalText().find(text) != std::string::npos; }, 15000);
+}
+
+std::string ProgramFolderAnsi() { return win::WideToAnsi(ExeDir()); }
+
+}  // namespace
+
+TEST(Tamberk, CommandUrlsOfBothCores) {
+  // The program lies in "app": its parent, the scratch folder, is the test's own.
+  EngineFolder folder(RenderMode::Thread, L"app");
+  folder.AddFake(L"recorder.exe");
+  folder.AddFake(L"recorder.exe", L"ZQBrowser.exe");
+  folder.AddFake(L"PageLib.dll");
+  win::CreateFolderTree(folder / L"sub");
+  folder.AddFake(L"PageLib.dll", L"sub\\PageLib.dll");
+  ASSERT_TRUE(::CopyFileW((testing_support::ExeDir() + L"fakes\\PageLib.dll").c_str(),
+                          (folder.root() + L"ParentLib.dll").c_str(), FALSE));
+  testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
+  testing_support::WriteFileBytes(folder / L"ie2.html", "<title>ie two</title>");
+  ASSERT_TRUE(folder.Run("TamberkChild", "CommandUrls"));
+  const std::string ini = ReadFileBytes(folder.root() + L"AppComs\\Main\\UserConfig.ini");
+  EXPECT_NE(ini.find("[SysCofig]"), std::string::npos);
+  EXPECT_NE(ini.find("theme=dark"), std::string::npos);
+  EXPECT_EQ(ini.find("nokey"), std::string::npos);
+  // Only the libraries below the program folder or its parent were called.
+  std::vector<std::string> runs;
+  for (const std::string& line : folder.Journal())
+    if (line.rfind("Run ", 0) == 0) runs.push_back(line);
+  EXPECT_EQ(runs, (std::vector<std::string>{"Run a,b", "Run s", "Run p", "Run ie"}));
+}
+
+TEST(TamberkChild, DISABLED_CommandUrls) {
+  Host host;
+  ASSERT_TRUE(host.started());
+  host.Serve({{"t.html", "<title>t</title>"}});
+  TMainForm* form = host.Open("page://site/t.html");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(host.WaitTitle("t"));
+  auto* frame = dynamic_cast<frame::TMyBrowser*>(form->getCurrentCef(false));
+  ASSERT_TRUE(frame);
+  auto go = [&](const std::string& url) { frame->ExcuteScript("location.href = '" + url + "';"); };
+  auto state = [&](forms::TWindowState s) {
+    return host.Pump([&] { return form->WindowState() == s; }, 10000);
+  };
+
+  go("tamberk://Min");
+  EXPECT_TRUE(state(forms::TWindowState::wsMinimized));
+  go("tamberk://Restore");
+  EXPECT_TRUE(state(forms::TWindowState::wsNormal));
+  go("tamberk://Maximum");  // a prefix test: maximises
+  EXPECT_TRUE(state(forms::TWindowState::wsMaximized));
+  go("tamberk://Max");
+  EXPECT_TRUE(state(forms::TWindowState::wsNormal));
+
+  std::string app = ProgramFolderAnsi();
+  for (auto& c : app)
+    if (c == '\\') c = '/';
+  go("tamberk://OpenApp?" + app + "recorder.exe%20x%20y");
+  EXPECT_TRUE(JournalHas(host, "recorder.exe|x y|"));
+  go("tamberk://OpeURL?zqUrl=" + app + "recorder.exe;");
+  EXPECT_TRUE(JournalHas(host, "recorder.exe||"));
+  frame->ExcuteScript(
+      "document.title = 'apps ' + Quillon.OpenApp('recorder.exe', 'p1') + ' ' + "
+      "external.OpenZqbrowser('page://x', false, 'extra');");
+  EXPECT_TRUE(host.WaitTitle("apps true true"));
+  EXPECT_TRUE(JournalHas(host, "recorder.exe|p1|"));
+  EXPECT_TRUE(JournalHas(host, "ZQBrowser.exe|CEF page://x show;extra|"));
+
+  go("tamberk://SetParams/theme?dark");
+  go("tamberk://SetParams/nokey");
+  // Refused: a way out of the folders, an absolute path, a UNC path; then the allowed ones.
+  go("tamberk://DLL/sub\\\\..\\\\PageLib.dll/Run/t1");
+  go("tamberk://DLL/..\\\\app\\\\PageLib.dll/Run/t2");
+  go("tamberk://DLL/" + ProgramFolderAnsi() + "PageLib.dll/Run/t3");
+  go("tamberk://DLL/\\\\\\\\localhost\\\\share\\\\PageLib.dll/Run/t4");
+  go("tamberk://DLL/PageLib.dll/Run/a/b");
+  EXPECT_TRUE(host.WaitTitle("lib:a,b"));
+  go("tamberk://DLL/sub\\\\PageLib.dll/Run/s");
+  EXPECT_TRUE(host.WaitTitle("lib:s"));
+  go("tamberk://DLL/ParentLib.dll/Run/p");
+  EXPECT_TRUE(host.WaitTitle("lib:p"));
+
+  // The Internet Explorer core: the same commands, navigated by the control.
+  TMainForm* ie = host.Open(win::WideToAnsi(L"file:///" + ExeDir() + L"ie.html"), nullptr, true);
+  ASSERT_TRUE(ie);
+  ASSERT_TRUE(host.WaitTitle("ie page"));
+  IBrowserFrame* ieFrame = ie->getCurrentCef(false);
+  ASSERT_TRUE(ieFrame && ieFrame->IeBrowser());
+  ieFrame->LoadUrl("tamberk://Maximum");
+  EXPECT_TRUE(
+      host.Pump([&] { return ie->WindowState() == forms::TWindowState::wsMaximized; }, 10000));
+  ieFrame->LoadUrl("tamberk://DLL/PageLib.dll/Run/ie");
+  IIeStandinControl* control = IeStandinControlOf(ieFrame->IeBrowser());
+  ASSERT_TRUE(control);
+  EXPECT_TRUE(host.Pump([&] {
+    for (const std::wstring& s : control->ExecutedScripts())
+      if (s == L"JavaScript: document.title = 'lib:ie';") return true;
+    return false;
+  }));
+  auto ieTitle = host.Events();
+  bool sawIeEvents = false;
+  for (HostEvent& e : ieTitle)
+    if (e.type == 3 && e.params["IsUserIE"] == "1") sawIeEvents = true;
+  EXPECT_TRUE(sawIeEvents);
+  EXPECT_TRUE(host.FindEvent(6, "OnDownloadBegin"));
+  EXPECT_TRUE(host.FindEvent(7, "OnDownloadComplete"));
+  // The status text names the link a page's new window opens; the new window is a framework
+  // window of the IE core.
+  const std::wstring second = L"file:///" + ExeDir() + L"ie2.html";
+  control->RaiseStatusText(second);
+  auto status = host.FindEvent(4, "OnStatusTextChange");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->params["Text"], win::WideToAnsi(second));
+  control->RaiseNewWindow(second);
+  EXPECT_TRUE(host.WaitTitle("ie two"));
+  EXPECT_EQ(host.FindEvent(2, "OnNewWindow2")->params["URL"], win::WideToAnsi(second));
+  EndChild();
+}

@@ -1,0 +1,155 @@
+// The operations object against the real files, INI functions, HTTP client and windows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "Http/HttpClientIntf.h"
+#include "TestSupport.h"
+#include "ops/NativeMethod.h"
+#include "ops/TraceLog.h"
+#include "plugin/NativeLog.h"
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+
+#include <thread>
+
+using namespace nimbrel::ops;
+using testing_support::ScratchDir;
+
+namespace {
+
+SettingsPlaces PlacesIn(const ScratchDir& dir) {
+  return {dir / L"host\\", dir / L"common\\", dir / L"common\\installpath.ini"};
+}
+
+void WriteIni(const std::wstring& file, const wchar_t* section, const wchar_t* key,
+              const wchar_t* value) {
+  ::WritePrivateProfileStringW(section, key, value, file.c_str());
+}
+
+}  // namespace
+
+TEST(Operations, TheAreaCodeComesFromTheFirstSourceThatHasOne) {
+  struct Case {
+    const char* what;
+    const char* envi;  // content of Config\EnviParams.cfg; nullptr: no file
+    const wchar_t* swjgdm;
+    const wchar_t* areacode;
+    const wchar_t* code;
+  };
+  const Case cases[] = {
+      {"office code", nullptr, L"1234567890", L"", L"234567"},
+      {"area fallback", nullptr, L"12345", L"44", L"440000"},
+      {"nothing", nullptr, L"", L"", L"000000"},
+      {"environment file first", R"({"EnviParams":{"areaCode":"11"}})", L"1234567890", L"",
+       L"110000"},
+      {"an empty environment value wins", R"({"EnviParams":{"areaCode":""}})", L"1234567890", L"",
+       L"000000"},
+      {"a file that is no object is skipped", "[1]", L"1234567890", L"", L"234567"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const SettingsPlaces places = PlacesIn(dir);
+    ::CreateDirectoryW(places.hostFolder.c_str(), nullptr);
+    ::CreateDirectoryW(places.commonFolder.c_str(), nullptr);
+    if (c.envi) {
+      ::CreateDirectoryW((places.hostFolder + L"Config").c_str(), nullptr);
+      ASSERT_TRUE(
+          testing_support::WriteFileBytes(places.hostFolder + L"Config\\EnviParams.cfg", c.envi));
+    }
+    TNativeMethod native(places);
+    if (!c.envi) EXPECT_EQ(native.GetAreaCode(), L"000000") << "no KQCommon.ini yet";
+    WriteIni(places.commonFolder + L"KQCommon.ini", L"QYXX", L"SWJGDM", c.swjgdm);
+    WriteIni(places.commonFolder + L"KQCommon.ini", L"Common", L"Areacode", c.areacode);
+    EXPECT_EQ(native.GetAreaCode(), c.code) << c.what;
+    native.SetAreaCode(L"3301");
+    EXPECT_EQ(native.GetAreaCode(), L"330100") << c.what;
+  }
+}
+
+TEST(Operations, SettingTheDownloadFolderKeepsAndWritesIt) {
+  ScratchDir dir;
+  TNativeMethod native(PlacesIn(dir));
+  native.SetDownloadDir(L"D:\\Down\\");
+  EXPECT_EQ(native.GetDownloadDir(), L"D:\\Down");
+  wchar_t value[MAX_PATH] = {};
+  ::GetPrivateProfileStringW(L"07770100010000", L"DownloadDir", L"", value, MAX_PATH,
+                             (dir / L"common\\installpath.ini").c_str());
+  EXPECT_STREQ(value, L"D:\\Down");
+}
+
+TEST(Operations, TheMemoryStoreKeepsTextsAtDottedPaths) {
+  TMemStore store;
+  EXPECT_EQ(store.Get(L"a.b"), L"{ \"type\": \"undefined\" }");
+  EXPECT_TRUE(store.Set_(L"a.b", L"1"));
+  EXPECT_EQ(store.Get(L"a.b"), L"1");
+  EXPECT_TRUE(store.Set_(L"a.b", L"")) << "removes only a top-level member named \"a.b\"";
+  EXPECT_EQ(store.Get(L"a.b"), L"1");
+  EXPECT_TRUE(store.Set_(L"top", L"x"));
+  EXPECT_TRUE(store.Set_(L"top", L""));
+  EXPECT_EQ(store.Get(L"top"), L"{ \"type\": \"undefined\" }");
+  EXPECT_FALSE(store.Set_(L"", L"x"));
+}
+
+TEST(Operations, HttpSettingsReachTheSharedClient) {
+  TNativeMethod native;
+  EXPECT_TRUE(
+      native.HttpConfig(LR"({"agent":"A/1","accessType":"USEPROXY","timeout":1234,
+      "proxy":"127.0.0.1:1","proxyUser":"u","proxyPassword":"p","retryTimes":0})"));
+  http::IHttpClient* client = http::SharedHttpClient();
+  EXPECT_EQ(client->Agent(), L"A/1");
+  EXPECT_EQ(client->AccessType(), http::THttpAccessType::hatUseProxy);
+  EXPECT_EQ(client->TimeOut(), 1234u);
+  EXPECT_EQ(client->Proxy(), L"127.0.0.1:1");
+  EXPECT_EQ(client->ProxyUser(), L"u");
+  EXPECT_EQ(client->ProxyPassword(), L"p");
+  EXPECT_EQ(client->DownloadRequestTimes(), 1u) << "no retries means one request";
+  EXPECT_TRUE(native.HttpConfig(LR"({"accessType":"other","retryTimes":3})"));
+  EXPECT_EQ(client->AccessType(), http::THttpAccessType::hatDirectToInternet);
+  EXPECT_EQ(client->DownloadRequestTimes(), 3u);
+  EXPECT_EQ(client->Agent(), L"A/1") << "members that are absent change nothing";
+  EXPECT_THROW(native.HttpConfig(L"[1]"), std::exception);
+}
+
+TEST(Operations, TraceLinesCarryTheirPrefixesInTheMonthlyFileBesideTheHost) {
+  SYSTEMTIME december{2026, 12, 0, 5};
+  EXPECT_EQ(TraceLogFile(L"C:\\P\\App.exe", december), L"C:\\P\\App_202612.log");
+  const std::wstring marker = L"marker " + std::to_wstring(::GetCurrentProcessId());
+  TraceError(marker);
+  TraceInfo(marker);
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  const std::string text =
+      testing_support::ReadFileBytes(TraceLogFile(testing_support::ExePath(), now));
+  EXPECT_NE(text.find(win::WideToAnsi(L"】【异常】" + marker + L"\r\n")), std::string::npos);
+  EXPECT_NE(text.find(win::WideToAnsi(L"】【信息】" + marker + L"\r\n")), std::string::npos);
+}
+
+TEST(Operations, DayLogLinesOfTwoThreadsAreAllKept) {
+  // The I/O and main threads write the same file at once: every line must survive whole.
+  const std::wstring tag = L"Lines" + std::to_wstring(::GetCurrentProcessId());
+  constexpr int kLines = 200;
+  auto writer = [&](char who) {
+    for (int i = 0; i < kLines; ++i) {
+      nimbrel::plugin::WriteNativeLog(
+          std::string(1, who) + std::to_string(i) + std::string(40, who), tag);
+    }
+  };
+  std::thread other(writer, 'b');
+  writer('a');
+  other.join();
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  const std::wstring file = DayLogFileOfToday(tag, now);
+  const std::string text = testing_support::ReadFileBytes(file);
+  int lines = 0;
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 2 * kLines);
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_NE(text.find(": a" + std::to_string(i) + std::string(40, 'a') + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(": b" + std::to_string(i) + std::string(40, 'b') + "\r\n"),
+              std::string::npos);
+  }
+  ::DeleteFileW(file.c_str());
+}

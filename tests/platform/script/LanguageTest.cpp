@@ -1,0 +1,277 @@
+// The language: each script prints through ShowMessage and the joined output is compared.
+#include <gtest/gtest.h>
+
+#include "ScriptHarness.h"
+
+using script_test::RunText;
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* script;
+  const char* shown;
+};
+
+const Case kCases[] = {
+    {"IntegerArithmeticWrapsAt32Bits",
+     "var i: Integer; b: Byte; c: Cardinal; w: Int64;\n"
+     "begin\n"
+     "  ShowMessage(IntToStr(2 + 3 * 4 - 10 div 3 mod 2));\n"
+     "  i := MaxInt; i := i + 1; ShowMessage(IntToStr(i));\n"
+     "  b := 255; Inc(b); ShowMessage(IntToStr(b));\n"
+     "  c := 0; Dec(c); ShowMessage(IntToStr(c));\n"
+     "  w := MaxInt; w := w * 4; ShowMessage(IntToStr(w));\n"
+     "  ShowMessage(IntToStr(-7 div 2) + ' ' + IntToStr(-7 mod 2));\n"
+     "  ShowMessage(IntToStr(1 shl 4) + ' ' + IntToStr(-1 shr 28) + ' ' + IntToStr($F0 and $3C or "
+     "1 xor 3));\n"
+     "  ShowMessage(IntToStr(not 0) + ' ' + IntToStr(Abs(-5)) + ' ' + IntToStr(Ord('A')));\n"
+     "end.",
+     "13|-2147483648|0|4294967295|8589934588|-3 -1|16 15 50|-1 5 65"},
+    {"RealsAndRounding",
+     "begin\n"
+     "  ShowMessage(FloatToStr(7 / 2) + ' ' + FloatToStr(1 / 3) + ' ' + FloatToStr(1e20));\n"
+     "  ShowMessage(IntToStr(Round(2.5)) + ' ' + IntToStr(Round(3.5)) + ' ' + "
+     "IntToStr(Trunc(-2.7)));\n"
+     "  ShowMessage(FloatToStr(Abs(-1.25) * 2 + 1));\n"
+     "end.",
+     "3.5 0.333333333333333 1E20|2 4 -2|3.5"},
+    {"StringsAndCharacters",
+     "var s: string; c: Char;\n"
+     "begin\n"
+     "  s := 'abc'; c := s[2]; s[1] := 'X';\n"
+     "  ShowMessage(s + c + IntToStr(Length(s)) + #33'''');\n"
+     "  s := s + s; ShowMessage(s);\n"
+     "  s := 'y' + s + Chr(90); ShowMessage(s);\n"
+     "  if ('abc' < 'abd') and ('b' > 'a') and (s <> '') then ShowMessage('ordered');\n"
+     "end.",
+     "Xbcb3!'|XbcXbc|yXbcXbcZ|ordered"},
+    {"AppendDoesNotSeeChangesMadeByTheCallsOnItsRight",
+     "var s: string;\n"
+     "function Touch: string; begin s := 'changed'; Result := '!'; end;\n"
+     "begin s := 'old'; s := s + Touch; ShowMessage(s); end.",
+     "old!"},
+    {"ParametersResultRecursionAndForward",
+     "procedure Later(var x: Integer); forward;\n"
+     "function Fact(n: Integer): Int64;\n"
+     "begin if n <= 1 then Fact := 1 else Fact := n * Fact(n - 1); end;\n"
+     "procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t; end;\n"
+     "function Twice(const s: string; n: Integer): string;\n"
+     "begin n := n * 2; Result := s + IntToStr(n); Exit; Result := 'unreached'; end;\n"
+     "procedure Later(var x: Integer); begin x := x + 100; end;\n"
+     "var a, b: Integer;\n"
+     "begin\n"
+     "  a := 1; b := 2; Swap(a, b); Later(a);\n"
+     "  ShowMessage(IntToStr(a) + ',' + IntToStr(b) + ' ' + IntToStr(Fact(20)) + ' ' + Twice('x', "
+     "b));\n"
+     "end.",
+     "102,1 2432902008176640000 x2"},
+    {"RecordsAreCopiedArraysOfThemAreShared",
+     "type TP = record X, Y: Integer; Name: string; end;\n"
+     "var r1, r2: TP; a, b: array of TP;\n"
+     "function Make(x: Integer): TP; begin Result.X := x; Result.Name := 'made'; end;\n"
+     "procedure Bump(var p: TP); begin p.X := p.X + 1; end;\n"
+     "begin\n"
+     "  r1.X := 1; r2 := r1; r2.X := 5; Bump(r1);\n"
+     "  ShowMessage(IntToStr(r1.X) + IntToStr(r2.X) + Make(7).Name + IntToStr(Make(7).X));\n"
+     "  SetLength(a, 2); a[1] := r2; b := a; b[1].Y := 9;\n"
+     "  ShowMessage(IntToStr(a[1].Y) + IntToStr(a[1].X));\n"
+     "  SetLength(b, 3); b[1].Y := 0;\n"
+     "  ShowMessage(IntToStr(a[1].Y) + IntToStr(Length(b)) + IntToStr(High(a)));\n"
+     "end.",
+     "25made7|95|931"},  // resizing the shared b gave b its own copy
+    {"StaticArraysHaveTheirBoundsAndValueSemantics",
+     "type TGrid = array[1..3, 0..1] of Integer;\n"
+     "var g, h: TGrid; i, j: Integer; letters: array['a'..'c'] of Integer;\n"
+     "begin\n"
+     "  for i := 1 to 3 do for j := 0 to 1 do g[i, j] := i * 10 + j;\n"
+     "  h := g; h[2][1] := 0; letters['b'] := 7;\n"
+     "  ShowMessage(IntToStr(g[2, 1]) + ' ' + IntToStr(h[2, 1]) + ' ' + IntToStr(Low(g)) +\n"
+     "    IntToStr(High(g)) + IntToStr(Length(g[1])) + ' ' + IntToStr(letters['b']));\n"
+     "end.",
+     "21 0 132 7"},
+    {"EnumerationsCaseAndOrdinals",
+     "type TColor = (clRed, clGreen, clBlue);\n"
+     "var c: TColor; i: Integer; s: string;\n"
+     "begin\n"
+     "  for c := clRed to clBlue do\n"
+     "    case c of clRed: s := s + 'r'; clGreen..clBlue: s := s + 'g' + IntToStr(Ord(c)); end;\n"
+     "  for i := 0 to 12 do\n"
+     "    case i of 0: s := s + '-'; 1, 2: s := s + 'a'; 5..9: s := s + 'b' else s := s + '.' "
+     "end;\n"
+     "  ShowMessage(s + IntToStr(Ord(High(TColor))) + IntToStr(Ord(TColor(1))));\n"
+     "end.",
+     "rg1g2-aa..bbbbb...21"},
+    {"LoopsBreakContinueAndTheirControlVariable",
+     "var i, n: Integer; s: string;\n"
+     "begin\n"
+     "  for i := 10 downto 1 do begin if i mod 2 = 0 then Continue; if i < 4 then Break; s := s + "
+     "IntToStr(i); end;\n"
+     "  for i := 5 to 1 do s := s + 'never';\n"
+     "  n := 0; for i := 1 to 3 do begin n := n + 1; i := 100; end;\n"
+     "  while n < 10 do n := n * 2;\n"
+     "  repeat n := n - 5 until n < 0;\n"
+     "  ShowMessage(s + ' ' + IntToStr(n));\n"
+     "end.",
+     "975 -3"},
+    {"ExceptionsFinallyAndReRaise",
+     "var s: string; i: Integer;\n"
+     "procedure Fails; begin raise Exception.Create('inner'); end;\n"
+     "function Guarded: Integer;\n"
+     "begin Result := 1; try Exit; finally s := s + 'F'; end; Result := 2; end;\n"
+     "begin\n"
+     "  try try Fails; finally s := s + 'f'; end; except on E: Exception do s := s + E.Message; "
+     "end;\n"
+     "  try try i := 0; i := 1 div i; except s := s + '<'; raise; end; except on E: Exception do s "
+     ":= s + E.Message + '>'; end;\n"
+     "  i := Guarded; s := s + IntToStr(i);\n"
+     "  for i := 1 to 3 do try if i = 2 then Break; finally s := s + IntToStr(i); end;\n"
+     "  try raise Exception.Create('a'); except on E: Exception do begin E.Message := 'b'; s := s "
+     "+ E.Message; end; end;\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "finner<Division by zero>F112b"},
+    {"VariantsConvertAsTheyAreUsed",
+     "var v, w: Variant; i: Integer; s: string;\n"
+     "begin\n"
+     "  v := 5; w := '10'; v := v + w; i := v; ShowMessage(IntToStr(i));\n"
+     "  v := 'ab'; v := v + 'c'; s := v; ShowMessage(s);\n"
+     "  v := 2.5; v := v * 2; ShowMessage(FloatToStr(v));\n"
+     "  v := True; if v then ShowMessage('yes');\n"
+     "  if w = 10 then ShowMessage('ten');\n"
+     "end.",
+     "15|abc|5|yes|ten"},
+    {"StringListSubset",
+     "var l: TStringList; i: Integer;\n"
+     "begin\n"
+     "  l := TStringList.Create;\n"
+     "  try\n"
+     "    l.Add('b'); l.Add('a'); l.Insert(0, 'c'); l.Delete(1);\n"
+     "    ShowMessage(l.CommaText + ' ' + IntToStr(l.IndexOf('A')) + ' ' + IntToStr(l.Count));\n"
+     "    l.Text := 'x=1'#13#10'y=2'#10'z'; l.Values['y'] := '3'; l.Values['x'] := '';\n"
+     "    ShowMessage(l.Strings[0] + l[1] + l.Names[0] + l.Values['Y']);\n"
+     "    l.Sorted := True; l.Add('m'); l.CommaText := l.CommaText + ',\"p q\"';\n"
+     "    ShowMessage(l.Text);\n"
+     "  finally\n"
+     "    l.Free;\n"
+     "  end;\n"
+     "end.",
+     "c,a 1 2|y=3zy3|m\r\np q\r\ny=3\r\nz\r\n"},
+    {"NamesAreCaseInsensitive",
+     "VAR Counter: INTEGER;\n"
+     "PROCEDURE Up; BEGIN counter := COUNTER + 1 END;\n"
+     "BEGIN up; UP; showmessage(inttostr(CoUnTeR)) END.",
+     "2"},
+};
+
+TEST(Language, ScriptsPrintTheExpectedValues) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto out = RunText(c.script);
+    ASSERT_TRUE(out.compiled) << (out.messages.empty() ? "" : out.messages.back());
+    ASSERT_TRUE(out.ran) << out.error.message << " at " << out.error.pos.row << ":"
+                         << out.error.pos.col;
+    EXPECT_EQ(out.shown, c.shown);
+  }
+}
+
+// Compile results: what is built and what is not, with the compiler's message lines.
+struct CompileCase {
+  const char* name;
+  const char* script;
+  const char* lastMessage;  // the compiler's last message line
+  bool compiles;
+};
+
+const CompileCase kCompileCases[] = {
+    {"MissingSemicolon", "begin\n  ShowMessage('a')\n  ShowMessage('b');\nend.",
+     "[Error] (3:3): ';' expected but identifier 'ShowMessage' found", false},
+    {"UnknownIdentifier", "begin\n  Foo(1);\nend.", "[Error] (2:3): Unknown identifier 'Foo'",
+     false},
+    {"TypeMismatch", "var i: Integer;\nbegin i := 'text'; end.",
+     "[Error] (2:12): Type mismatch: 'string' where 'Integer' is expected", false},
+    {"UnterminatedString", "begin ShowMessage('abc); end.", "[Error] (1:19): Unterminated string",
+     false},
+    {"UnknownUnit", "uses Classes, Sockets;\nbegin end.",
+     "[Error] (1:15): Unknown identifier 'Sockets'", false},
+    {"DataAwareClassesAreNotBuilt", "var t: TDataSet;\nbegin end.",
+     "[Error] (1:8): Unknown identifier 'TDataSet'", false},
+    {"VisualControlsAreNotBuilt", "begin\n  TButton.Create(nil);\nend.",
+     "[Error] (2:3): Unknown identifier 'TButton'", false},
+    {"ComObjectsAreNotBuilt", "var v: Variant;\nbegin v := CreateOleObject('X'); end.",
+     "[Error] (2:12): Unknown identifier 'CreateOleObject'", false},
+    {"OutsideLibrariesAreNotBuilt",
+     "function Beep(f, d: Cardinal): Boolean;\n  external 'Beep@kernel32.dll stdcall';\nbegin end.",
+     "[Error] (2:3): Unknown identifier 'external'", false},
+    {"BreakOutsideALoop", "begin Break; end.", "[Error] (1:7): BREAK or CONTINUE outside of a loop",
+     false},
+    {"DuplicateIdentifier", "var a: Integer; a: string;\nbegin end.",
+     "[Error] (1:17): Duplicate identifier 'a'", false},
+    {"UnsatisfiedForward", "procedure P; forward;\nbegin P; end.",
+     "[Error] (1:11): Unsatisfied forward declaration: 'P'", false},
+    {"UnusedLocalIsAHint", "procedure P; var unused: Integer; begin end;\nbegin P; end.",
+     "[Hint] (1:18): Variable 'unused' is declared but never used in 'P'", true},
+    {"FunctionWithoutResultIsAWarning", "function F: Integer; begin end;\nbegin F; end.",
+     "[Warning] (1:10): Return value of function 'F' might be undefined", true},
+};
+
+TEST(Language, CompilerMessagesNameTheProblemAndWhereItIs) {
+  for (const CompileCase& c : kCompileCases) {
+    SCOPED_TRACE(c.name);
+    const auto out = RunText(c.script);
+    EXPECT_EQ(out.compiled, c.compiles);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.back(), c.lastMessage);
+  }
+}
+
+// Run-time errors: message, row and column of the failing operation, and its routine.
+struct RuntimeCase {
+  const char* name;
+  const char* script;
+  const char* message;
+  int row, col, routine;
+};
+
+const RuntimeCase kRuntimeCases[] = {
+    {"DivisionByZero", "var i: Integer;\nbegin\n  i := 0;\n  i := 10 div i;\nend.",
+     "Division by zero", 4, 11, 0},
+    {"RealDivisionByZero", "var d: Double;\nbegin d := 0; d := 1 / d; end.", "Division by zero", 2,
+     22, 0},
+    {"ArrayIndexOutOfRange",
+     "procedure P;\nvar a: array[1..3] of Integer; i: Integer;\nbegin i := 4; a[i] := 1; end;\n"
+     "begin P; end.",
+     "Out of range: index 4 not in 1..3", 3, 17, 1},
+    {"StringIndexOutOfRange", "var s: string; c: Char;\nbegin s := 'ab'; c := s[3]; end.",
+     "Out of range: index 3 not in 1..2", 2, 23, 0},
+    {"UncaughtRaise", "begin\n  raise Exception.Create('stop here');\nend.", "stop here", 2, 3, 0},
+    {"HostFunctionError", "var i: Integer;\nbegin i := StrToInt('12x'); end.",
+     "'12x' is not a valid integer value", 2, 12, 0},
+    {"NilObject", "var l: TStringList;\nbegin l.Add('x'); end.", "Nil object reference", 2, 9, 0},
+    {"ObjectUsedAfterFree",
+     "var l: TStringList;\nbegin l := TStringList.Create; l.Free; l.Add('x'); end.",
+     "Object was freed", 2, 42, 0},
+    {"ListIndex", "var l: TStringList;\nbegin l := TStringList.Create; l.Delete(0); end.",
+     "List index out of bounds (0)", 2, 34, 0},
+    {"VariantThatIsNoNumber", "var v: Variant; i: Integer;\nbegin v := 'abc'; i := v; end.",
+     "Could not convert variant of type (String) into type (Integer)", 2, 24, 0},
+    {"WrongClassTypecast",
+     "var o: TObject;\nbegin o := TStringList.Create; Exception(o).Message := 'x'; end.",
+     "Invalid class typecast", 2, 42, 0},
+};
+
+TEST(Language, RuntimeErrorsReportWhereTheRunFailed) {
+  for (const RuntimeCase& c : kRuntimeCases) {
+    SCOPED_TRACE(c.name);
+    const auto out = RunText(c.script);
+    ASSERT_TRUE(out.compiled) << (out.messages.empty() ? "" : out.messages.back());
+    EXPECT_FALSE(out.ran);
+    EXPECT_EQ(out.error.message, c.message);
+    EXPECT_EQ(out.error.pos.row, c.row);
+    EXPECT_EQ(out.error.pos.col, c.col);
+    EXPECT_EQ(out.error.routine, c.routine);
+    EXPECT_FALSE(out.error.aborted);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The run-time library and the host interface: formatting, string routines (also on double-byte
+// ANSI text), dates, the injected hooks, and calling into a compiled script from the host.
+#include <gtest/gtest.h>
+
+#include "ScriptHarness.h"
+
+using script_test::RunText;
+
+namespace {
+
+// GBK lead bytes: the trail byte of such a character may be an ASCII letter or '}'.
+bool GbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+struct Call {
+  const char* expression;
+  const char* result;
+};
+
+const Call kCalls[] = {
+    {"Format('%d items, %s', [3, 'ok'])", "3 items, ok"},
+    {"Format('[%5d][%-5d][%.3d][%d]', [42, 42, 7, -12])", "[   42][42   ][007][-12]"},
+    {"Format('%x %X %.4x %x', [255, 255, 10, -1])", "FF FF 000A FFFFFFFF"},
+    {"Format('%f|%.1f|%8.3f', [1.5, 2.26, 3.14159])", "1.50|2.3|   3.142"},
+    {"Format('%.2s|%%|%1:s%0:s', ['abc', 'd'])", "ab|%|dabc"},
+    {"FloatToStr(0.1) + ' ' + FloatToStr(-2.5E-7) + ' ' + FloatToStr(100)", "0.1 -2.5E-7 100"},
+    {"Copy('hello', 0, 2) + Copy('hello', 4, 10) + Copy('hello', 9, 1) + Copy('hello', 2, -1)",
+     "helo"},
+    {"IntToStr(Pos('lo', 'hello')) + IntToStr(Pos('', 'x')) + IntToStr(Pos('z', 'hello'))", "400"},
+    {"'[' + Trim('  a b '#9) + ']'", "[a b]"},
+    {"StringReplace('Aa-aA', 'a', 'x', [rfReplaceAll, rfIgnoreCase]) + ' ' + "
+     "StringReplace('Aa-aA', 'a', 'x', [])",
+     "xx-xx Ax-aA"},
+    {"IntToStr(StrToIntDef('$1F', 0)) + IntToStr(StrToIntDef('zz', -1)) + "
+     "IntToStr(StrToIntDef('99999999999', 5)) + IntToStr(StrToInt(' -42'))",
+     "31-15-42"},
+    {"FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', 45000.5)", "2023-03-15 12:00:00.000"},
+    {"FormatDateTime('dddd d mmmm yy, h:m', 45000.75)", "Wednesday 15 March 23, 18:0"},
+    {"FormatDateTime('\"day\" d/m/yyyy', 2)", "day 1/1/1900"},
+    // Double-byte text: the trail byte 'a' of \xB0\x61 is neither folded nor matched.
+    {"UpperCase(#$B0'ab') + LowerCase(#$C1'AB')",
+     "\xB0"
+     "aB\xC1"
+     "Ab"},
+    {"IntToStr(Pos('a', #$B0'a' + 'a'))", "3"},
+    {"StringReplace(#$B0'a' + 'a', 'a', 'x', [rfReplaceAll])",
+     "\xB0"
+     "ax"},
+};
+
+TEST(Library, RoutinesAnswer) {
+  script::Environment env;
+  env.isLeadByte = GbkLead;
+  for (const Call& c : kCalls) {
+    SCOPED_TRACE(c.expression);
+    const auto out =
+        RunText(std::string("begin\n  ShowMessage(") + c.expression + ");\nend.", &env);
+    ASSERT_TRUE(out.compiled) << out.messages.back();
+    ASSERT_TRUE(out.ran) << out.error.message;
+    EXPECT_EQ(out.shown, c.result);
+  }
+}
+
+TEST(Library, FormatRejectsAMismatchedArgument) {
+  const auto out = RunText("begin ShowMessage(Format('%d', ['x'])); end.");
+  ASSERT_TRUE(out.compiled);
+  EXPECT_FALSE(out.ran);
+  EXPECT_EQ(out.error.message, "Format '%d' invalid or incompatible with argument");
+}
+
+TEST(Library, LexerSkipsTheTrailByteOfADoubleByteCharacterInAComment) {
+  script::Environment env;
+  env.isLeadByte = GbkLead;
+  // \xB0\x7D is one character whose trail byte is '}'.
+  const auto out = RunText("begin { \xB0\x7D } ShowMessage('ok'); end.", &env);
+  ASSERT_TRUE(out.ran) << (out.messages.empty() ? out.error.message : out.messages.back());
+  EXPECT_EQ(out.shown, "ok");
+}
+
+TEST(Library, SleepAndShowMessageGoThroughTheHooksAndNowIsToday) {
+  script::Environment env;
+  std::vector<std::uint32_t> slept;
+  env.onSleep = [&](std::uint32_t ms) { slept.push_back(ms); };
+  const auto out = RunText(
+      "begin Sleep(25); if (Now > 44000) and (Now < 80000) then ShowMessage('today'); end.", &env);
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown, "today");
+  EXPECT_EQ(slept, std::vector<std::uint32_t>{25});
+}
+
+TEST(Library, HostCallsReachRoutinesAndGlobalsKeepTheirValues) {
+  script::Environment env;
+  auto compiled = script::Compile(env,
+                                  "var counter: Integer; log: string;\n"
+                                  "function Bump(step: Integer; var note: string): Integer;\n"
+                                  "begin counter := counter + step; note := note + '+';\n"
+                                  "  log := log + note; Result := counter; end;\n"
+                                  "begin counter := 10; end.");
+  ASSERT_TRUE(compiled.program);
+  script::Instance run(*compiled.program);
+  script::RunError error;
+  ASSERT_TRUE(run.RunMain(error));
+  const script::Routine* bump = compiled.program->FindRoutine("BUMP");
+  ASSERT_NE(bump, nullptr);
+  std::vector<script::Value> args{script::Value::Int(5), script::Value::Str("n")};
+  script::Value result;
+  ASSERT_TRUE(run.Call(*bump, args, result, error)) << error.message;
+  EXPECT_EQ(result.i, 15);
+  EXPECT_EQ(args[1].s, "n+");  // the var parameter's change reaches the host
+  ASSERT_TRUE(run.Call(*bump, args, result, error));
+  EXPECT_EQ(result.i, 20);
+  EXPECT_EQ(run.Global("Log")->s, "n+n++");
+  EXPECT_EQ(compiled.program->FindRoutine("Missing"), nullptr);
+  // An argument that cannot become the parameter's type is a run-time error, not a bad read.
+  std::vector<script::Value> bad{script::Value::Str("x"), script::Value::Str("")};
+  EXPECT_FALSE(run.Call(*bump, bad, result, error));
+  EXPECT_EQ(error.message, "Could not convert variant of type (String) into type (Integer)");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Hostile scripts: nothing they do takes the process down. Each limit ends the compile or the run
+// with a message; a limit that ends a run cannot be caught by the script's own `except`.
+#include <gtest/gtest.h>
+
+#include "ScriptHarness.h"
+
+using script_test::RunText;
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(Limits, DeepNestingIsACompileError) {
+  const std::string cases[] = {
+      Repeat("begin ", 5000) + Repeat("end ", 5000) + ".",
+      "var i: Integer; begin i := " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + "; end.",
+      "var i: Integer; begin i := " + Repeat("-", 100000) + "1; end.",
+      "var b: Boolean; begin " + Repeat("if b then ", 5000) + "b := True; end.",
+      "type T = " + Repeat("array of ", 5000) + "Integer; begin end.",
+      "var i: Integer; begin i := " + Repeat("Abs(", 5000) + "1" + Repeat(")", 5000) + "; end.",
+  };
+  for (const auto& text : cases) {
+    const auto out = RunText(text);
+    EXPECT_FALSE(out.compiled);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_NE(out.messages.back().find("Nesting too deep"), std::string::npos)
+        << out.messages.back();
+  }
+}
+
+TEST(Limits, LongOperatorChainsAreACompileError) {
+  // A flat chain builds a tree as deep as it is long; the evaluator would recurse that deep.
+  const auto out = RunText("var i: Integer; begin i := 1" + Repeat(" + 1", 20000) + "; end.");
+  EXPECT_FALSE(out.compiled);
+  EXPECT_NE(out.messages.back().find("Expression too complex"), std::string::npos);
+  // Long string concatenations are flat and stay fine.
+  const auto concat = RunText("var s: string; begin s := 'a'" + Repeat(" + 'b'", 20000) +
+                              "; ShowMessage(IntToStr(Length(s))); end.");
+  ASSERT_TRUE(concat.ran);
+  EXPECT_EQ(concat.shown, "20001");
+}
+
+TEST(Limits, ScriptTextHasAMaximumSize) {
+  const std::string text = "begin end." + std::string(script::kMaxScriptBytes, ' ');
+  const auto out = RunText(text);
+  EXPECT_FALSE(out.compiled);
+  EXPECT_EQ(out.messages.back().rfind("[Error] (1:1): Script text too large", 0), 0u);
+}
+
+TEST(Limits, RunawayRecursionEndsTheRunPastExcept) {
+  const auto out = RunText(
+      "procedure R(n: Integer); begin R(n + 1); end;\n"
+      "begin try R(0); except ShowMessage('caught'); end; end.");
+  ASSERT_TRUE(out.compiled);
+  EXPECT_FALSE(out.ran);
+  EXPECT_TRUE(out.error.aborted);
+  EXPECT_EQ(out.error.message, "Stack overflow: calls nested too deeply");
+  EXPECT_EQ(out.shown, "");
+}
+
+TEST(Limits, ReasonableRecursionRuns) {
+  const auto out = RunText(
+      "function Sum(n: Integer): Integer;\n"
+      "begin if n = 0 then Result := 0 else Result := n + Sum(n - 1); end;\n"
+      "begin ShowMessage(IntToStr(Sum(200))); end.");
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown, "20100");
+}
+
+TEST(Limits, StepBudgetEndsTheRunPastExcept) {
+  script::Environment env;
+  env.limits.maxSteps = 1000;
+  const auto out = RunText(
+      "begin try try while True do ; except ShowMessage('caught'); end;\n"
+      "finally ShowMessage('finally'); end; end.",
+      &env);
+  EXPECT_FALSE(out.ran);
+  EXPECT_TRUE(out.error.aborted);
+  EXPECT_EQ(out.error.message, "Step limit of the run reached");
+  EXPECT_EQ(out.shown, "");  // the budget is spent: not even `finally` runs statements
+}
+
+TEST(Limits, MemoryHungryScriptsEndWithAnError) {
+  script::Environment env;
+  env.limits.maxStringBytes = 1 << 16;
+  const auto doubling =
+      RunText("var s: string; begin s := 'x'; while True do s := s + s; end.", &env);
+  EXPECT_TRUE(doubling.error.aborted);
+  EXPECT_EQ(doubling.error.message, "Out of memory: string too long");
+  const auto array = RunText("var a: array of Integer; begin SetLength(a, 100000000); end.");
+  EXPECT_TRUE(array.error.aborted);
+  EXPECT_EQ(array.error.message, "Out of memory: array too long");
+  const auto type = RunText("var a: array[0..9999999] of Integer; begin end.");
+  EXPECT_FALSE(type.compiled);
+  EXPECT_NE(type.messages.back().find("Array too large"), std::string::npos);
+}
+
+}  // namespace

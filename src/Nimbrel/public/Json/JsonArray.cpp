@@ -63,12 +63,7 @@ int TJsonArray::Append(IJsonValuePtr value) {
 }
 
 TJsonArray* TJsonArray::MakeBuilt() {
-  void* listRoom;
-  TJsonArray* a =
-      MakeInHome<TJsonArray>(kHomeSlots, kHomeChars, kHomeList * sizeof(IJsonValuePtr), &listRoom);
-  a->items_.Borrow(static_cast<IJsonValuePtr*>(listRoom), kHomeList);
-  a->SetBit(kListInHome, true);
-  return a;
+  return MakeBuiltWithList(kHomeSlots, kHomeChars, kHomeList, &TJsonArray::items_);
 }
 
 void TJsonArray::Destroy() noexcept {
@@ -76,15 +71,8 @@ void TJsonArray::Destroy() noexcept {
 }
 
 TJsonValue* TJsonArray::NewItem(std::size_t roomChars, wchar_t*& room) {
-  EnsureParsed();  // before the list's storage is looked at
-  // The block that lends the list its room may be let go of (not the node's own).
-  if (!HasFreeSlot() && !Has(kListInHome)) items_.Unborrow();
-  void* listRoom = nullptr;
   // Items need room only for strings, which are seldom short: none in advance.
-  TJsonValue* v = NewMember(roomChars, 0, room, sizeof(IJsonValuePtr), 4,
-                            items_.capacity() == 0 ? &listRoom : nullptr);
-  if (listRoom) items_.Borrow(static_cast<IJsonValuePtr*>(listRoom), 4);
-  return v;
+  return NewListMember(items_, roomChars, 0, room);
 }
 
 int TJsonArray::Add(IJsonValuePtr* newItem) {

@@ -479,6 +479,31 @@ class TJsonContainer : public TJsonBase<I> {
   template <class C>
   static C* MakeInHome(std::size_t slots, std::size_t chars, std::size_t listBytes,
                        void** listRoom);
+  // MakeInHome for a class whose list (`list`, of T) borrows list room for `listCount`.
+  template <class C, class T>
+  static C* MakeBuiltWithList(std::size_t slots, std::size_t chars, std::size_t listCount,
+                              MemberList<T> C::*list) {
+    void* listRoom;
+    C* node = MakeInHome<C>(slots, chars, listCount * sizeof(T), &listRoom);
+    (node->*list).Borrow(static_cast<T*>(listRoom), listCount);
+    node->SetBit(kListInHome, true);
+    return node;
+  }
+  // A new member value for `list` (NewMember); a new block lends the list its first room when
+  // the list has none.
+  template <class T>
+  TJsonValue* NewListMember(MemberList<T>& list, std::size_t roomChars, std::size_t charsPerSlot,
+                            wchar_t*& room) {
+    this->EnsureParsed();  // before the list's storage is looked at
+    // The block that lends the list its room may be let go of (not the node's own).
+    if (!HasFreeSlot() && !this->Has(kListInHome)) list.Unborrow();
+    constexpr std::size_t kListRoom = 4;
+    void* listRoom = nullptr;
+    TJsonValue* v = NewMember(roomChars, charsPerSlot, room, sizeof(T), kListRoom,
+                              list.capacity() == 0 ? &listRoom : nullptr);
+    if (listRoom) list.Borrow(static_cast<T*>(listRoom), kListRoom);
+    return v;
+  }
   // Where such a node lies in its block.
   static std::size_t HomeNodeOffset(std::size_t slots, std::size_t chars, std::size_t listBytes);
   // Destroy of a class whose nodes made in code lie `nodeOffset` bytes into their block.

@@ -175,12 +175,7 @@ int TJsonObject::Append(std::wstring_view key, IJsonValuePtr value) {
 }
 
 TJsonObject* TJsonObject::MakeBuilt() {
-  void* listRoom;
-  TJsonObject* o =
-      MakeInHome<TJsonObject>(kHomeSlots, kHomeChars, kHomeList * sizeof(TJsonPair), &listRoom);
-  o->pairs_.Borrow(static_cast<TJsonPair*>(listRoom), kHomeList);
-  o->SetBit(kListInHome, true);
-  return o;
+  return MakeBuiltWithList(kHomeSlots, kHomeChars, kHomeList, &TJsonObject::pairs_);
 }
 
 void TJsonObject::Destroy() noexcept {
@@ -188,16 +183,8 @@ void TJsonObject::Destroy() noexcept {
 }
 
 TJsonValue* TJsonObject::NewPairValue(std::size_t roomChars, wchar_t*& room) {
-  EnsureParsed();  // before the list's storage is looked at
-  // The block that lends the list its room may be let go of (not the node's own).
-  if (!HasFreeSlot() && !Has(kListInHome)) pairs_.Unborrow();
-  void* listRoom = nullptr;
-  // Room for the key (and a short string) of each member.
-  constexpr std::size_t kCharsPerMember = 12;
-  TJsonValue* v = NewMember(roomChars, kCharsPerMember, room, sizeof(TJsonPair), 4,
-                            pairs_.capacity() == 0 ? &listRoom : nullptr);
-  if (listRoom) pairs_.Borrow(static_cast<TJsonPair*>(listRoom), 4);
-  return v;
+  constexpr std::size_t kCharsPerMember = 12;  // the key, and a short string
+  return NewListMember(pairs_, roomChars, kCharsPerMember, room);
 }
 
 TJsonValue* TJsonObject::AppendNew(std::wstring_view key, std::size_t textChars,

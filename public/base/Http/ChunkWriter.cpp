@@ -49,12 +49,14 @@ ChunkWriter::~ChunkWriter() {
     stop_ = true;
   }
   changed_.notify_all();
+  flushWake_.notify_all();
   writer_.join();
   if (flusher_.joinable()) flusher_.join();
 }
 
 void ChunkWriter::Failed(std::wstring error) {
   if (error_.empty()) error_ = std::move(error);
+  flushWake_.notify_all();
 }
 
 std::vector<char>& ChunkWriter::Acquire() {
@@ -112,7 +114,11 @@ void ChunkWriter::Write() {
 
     guard.lock();
     if (!error.empty()) Failed(std::move(error));
-    if (!failed && error_.empty()) position_ += written;
+    if (!failed && error_.empty()) {
+      position_ += written;
+      // The flushing thread wakes for enough new bytes only, not for every chunk.
+      if (flushEvery_ > 0 && position_ - flushedAt_ >= flushEvery_) flushWake_.notify_one();
+    }
     free_.push_back(chunk.buffer);
     busy_ = false;
     changed_.notify_all();
@@ -134,12 +140,12 @@ void ChunkWriter::Flush() {
   std::unique_lock guard(lock_);
   auto due = std::chrono::steady_clock::now() + flushInterval_;
   for (;;) {
-    changed_.wait(guard, [this] {
+    flushWake_.wait(guard, [this] {
       return stop_ || !error_.empty() || position_ - flushedAt_ >= flushEvery_;
     });
     if (stop_ || !error_.empty()) return;
     // Enough bytes: wait for the interval to end too (or for the end of the writing).
-    if (changed_.wait_until(guard, due, [this] { return stop_ || !error_.empty(); })) return;
+    if (flushWake_.wait_until(guard, due, [this] { return stop_ || !error_.empty(); })) return;
     // Everything written before the flush begins is on disk when it returns; bytes written
     // meanwhile wait for the next one.
     const int64_t target = position_;

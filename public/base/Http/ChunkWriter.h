@@ -65,8 +65,9 @@ class ChunkWriter {
   std::vector<std::vector<char>*> free_;
   std::vector<char>* acquired_ = nullptr;
   std::deque<Chunk> queue_;
-  std::mutex lock_;  // guards every member below
-  std::condition_variable changed_;
+  std::mutex lock_;                    // guards every member below
+  std::condition_variable changed_;    // the queue, the free buffers, the writer's state
+  std::condition_variable flushWake_;  // the flushing thread: bytes to flush, stop, failure
   bool busy_ = false;
   bool stop_ = false;
   bool writerEnded_ = false;

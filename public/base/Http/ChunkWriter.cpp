@@ -116,8 +116,11 @@ void ChunkWriter::Write() {
     if (!error.empty()) Failed(std::move(error));
     if (!failed && error_.empty()) {
       position_ += written;
-      // The flushing thread wakes for enough new bytes only, not for every chunk.
-      if (flushEvery_ > 0 && position_ - flushedAt_ >= flushEvery_) flushWake_.notify_one();
+      // The flushing thread wakes once for enough new bytes, not for every chunk.
+      if (flushEvery_ > 0 && !flushDue_ && position_ - flushedAt_ >= flushEvery_) {
+        flushDue_ = true;
+        flushWake_.notify_one();
+      }
     }
     free_.push_back(chunk.buffer);
     busy_ = false;
@@ -140,9 +143,7 @@ void ChunkWriter::Flush() {
   std::unique_lock guard(lock_);
   auto due = std::chrono::steady_clock::now() + flushInterval_;
   for (;;) {
-    flushWake_.wait(guard, [this] {
-      return stop_ || !error_.empty() || position_ - flushedAt_ >= flushEvery_;
-    });
+    flushWake_.wait(guard, [this] { return stop_ || !error_.empty() || flushDue_; });
     if (stop_ || !error_.empty()) return;
     // Enough bytes: wait for the interval to end too (or for the end of the writing).
     if (flushWake_.wait_until(guard, due, [this] { return stop_ || !error_.empty(); })) return;
@@ -160,6 +161,7 @@ void ChunkWriter::Flush() {
       return;
     }
     flushedAt_ = target;
+    flushDue_ = position_ - flushedAt_ >= flushEvery_;
     due = std::chrono::steady_clock::now() + flushInterval_;
   }
 }

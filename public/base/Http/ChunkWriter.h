@@ -71,6 +71,7 @@ class ChunkWriter {
   bool busy_ = false;
   bool stop_ = false;
   bool writerEnded_ = false;
+  bool flushDue_ = false;  // flushEvery bytes written since the last flush
   std::wstring error_;
   int64_t position_;   // end of the bytes written
   int64_t flushedAt_;  // end of the bytes made durable

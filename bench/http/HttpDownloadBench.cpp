@@ -387,8 +387,7 @@ bool Breakdown(const Context& x) {
       http::DownloadState record(state);
       int64_t total = -1;
       {
-        http::ChunkWriter writer(out.get(), kBareBuffer, 0, flushEvery,
-                                 std::chrono::milliseconds(0),
+        http::ChunkWriter writer(out.get(), kBareBuffer, 0, http::FlushPolicy{flushEvery},
                                  [&](int64_t durable) { record.WriteDownloadedSize(durable); });
         // The loop's own buffer is copied into the writer's: the hand-off without the read
         // into the writer's buffer that the client does.

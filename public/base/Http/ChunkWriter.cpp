@@ -12,12 +12,10 @@ namespace {
 constexpr int kBuffers = 4;
 }  // namespace
 
-ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64_t flushEvery,
-                         std::chrono::milliseconds flushInterval,
+ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, FlushPolicy flush,
                          std::function<void(int64_t)> onDurable)
     : file_(file),
-      flushEvery_(flushEvery),
-      flushInterval_(flushInterval),
+      flush_(flush),
       onDurable_(std::move(onDurable)),
       buffers_(kBuffers, std::vector<char>(bufferSize)),
       position_(position),
@@ -32,7 +30,7 @@ ChunkWriter::ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64
       changed_.notify_all();
     }
   });
-  if (flushEvery_ > 0) {
+  if (flush_.every > 0) {
     flusher_ = std::thread([this] {
       if (!win::GuardedVoid("download flush thread", [this] { Flush(); })) {
         std::lock_guard guard(lock_);
@@ -117,7 +115,7 @@ void ChunkWriter::Write() {
     if (!failed && error_.empty()) {
       position_ += written;
       // The flushing thread wakes once for enough new bytes, not for every chunk.
-      if (flushEvery_ > 0 && !flushDue_ && position_ - flushedAt_ >= flushEvery_) {
+      if (flush_.every > 0 && !flushDue_ && position_ - flushedAt_ >= flush_.every) {
         flushDue_ = true;
         flushWake_.notify_one();
       }
@@ -141,12 +139,19 @@ std::wstring ChunkWriter::WriteChunk(const std::vector<char>& buffer, size_t siz
 
 void ChunkWriter::Flush() {
   std::unique_lock guard(lock_);
-  auto due = std::chrono::steady_clock::now() + flushInterval_;
+  auto due = std::chrono::steady_clock::now() + flush_.interval;
   for (;;) {
     flushWake_.wait(guard, [this] { return stop_ || !error_.empty() || flushDue_; });
     if (stop_ || !error_.empty()) return;
     // Enough bytes: wait for the interval to end too (or for the end of the writing).
     if (flushWake_.wait_until(guard, due, [this] { return stop_ || !error_.empty(); })) return;
+    // Near the end a checkpoint is not worth its wait: when less is left to write than it
+    // would flush, the writing would likely end with the flush still under way, and a
+    // complete file needs no recorded state. Looked at again after the next interval.
+    if (flush_.end > 0 && flush_.end - position_ < position_ - flushedAt_) {
+      due = std::chrono::steady_clock::now() + flush_.interval;
+      continue;
+    }
     // Everything written before the flush begins is on disk when it returns; bytes written
     // meanwhile wait for the next one.
     const int64_t target = position_;
@@ -161,8 +166,8 @@ void ChunkWriter::Flush() {
       return;
     }
     flushedAt_ = target;
-    flushDue_ = position_ - flushedAt_ >= flushEvery_;
-    due = std::chrono::steady_clock::now() + flushInterval_;
+    flushDue_ = position_ - flushedAt_ >= flush_.every;
+    due = std::chrono::steady_clock::now() + flush_.interval;
   }
 }
 

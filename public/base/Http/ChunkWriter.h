@@ -3,13 +3,13 @@
 // network reads. The reading thread takes a free buffer, fills it and submits it; the writer
 // thread writes buffers in order.
 //
-// With `flushEvery` > 0 a third thread makes the written bytes durable: whenever at least
-// `flushEvery` bytes were written and `flushInterval` has passed since its last flush (or the
-// start), it flushes the file and then reports the size written before that flush began
-// through `onDurable` (on that thread), so what it reports is always on disk. Flushing on the
-// writer thread instead stalled the writes for each flush, and with them, once the few buffers
-// were full, the network reads; flushing by size alone made a fast transfer wait for the disk,
-// which may be slower than the network.
+// With FlushPolicy::every > 0 a third thread makes the written bytes durable: whenever at least
+// `every` bytes were written and `interval` has passed since its last flush (or the start), it
+// flushes the file and then reports the size written before that flush began through
+// `onDurable` (on that thread), so what it reports is always on disk. Flushing on the writer
+// thread instead stalled the writes for each flush, and with them, once the few buffers were
+// full, the network reads; flushing by size alone made a fast transfer wait for the disk, which
+// may be slower than the network; and a flush started shortly before the end held up the end.
 #include <windows.h>
 
 #include <chrono>
@@ -24,11 +24,18 @@
 
 namespace http {
 
+// When a writer makes its bytes durable (see above); `end`: the file offset the writing is
+// expected to end at, 0 when not known.
+struct FlushPolicy {
+  int64_t every = 0;
+  std::chrono::milliseconds interval{0};
+  int64_t end = 0;
+};
+
 class ChunkWriter {
  public:
   // `position`: the file offset of the first byte to write (the file pointer is already there).
-  ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, int64_t flushEvery,
-              std::chrono::milliseconds flushInterval,
+  ChunkWriter(HANDLE file, size_t bufferSize, int64_t position, FlushPolicy flush,
               std::function<void(int64_t durable)> onDurable);
   // Waits for the queued chunks and a flush under way, and ends the threads; starts no flush.
   ~ChunkWriter();
@@ -58,8 +65,7 @@ class ChunkWriter {
   void Failed(std::wstring error);  // with lock_ held
 
   HANDLE file_;
-  const int64_t flushEvery_;
-  const std::chrono::milliseconds flushInterval_;
+  const FlushPolicy flush_;
   const std::function<void(int64_t)> onDurable_;
   std::vector<std::vector<char>> buffers_;
   std::vector<std::vector<char>*> free_;

@@ -37,10 +37,11 @@ ServerFile ReadServerFile(HINTERNET request) {
 
 // With resuming on, the data side file is flushed every 4 MiB, at most twice a second, and
 // whenever a transfer ends unfinished, each time followed by recording the durable size in the
-// state file, so an interruption leaves a state to resume from and loses at most about half a
-// second of transfer. Doing both at every chunk would cost more than the transfer itself; the
-// flushes run beside the writes, and a transfer shorter than the interval is not made to wait
-// for the disk. Without resuming, a partial file is never used again: no flushing.
+// state file, so an interruption leaves a state to resume from and loses little of the
+// transfer (about half a second; near the end of the body, where a flush would hold up the
+// end, up to the rest of it). Doing both at every chunk would cost more than the transfer
+// itself; the flushes run beside the writes, and a transfer shorter than the interval is not
+// made to wait for the disk. Without resuming, a partial file is never used again: no flushing.
 constexpr int64_t kFlushBytes = 4 << 20;
 constexpr std::chrono::milliseconds kFlushInterval{500};
 
@@ -216,9 +217,9 @@ class DownloadRun {
     if (settings_.resumeBrokenTransfer) onDurable = [this](int64_t durable) { Record(durable); };
     std::unique_ptr<ChunkWriter> writer;
     try {
-      writer = std::make_unique<ChunkWriter>(data_.get(), bufferSize, start,
-                                             settings_.resumeBrokenTransfer ? kFlushBytes : 0,
-                                             kFlushInterval, onDurable);
+      FlushPolicy flush;
+      if (settings_.resumeBrokenTransfer) flush = {kFlushBytes, kFlushInterval, server_.size};
+      writer = std::make_unique<ChunkWriter>(data_.get(), bufferSize, start, flush, onDurable);
     } catch (const std::bad_alloc&) {
       return Fail(WithSystemMessage(L"创建缓冲区失败", ERROR_NOT_ENOUGH_MEMORY));
     }

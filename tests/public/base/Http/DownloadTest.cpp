@@ -139,14 +139,15 @@ TEST(Download, AbortThenResume) {
 }
 
 // While the body still flows, the state side file already records a durable size (every
-// 4 MiB, at most twice a second: here during the body's pause), so a process that is killed
-// mid-transfer can resume; it never records more than was written. Read at the last progress
-// report, when the checkpoint under way has ended and the state file is still there.
+// 4 MiB, at most twice a second: here during the body's pause, with most of it still to come),
+// so a process that is killed mid-transfer can resume; it never records more than was
+// written. Read at the last progress report, when the checkpoint under way has ended and the
+// state file is still there.
 TEST(Download, RecordsDurableProgressDuringTheTransfer) {
   ScratchDir dir;
   const std::wstring name = UniqueName(L"durable");
   const std::wstring target = dir / L"durable.bin";
-  constexpr int64_t kSize = 10 << 20, kPause = 6 << 20;
+  constexpr int64_t kSize = 24 << 20, kPause = 6 << 20;
   auto client = DirectClient();
   client->SetResumeBrokenTransfer(true);
   int64_t recorded = -1, onDisk = -1;

@@ -51,17 +51,23 @@ else()
   endif()
 endif()
 
-# corvane_test(<name> SOURCES <files...> LIBS <targets...>)
+# corvane_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <ctest properties...>])
 # A GoogleTest executable; cases are discovered when ctest runs (under Wine in the cross
-# build, where the test script has the Wine server running), not at build time.
+# build, where the test script has the Wine server running), not at build time. PROPERTIES are
+# set on every discovered case (for example RESOURCE_LOCK for cases that share a machine-wide
+# resource).
 function(corvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  # Tests build records with partial aggregate initialisation on purpose.
-  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  # Tests build records with partial aggregate initialisation on purpose. Test code itself is
+  # not optimised: it compiles in two thirds of the time, and the code under test keeps -O2.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers -O0)
+  if(T_PROPERTIES)
+    set(props PROPERTIES ${T_PROPERTIES})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin ${props})
 endfunction()
 
 # corvane_fuzzer(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,17 +1,50 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the four deliverables and shows what was built.
+# Sets up the machine, builds the client and starts it with the sample application bundled in
+# the repository (sample/): Velmont.exe under Wine on the user's display, or on a virtual one
+# (Xvfb) when there is none. The sample runs from build/win32/sample-run/, a copy of the built
+# installation that keeps its settings and logs between runs.
+#   With a display: the client runs until its main window is closed.
+#   Without one: the client runs until its sample page has answered everything (at most two
+#   minutes), a picture of the virtual screen is saved to build/sample-run.png, and the client
+#   is ended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
-bash scripts/build.sh win32
-echo
-echo "Built in build/win32/bin:"
-for f in Corvane.dll Nimbrel.dll Velmont.exe Wardmill.exe; do
-  if [ -f "build/win32/bin/$f" ]; then
-    printf "  %-13s %s bytes\n" "$f" "$(stat -c %s "build/win32/bin/$f")"
-  else
-    printf '  %-13s missing\n' "$f"
-  fi
+cmake -S "$root" -B "$root/build/win32" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+cmake --build build/win32 --target velmont_sample screen_capture
+
+run=build/win32/sample-run
+mkdir -p "$run"
+cp -ru build/win32/sample-app/. "$run/"
+
+source scripts/wine-env.sh
+trap wine_env_stop EXIT
+headless=
+if [ -n "${DISPLAY:-}" ] && [ -z "${CORVANE_HEADLESS:-}" ]; then
+  export CORVANE_DISPLAY=$DISPLAY
+else
+  headless=1
+fi
+wine_env_start
+
+echo "Starting Velmont with the sample application (display $DISPLAY)"
+if [ -z "$headless" ]; then
+  (cd "$run" && wine Velmont.exe)
+  exit 0
+fi
+
+(cd "$run" && exec wine Velmont.exe) &
+client=$!
+# The sample page's last synchronous call is app.GetUserToken (logged by the framework); its
+# secondary window follows at once.
+for _ in $(seq 240); do
+  kill -0 "$client" 2>/dev/null || break
+  if grep -aq "GetUserToken" "$run"/Temp/*.log 2>/dev/null; then sleep 2; break; fi
+  sleep 0.5
 done
-echo "The main program does not start the client yet: its start-up is still to be built."
+wine build/win32/bin/screen_capture.exe "$(winepath -w "$root/build/sample-run.png")" &&
+  echo "Picture of the screen: build/sample-run.png"
+kill "$client" 2>/dev/null || true
+wait "$client" 2>/dev/null || true

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Win/Handle.h"
+#include "../Journal.h"
 
 namespace fakes {
 namespace {
@@ -60,18 +60,7 @@ void Journal(std::initializer_list<std::wstring_view> fields) {
     line.append(f);
     first = false;
   }
-  const std::string bytes = Narrow(line, CP_UTF8) + "\n";
-  win::UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, L"Local\\corvane-fake-journal"));
-  const bool owned = mutex && ::WaitForSingleObject(mutex.get(), 10000) != WAIT_TIMEOUT;
-  const std::wstring path = ScriptFile(L".journal.txt");
-  {
-    win::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
-                                       nullptr));
-    DWORD written = 0;
-    if (file) ::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  }
-  if (owned) ::ReleaseMutex(mutex.get());
+  WriteJournal(JournalPath(ThisModule(), ModuleBaseName().c_str()), line);
 }
 
 std::wstring FromAnsi(const char* text) {
@@ -83,5 +72,15 @@ std::wstring FromAnsi(const char* text) {
 }
 
 std::string ToAnsi(std::wstring_view text) { return Narrow(text, CP_ACP); }
+
+std::string Utf8(std::wstring_view text) { return Narrow(text, CP_UTF8); }
+
+std::wstring FromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  std::wstring out(std::size_t(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
+  return out;
+}
 
 }  // namespace fakes

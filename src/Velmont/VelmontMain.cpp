@@ -1,4 +1,11 @@
-// The client main program. Its start-up is still to be built.
+// The client main program.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "startup/ProgramEntry.h"
+#include "Win/BoundaryGuard.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  return win::Guarded("Velmont", 1, [] {
+    return velmont::startup::RunProgram(velmont::startup::ProgramArguments());
+  });
+}

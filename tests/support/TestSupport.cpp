@@ -1,5 +1,10 @@
 #include "TestSupport.h"
 
+#include <winioctl.h>
+
+#include <cstring>
+#include <cwctype>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,12 +132,7 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   return ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
 }
 
-std::wstring FakesDir() {
-  wchar_t full[MAX_PATH] = {};
-  const std::wstring relative = ExeDir() + L"..\\fakes\\";
-  const DWORD n = ::GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
-  return n && n < MAX_PATH ? std::wstring(full, n) : relative;
-}
+std::wstring FakesDir() { return ExeDir() + L"fakes\\"; }
 
 bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest) {
   return ::CopyFileW((FakesDir() + fakeFile).c_str(), dest.c_str(), FALSE) != FALSE;
@@ -143,7 +143,9 @@ std::vector<std::string> JournalLines(const std::wstring& folder, const std::wst
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -272,6 +274,73 @@ bool UnixFolderLink::RunShell(const std::wstring& script) {
   win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
   for (int i = 0; i < 500 && !win::FileExists(marker_); ++i) ::Sleep(10);
   return ::DeleteFileW(marker_.c_str()) != FALSE;
+}
+
+namespace {
+
+// Wine's mount manager: defines (or, with type DRIVE_NO_ROOT_DIR, removes) a drive letter
+// mapped to a Unix folder. The record is Wine's; the mount point follows it as a Unix path.
+struct MountManagerUnixDrive {
+  ULONG size;
+  ULONG type;
+  ULONG fsType;
+  DWORD serial;
+  ULONGLONG unixDevice;
+  WCHAR letter;
+  USHORT mountPointOffset;
+  USHORT deviceOffset;
+  USHORT labelOffset;
+};
+constexpr DWORD kDefineUnixDrive =
+    CTL_CODE(0x6D /* 'm' */, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+constexpr ULONG kUnknownFileSystem = 1;
+
+std::string UnixPathOf(const std::wstring& windowsPath) {
+  using Fn = char*(__cdecl*)(LPCWSTR);
+  auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unixPath = fn ? fn(windowsPath.c_str()) : nullptr;
+  if (!unixPath) return {};
+  std::string out = unixPath;
+  ::HeapFree(::GetProcessHeap(), 0, unixPath);
+  return out;
+}
+
+}  // namespace
+
+bool RemovableDrive::Define(wchar_t letter, const std::string& unixPath) {
+  std::vector<char> record(sizeof(MountManagerUnixDrive) + unixPath.size() + 1, '\0');
+  MountManagerUnixDrive head{};
+  head.size = ULONG(record.size());
+  head.type = unixPath.empty() ? DRIVE_NO_ROOT_DIR : DRIVE_REMOVABLE;
+  head.fsType = kUnknownFileSystem;
+  head.letter = wchar_t(towlower(letter));
+  if (!unixPath.empty()) {
+    head.mountPointOffset = USHORT(sizeof head);
+    std::memcpy(record.data() + sizeof head, unixPath.c_str(), unixPath.size() + 1);
+  }
+  std::memcpy(record.data(), &head, sizeof head);
+  win::UniqueFile manager(::CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+  DWORD returned = 0;
+  return manager && ::DeviceIoControl(manager.get(), kDefineUnixDrive, record.data(),
+                                      DWORD(record.size()), nullptr, 0, &returned, nullptr);
+}
+
+RemovableDrive::RemovableDrive(const std::wstring& folder) {
+  const std::string unixPath = UnixPathOf(folder);
+  if (unixPath.empty()) return;
+  const DWORD used = ::GetLogicalDrives();
+  for (wchar_t letter = L'R'; letter <= L'Y'; ++letter) {
+    if (used & (1u << (letter - L'A'))) continue;
+    if (Define(letter, unixPath)) letter_ = letter;
+    return;
+  }
+}
+
+RemovableDrive::~RemovableDrive() {
+  if (letter_) Define(letter_, "");
 }
 
 }  // namespace testing_support

@@ -67,13 +67,31 @@ bool ChildRanTests(HANDLE process, const std::string& gtestFilter);
 // An environment variable of this process ("" when unset).
 std::wstring EnvVar(const wchar_t* name);
 
-// The folder of the test doubles of outside modules and programs ("<build>\fakes\").
+// The folder of the test doubles of outside modules and programs ("<build>\bin\fakes\").
 std::wstring FakesDir();
 // Copies a double from FakesDir() to `dest` (a full path: the double may take another name).
 bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest);
 // The lines a double wrote to its journal "<folder><baseName>.journal.txt" (UTF-8, one call
 // each, fields joined by "|"); empty when it wrote none.
 std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName);
+
+// A removable drive for the test: a drive letter that Wine's mount manager maps to `folder` as
+// a removable disk, removed again at the end. The letter is the first free one from R: on; the
+// tests that use it share the machine's drive letters, so they run one at a time (ctest
+// RESOURCE_LOCK "removable-drive").
+class RemovableDrive {
+ public:
+  explicit RemovableDrive(const std::wstring& folder);
+  ~RemovableDrive();
+  RemovableDrive(const RemovableDrive&) = delete;
+  RemovableDrive& operator=(const RemovableDrive&) = delete;
+  bool made() const { return letter_ != 0; }
+  std::wstring Root() const { return std::wstring(1, letter_) + L":\\"; }
+
+ private:
+  bool Define(wchar_t letter, const std::string& unixPath);
+  wchar_t letter_ = 0;
+};
 
 // A Unix symbolic link to a folder, which Wine shows as a folder reparse point. Wine can neither
 // make nor remove such links through the Win32 API (CreateSymbolicLinkW reports success and makes

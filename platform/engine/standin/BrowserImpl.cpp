@@ -16,6 +16,15 @@ constexpr wchar_t kWindowClass[] = L"CorvaneEngineBrowserWindow";
 
 LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return win::Guarded("engine browser window", LRESULT{0}, [&] {
+    if (msg == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (auto* b = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+        b->View().Paint(hwnd, dc);
+      }
+      EndPaint(hwnd, &ps);
+      return LRESULT{0};
+    }
     if (msg == WM_DESTROY) {
       auto* raw = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       if (raw) {
@@ -425,6 +434,7 @@ void BrowserImpl::CommitDocument(CefRefPtr<FrameImpl> frame, const std::wstring&
   frame->SetUrl(url);
   frame->SetSource(text);
   if (frame->IsMain()) {
+    view_.Clear(hwnd_);
     SetLoading(true);
     std::lock_guard lock(m_);
     if (kind == NavKind::History && historyIndex >= 0 && historyIndex < int(history_.size())) {
@@ -459,6 +469,7 @@ void BrowserImpl::DocumentLoaded(CefRefPtr<FrameImpl> frame, int seq, int status
 
 void BrowserImpl::TitleChanged(CefRefPtr<FrameImpl> frame, const std::wstring& title) {
   if (!frame->IsMain() || Closed()) return;
+  view_.SetTitle(hwnd_, title);
   if (auto d = Display()) d->OnTitleChange(this, title);
 }
 

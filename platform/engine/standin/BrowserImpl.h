@@ -10,6 +10,7 @@
 
 #include "CefClient.h"
 #include "ResourceLoader.h"
+#include "TextView.h"
 
 namespace standin {
 
@@ -123,6 +124,9 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   CefRefPtr<FrameImpl> MainFrameImpl() { return main_; }
   bool Closed();
 
+  // The plain text view painted into the browser window. Thread: UI.
+  TextView& View() { return view_; }
+
   CefRefPtr<CefDisplayHandler> Display() { return client_ ? client_->GetDisplayHandler() : nullptr; }
   CefRefPtr<CefLoadHandler> Load() { return client_ ? client_->GetLoadHandler() : nullptr; }
   CefRefPtr<CefLifeSpanHandler> LifeSpan() { return client_ ? client_->GetLifeSpanHandler() : nullptr; }
@@ -149,6 +153,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   bool loading_ = false;
   bool closing_ = false;
   bool closed_ = false;
+  TextView view_;
   IMPLEMENT_REFCOUNTING(BrowserImpl)
 };
 

@@ -72,6 +72,9 @@ class Local : public RenderHost {
   void Console(CefRefPtr<CefBrowser> browser, const std::wstring& message, const std::wstring& source) override {
     CefRefPtr<BrowserImpl> b = AsImpl(browser);
     Engine::Get().PostUi([b, message, source] {
+      if (b->Closed()) return;
+      b->View().Append(b->GetWindowHandle(), message);
+      if (source == kDocumentWriteSource) return;  // page text, not a console message
       if (auto d = b->Display()) d->OnConsoleMessage(b.get(), message, source, 0);
     });
   }

@@ -26,6 +26,8 @@ inline constexpr char kPageBootstrap[] = R"JS(
   g.document = doc;
   g.location = loc;
   N.initTitle = function (t) { doc.title = t; };
+  doc.write = function () { N.write(Array.prototype.join.call(arguments, '')); };
+  doc.writeln = doc.write;
 
   var timers = {}, nextTimer = 1;
   function addTimer(fn, ms, repeat, args) {

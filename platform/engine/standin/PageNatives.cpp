@@ -6,6 +6,7 @@
 #include "GuardedNative.h"
 #include "PageBootstrap.h"
 #include "RenderSide.h"
+#include "TextView.h"
 #include "UrlText.h"
 
 namespace standin {
@@ -168,6 +169,12 @@ duk_ret_t NativeConsole(duk_context* d) {
   return 0;
 }
 
+// document.write: the text goes to the browser's text view.
+duk_ret_t NativeWrite(duk_context* d) {
+  Host().Console(Ctx(d)->Browser(), ArgText(d, 0), kDocumentWriteSource);
+  return 0;
+}
+
 // __cef_native_call(handlerId, name, this, arguments): the body of an extension's
 // "native function".
 duk_ret_t NativeExtensionCall(duk_context* d) {
@@ -206,6 +213,7 @@ void InstallPageNatives(ContextImpl* ctx) {
       {"open", GuardedNative<NativeOpen>, 2},
       {"close", GuardedNative<NativeClose>, 0},
       {"console", GuardedNative<NativeConsole>, 1},
+      {"write", GuardedNative<NativeWrite>, 1},
       {nullptr, nullptr, 0}};
   duk_push_heap_stash(d);
   duk_push_object(d);

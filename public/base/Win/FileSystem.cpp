@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "Win/Handle.h"
+
 namespace win {
 
 bool FileExists(const std::wstring& path) {
@@ -26,6 +28,24 @@ bool CreateFolderTree(const std::wstring& folder) {
     if (parent.size() > 2 || (parent.size() == 2 && parent[1] != L':')) CreateFolderTree(parent);
   }
   return ::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool CopyFolderTree(const std::wstring& from, const std::wstring& to) {
+  if (!CreateFolderTree(to)) return false;
+  WIN32_FIND_DATAW data;
+  UniqueFind find(::FindFirstFileW((from + L"*").c_str(), &data));
+  if (!find) return true;
+  bool all = true;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      all = CopyFolderTree(from + name + L"\\", to + name + L"\\") && all;
+    } else {
+      all = ::CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE) != FALSE && all;
+    }
+  } while (::FindNextFileW(find.get(), &data));
+  return all;
 }
 
 }  // namespace win

@@ -8,5 +8,8 @@ bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
 // Creates the folder and every missing parent; true when the folder exists afterwards.
 bool CreateFolderTree(const std::wstring& folder);
+// Copies the folder's files and sub-folders into `to` (both with a trailing backslash),
+// replacing files of the same name; false when a file could not be copied.
+bool CopyFolderTree(const std::wstring& from, const std::wstring& to);
 
 }  // namespace win

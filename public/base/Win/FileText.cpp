@@ -61,6 +61,17 @@ DWORD FolderAttributes(const std::wstring& input, std::wstring& folder) {
 
 }  // namespace
 
+bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
+  bytes.clear();
+  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!f) return false;
+  char buf[65536];
+  DWORD n = 0;
+  while (::ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+  return true;
+}
+
 std::wstring StreamToText(std::string_view bytes) {
   if (bytes.size() <= 5) return {};
   const auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };

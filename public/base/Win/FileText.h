@@ -1,7 +1,11 @@
 #pragma once
-// Reading texts by byte-order mark, and deleting folder trees.
+// Reading whole files and texts by byte-order mark, and deleting folder trees.
 #include <string>
 #include <string_view>
+
+// The bytes of the whole file (shared for reading and writing with others); false when it
+// cannot be opened.
+bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 
 // FF FE: UTF-16LE; EF BB BF: UTF-8; otherwise the system code page. The text ends at the first
 // zero character. Streams of 5 bytes or fewer give "".

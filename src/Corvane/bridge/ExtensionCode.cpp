@@ -36,8 +36,8 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 
 }  // namespace
 
-std::wstring ExtensionCode(const ExtensionSpec& spec) {
-  std::wstring path = spec.scriptPath;
+std::wstring ExtensionCode(const ExtensionSpec& extension) {
+  std::wstring path = extension.scriptPath;
   for (auto& c : path)
     if (c == L'\\') c = L'/';
   std::wstring code;
@@ -45,8 +45,8 @@ std::wstring ExtensionCode(const ExtensionSpec& spec) {
     std::wstring line = kLines[i];
     ReplaceAll(line, L"%p", path);
     if (const size_t pos = line.find(L"nrequire('%s')"); pos != std::wstring::npos)
-      line.replace(pos + 10, 2, spec.moduleUrl);
-    ReplaceAll(line, L"%0:s", spec.name);
+      line.replace(pos + 10, 2, extension.moduleUrl);
+    ReplaceAll(line, L"%0:s", extension.name);
     code += line;
     if (i + 1 < kLines.size()) code += L"\r\n";
   }

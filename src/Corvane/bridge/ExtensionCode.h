@@ -13,6 +13,6 @@ struct ExtensionSpec {
   std::wstring scriptPath;  // relative to the program folder, e.g. "public\ajax.js"
 };
 
-std::wstring ExtensionCode(const ExtensionSpec& spec);
+std::wstring ExtensionCode(const ExtensionSpec& extension);
 
 }  // namespace bridge

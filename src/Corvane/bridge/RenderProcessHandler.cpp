@@ -52,8 +52,8 @@ std::vector<ExtensionSpec> ExtensionsFor(const std::wstring& programFolder) {
 
 void TCustomRenderProcessHandler::OnWebKitInitialized() {
   win::GuardedVoid("TCustomRenderProcessHandler.OnWebKitInitialized", [] {
-    for (const ExtensionSpec& spec : ExtensionsFor(ProgramFolder()))
-      CefRegisterExtension(spec.name, ExtensionCode(spec), nullptr);
+    for (const ExtensionSpec& extension : ExtensionsFor(ProgramFolder()))
+      CefRegisterExtension(extension.name, ExtensionCode(extension), nullptr);
   });
 }
 

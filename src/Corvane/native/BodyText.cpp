@@ -182,8 +182,8 @@ std::wstring FormatText(std::wstring_view format, const std::vector<FormatArg>& 
       case L'm': {
         if (a.kind != K::Float) throw invalid();
         const int p = std::min(precision < 0 ? (type == L'g' ? 15 : 2) : precision, 60);
-        const wchar_t* spec = type == L'e' ? L"%.*E" : type == L'g' ? L"%.*G" : L"%.*f";
-        std::swprintf(buf, 512, spec, p, a.number);
+        const wchar_t* format = type == L'e' ? L"%.*E" : type == L'g' ? L"%.*G" : L"%.*f";
+        std::swprintf(buf, 512, format, p, a.number);
         piece = buf;
         break;
       }

@@ -8,6 +8,7 @@
 #include "shell/Quillon.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/FileText.h"
 #include "Win/Handle.h"
 
 namespace {
@@ -60,13 +61,8 @@ std::wstring ReadIniString(const std::wstring& file, const std::wstring& section
 }
 
 bool ReadTextFile(const std::wstring& path, std::wstring& text) {
-  win::UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!f) return false;
   std::string bytes;
-  char buf[65536];
-  DWORD n = 0;
-  while (::ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n > 0) bytes.append(buf, n);
+  if (!ReadFileBytes(path, bytes)) return false;
   text = DecodeText(bytes);
   return true;
 }

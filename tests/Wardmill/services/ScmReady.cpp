@@ -14,12 +14,11 @@ constexpr wchar_t kProbe[] = L"WardmillScmProbe";
 constexpr ULONGLONG kLimitMs = 150000;
 constexpr DWORD kPollMs = 500;
 
-// The fakes folder beside the bin folder ("<build>\fakes\").
+// The fakes folder in the bin folder ("<build>\bin\fakes\").
 std::wstring FakesFolder() {
   wchar_t path[MAX_PATH * 2] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
   std::wstring p = path;
-  p = p.substr(0, p.find_last_of(L'\\'));
   return p.substr(0, p.find_last_of(L'\\') + 1) + L"fakes\\";
 }
 

@@ -253,3 +253,29 @@ TEST(EngineScript, ContextsFollowFrameDocuments) {
   EXPECT_EQ(app->renderEvents, (std::vector<std::string>{"context+ page://site/1 render", "context- page://site/1",
                                                          "context+ page://site/2 render", "context- page://site/2"}));
 }
+
+// The stand-in shows a page as plain text: its title, then what its scripts write and log; a
+// new document starts a new text. The window's text is the view's text.
+TEST(EngineScript, PageTextViewShowsTitleWritesAndLogs) {
+  PageDriver driver;
+  ASSERT_TRUE(driver.started());
+  CefRegisterSchemeHandlerFactory(
+      "page", "",
+      SitePages({{"a.html", "<title>Answers</title><script>document.write('sum: ', 1 + 2);"
+                            "console.log('logged', true);</script>"},
+                 {"b.html", "<script>document.title = 'Second'; document.writeln('only b');</script>"}}));
+  CefRefPtr<TestClient> client = new TestClient;
+  auto browser = LoadPage(driver, client, L"page://site/a.html");
+  ASSERT_TRUE(browser);
+  const HWND window = browser->GetHost()->GetWindowHandle();
+  auto text = [&] {
+    wchar_t buf[1024] = {};
+    ::GetWindowTextW(window, buf, 1024);
+    return std::wstring(buf);
+  };
+  ASSERT_TRUE(driver.PumpUntil([&] { return text().find(L"logged true") != std::wstring::npos; }));
+  EXPECT_EQ(text(), L"Answers\r\nsum: 3\r\nlogged true\r\n");
+  browser->GetMainFrame()->LoadURL(L"page://site/b.html");
+  ASSERT_TRUE(driver.PumpUntil([&] { return text().find(L"only b") != std::wstring::npos; }));
+  EXPECT_EQ(text(), L"Second\r\nonly b\r\n");
+}

@@ -1,0 +1,275 @@
+// Test double of the outside account module "KQAccount.dll" (contract: Binders/KQAccountAbi.h).
+// Loading it registers the global window class "tamberk.kqaccount.class" whose window-procedure
+// field holds the entry table; unloading removes the class. Users are scripted by
+// "KQAccount.users.ini" beside the module, one section per login name:
+//   [<login name>]  Password=, AccountId=, Token=, Name=
+// Every call is written to the journal (FakeJournal.h); passwords never are.
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Binders/KQAccountAbi.h"
+#include "FakeJournal.h"
+
+namespace {
+
+namespace ka = binders::kqaccount;
+
+std::mutex gLock;
+
+std::string Utf8(const std::wstring& w) { return fakes::Utf8(w); }
+std::wstring Wide(const std::string& s) { return fakes::FromUtf8(s); }
+
+HRESULT PutText(BSTR* out, const std::wstring& text) {
+  if (!out) return E_POINTER;
+  *out = ::SysAllocStringLen(text.data(), UINT(text.size()));
+  return S_OK;
+}
+
+std::wstring Text(const wchar_t* p) { return p ? p : L""; }
+
+// Reference counting shared by the double's objects; each frees itself with its last Release.
+template <typename I>
+class Counted : public I {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && !Answers(iid)) return E_NOINTERFACE;
+    *out = static_cast<I*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Slot3() override { return E_NOTIMPL; }
+
+ protected:
+  virtual ~Counted() = default;
+  virtual bool Answers(REFIID) { return false; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+// A new object whose one reference the caller receives (the count owns it from here on).
+template <typename T, typename... Args>
+T* Make(Args&&... args) {
+  return std::make_unique<T>(std::forward<Args>(args)...).release();
+}
+
+class User final : public Counted<ka::IKQAUser> {
+ public:
+  User(std::wstring loginName, std::wstring accountId, std::wstring token, std::wstring name)
+      : loginName_(std::move(loginName)),
+        accountId_(std::move(accountId)),
+        token_(std::move(token)),
+        name_(std::move(name)) {}
+  HRESULT STDMETHODCALLTYPE UserJson(BSTR* out) override {
+    nlohmann::ordered_json j;
+    j["Logined"] = true;
+    j["loginName"] = Utf8(loginName_);
+    j["token"] = Utf8(token_);
+    j["loginInfo"] = {{"accountId", Utf8(accountId_)}, {"name", Utf8(name_)}};
+    return PutText(out, Wide(j.dump()));
+  }
+  HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Token(BSTR* out) override { return PutText(out, token_); }
+  HRESULT STDMETHODCALLTYPE AccountId(BSTR* out) override { return PutText(out, accountId_); }
+  HRESULT STDMETHODCALLTYPE Slot8() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot9() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot10() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot11() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot12() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot13() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot14() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Refresh(BSTR* unused) override {
+    if (unused) *unused = nullptr;
+    fakes::Journal({L"Refresh", accountId_});
+    return S_OK;
+  }
+  const std::wstring& Account() const { return accountId_; }
+
+ private:
+  std::wstring loginName_, accountId_, token_, name_;
+};
+
+class Error final : public Counted<ka::IKQAError> {
+ public:
+  explicit Error(std::wstring message) : message_(std::move(message)) {}
+  HRESULT STDMETHODCALLTYPE Slot4() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot6() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Message(BSTR* out) override { return PutText(out, message_); }
+
+ private:
+  std::wstring message_;
+};
+
+class Manager final : public Counted<ka::IKQALoginManager> {
+ public:
+  HRESULT STDMETHODCALLTYPE Slot4() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot6() override { return E_NOTIMPL; }
+  std::uint8_t STDMETHODCALLTYPE SignedIn() override {
+    std::lock_guard lock(gLock);
+    return current_ ? 1 : 0;
+  }
+  HRESULT STDMETHODCALLTYPE CurrentUser(ka::IKQAUser** out) override {
+    if (!out) return E_POINTER;
+    std::lock_guard lock(gLock);
+    *out = current_;
+    if (current_) current_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Slot9() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot10() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot11() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot12() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetAppId(const wchar_t* appId) override {
+    fakes::Journal({L"SetAppId", Text(appId)});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetCurrentUser(ka::IKQAUser* user) override {
+    std::wstring account;
+    {
+      std::lock_guard lock(gLock);
+      if (user) user->AddRef();
+      if (current_) current_->Release();
+      current_ = static_cast<User*>(user);
+      if (current_) account = current_->Account();
+    }
+    fakes::Journal({L"SetCurrentUser", account});
+    return S_OK;
+  }
+
+ protected:
+  bool Answers(REFIID iid) override { return iid == ka::IID_IKQALoginManager; }
+
+ private:
+  User* current_ = nullptr;  // guarded by gLock; one reference held
+};
+
+std::wstring UserValue(const std::wstring& loginName, const wchar_t* key) {
+  wchar_t buf[1024] = {};
+  ::GetPrivateProfileStringW(loginName.c_str(), key, L"", buf, 1024,
+                             fakes::ScriptFile(L".users.ini").c_str());
+  return buf;
+}
+
+class Service final : public Counted<ka::IKQABase> {
+ public:
+  HRESULT STDMETHODCALLTYPE Slot4() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot6() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot7() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot8() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot9() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LoginManager(ka::IKQALoginManager** out) override {
+    if (!out) return E_POINTER;
+    manager_->AddRef();
+    *out = manager_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Slot11() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Initialize(const wchar_t* appId, const wchar_t* productKey,
+                                       const wchar_t* baseUrl) override {
+    fakes::Journal({L"Initialize", Text(appId), Text(productKey), Text(baseUrl)});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Slot13() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot14() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot15() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot16() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SignIn(const wchar_t* userName, const wchar_t* password,
+                                   ka::IKQAError** error, ka::IKQAUser** user) override {
+    const std::wstring name = Text(userName);
+    fakes::Journal({L"SignIn", name});
+    if (error) *error = nullptr;
+    if (user) *user = nullptr;
+    const std::wstring expected = UserValue(name, L"Password");
+    if (expected.empty() || expected != Text(password)) {
+      if (error) *error = Make<Error>(L"用户名或密码错误");
+      return S_OK;
+    }
+    if (user) {
+      *user = Make<User>(name, UserValue(name, L"AccountId"), UserValue(name, L"Token"),
+                         UserValue(name, L"Name"));
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Slot18() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Slot19() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UserFromJson(const wchar_t* json, ka::IKQAUser** user) override {
+    if (!user) return E_POINTER;
+    *user = nullptr;
+    const auto j = nlohmann::json::parse(Utf8(Text(json)), nullptr, false);
+    std::wstring account;
+    if (j.is_object() && j.contains("loginInfo") && j["loginInfo"].is_object()) {
+      auto text = [](const nlohmann::json& o, const char* k) {
+        return o.contains(k) && o[k].is_string() ? Wide(o[k].get<std::string>()) : L"";
+      };
+      account = text(j["loginInfo"], "accountId");
+      *user =
+          Make<User>(text(j, "loginName"), account, text(j, "token"), text(j["loginInfo"], "name"));
+    }
+    fakes::Journal({L"UserFromJson", account});
+    return S_OK;
+  }
+
+ protected:
+  bool Answers(REFIID iid) override { return iid == ka::IID_IKQABase; }
+
+ private:
+  Manager* manager_ = Make<Manager>();  // one reference, held for the process
+};
+
+ka::IKQABase* gService = nullptr;
+
+void __stdcall Attach(void** serviceRef, HINSTANCE caller) {
+  wchar_t name[MAX_PATH] = {};
+  ::GetModuleFileNameW(caller, name, MAX_PATH);
+  std::wstring file = name;
+  file.erase(0, file.find_last_of(L"\\/") + 1);
+  fakes::Journal({L"Attach", file});
+  if (serviceRef) *serviceRef = &gService;
+}
+
+void __stdcall Detach(void** serviceRef, HINSTANCE) {
+  fakes::Journal({L"Detach"});
+  if (serviceRef) *serviceRef = nullptr;
+}
+
+ka::IKQABase** __stdcall GetService(void* serviceRef) {
+  return static_cast<ka::IKQABase**>(serviceRef);
+}
+
+ka::ServiceGetterFn gGetterCell = &GetService;
+ka::EntryTable gTable = {nullptr, nullptr, &Attach, &Detach, nullptr, &gGetterCell};
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    gService = Make<Service>();
+    WNDCLASSA wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = reinterpret_cast<WNDPROC>(&gTable);  // the published entry table
+    wc.hInstance = instance;
+    wc.lpszClassName = ka::kClassName;
+    ::RegisterClassA(&wc);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    ::UnregisterClassA(ka::kClassName, instance);
+  }
+  return TRUE;
+}

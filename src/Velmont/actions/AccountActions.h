@@ -1,0 +1,52 @@
+#pragma once
+// TAccountSvr: the namespace "app": the application's identity and environment values,
+// sign-in, sign-out and the current user through the outside account module, request headers
+// with a signed app key, the URL and AES encryption actions and the library call route.
+// No state of its own. Actions marked actASync run on the action worker when a page passes a
+// callback; the account module accepts calls from that thread.
+#include <string>
+
+#include "actions/ActionTypes.h"
+#include "actions/CallerContext.h"
+
+namespace velmont::actions {
+
+class TAccountSvr : public TBusinessObject {
+ public:
+  explicit TAccountSvr(ActionHost& host) : host_(host) {}
+  static CefAction Declaration();
+
+  ActionResult InitEnvironment(TCallerContext*);
+  ActionResult appId(TCallerContext*);
+  ActionResult MsgAppId(TCallerContext*);
+  ActionResult AppHost(TCallerContext*);
+  ActionResult AppCenterID(TCallerContext*);
+  ActionResult appver(TCallerContext*);
+  ActionResult areaCode(TCallerContext*);
+  ActionResult appmac(TCallerContext*);
+  ActionResult webroot(TCallerContext*);
+  ActionResult appinfor(TCallerContext*);
+  ActionResult login(TCallerContext* context);
+  ActionResult SetLoginUser(TCallerContext* context);
+  ActionResult UpdateLoginUser(TCallerContext* context);
+  ActionResult userinfor(TCallerContext*);
+  ActionResult header(TCallerContext*);
+  ActionResult GetUserToken(TCallerContext*);
+  ActionResult RefreshUser(TCallerContext*);
+  ActionResult logout(TCallerContext*);
+  ActionResult TaxCalendarURL(TCallerContext*);
+  ActionResult EncUrl(TCallerContext* context);
+  ActionResult EncA(TCallerContext* context);
+  ActionResult DllFun(TCallerContext* context);
+  ActionResult isNeedHelp(TCallerContext*);
+
+ private:
+  // Makes the user of the JSON the current one; the signed-in flag.
+  bool InnerSetLoginUser(const std::wstring& userJson);
+  void SetMessageCenterToken(const std::wstring& token);
+  void Log(const std::wstring& text);
+
+  ActionHost& host_;
+};
+
+}  // namespace velmont::actions

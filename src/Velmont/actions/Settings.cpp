@@ -1,0 +1,36 @@
+#include "actions/Settings.h"
+
+#include <windows.h>
+
+#include "framework/Corvane.h"
+#include "Win/Ansi.h"
+
+namespace velmont::actions {
+
+std::wstring Setting(const char* config, const char* section, const char* key,
+                     const std::wstring& def) {
+  return win::AnsiToWide(
+      framework::Corvane().GetControlParams(config, section, key, win::WideToAnsi(def)));
+}
+
+bool PutSetting(const char* config, const char* section, const char* key,
+                const std::wstring& value) {
+  return framework::Corvane().SetControlParams(config, section, key, win::WideToAnsi(value));
+}
+
+std::wstring ReadProductKey(ActionHost& host, const char* config, const char* section) {
+  const std::wstring cipher = Setting(config, section, "ProductKey");
+  return cipher.empty() ? std::wstring() : host.DecryptString(cipher);
+}
+
+std::string MillisecondsSince1970Local() {
+  SYSTEMTIME local;
+  ::GetLocalTime(&local);
+  FILETIME ft;
+  ::SystemTimeToFileTime(&local, &ft);
+  const ULONGLONG ticks = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  constexpr ULONGLONG kEpochTicks = 116444736000000000ULL;  // 1601 -> 1970 in 100 ns
+  return std::to_string((ticks - kEpochTicks) / 10000);
+}
+
+}  // namespace velmont::actions

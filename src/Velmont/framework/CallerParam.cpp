@@ -1,0 +1,65 @@
+#include "framework/CallerParam.h"
+
+#include "rules/JsonText.h"
+#include "Text/Utf.h"
+#include "Win/Ansi.h"
+
+namespace velmont::framework {
+namespace {
+
+std::int64_t AsInt64(const ojson& v) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_float()) return static_cast<std::int64_t>(v.get<double>());
+  return JsonInt(v);
+}
+
+}  // namespace
+
+TCallerParam::TCallerParam(const std::wstring& description) {
+  const auto root = ParseJsonText(description);
+  if (!root || !root->is_object()) return;
+  auto member = [&](const char* name) -> const ojson* {
+    const auto it = root->find(name);
+    return it == root->end() ? nullptr : &*it;
+  };
+  if (const ojson* v = member("CallerNo")) callerId_ = JsonInt(*v);
+  if (const ojson* v = member("WebID")) webId_ = JsonInt(*v);
+  if (const ojson* v = member("FunName")) funName_ = JsonText(*v);
+  const ojson* types = member("paramTypes");
+  const ojson* values = member("paramValues");
+  if (!types || !values || !types->is_array() || !values->is_array() ||
+      types->size() != values->size()) {
+    return;
+  }
+  for (std::size_t i = 0; i < types->size(); ++i) {
+    const int type = JsonInt((*types)[i]);
+    const ojson& v = (*values)[i];
+    types_.push_back(type);
+    switch (type) {
+      case 0: values_.emplace_back(AsInt64(v)); break;
+      case 1: values_.emplace_back(JsonBool(v)); break;
+      case 3: values_.emplace_back(v.is_number() ? v.get<double>() : 0.0); break;
+      case 4: values_.emplace_back(JsonText(v)); break;
+      default: values_.emplace_back(); break;
+    }
+  }
+}
+
+void TCallerParam::Check(const wchar_t* what, int index) const {
+  if (index >= 0 && index < Count()) return;
+  throw std::out_of_range(win::WideToAnsi(std::wstring(what) + L"[" + funName_ + L"]下载越界" +
+                                          std::to_wstring(index) + L"/" +
+                                          std::to_wstring(Count())));
+}
+
+int TCallerParam::ParamType(int index) const {
+  Check(L"TCallerParam.ParamType", index);
+  return types_[std::size_t(index)];
+}
+
+const CallerValue& TCallerParam::ParamValue(int index) const {
+  Check(L"TCallerParam.ParamValue", index);
+  return values_[std::size_t(index)];
+}
+
+}  // namespace velmont::framework

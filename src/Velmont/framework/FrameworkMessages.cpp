@@ -1,0 +1,15 @@
+#include "framework/FrameworkMessages.h"
+
+#include <cstdint>
+
+namespace velmont::framework {
+
+void ShowForm(HWND window) { ::SendMessageW(window, WM_WEB_SHOW, 1, 1); }
+
+bool ExecuteJavaScript(HWND webId, const std::string& script) {
+  if (static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(webId)) <= 0) return false;
+  return ::SendMessageW(webId, WM_WEB_EXECUTE_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+                        1) == kFrameHandled;
+}
+
+}  // namespace velmont::framework

@@ -1,0 +1,34 @@
+#pragma once
+// Typed argument lists of the main program (the framework's tagged values, rules/TypedParams.h)
+// and how they travel: appended to a call object for page functions, or written as the JSON
+// typed list {"paramTypes":[...],"paramValues":[...]} for results sent back to pages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rules/TypedParams.h"
+#include "shell/ContextIntf.h"
+
+namespace velmont::framework {
+
+using TypedArgs = std::vector<TaggedValue>;
+
+// Builders of single arguments.
+TaggedValue Arg(int value);
+TaggedValue Arg(std::int64_t value);
+TaggedValue Arg(bool value);
+TaggedValue Arg(double value);
+TaggedValue Arg(std::wstring value);
+TaggedValue Arg(const wchar_t* value);
+TaggedValue NullArg();
+
+// Appends each argument through the call object's four adders: 32-bit integers (0), 64-bit
+// integers as floating point (0), Booleans (1), extended and currency values (3, currency /
+// 10,000), every text and character kind as ANSI text (4), a null pointer as the text "null"
+// (4). Any other kind, also a non-null pointer, throws EPackParams ("not support type: %d").
+void PackParamsToJsCaller(IJsCallerInf& caller, const TypedArgs& args);
+
+// The typed list as JSON text, converted to ANSI; throws EPackParams like the packer above.
+std::string PackFunParams(const TypedArgs& args);
+
+}  // namespace velmont::framework

@@ -1,0 +1,130 @@
+// The msg actions against the message-consumer double: configuration, fetches, the filter and
+// the background fetch that reaches pages through MessageNotify.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "ActionsFixture.h"
+#include "outside/ConsumerHelper.h"
+#include "rules/JsonText.h"
+#include "Win/Ansi.h"
+
+namespace {
+
+using velmont_test::ActionsFixture;
+
+constexpr char kScript[] = R"({"messages": {
+  "notice": [{"bizType": "xms.cancel", "id": 1},
+             {"bizType": "xctp", "expireTime": "2000-01-01 00:00:00", "id": 2},
+             {"bizType": "xctp", "expireTime": "2999-01-01 00:00:00", "id": 3},
+             {"bizType": "000000_ZYTZ", "isDiscard": "TRUE", "id": 4},
+             {"bizType": "other", "id": 5}]}})";
+
+struct MessageCenterFixture : ActionsFixture {
+  MessageCenterFixture() {
+    folder.InstallFake(L"KQPNSApi.dll", L"KQPNSApi.dll");
+    folder.Write(L"KQPNSApi.script.json", kScript);
+    velmont::outside::UseConsumerLibrary(folder / L"KQPNSApi.dll");
+  }
+  std::vector<std::string> SetConfigs() {
+    std::vector<std::string> lines;
+    for (const std::string& l : folder.Journal(L"KQPNSApi")) {
+      if (l.rfind("SetConfig|", 0) == 0) lines.push_back(l);
+    }
+    return lines;
+  }
+};
+
+std::vector<int> Ids(const ojson& messages) {
+  std::vector<int> ids;
+  for (const auto& m : messages) ids.push_back(m["id"].get<int>());
+  return ids;
+}
+
+TEST(MessageCenter, FetchesKeepOnlyMessagesForPages) {
+  MessageCenterFixture f;
+  const auto answer =
+      ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessage", {"notice", "10", "0"})));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["paramTypes"], ojson::parse("[4,0,0]"));
+  const auto messages = ojson::parse(std::string((*answer)["paramValues"][0]));
+  EXPECT_THAT(Ids(messages), ::testing::ElementsAre(3, 5));
+  EXPECT_EQ((*answer)["paramValues"][1], 0);
+  EXPECT_EQ((*answer)["paramValues"][2], 5);  // the end offset the module left
+
+  const auto offset =
+      ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessageOffset", {"notice", "1", "4"})));
+  ASSERT_TRUE(offset);
+  EXPECT_THAT(Ids(ojson::parse(std::string((*offset)["paramValues"][0]))),
+              ::testing::ElementsAre(5));
+
+  EXPECT_EQ(f.Sync("msg.GetMessage", {"InnerGetMsg", "10", "0"}), "");
+  const auto journal = f.folder.Journal(L"KQPNSApi");
+  EXPECT_EQ(std::count_if(
+                journal.begin(), journal.end(),
+                [](const std::string& l) { return l.find("InnerGetMsg") != std::string::npos; }),
+            0);
+}
+
+// The module is configured once for the first action, without a user as account type "2", and
+// again only when the token or the company list changed.
+TEST(MessageCenter, ConfiguresOnceAndAgainOnlyForANewTokenOrCompanyList) {
+  MessageCenterFixture f;
+  f.Sync("msg.GetMessage", {"notice", "1", "0"});
+  f.Sync("msg.GetMessage", {"notice", "1", "0"});
+  ASSERT_EQ(f.SetConfigs().size(), 1u);
+  EXPECT_THAT(f.SetConfigs()[0], ::testing::HasSubstr("|2||"));  // type 2, no account name
+
+  EXPECT_EQ(f.Sync("msg.SetCurUserToken", {"t1"}), "true");
+  f.Sync("msg.SendMsgReceipt", {"9", "1"});
+  EXPECT_EQ(f.Sync("msg.SetCurUserToken", {"t1"}), "true");
+  f.Sync("msg.GetMessage", {"notice", "1", "0"});
+  EXPECT_EQ(f.SetConfigs().size(), 2u);
+  EXPECT_EQ(f.Sync("msg.SetMsgEnterprise", {R"(["91130000"])"}), "true");
+  f.Sync("msg.GetMessage", {"notice", "1", "0"});
+  ASSERT_EQ(f.SetConfigs().size(), 3u);
+  EXPECT_THAT(f.SetConfigs()[2], ::testing::HasSubstr(R"(|["91130000"]|)"));
+  EXPECT_EQ(f.Sync("msg.SetCurUserToken"), "false");
+  EXPECT_THAT(f.folder.Journal(L"KQPNSApi"), ::testing::Contains("SendMsgReceipt|REG-2|9|1"));
+}
+
+// A fetch of a new type starts a background fetch; its messages reach pages through
+// MessageNotify with the type and the JSON text.
+TEST(MessageCenter, BackgroundFetchDeliversMessageNotify) {
+  MessageCenterFixture f;
+  f.Sync("msg.GetMessage", {"notice", "10", "0"});
+  const auto deliveries = f.WaitForDeliveries(1);
+  ASSERT_GE(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].function, "MessageNotify");
+  ASSERT_EQ(deliveries[0].args.size(), 2u);
+  EXPECT_EQ(deliveries[0].args[0], "notice");
+  EXPECT_THAT(Ids(ojson::parse(deliveries[0].args[1])), ::testing::ElementsAre(3, 5));
+  EXPECT_THAT(f.folder.Journal(L"KQPNSApi"), ::testing::Contains("HttpRequestFetch|REG-1"));
+}
+
+TEST(MessageCenter, MissingModuleAnswersItsError) {
+  velmont_test::ProgramFolder empty;
+  velmont::outside::TConsumerHelper helper(empty / L"KQPNSApi.dll");
+  std::wstring id, error;
+  EXPECT_EQ(helper.SetCofig(L"a", L"a", L"s", L"2", L"", L"", L"", L"", L"", id, error), -1);
+  EXPECT_EQ(error, L"没有找到KQPNSApi.dll");
+  std::wstring code, message;
+  helper.GetLastNetFetchError(L"", code, message);
+  EXPECT_EQ(message, L"没有找到KQPNSApi.dll");
+}
+
+// An error text that fills the module's buffer is read within the buffer.
+TEST(MessageCenter, ErrorTextFillingTheBufferIsReadWithinIt) {
+  velmont_test::ProgramFolder folder;
+  folder.InstallFake(L"KQPNSApi.dll", L"KQPNSApi.dll");
+  folder.Write(L"KQPNSApi.script.json", R"({"fetchError": ")" + std::string(700, 'e') + R"("})");
+  velmont::outside::TConsumerHelper helper(folder / L"KQPNSApi.dll");
+  std::int64_t begin = 0, end = 0;
+  std::wstring json, error;
+  EXPECT_EQ(helper.FetchEx(L"REG", L"notice", 1, begin, end, json, error), 0);
+  EXPECT_EQ(error, std::wstring(511, L'e'));
+  EXPECT_EQ(json, L"[]");
+}
+
+}  // namespace

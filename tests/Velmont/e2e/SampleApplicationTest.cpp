@@ -1,0 +1,133 @@
+// The client end to end under the virtual display, started as a user starts it: Velmont.exe in
+// the sample application's folder, the real framework library and the stand-in engine, the
+// account module's stand-in beside it.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <objbase.h>
+
+#include <memory>
+
+#include "SampleFixture.h"
+#include "ScreenCapture.h"
+#include "TestSupport.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/FileText.h"
+
+namespace {
+
+using namespace velmont_e2e;
+using ::testing::HasSubstr;
+
+std::string EnviParams(const std::string& appId) {
+  return R"({"EnviParams": {"AppID": ")" + appId + R"("}})";
+}
+
+std::string UniqueId(const char* prefix) {
+  return prefix + std::to_string(::GetCurrentProcessId());
+}
+
+std::string Narrow(const std::wstring& text) { return win::WideToAnsi(text); }
+
+// Every page text of the process, for failure messages.
+std::string AllPages(DWORD processId) {
+  std::string all;
+  for (const PageView& view : PageViews(processId)) all += Narrow(view.text) + "\n----\n";
+  return all;
+}
+
+// The main page's calls reach the actions and answer: synchronously, and through a callback;
+// the page reads and writes a setting and opens a secondary window; the main window shows once
+// the page is complete. A picture of the screen is kept in <build>/sample-screenshot.png.
+TEST(SampleApplication, MainRoadAnswersOnThePage) {
+  SampleInstall sample(EnviParams(UniqueId("VelmontSampleE2E")));
+  Running velmont{sample.Start()};
+  ASSERT_TRUE(velmont.process);
+  PageView main, second;
+  ASSERT_TRUE(WaitUntil([&] {
+    main = FindPage(velmont.Id(), L"sample: done");
+    second = FindPage(velmont.Id(), L"secondary window\r\n");
+    return main.topLevel && second.topLevel && second.text.find(L"user JSON") != std::wstring::npos;
+  })) << AllPages(velmont.Id())
+      << sample.DayLogs().substr(0, 6000);
+
+  EXPECT_THAT(Narrow(main.text), HasSubstr("Velmont sample application: every answer received"));
+  EXPECT_THAT(Narrow(main.text),
+              HasSubstr(R"(app.appinfor (SyncCallFun): {"appId":"VELMONT-SAMPLE")"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr("app.areaCode (SyncCallFun): 13010000"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr("Quillon setting SampleState/Page/visits: 1"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr("sys.Dec (SyncCallFun): hello from the sample page"));
+  EXPECT_THAT(main.text,
+              HasSubstr(L"app.login (CallFun callback): {\"Logined\":true,\"Msg\":\"登录成功\"}"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr("app.GetUserToken (SyncCallFun): a token"));
+  EXPECT_THAT(Narrow(second.text),
+              HasSubstr("app.AppCenterID (SyncCallFun): VELMONT-SAMPLE-CENTER"));
+  // The setting went to the configuration's INI file.
+  EXPECT_THAT(testing_support::ReadFileBytes(sample / L"Config\\SampleState.ini"),
+              HasSubstr("visits=1"));
+
+  // The main window is shown with its size (until then it is a 0 x 0 window off screen), the
+  // splash is gone; the secondary window is shown too.
+  RECT shown{};
+  ::GetWindowRect(main.topLevel, &shown);
+  EXPECT_TRUE(::IsWindowVisible(main.topLevel));
+  EXPECT_EQ(shown.right - shown.left, 900);
+  EXPECT_TRUE(::IsWindowVisible(second.topLevel));
+  EXPECT_EQ(WindowOfClass(velmont.Id(), L"TfrmSplashFrm"), nullptr);
+
+  // The secondary window opens over the middle of the main one; it is moved aside for the
+  // picture, which is taken once the main window has painted where the secondary window was
+  // (its title band is gone from there) and both windows show their text.
+  RECT before{}, mainRect{};
+  ::GetWindowRect(second.topLevel, &before);
+  ::GetWindowRect(main.topLevel, &mainRect);
+  // A pixel of the title band between the title and the buttons.
+  const std::uint32_t band =
+      testing_support::ScreenPicture().PixelAt(before.right - 100, before.top + 6);
+  ::SetWindowPos(second.topLevel, HWND_TOP, 700, 620, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE);
+  ::RedrawWindow(main.topLevel, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RECT oldBand = before, mainText = mainRect, secondRect{};
+  oldBand.bottom = oldBand.top + 12;
+  mainText.bottom = mainText.top + 150;  // the title and the first answers
+  ::GetWindowRect(second.topLevel, &secondRect);
+  std::unique_ptr<testing_support::ScreenPicture> picture;
+  EXPECT_TRUE(WaitUntil([&] {
+    picture = std::make_unique<testing_support::ScreenPicture>();
+    const bool bandGone = band == 0xFFFFFF || picture->CountColor(oldBand, band) < 20;
+    return bandGone && picture->DarkPixels(mainText) > 500 && picture->DarkPixels(secondRect) > 500;
+  }));
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  EXPECT_TRUE(picture->SavePng(testing_support::ExeDir() + L"..\\sample-screenshot.png"));
+}
+
+// A second start of the same application forwards to the first instance and ends.
+TEST(SampleApplication, SecondInstanceForwardsToTheFirstAndEnds) {
+  SampleInstall sample(EnviParams(UniqueId("VelmontSecondE2E")));
+  Running first{sample.Start()};
+  ASSERT_TRUE(WaitUntil([&] { return FindPage(first.Id(), L"sample: done").topLevel != nullptr; }));
+  Running second{sample.Start()};
+  ASSERT_TRUE(second.process);
+  EXPECT_EQ(WaitForExit(second.process.get()), 0xFFFFFFFFu);  // it ended itself
+  EXPECT_TRUE(WaitUntil([&] {
+    return win::AnsiToWide(sample.DayLogs()).find(L"收到Restore") != std::wstring::npos;
+  }));
+  EXPECT_EQ(::WaitForSingleObject(first.process.get(), 0), DWORD(WAIT_TIMEOUT));  // still running
+}
+
+// Started as a browser sub-process (last argument with "prefetch:"), the program runs only the
+// framework's engine start-up: no emergency program, no account module, no window.
+TEST(SampleApplication, SubProcessModeRunsOnlyTheEngineStartUp) {
+  SampleInstall sample(EnviParams(UniqueId("VelmontPrefetchE2E")));
+  ASSERT_TRUE(testing_support::CopyFake(L"recorder.exe", sample / L"ZQEmergency.exe"));
+  Running velmont{sample.Start(L"--type=gpu-process /prefetch:2")};
+  ASSERT_TRUE(velmont.process);
+  EXPECT_EQ(WaitForExit(velmont.process.get()), 0u);
+  const std::wstring logs = win::AnsiToWide(sample.DayLogs());
+  EXPECT_NE(logs.find(L"laodCEF"), std::wstring::npos);  // the engine start-up ran
+  EXPECT_EQ(logs.find(L"OnMainFormEvent"), std::wstring::npos);
+  EXPECT_FALSE(win::FileExists(sample / L"Recorder.journal.txt"));
+  EXPECT_FALSE(win::FileExists(sample / L"KQAccount.journal.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The account binder against the double "KQAccount.dll": binding by loading, binding through a
+// class another module registered, and the slots of the module's interfaces.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "outside/AccountBinder.h"
+#include "outside/AccountCalls.h"
+#include "VelmontFixture.h"
+
+namespace {
+
+namespace ka = binders::kqaccount;
+using ::testing::ElementsAre;
+
+TEST(AccountBinder, LoadsTheModuleAndLetsItGoAgain) {
+  velmont_test::ProgramFolder folder;
+  EXPECT_FALSE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));  // not there
+  folder.InstallAccountModule();
+  ASSERT_TRUE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));
+  EXPECT_TRUE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));  // bound already
+  ASSERT_NE(velmont::outside::KQAccountService(), nullptr);
+  EXPECT_FALSE(velmont::outside::AccountSignedIn());
+  velmont::outside::UnloadKQAccount();
+  EXPECT_FALSE(velmont::outside::IsKQAccountBound());
+  EXPECT_THAT(folder.Journal(L"KQAccount"),
+              ElementsAre("Attach|velmont_outside_tests.exe", "Detach"));
+}
+
+// A module another module of the process loaded is found through its class, and is left
+// attached at the end.
+TEST(AccountBinder, AttachesThroughTheRegisteredClass) {
+  velmont_test::ProgramFolder folder;
+  folder.InstallAccountModule();
+  HMODULE other = ::LoadLibraryW((folder / L"KQAccount.dll").c_str());
+  ASSERT_NE(other, nullptr);
+  EXPECT_TRUE(velmont::outside::LoadKQAccount(L"Z:\\nowhere\\KQAccount.dll", L""));
+  velmont::outside::UnloadKQAccount();
+  EXPECT_THAT(folder.Journal(L"KQAccount"), ElementsAre("Attach|velmont_outside_tests.exe"));
+  ::FreeLibrary(other);
+}
+
+// Slot of a virtual member function (a pointer to it holds 1 + the slot's byte offset).
+template <typename Method>
+int SlotOf(Method method) {
+  struct {
+    uintptr_t ptr;
+    ptrdiff_t adjust;
+  } rep;
+  static_assert(sizeof(method) == sizeof(rep));
+  std::memcpy(&rep, &method, sizeof rep);
+  return int((rep.ptr - 1) / sizeof(void*));
+}
+
+TEST(AccountBinder, InterfaceSlotsOfTheModule) {
+  EXPECT_EQ(SlotOf(&ka::IKQABase::LoginManager), 10);
+  EXPECT_EQ(SlotOf(&ka::IKQABase::Initialize), 12);
+  EXPECT_EQ(SlotOf(&ka::IKQABase::SignIn), 17);
+  EXPECT_EQ(SlotOf(&ka::IKQABase::UserFromJson), 20);
+  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::SignedIn), 7);
+  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::CurrentUser), 8);
+  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::SetAppId), 13);
+  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::SetCurrentUser), 14);
+  EXPECT_EQ(SlotOf(&ka::IKQAUser::UserJson), 4);
+  EXPECT_EQ(SlotOf(&ka::IKQAUser::Token), 6);
+  EXPECT_EQ(SlotOf(&ka::IKQAUser::AccountId), 7);
+  EXPECT_EQ(SlotOf(&ka::IKQAUser::Refresh), 15);
+  EXPECT_EQ(SlotOf(&ka::IKQAError::Message), 7);
+}
+
+}  // namespace

@@ -185,14 +185,20 @@ class DocGenerator {
   std::mt19937 rng_;
 };
 
+// A generated document of two members, "root" and "more".
+Doc GeneratedDoc(unsigned seed) {
+  DocGenerator gen(seed);
+  Doc doc = Doc::object();
+  doc["root"] = gen.Value(0);
+  doc["more"] = gen.Value(1);
+  return doc;
+}
+
 }  // namespace
 
 TEST(JsonDifferential, GeneratedDocuments) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
-    DocGenerator gen(seed);
-    Doc doc = Doc::object();
-    doc["root"] = gen.Value(0);
-    doc["more"] = gen.Value(1);
+    Doc doc = GeneratedDoc(seed);
     // Compact, indented and ASCII-only (\u escapes, surrogate pairs) spellings.
     CheckDocument(doc.dump());
     CheckDocument(doc.dump(seed % 4 + 1));
@@ -272,10 +278,7 @@ void AddDoc(const IJsonArrayPtr& a, const Doc& d, int depth) {
 
 TEST(JsonDifferential, DocumentsBuiltInCode) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
-    DocGenerator gen(seed);
-    Doc doc = Doc::object();
-    doc["root"] = gen.Value(0);
-    doc["more"] = gen.Value(1);
+    Doc doc = GeneratedDoc(seed);
     // Keys and strings longer than any room a block keeps for them.
     doc[std::string(40, 'k') + std::to_string(seed)] = std::string(seed * 3, 'v');
     const IJsonObjectPtr built = NewJsonObject();

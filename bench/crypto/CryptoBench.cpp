@@ -1,16 +1,20 @@
-// Throughput of MD5, SHA-1, Base64, AES-ECB and DES-ECB, each printed as the ratio of our speed to
-// OpenSSL's on the same buffer in the same process (above 1: faster than OpenSSL).
+// Throughput of MD5, SHA-1, Base64, AES-ECB and DES-ECB against OpenSSL on the same 1 MiB
+// buffer in the same process, each figure the median of alternating runs
+// (common/AlternatingRuns.h) as a speed ratio: above 1, ours is faster. Every run is checked:
+// our result must equal OpenSSL's (digest, encoded text, decoded bytes, cipher text).
 #define OPENSSL_SUPPRESS_DEPRECATED  // the DES baseline only exists as the low-level API
 #include <openssl/des.h>
 #include <openssl/evp.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/AlternatingRuns.h"
 #include "crypto/Aes.h"
 #include "crypto/Base64.h"
 #include "crypto/Des.h"
@@ -20,104 +24,118 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-volatile std::uint8_t g_sink;  // keeps results alive
+constexpr int kPairs = 7;
+// Each run repeats its work for about this long, so that a figure is not a clock tick.
+constexpr double kRunSeconds = 0.03;
 
-// Best bytes per second over several rounds of about 60 ms each.
-double Throughput(const std::function<void()>& run, std::size_t bytesPerRun) {
-  using Clock = std::chrono::steady_clock;
-  double best = 0;
-  for (int round = 0; round < 7; ++round) {
-    std::size_t runs = 0;
-    const auto start = Clock::now();
-    double seconds = 0;
-    do {
-      run();
-      ++runs;
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (seconds < 0.06);
-    const double rate = static_cast<double>(runs * bytesPerRun) / seconds;
-    if (rate > best) best = rate;
-  }
-  return best;
-}
+using Bytes = std::vector<std::uint8_t>;
 
-void Report(const char* name, const std::function<void()>& ours,
-            const std::function<void()>& openssl, std::size_t bytes) {
-  // Interleave to share any frequency drift between the two sides.
-  const double a1 = Throughput(ours, bytes);
-  const double b1 = Throughput(openssl, bytes);
-  const double a2 = Throughput(ours, bytes);
-  const double b2 = Throughput(openssl, bytes);
-  const double a = a1 > a2 ? a1 : a2, b = b1 > b2 ? b1 : b2;
-  std::printf("%s_throughput_ratio_vs_openssl %.2f\n", name, a / b);
-  std::printf("# %s: ours %.0f MB/s, OpenSSL %.0f MB/s\n", name, a / 1e6, b / 1e6);
+// One algorithm: ours and OpenSSL's, each writing its result to `out`.
+struct Contest {
+  const char* name;
+  std::function<void(Bytes&out)> ours, openssl;
+};
+
+bool Compare(const Contest& c) {
+  Bytes ours, theirs;
+  int repeats = 1;
+  // As many repeats as fill a run of about kRunSeconds (measured once on our side).
+  const double once = bench::TimeIt([&] { c.ours(ours); });
+  if (once > 0) repeats = std::max(1, int(kRunSeconds / once));
+  const auto side = [&](const std::function<void(Bytes&)>& work, Bytes& out) {
+    return bench::Side{[&] { out.clear(); },
+                       [&, repeats] {
+                         return bench::TimeIt([&] {
+                           for (int i = 0; i < repeats; ++i) work(out);
+                         });
+                       },
+                       [&]() -> std::string {
+                         if (out.empty()) return "no result";
+                         return ours.empty() || theirs.empty() || ours == theirs
+                                    ? std::string()
+                                    : "the results of ours and OpenSSL differ";
+                       }};
+  };
+  return bench::Report(std::string(c.name) + "_throughput_vs_openssl",
+                       bench::RunAlternating(kPairs, side(c.ours, ours), side(c.openssl, theirs)),
+                       bench::kSpeed, "", "our result equals OpenSSL's");
 }
 
 }  // namespace
 
 int main() {
-  std::vector<std::uint8_t> data(kBufferSize);
+  Bytes data(kBufferSize);
   std::uint32_t x = 12345;
   for (auto& b : data) {
     x = x * 1103515245u + 12345u;
     b = static_cast<std::uint8_t>(x >> 24);
   }
   const std::string_view view(reinterpret_cast<const char*>(data.data()), data.size());
-  std::vector<std::uint8_t> out(kBufferSize + 64);
-  unsigned char md[EVP_MAX_MD_SIZE];
+  const auto assign = [](Bytes& out, const void* p, std::size_t n) {
+    out.assign(static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+  };
+  bool ok = true;
 
-  Report(
-      "md5", [&] { g_sink = crypto::MD5String(view)[0]; },
-      [&] {
-        EVP_Digest(data.data(), data.size(), md, nullptr, EVP_md5(), nullptr);
-        g_sink = md[0];
-      },
-      data.size());
-  Report(
-      "sha1", [&] { g_sink = crypto::SHA1String(view)[0]; },
-      [&] {
-        EVP_Digest(data.data(), data.size(), md, nullptr, EVP_sha1(), nullptr);
-        g_sink = md[0];
-      },
-      data.size());
+  const auto digest = [&](const EVP_MD* md) {
+    return [&, md](Bytes& out) {
+      unsigned char result[EVP_MAX_MD_SIZE];
+      unsigned int n = 0;
+      EVP_Digest(data.data(), data.size(), result, &n, md, nullptr);
+      assign(out, result, n);
+    };
+  };
+  ok &= Compare({"md5",
+                 [&](Bytes& out) {
+                   const auto d = crypto::MD5String(view);
+                   assign(out, d.data(), d.size());
+                 },
+                 digest(EVP_md5())});
+  ok &= Compare({"sha1",
+                 [&](Bytes& out) {
+                   const auto d = crypto::SHA1String(view);
+                   assign(out, d.data(), d.size());
+                 },
+                 digest(EVP_sha1())});
 
   const std::string encoded = crypto::Base64EncodeString(view);
-  std::vector<unsigned char> b64(encoded.size() + 4);
-  Report(
-      "base64_encode",
-      [&] { g_sink = static_cast<std::uint8_t>(crypto::Base64EncodeString(view)[0]); },
-      [&] {
-        EVP_EncodeBlock(b64.data(), data.data(), static_cast<int>(data.size()));
-        g_sink = b64[0];
-      },
-      data.size());
-  Report(
-      "base64_decode",
-      [&] { g_sink = static_cast<std::uint8_t>(crypto::Base64DecodeString(encoded)[0]); },
-      [&] {
-        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(encoded.data()),
-                        static_cast<int>(encoded.size()));
-        g_sink = out[0];
-      },
-      encoded.size());
+  ok &= Compare({"base64_encode",
+                 [&](Bytes& out) {
+                   const std::string e = crypto::Base64EncodeString(view);
+                   assign(out, e.data(), e.size());
+                 },
+                 [&](Bytes& out) {
+                   out.resize(encoded.size() + 1);
+                   const int n = EVP_EncodeBlock(out.data(), data.data(), int(data.size()));
+                   out.resize(std::size_t(n));
+                 }});
+  ok &=
+      Compare({"base64_decode",
+               [&](Bytes& out) {
+                 const std::string d = crypto::Base64DecodeString(encoded);
+                 assign(out, d.data(), d.size());
+               },
+               [&](Bytes& out) {
+                 out.resize(encoded.size());
+                 EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(encoded.data()),
+                                 int(encoded.size()));
+                 out.resize(data.size());  // the block form counts the padding as bytes
+               }});
 
   const std::uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const crypto::Aes aes(key, sizeof(key));
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr);
   EVP_CIPHER_CTX_set_padding(ctx, 0);
-  Report(
-      "aes128_ecb",
-      [&] {
-        aes.EncryptEcb(data.data(), out.data(), data.size() / 16);
-        g_sink = out[0];
-      },
-      [&] {
-        int len = 0;
-        EVP_EncryptUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(data.size()));
-        g_sink = out[0];
-      },
-      data.size());
+  ok &= Compare({"aes128_ecb",
+                 [&](Bytes& out) {
+                   out.resize(data.size());
+                   aes.EncryptEcb(data.data(), out.data(), data.size() / 16);
+                 },
+                 [&](Bytes& out) {
+                   out.resize(data.size());
+                   int len = 0;
+                   EVP_EncryptUpdate(ctx, out.data(), &len, data.data(), int(data.size()));
+                 }});
   EVP_CIPHER_CTX_free(ctx);
 
   const crypto::Des des(key);
@@ -125,19 +143,18 @@ int main() {
   DES_cblock desKey;
   std::copy(key, key + 8, desKey);
   DES_set_key_unchecked(&desKey, &schedule);
-  Report(
-      "des_ecb",
-      [&] {
-        des.EncryptEcb(data.data(), out.data(), data.size() / 8);
-        g_sink = out[0];
-      },
-      [&] {
-        for (std::size_t i = 0; i < data.size(); i += 8) {
-          DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(data.data() + i),
-                          reinterpret_cast<DES_cblock*>(out.data() + i), &schedule, DES_ENCRYPT);
-        }
-        g_sink = out[0];
-      },
-      data.size());
-  return 0;
+  ok &= Compare({"des_ecb",
+                 [&](Bytes& out) {
+                   out.resize(data.size());
+                   des.EncryptEcb(data.data(), out.data(), data.size() / 8);
+                 },
+                 [&](Bytes& out) {
+                   out.resize(data.size());
+                   for (std::size_t i = 0; i < data.size(); i += 8) {
+                     DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(data.data() + i),
+                                     reinterpret_cast<DES_cblock*>(out.data() + i), &schedule,
+                                     DES_ENCRYPT);
+                   }
+                 }});
+  return ok ? 0 : 1;
 }

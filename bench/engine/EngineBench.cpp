@@ -1,9 +1,9 @@
 // Round trip of a synchronous custom-scheme request from page script (render thread -> I/O
 // thread scheme handler -> render thread), as a ratio to a bare event signal-and-wait round
-// trip between two threads, both measured in this run.
+// trip between two threads: the median of alternating runs of both (common/AlternatingRuns.h),
+// each run checked (every request answered, every round trip made).
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -12,13 +12,11 @@
 #include "CefClient.h"
 #include "CefLibrary.h"
 #include "CefStandinControl.h"
-#include "Win/Handle.h"
 #include "../support/EventRoundTrip.h"
+#include "Win/Handle.h"
+#include "common/AlternatingRuns.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
 
 class Handler : public CefResourceHandler {
  public:
@@ -96,7 +94,6 @@ std::wstring EngineLibraryPath() {
 
 int main() {
   const int rounds = 2000;
-  double baseline = bench::EventRoundTripNs(rounds);
   try {
     cef_library::Load(EngineLibraryPath());
   } catch (const cef_library::LoadError& e) {
@@ -114,27 +111,32 @@ int main() {
   Pump([&] { return client->loaded != nullptr; });
   auto control = reinterpret_cast<cef_standin_control_t>(
       reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
+  // The page's answer: how many of n synchronous requests came back "ok".
   auto run = [&](int n) {
     CefRefPtr<Result> r = new Result;
     std::wstring code = L"var ok = 0; for (var i = 0; i < " + std::to_wstring(n) +
-                        L"; i++) { var x = new XMLHttpRequest(); x.open('GET', 'bench://host/data', false);"
-                        L" x.send(); if (x.responseText == 'ok') ok++; } ok";
-    auto start = Clock::now();
+                        L"; i++) { var x = new XMLHttpRequest(); x.open('GET', 'bench://host/data',"
+                        L" false); x.send(); if (x.responseText == 'ok') ok++; } ok";
     control->EvalInFrame(client->loaded->GetIdentifier(), 0, code, r.get());
     Pump([&] { return r->done; });
-    return std::make_pair(std::chrono::duration<double, std::nano>(Clock::now() - start).count(), r->text);
+    return r->text;
   };
-  run(50);  // warm-up
-  auto [ns, text] = run(rounds);
+  std::string answered;
+  const bench::Side xhr{
+      nullptr, [&] { return bench::TimeIt([&] { answered = run(rounds); }); },
+      [&]() -> std::string {
+        return answered == std::to_string(rounds) ? std::string() : "the page answered " + answered;
+      }};
+  // The baseline returns only when every round trip was made (each waits for its answer).
+  double eventNs = 0;
+  const bench::Side events{
+      nullptr, [&] { return (eventNs = bench::EventRoundTripNs(rounds)) * rounds * 1e-9; },
+      [&]() -> std::string { return eventNs > 0 ? std::string() : "no round trip was timed"; }};
+  const bool ok =
+      bench::Report("sync_scheme_xhr_vs_event_round_trip", bench::RunAlternating(5, xhr, events),
+                    bench::kTime, "", std::to_string(rounds) + " requests answered \"ok\"");
   client->loaded = nullptr;
   CefShutdown();
   cef_library::Unload();
-  if (text != std::to_string(rounds)) {
-    std::printf("unexpected result: %s\n", text.c_str());
-    return 1;
-  }
-  double perRequest = ns / rounds;
-  std::printf("sync custom-scheme XHR round trip: %.1f x event signal-and-wait round trip (%.0f ns vs %.0f ns)\n",
-              perRequest / baseline, perRequest, baseline);
-  return 0;
+  return ok ? 0 : 1;
 }

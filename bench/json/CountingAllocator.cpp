@@ -38,7 +38,8 @@ void* operator new(std::size_t n) {
     const long long size = static_cast<long long>(USABLE_SIZE(p));
     const long long now = g_current.fetch_add(size) + size;
     long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
   }
   return p;
 }
@@ -51,3 +52,9 @@ void operator delete(void* p) noexcept {
 }
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+// The array forms too: under Windows the runtime DLL's own operator new[] would not reach the
+// replacement above, and arrays (texts, keys) would go uncounted.
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }

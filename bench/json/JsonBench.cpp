@@ -1,18 +1,26 @@
 // Speed and memory of the JSON object model against nlohmann/json on generated documents of
-// about 1 and 20 MB. Each figure is the model's time divided by nlohmann/json's on the same
-// input in the same run (below 1: the model is faster); peak memory is given as a multiple of
-// the document's size in UTF-8. Every measurement runs in a child process of its own, so that
-// neither library works on a heap shaped by the other. Each library gets the text in its own input form, prepared
-// before the clock starts: nlohmann/json UTF-8 by reference, the model wide text handed over
-// (moved in), as it keeps the text for its unparsed members.
+// about 1 and 20 MB, each figure the median of alternating runs (common/AlternatingRuns.h):
 //   a) lazy_deep_read: parse and read one value four levels deep
 //   b) full_traverse:  parse and read every value and key
-//   c) build_write:    build the document in memory and write it as text
+//   c) build_write:    build the document in memory, write it as text, release the tree
+// An argument keeps only the figures whose name contains it ("20mb_build_write").
+// Times are the model's divided by nlohmann/json's (below 1: the model is faster). Memory is
+// counted through operator new and new[] of this program, as multiples of the document's size
+// in UTF-8: the peak of a run (each library's input text included, in its own form: UTF-8 for
+// nlohmann/json, wide text for the model, 2 bytes a character under Windows) and, for the full
+// traversal, what the fully read tree keeps once the caller has given up its input.
+//
+// Every run happens in a child process of its own, so that neither library works on a heap
+// shaped by the other, and is checked there outside the clock: the value read is the one in the
+// records, the traversal's sums and counts equal those of a reference read, and the written text
+// read back by nlohmann/json equals the document.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -20,10 +28,9 @@
 #include "CountingAllocator.h"
 #include "Json/JsonIntf.h"
 #include "Text/Utf.h"
+#include "common/AlternatingRuns.h"
 
 using namespace nimbrel;
-using Clock = std::chrono::steady_clock;
-
 
 namespace {
 
@@ -39,8 +46,9 @@ struct Record {
 
 std::vector<Record> MakeRecords(std::size_t targetBytes) {
   std::mt19937 rng(42);
-  static const char* const kWords[] = {"alpha", "beta", "\xe4\xb8\xad\xe6\x96\x87", "tab\there",
-                                       "quote\"d", "caf\xc3\xa9", "path/to", "plain"};
+  static const char* const kWords[] = {"alpha",     "beta",     "\xe4\xb8\xad\xe6\x96\x87",
+                                       "tab\there", "quote\"d", "caf\xc3\xa9",
+                                       "path/to",   "plain"};
   std::vector<Record> out;
   std::size_t bytes = 0;
   while (bytes < targetBytes) {
@@ -98,11 +106,11 @@ IJsonObjectPtr BuildModel(const std::vector<Record>& records) {
   return doc;
 }
 
-// What a traversal reads: integers summed, string and key lengths, counts.
+// What a traversal reads: integers summed, string and key lengths (in UTF-8), counts.
 struct Tally {
   std::int64_t sum = 0;
   std::size_t chars = 0, nodes = 0;
-  bool operator==(const Tally& o) const { return sum == o.sum && nodes == o.nodes; }
+  long long Check() const { return (sum * 31 + (long long)nodes) * 31 + (long long)chars; }
 };
 
 void Walk(const nlohmann::ordered_json& j, Tally& t) {
@@ -117,10 +125,14 @@ void Walk(const nlohmann::ordered_json& j, Tally& t) {
     case nlohmann::ordered_json::value_t::array:
       for (const auto& value : j) Walk(value, t);
       break;
-    case nlohmann::ordered_json::value_t::string: t.chars += j.get_ref<const std::string&>().size(); break;
+    case nlohmann::ordered_json::value_t::string:
+      t.chars += j.get_ref<const std::string&>().size();
+      break;
     case nlohmann::ordered_json::value_t::number_integer:
     case nlohmann::ordered_json::value_t::number_unsigned: t.sum += j.get<std::int64_t>(); break;
-    case nlohmann::ordered_json::value_t::number_float: t.sum += std::int64_t(j.get<double>()); break;
+    case nlohmann::ordered_json::value_t::number_float:
+      t.sum += std::int64_t(j.get<double>());
+      break;
     case nlohmann::ordered_json::value_t::boolean: t.sum += j.get<bool>(); break;
     default: break;
   }
@@ -133,7 +145,7 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
       const IJsonObjectPtr o = v->AsObject();
       const int n = o->Count();
       for (int i = 0; i < n; ++i) {
-        t.chars += o->Keys(i).size();
+        t.chars += text::WideToUtf8(o->Keys(i)).size();
         Walk(o->ValueAt(i), t);
       }
       break;
@@ -144,7 +156,7 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
       for (int i = 0; i < n; ++i) Walk(a->Items(i), t);
       break;
     }
-    case jvString: t.chars += v->AsString().size(); break;
+    case jvString: t.chars += text::WideToUtf8(v->AsString()).size(); break;
     case jvInteger: t.sum += v->AsInteger(); break;
     case jvFloat: t.sum += std::int64_t(v->AsFloat()); break;
     case jvBoolean: t.sum += v->AsBoolean(); break;
@@ -152,122 +164,184 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
   }
 }
 
-struct Measure {
-  double seconds = 1e30;
-  std::size_t peakBytes = 0;
-  long long check = 0;  // what the run read, to compare the two libraries' results
-};
-
-// One scenario of one library on one document: the peak memory of a run above what was held
-// before it (what setup hands over counts, as the model keeps its input text), then the best
-// time of a few runs (setup runs before each, outside the clock).
-Measure RunScenario(const std::function<long long()>& f, int repeats,
-                    const std::function<void()>& setup) {
-  Measure m;
-  bench_memory::SetCounting(true);
-  setup();
-  m.check = f();
-  m.peakBytes = bench_memory::Peak();
-  bench_memory::SetCounting(false);
-  for (int i = 0; i < repeats; ++i) {
-    setup();
-    const auto t0 = Clock::now();
-    f();
-    m.seconds = std::min(m.seconds, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return m;
-}
-
 struct Document {
   std::vector<Record> records;
   std::string utf8;
-  std::wstring wide;
 };
+
+// The document's text, written here rather than by either library: a child that measures one
+// library must not find its heap shaped by the other.
+std::string WriteDocument(const std::vector<Record>& records) {
+  std::string out = "{\"version\":3,\"title\":\"generated\",\"items\":[";
+  char number[32];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    if (i) out += ',';
+    out += "{\"id\":" + std::to_string(r.id) + ",\"name\":\"";
+    for (const char c : r.name) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (c == '\t') {
+        out += "\\t";
+      } else {
+        out += c;
+      }
+    }
+    std::snprintf(number, sizeof number, "%.17g", r.score);
+    out += "\",\"score\":";
+    out += number;
+    out += r.active ? ",\"active\":true" : ",\"active\":false";
+    out += ",\"attrs\":{\"level\":{\"deep\":[";
+    for (std::size_t k = 0; k < r.deep.size(); ++k) {
+      if (k) out += ',';
+      out += std::to_string(r.deep[k]);
+    }
+    out += "]}}}";
+  }
+  return out + "]}";
+}
 
 Document MakeDocument(std::size_t targetBytes) {
   Document d;
   d.records = MakeRecords(targetBytes);
-  d.utf8 = BuildNlohmann(d.records).dump();
-  d.wide = text::Utf8ToWide(d.utf8);
+  d.utf8 = WriteDocument(d.records);
   return d;
 }
 
-// a) one value deep inside, b) everything, c) build and write; "model" or "nlohmann".
-Measure RunOne(const Document& d, const std::string& scenario, bool model, int repeats) {
+// One measured run of a child: seconds, peak and retained bytes, and the check value.
+struct Measure {
+  double seconds = 0;
+  std::size_t peakBytes = 0, keptBytes = 0;
+  long long check = 0;
+};
+
+// a) one value deep inside, b) everything, c) build, write and release; "model" or "nlohmann".
+// The input text is made before the clock starts and counted in the memory figures. What c)
+// wrote goes to `written` (UTF-8), to be checked after the child's last run.
+Measure RunOne(const Document& d, const std::string& scenario, bool model, std::string& written) {
+  Measure m;
   const std::size_t mid = d.records.size() / 2;
-  std::wstring input;
-  const auto giveText = [&] { input = d.wide; };
-  const auto nothing = [] {};
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  bench_memory::SetCounting(true);
   if (scenario == "lazy_deep_read") {
     if (model) {
-      return RunScenario([&]() -> long long {
-        return JsonObjectFromText(std::move(input))->GetArray(L"items")->GetObject(int(mid))
-            ->GetObject(L"attrs")->GetObject(L"level")->GetArray(L"deep")->GetInteger(2);
-      }, repeats, giveText);
+      std::wstring input = text::Utf8ToWide(d.utf8);
+      const auto t0 = Clock::now();
+      m.check = JsonObjectFromText(std::move(input))
+                    ->GetArray(L"items")
+                    ->GetObject(int(mid))
+                    ->GetObject(L"attrs")
+                    ->GetObject(L"level")
+                    ->GetArray(L"deep")
+                    ->GetInteger(2);
+      m.seconds = seconds(t0);
+    } else {
+      std::string input = d.utf8;
+      const auto t0 = Clock::now();
+      m.check = nlohmann::ordered_json::parse(input)["items"][mid]["attrs"]["level"]["deep"][2]
+                    .get<std::int64_t>();
+      m.seconds = seconds(t0);
     }
-    return RunScenario([&]() -> long long {
-      return nlohmann::ordered_json::parse(d.utf8)["items"][mid]["attrs"]["level"]["deep"][2]
-          .get<std::int64_t>();
-    }, repeats, nothing);
-  }
-  if (scenario == "full_traverse") {
+    m.peakBytes = bench_memory::Peak();
+  } else if (scenario == "full_traverse") {
+    Tally t;
     if (model) {
-      return RunScenario([&]() -> long long {
-        Tally t;
-        Walk(JsonValueFromText(std::move(input)), t);
-        return t.sum * 31 + (long long)t.nodes;
-      }, repeats, giveText);
+      std::wstring input = text::Utf8ToWide(d.utf8);
+      const auto t0 = Clock::now();
+      const IJsonValuePtr tree = JsonValueFromText(std::move(input));
+      Walk(tree, t);
+      m.seconds = seconds(t0);
+      m.keptBytes = bench_memory::Current();
+      m.peakBytes = bench_memory::Peak();
+    } else {
+      std::string input = d.utf8;
+      const auto t0 = Clock::now();
+      const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(input);
+      std::string().swap(input);  // the caller gives up its input once the tree is read
+      Walk(tree, t);
+      m.seconds = seconds(t0);
+      m.keptBytes = bench_memory::Current();
+      m.peakBytes = bench_memory::Peak();
     }
-    return RunScenario([&]() -> long long {
-      Tally t;
-      Walk(nlohmann::ordered_json::parse(d.utf8), t);
-      return t.sum * 31 + (long long)t.nodes;
-    }, repeats, nothing);
+    m.check = t.Check();
+  } else {
+    if (model) {
+      const auto t0 = Clock::now();
+      std::wstring text = BuildModel(d.records)->ToString();
+      m.seconds = seconds(t0);
+      m.peakBytes = bench_memory::Peak();
+      bench_memory::SetCounting(false);
+      written = text::WideToUtf8(text);
+    } else {
+      const auto t0 = Clock::now();
+      written = BuildNlohmann(d.records).dump();
+      m.seconds = seconds(t0);
+      m.peakBytes = bench_memory::Peak();
+    }
+    m.check = 1;  // by CheckWritten
   }
-  // The two writers differ in spelling (escapes, floats), so only success is compared.
-  if (model) {
-    return RunScenario([&]() -> long long {
-      return BuildModel(d.records)->ToString().size() > 0;
-    }, repeats, nothing);
-  }
-  return RunScenario([&]() -> long long {
-    return BuildNlohmann(d.records).dump().size() > 0;
-  }, repeats, nothing);
+  bench_memory::SetCounting(false);
+  return m;
+}
+
+// The two writers differ in spelling (escapes, floats): the documents read back must be equal.
+bool CheckWritten(const std::string& written, const Document& d) {
+  return nlohmann::ordered_json::parse(written, nullptr, false) ==
+         nlohmann::ordered_json::parse(d.utf8);
 }
 
 std::size_t TargetBytes(const std::string& label) { return label == "20mb" ? 20u << 20 : 1u << 20; }
-int Repeats(const std::string& label) { return label == "20mb" ? 5 : 15; }
 
-// Runs one measurement in a process of its own, so that neither library works on a heap that
-// the other has left behind. Falls back to this process when no child can be started.
+// Runs one measurement in a process of its own; nullopt-like (seconds 0) when none could start.
 Measure RunInChild(const char* self, const std::string& label, const std::string& scenario,
-                   bool model, const Document* here) {
+                   bool model) {
   std::string program = self;
 #ifdef _WIN32
   std::replace(program.begin(), program.end(), '/', '\\');  // for the command processor
 #endif
-  const std::string command = "\"" + program + "\" --one " + label + " " + scenario +
-                              (model ? " model" : " nlohmann");
+  const std::string command =
+      "\"" + program + "\" --one " + label + " " + scenario + (model ? " model" : " nlohmann");
 #ifdef _WIN32
   FILE* pipe = _popen(command.c_str(), "r");
 #else
   FILE* pipe = popen(command.c_str(), "r");
 #endif
   Measure m;
-  bool read = false;
   if (pipe) {
-    unsigned long long peak = 0;
-    read = std::fscanf(pipe, "%lf %llu %lld", &m.seconds, &peak, &m.check) == 3;
+    unsigned long long peak = 0, kept = 0;
+    if (std::fscanf(pipe, "%lf %llu %llu %lld", &m.seconds, &peak, &kept, &m.check) != 4)
+      m.seconds = 0;
     m.peakBytes = std::size_t(peak);
+    m.keptBytes = std::size_t(kept);
 #ifdef _WIN32
     _pclose(pipe);
 #else
     pclose(pipe);
 #endif
   }
-  if (read) return m;
-  std::fprintf(stderr, "(measured in this process: no child could be started)\n");
-  return RunOne(*here, scenario, model, Repeats(label));
+  return m;
+}
+
+// The value each scenario's run must report.
+long long ExpectedCheck(const Document& d, const std::string& scenario) {
+  if (scenario == "lazy_deep_read") return d.records[d.records.size() / 2].deep[2];
+  if (scenario == "build_write") return 1;
+  Tally t;
+  Walk(nlohmann::ordered_json::parse(d.utf8), t);
+  return t.Check();
+}
+
+void PrintMemory(const std::string& name, const std::vector<double>& model,
+                 const std::vector<double>& base) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < model.size() && i < base.size(); ++i)
+    ratios.push_back(model[i] / base[i]);
+  const bench::Spread r = bench::SpreadOf(ratios), a = bench::SpreadOf(model),
+                      b = bench::SpreadOf(base);
+  std::printf("%s %.3f (min %.3f, max %.3f; the model %.2fx the document, nlohmann %.2fx)\n",
+              name.c_str(), r.median, r.min, r.max, a.median, b.median);
 }
 
 }  // namespace
@@ -275,32 +349,72 @@ Measure RunInChild(const char* self, const std::string& label, const std::string
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--one") {
     const Document d = MakeDocument(TargetBytes(argv[2]));
-    const Measure m = RunOne(d, argv[3], std::string(argv[4]) == "model", Repeats(argv[2]));
-    std::printf("%.9f %llu %lld\n", m.seconds, (unsigned long long)m.peakBytes, m.check);
+    const bool model = std::string(argv[4]) == "model";
+    std::string written;
+    RunOne(d, argv[3], model, written);  // warms the heap and the caches
+    // A run of the small document is the median of a few: one takes only milliseconds.
+    const int repeats = TargetBytes(argv[2]) < (4u << 20) ? 5 : 1;
+    Measure m = RunOne(d, argv[3], model, written);
+    std::vector<double> seconds{m.seconds};
+    for (int i = 1; i < repeats; ++i) {
+      const Measure again = RunOne(d, argv[3], model, written);
+      if (again.check != m.check) m.check = -1;  // an unequal result fails the check
+      seconds.push_back(again.seconds);
+    }
+    m.seconds = bench::SpreadOf(seconds).median;
+    // Checked only now, so that no run finds a heap shaped by the check.
+    if (std::string(argv[3]) == "build_write" && !CheckWritten(written, d)) m.check = 0;
+    std::printf("%.9f %llu %llu %lld\n", m.seconds, (unsigned long long)m.peakBytes,
+                (unsigned long long)m.keptBytes, m.check);
     return 0;
   }
+  // An argument keeps only the figures whose name contains it (e.g. "20mb_build").
+  const std::string only = argc > 1 ? argv[1] : "";
+  const auto wanted = [&](const std::string& name) { return name.find(only) != std::string::npos; };
+  // The targets hold where wide text is 2 bytes a character (Windows, the model's platform);
+  // with the 4 bytes of a native build the model's texts take twice the room, and the figures
+  // are for information only.
+  const std::string target = sizeof(wchar_t) == 2 ? "<= 1.0" : "";
   bool ok = true;
   for (const std::string label : {"1mb", "20mb"}) {
+    if (!wanted(label + "_lazy_deep_read") && !wanted(label + "_full_traverse") &&
+        !wanted(label + "_build_write"))
+      continue;
     const Document d = MakeDocument(TargetBytes(label));
+    const double size = double(d.utf8.size());
     for (const std::string scenario : {"lazy_deep_read", "full_traverse", "build_write"}) {
-      // A few rounds, alternating, keeping each library's best: a passing load on the machine
-      // then spoils neither figure.
-      Measure model, base;
-      for (int round = 0; round < 3; ++round) {
-        const Measure m = RunInChild(argv[0], label, scenario, true, &d);
-        const Measure b = RunInChild(argv[0], label, scenario, false, &d);
-        if (m.seconds < model.seconds) model = m;
-        if (b.seconds < base.seconds) base = b;
-      }
+      if (!wanted(label + "_" + scenario)) continue;
+      const long long expected = ExpectedCheck(d, scenario);
+      std::vector<double> peak[2], kept[2];  // [model, nlohmann], as multiples of the size
+      const auto side = [&](bool model) {
+        auto last = std::make_shared<Measure>();
+        return bench::Side{nullptr,
+                           [&, model, last] {
+                             *last = RunInChild(argv[0], label, scenario, model);
+                             peak[model ? 0 : 1].push_back(double(last->peakBytes) / size);
+                             kept[model ? 0 : 1].push_back(double(last->keptBytes) / size);
+                             return last->seconds;
+                           },
+                           [&, last]() -> std::string {
+                             if (last->check == expected) return {};
+                             return "the run reported " + std::to_string(last->check) + " where " +
+                                    std::to_string(expected) + " was expected";
+                           }};
+      };
       const std::string name = "json_" + label + "_" + scenario;
-      const double size = double(d.utf8.size());
-      std::printf("%s_ratio_vs_nlohmann %.3f\n", name.c_str(), model.seconds / base.seconds);
-      std::printf("%s_peak_memory_ratio %.2f\n", name.c_str(), double(model.peakBytes) / size);
-      std::printf("%s_peak_memory_ratio_nlohmann %.2f\n", name.c_str(), double(base.peakBytes) / size);
-      if (model.check != base.check) {
-        std::printf("%s: results of the two libraries differ\n", name.c_str());
-        ok = false;
-      }
+      const bench::Comparison c =
+          bench::RunAlternating(label == "20mb" ? 5 : 7, side(true), side(false), 0);
+      ok &= bench::Report(
+          name + "_time_vs_nlohmann", c, bench::kTime, scenario == "build_write" ? target : "",
+          scenario == "lazy_deep_read"  ? "the value read"
+          : scenario == "full_traverse" ? "sums, counts and lengths equal a reference read"
+                                        : "the written text reads back as the document");
+      if (!c.failure.empty()) continue;
+      PrintMemory(name + "_peak_memory_vs_nlohmann", peak[0], peak[1]);
+      if (scenario == "full_traverse")
+        PrintMemory(name + "_kept_tree_memory_vs_nlohmann" +
+                        (target.empty() ? "" : " (target " + target + ")"),
+                    kept[0], kept[1]);
     }
   }
   return ok ? 0 : 1;

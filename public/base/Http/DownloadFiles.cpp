@@ -9,8 +9,8 @@ namespace http {
 std::wstring ServerFile::ModifiedText() const {
   if (!modified) return L"1899-12-30 00:00:00";
   wchar_t text[32];
-  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", modified->wYear, modified->wMonth, modified->wDay,
-                modified->wHour, modified->wMinute, modified->wSecond);
+  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", modified->wYear, modified->wMonth,
+                modified->wDay, modified->wHour, modified->wMinute, modified->wSecond);
   return text;
 }
 
@@ -42,12 +42,14 @@ bool FileMatchesServer(const std::wstring& path, const ServerFile& server) {
 }
 
 bool SetFileModified(const std::wstring& path, const FILETIME& time) {
-  win::UniqueFile file(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile file(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   return file && ::SetFileTime(file.get(), nullptr, nullptr, &time);
 }
 
-std::wstring DownloadState::Read(const wchar_t* section, const wchar_t* key, const wchar_t* fallback) const {
+std::wstring DownloadState::Read(const wchar_t* section, const wchar_t* key,
+                                 const wchar_t* fallback) const {
   wchar_t value[512];
   ::GetPrivateProfileStringW(section, key, fallback, value, 512, path_.c_str());
   return value;
@@ -62,7 +64,8 @@ namespace {
 // Profile reads drop one pair of enclosing quotes, and entity tags come quoted: compare them
 // without it.
 std::wstring Unquoted(std::wstring text) {
-  if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"') text = text.substr(1, text.size() - 2);
+  if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+    text = text.substr(1, text.size() - 2);
   return text;
 }
 
@@ -73,8 +76,10 @@ bool DownloadState::Matches(const ServerFile& server) const {
   // Without a validator the server's file may have changed under the same size.
   if (!server.HasValidator()) return false;
   if (Read(L"server", L"ContentLen", L"0") != std::to_wstring(server.size)) return false;
-  if (server.modified && Read(L"server", L"LastModified", L"") != server.ModifiedText()) return false;
-  if (!server.etag.empty() && Unquoted(Read(L"server", L"ETag", L"")) != Unquoted(server.etag)) return false;
+  if (server.modified && Read(L"server", L"LastModified", L"") != server.ModifiedText())
+    return false;
+  if (!server.etag.empty() && Unquoted(Read(L"server", L"ETag", L"")) != Unquoted(server.etag))
+    return false;
   return true;
 }
 
@@ -89,9 +94,15 @@ int64_t DownloadState::DownloadedSize() const {
 }
 
 void DownloadState::WriteServer(const ServerFile& server) {
-  Write(L"server", L"ContentLen", std::to_wstring(server.size));
-  Write(L"server", L"LastModified", server.ModifiedText());
-  Write(L"server", L"ETag", server.etag);
+  // The section's three keys in one profile write: each write reads and rewrites the whole
+  // file, and this one lies on the way to the first byte of every resumable download.
+  std::wstring section = L"ContentLen=" + std::to_wstring(server.size);
+  section += L'\0';
+  section += L"LastModified=" + server.ModifiedText();
+  section += L'\0';
+  section += L"ETag=" + server.etag;
+  section += L'\0';
+  ::WritePrivateProfileSectionW(L"server", section.c_str(), path_.c_str());
 }
 
 void DownloadState::WriteDownloadedSize(int64_t size) {

@@ -1,7 +1,9 @@
 // DownloadFile: one URL into one file through a data side file (".tmp") that replaces the target
 // in one step when complete; with resuming on, a state side file (".sdc") lets a later call
 // continue where an interrupted one stopped. A call runs on the calling thread, which also gets
-// every notification; only the file writes go to a helper thread (ChunkWriter) for its duration.
+// every notification; only the file writes and, with resuming on, the flushes and records of
+// the durable size go to helper threads (ChunkWriter) for its duration.
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -33,11 +35,15 @@ ServerFile ReadServerFile(HINTERNET request) {
   return server;
 }
 
-// With resuming on, the data side file is flushed every 4 MiB and whenever a transfer ends
-// unfinished, each time followed by recording the durable size in the state file, so an
-// interruption leaves a state to resume from. Doing both at every chunk would cost more than
-// the transfer itself. Without resuming, a partial file is never used again: no flushing.
+// With resuming on, the data side file is flushed every 4 MiB, at most twice a second, and
+// whenever a transfer ends unfinished, each time followed by recording the durable size in the
+// state file, so an interruption leaves a state to resume from and loses little of the
+// transfer (about half a second; near the end of the body, where a flush would hold up the
+// end, up to the rest of it). Doing both at every chunk would cost more than the transfer
+// itself; the flushes run beside the writes, and a transfer shorter than the interval is not
+// made to wait for the disk. Without resuming, a partial file is never used again: no flushing.
 constexpr int64_t kFlushBytes = 4 << 20;
+constexpr std::chrono::milliseconds kFlushInterval{500};
 
 std::wstring WithSystemMessage(const wchar_t* prefix, DWORD code) {
   return code ? prefix + (L":" + SystemMessage(code)) : prefix + std::wstring(L"!");
@@ -131,7 +137,8 @@ class DownloadRun {
     if (settings_.resumeBrokenTransfer) {
       UniqueInternet head = OpenRequest(connection_, L"HEAD");
       if (!head || !SendWithAuth(head.get(), attempts, nullptr, connection_, status, error))
-        return Fail(head ? L"获取下载包信息失败:" + error : WithSystemMessage(L"获取下载包信息失败", ::GetLastError()));
+        return Fail(head ? L"获取下载包信息失败:" + error
+                         : WithSystemMessage(L"获取下载包信息失败", ::GetLastError()));
       server_ = ReadServerFile(head.get());
       if (settings_.maxDownloadSize < server_.size) return Fail(L"超过下载文件大小限制！");
       if (FileMatchesServer(file_, server_)) return UpToDate();
@@ -141,8 +148,8 @@ class DownloadRun {
         std::wstring path = connection_.objectPath;
         uint64_t startSize = 0, contentLen = uint64_t(server_.size);
         BYTE need = 0, done = 0;
-        onResume_.Code(onResume_.Data, &client_, &path, &file_, &param_, L"GET", &headers_, &startSize,
-                       &contentLen, &need, &done);
+        onResume_.Code(onResume_.Data, &client_, &path, &file_, &param_, L"GET", &headers_,
+                       &startSize, &contentLen, &need, &done);
         if (done) {
           handled = true;
           ifRange_ = false;  // the validators belong to the path of the HEAD, not to the handler's
@@ -188,11 +195,13 @@ class DownloadRun {
       if (server_.size != 0 && FileMatchesServer(file_, server_)) return UpToDate();
     }
     // The old target stays untouched until the new file is complete.
-    data_.reset(::CreateFileW(tmp_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, resume ? OPEN_ALWAYS : CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    data_.reset(::CreateFileW(tmp_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              resume ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
     LARGE_INTEGER offset{};
     offset.QuadPart = start;
-    if (!data_ || !::SetFilePointerEx(data_.get(), offset, nullptr, FILE_BEGIN) || !::SetEndOfFile(data_.get())) {
+    if (!data_ || !::SetFilePointerEx(data_.get(), offset, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(data_.get())) {
       const DWORD code = ::GetLastError();
       data_.reset();
       return Fail(WithSystemMessage(L"创建下载文件失败", code));
@@ -208,8 +217,9 @@ class DownloadRun {
     if (settings_.resumeBrokenTransfer) onDurable = [this](int64_t durable) { Record(durable); };
     std::unique_ptr<ChunkWriter> writer;
     try {
-      writer = std::make_unique<ChunkWriter>(data_.get(), bufferSize, start,
-                                             settings_.resumeBrokenTransfer ? kFlushBytes : 0, onDurable);
+      FlushPolicy flush;
+      if (settings_.resumeBrokenTransfer) flush = {kFlushBytes, kFlushInterval, server_.size};
+      writer = std::make_unique<ChunkWriter>(data_.get(), bufferSize, start, flush, onDurable);
     } catch (const std::bad_alloc&) {
       return Fail(WithSystemMessage(L"创建缓冲区失败", ERROR_NOT_ENOUGH_MEMORY));
     }
@@ -229,7 +239,8 @@ class DownloadRun {
       DWORD read = 0;
       if (!::WinHttpReadData(request_.get(), buffer.data(), DWORD(buffer.size()), &read)) {
         const DWORD code = ::GetLastError();
-        return Fail(code ? L"从网络读取文件失败[" + std::to_wstring(code) + L"]:" + SystemMessage(code)
+        return Fail(code ? L"从网络读取文件失败[" + std::to_wstring(code) + L"]:" +
+                               SystemMessage(code)
                          : L"从网络读取文件失败!");
       }
       if (read == 0) break;
@@ -242,7 +253,8 @@ class DownloadRun {
       if (elapsed > 999) {
         speed_ = std::llround(double(windowBytes) * 1000.0 / double(elapsed));
         leftTime_ = server_.size != 0 && server_.size >= workCount_
-                        ? std::llround(double(server_.size - workCount_) / double(windowBytes) * double(elapsed))
+                        ? std::llround(double(server_.size - workCount_) / double(windowBytes) *
+                                       double(elapsed))
                         : -1;
         windowOpen = false;
       }
@@ -275,8 +287,8 @@ class DownloadRun {
     return -1;
   }
 
-  // Records a byte count already durable on disk (writer thread while the transfer runs, the
-  // calling thread after it).
+  // Records a byte count already durable on disk (the writer's flushing thread while the
+  // transfer runs, the calling thread after it).
   void Record(int64_t durable) {
     state_.WriteDownloadedSize(durable);
     checkpoint_ = durable;
@@ -286,7 +298,8 @@ class DownloadRun {
   // file never claims more than the disk holds.
   void Checkpoint() {
     LARGE_INTEGER size{};
-    if (::FlushFileBuffers(data_.get()) && ::GetFileSizeEx(data_.get(), &size) && size.QuadPart != checkpoint_)
+    if (::FlushFileBuffers(data_.get()) && ::GetFileSizeEx(data_.get(), &size) &&
+        size.QuadPart != checkpoint_)
       Record(size.QuadPart);
   }
 
@@ -325,7 +338,8 @@ class DownloadRun {
   DownloadState state_;
   const TDownloadNotifyEvent notify_;
   void* param_;
-  IHttpHeader* headers_;  // a replacement from the resume handler lives as long as the handler keeps it
+  IHttpHeader*
+      headers_;  // a replacement from the resume handler lives as long as the handler keeps it
 
   Connection connection_;
   UniqueInternet request_;
@@ -343,8 +357,10 @@ class DownloadRun {
 
 }  // namespace
 
-int32_t STDMETHODCALLTYPE THttpClient::DownloadFile(const std::wstring& url, const std::wstring& fileName,
-                                                    TDownloadNotifyEvent notify, void* param, IHttpHeader* headers) {
+int32_t STDMETHODCALLTYPE THttpClient::DownloadFile(const std::wstring& url,
+                                                    const std::wstring& fileName,
+                                                    TDownloadNotifyEvent notify, void* param,
+                                                    IHttpHeader* headers) {
   for (;;) {
     DownloadRun run(*this, url, fileName, notify, param, headers);
     const int32_t result = run.Run();
@@ -357,14 +373,19 @@ int32_t STDMETHODCALLTYPE THttpClient::DownloadFile(const std::wstring& url, con
 }
 
 bool STDMETHODCALLTYPE THttpClient::DeleteDownloadFile(const std::wstring& fileName) {
-  for (const std::wstring& path : {fileName, GetTempDownloadFile(fileName), GetDownloadConfigFile(fileName)})
+  for (const std::wstring& path :
+       {fileName, GetTempDownloadFile(fileName), GetDownloadConfigFile(fileName)})
     ::DeleteFileW(path.c_str());
   return true;
 }
 
-std::wstring STDMETHODCALLTYPE THttpClient::GetDownloadConfigFile(const std::wstring& file) { return file + L".sdc"; }
+std::wstring STDMETHODCALLTYPE THttpClient::GetDownloadConfigFile(const std::wstring& file) {
+  return file + L".sdc";
+}
 
-std::wstring STDMETHODCALLTYPE THttpClient::GetTempDownloadFile(const std::wstring& file) { return file + L".tmp"; }
+std::wstring STDMETHODCALLTYPE THttpClient::GetTempDownloadFile(const std::wstring& file) {
+  return file + L".tmp";
+}
 
 int64_t STDMETHODCALLTYPE THttpClient::GetDownloadFileSize(const std::wstring& file) {
   int64_t size = FileSize64(GetTempDownloadFile(file));

@@ -18,7 +18,8 @@ std::optional<ojson> ParseJsonText(std::wstring_view text, std::string* error = 
 std::wstring JsonText(const ojson& v);
 // true, a non-zero number, a non-empty string, an object or an array.
 bool JsonBool(const ojson& v);
-// An integral number or a string holding an integer; anything else 0.
+// A number (a fraction cut toward zero; 0 outside 32 bits) or a string holding an integer;
+// anything else 0.
 std::int32_t JsonInt(const ojson& v);
 
 // The first member whose name equals `name` without regard to case, or nullptr.

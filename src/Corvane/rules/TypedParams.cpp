@@ -39,51 +39,56 @@ std::wstring Dump(const ordered_json& o) { return text::Utf8ToWide(o.dump()); }
 JsParam FromTagged(const TaggedValue& v) {
   switch (v.kind) {
     case TaggedKind::Integer:
-    case TaggedKind::Int64:
-      return v.integer;
-    case TaggedKind::Boolean:
-      return v.boolean;
-    case TaggedKind::Extended:
-      return v.number;
-    case TaggedKind::Currency:
-      return double(v.integer) / 10000.0;
-    case TaggedKind::Pointer:
-      return std::wstring();
+    case TaggedKind::Int64: return v.integer;
+    case TaggedKind::Boolean: return v.boolean;
+    case TaggedKind::Extended: return v.number;
+    case TaggedKind::Currency: return double(v.integer) / 10000.0;
+    case TaggedKind::Pointer: return std::wstring();
     case TaggedKind::Char:
-    case TaggedKind::WideChar:
-      return v.text.substr(0, 1);
+    case TaggedKind::WideChar: return v.text.substr(0, 1);
     case TaggedKind::ShortString:
     case TaggedKind::PChar:
     case TaggedKind::PWideChar:
     case TaggedKind::AnsiString:
     case TaggedKind::WideString:
-    case TaggedKind::UnicodeString:
-      return v.text;
-    default:
-      throw EPackParams(static_cast<int>(v.kind));
+    case TaggedKind::UnicodeString: return v.text;
+    default: throw EPackParams(static_cast<int>(v.kind));
   }
 }
 
 JsParam FromVariant(const VariantValue& v) {
   switch (v.vt) {
-    case 0: case 1: case 10: case 13:  // empty, null, error, IUnknown
+    case 0:
+    case 1:
+    case 10:
+    case 13:  // empty, null, error, IUnknown
       return std::wstring();
-    case 2: case 3: case 16: case 17: case 18: case 19: case 20: case 21:  // integers
-      return v.integer;
-    case 11:
-      return v.boolean;
-    case 4: case 5: case 6: case 7:  // single, double, currency, date
+    // Integers up to 64 bits travel whole. The unsigned 64-bit type (21) is not among them: its
+    // values above INT64_MAX have no place in a signed JSON integer, so it is refused below.
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20: return v.integer;
+    case 11: return v.boolean;
+    case 4:
+    case 5:
+    case 6:
+    case 7:  // single, double, currency, date
       return v.number;
-    case 8: case 256: case 258:
-      return v.text;
-    default:
-      throw EPackParams(v.vt);
+    case 8:
+    case 256:
+    case 258: return v.text;
+    default: throw EPackParams(v.vt);
   }
 }
 
 // A JSON integer that fits 64 signed bits; larger unsigned ones would wrap to negatives.
 std::optional<std::int64_t> AsInt64(const ordered_json& v) {
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+    return std::nullopt;
   if (v.is_number_integer()) return v.get<std::int64_t>();
   return std::nullopt;
 }
@@ -109,8 +114,7 @@ std::optional<JsParam> ParamFromJson(std::int64_t type, const ordered_json& v) {
     case kParamString:
       if (v.is_string()) return text::Utf8ToWide(v.get<std::string>());
       return std::nullopt;
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -191,6 +195,7 @@ std::optional<CallerDescription> ParseCallerDescription(const std::wstring& json
     call.funName = text::Utf8ToWide(f->get<std::string>());
   }
   if (auto w = o.find("WebID"); w != o.end()) call.webId = AsInt64(*w).value_or(call.webId);
-  if (auto c = o.find("CallerNo"); c != o.end()) call.callerNo = AsInt64(*c).value_or(call.callerNo);
+  if (auto c = o.find("CallerNo"); c != o.end())
+    call.callerNo = AsInt64(*c).value_or(call.callerNo);
   return call;
 }

@@ -24,9 +24,24 @@ class EPackParams : public std::runtime_error {
 
 // Kinds of tagged values (an array of tagged constants); the numbers appear in error texts.
 enum class TaggedKind : int {
-  Integer = 0, Boolean = 1, Char = 2, Extended = 3, ShortString = 4, Pointer = 5, PChar = 6,
-  Object = 7, Class = 8, WideChar = 9, PWideChar = 10, AnsiString = 11, Currency = 12,
-  Variant = 13, Interface = 14, WideString = 15, Int64 = 16, UnicodeString = 17,
+  Integer = 0,
+  Boolean = 1,
+  Char = 2,
+  Extended = 3,
+  ShortString = 4,
+  Pointer = 5,
+  PChar = 6,
+  Object = 7,
+  Class = 8,
+  WideChar = 9,
+  PWideChar = 10,
+  AnsiString = 11,
+  Currency = 12,
+  Variant = 13,
+  Interface = 14,
+  WideString = 15,
+  Int64 = 16,
+  UnicodeString = 17,
 };
 
 // Texts are converted to wide text at the boundary; Currency holds the value times 10,000.
@@ -39,7 +54,8 @@ struct TaggedValue {
 };
 
 // An OLE variant: `vt` in OLE VARTYPE numbering, 256 and 258 for the ANSI and Unicode string
-// variants. Integers of every width travel whole in `integer` (also the unsigned ones).
+// variants. Integers travel whole in `integer` (8 to 64 bits signed, 8 to 32 bits unsigned);
+// the unsigned 64-bit type is refused like every other unlisted type.
 struct VariantValue {
   std::uint16_t vt = 0;
   std::int64_t integer = 0;

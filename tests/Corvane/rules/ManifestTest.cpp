@@ -47,7 +47,8 @@ struct ManifestTest : ::testing::Test {
 
 TEST_F(ManifestTest, MacrosThenConfigsThenOtherKeysWhateverTheirOrder) {
   host.files.texts[L"C:\\Lib\\area.cfg"] = LR"j({"System":{"Area":"4401"}})j";
-  Apply(LR"j({
+  Apply(
+      LR"j({
     "PopForm": "pop.html?area=$(AreaCode)",
     "IndexPage": "$(Web)index.html?a=$(AreaCode)",
     "AreaCode": "area,System,Area",
@@ -60,20 +61,25 @@ TEST_F(ManifestTest, MacrosThenConfigsThenOtherKeysWhateverTheirOrder) {
   EXPECT_EQ(p.PopForm, L"pop.html?area=4401");
   EXPECT_EQ(p.sVerUrl, L"http://h/app/version.txt");
   ASSERT_NE(host.store.GetConfig(L"mem"), nullptr);
-  ASSERT_GE(macros.Items().size(), 3u);
-  EXPECT_EQ(macros.Items()[0], (std::pair<std::wstring, std::wstring>{L"AppDir", L"C:\\Lib\\"}));
+  // Only "macro" defines macros; the members of other objects ("configs") do not.
+  EXPECT_EQ(macros.Items(),
+            (std::vector<std::pair<std::wstring, std::wstring>>{
+                {L"AppDir", L"C:\\Lib\\"}, {L"Web", L"http://h/app/"}, {L"AreaCode", L"4401"}}));
 }
 
 TEST_F(ManifestTest, TakenConfigurationNameIsLoggedAndSkipped) {
   host.store.AppendConfig(L"Quillon", L"");
   Apply(LR"j({"configs": {"Quillon": "q.ini"}})j");
   EXPECT_EQ(host.store.GetConfig(L"Quillon")->ConfigType(), CTMemory);
-  EXPECT_NE(std::find(host.log.begin(), host.log.end(), L"配置项Quillon加载失败！"), host.log.end());
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(), L"配置项Quillon加载失败！"),
+            host.log.end());
 }
 
 TEST_F(ManifestTest, ValuesReadAsTextBooleanOrInteger) {
-  Apply(LR"j({
+  Apply(
+      LR"j({
     "core": "cef", "appid": "APP", "apptitle": "$(AppDir)", "version": 1.5,
+    "versionurl": "$(AppDir)ver.txt", "indexpage": "a/index.html",
     "installtype": "7", "taskbaricomode": "x", "minformautohide": "TRUE",
     "whencloseneedask": true, "productcode": "P1",
     "browser": {"SaveCookies": 0, "enableprebuffer": "no", "EnableDebugLog": [],
@@ -81,12 +87,14 @@ TEST_F(ManifestTest, ValuesReadAsTextBooleanOrInteger) {
                 "popupmenus": ["a=1", 2], "closedelay": "x"},
     "form": {"hideheadbar": false, "fixed": "false", "form_width": "1024",
              "form_height": "tall", "openmode": 1, "min_width": "300",
+             "min_height": 18446744073709551615,
              "hidepagecontrol": "True", "statusinfo": "$(AppDir)s"}
   })j");
   EXPECT_TRUE(p.gIsUseCef);
   EXPECT_EQ(p.AppID, L"APP");
   EXPECT_EQ(p.sGlobalTitle, L"C:\\Lib\\");
   EXPECT_EQ(p.version, L"1.5");
+  EXPECT_EQ(p.sVerUrl, L"C:\\Lib\\ver.txt");  // given: not derived from the index page
   EXPECT_EQ(p.installType, 7);
   EXPECT_EQ(p.iTaskbarICOMode, 1);
   EXPECT_TRUE(p.bMinFormAutoHide);
@@ -97,7 +105,7 @@ TEST_F(ManifestTest, ValuesReadAsTextBooleanOrInteger) {
   EXPECT_TRUE(p.Browser.EnableDebugLog);
   EXPECT_TRUE(host.debug);
   EXPECT_EQ(p.Browser.remote_debugging_port, 9222);
-  EXPECT_EQ(p.Browser.AutoTestCnt, 0);
+  EXPECT_EQ(p.Browser.AutoTestCnt, 2);  // a number reads as a number, cut to an integer
   EXPECT_TRUE(p.Browser.switchhttps);
   EXPECT_EQ(p.lstPopupMenus, (std::vector<std::wstring>{L"a=1", L"2"}));
   EXPECT_FALSE(p.FormParam.bHideHeadBar);
@@ -106,18 +114,23 @@ TEST_F(ManifestTest, ValuesReadAsTextBooleanOrInteger) {
   EXPECT_EQ(p.FormParam.iHeight, 600);
   EXPECT_EQ(p.aOpenMode, OSNewWindow);
   EXPECT_EQ(p.FormParam.iMinWidth, 300u);
+  EXPECT_EQ(p.FormParam.iMinHeight, 0u);  // beyond 32 bits: 0, not a wrapped value
   EXPECT_TRUE(p.FormParam.bHidePageControl);
   EXPECT_EQ(p.FormParam.statusInfo, L"C:\\Lib\\s");
 
   TControlParams q;
-  ApplyManifest(LR"j({"core": "IE", "form": {"hideheadbar": "true"}})j", false, q, macros, hosts,
-                host);
+  q.aOpenMode = OSAuto;
+  ApplyManifest(LR"j({"core": "IE", "form": {"hideheadbar": "true", "openmode": "x"}})j", false, q,
+                macros, hosts, host);
   EXPECT_FALSE(q.gIsUseCef);
   EXPECT_TRUE(q.FormParam.bHideHeadBar);
+  EXPECT_EQ(q.aOpenMode, OSInTAB);  // unreadable: 2
 }
 
 TEST_F(ManifestTest, OfflineSetGivesBufferFolderAndHosts) {
-  Apply(LR"j({"offlineset": {"requesttimeout": 500, "LimitRequest": "4", "BufferDir": "",
+  hosts = {{L"old", L"old.example.com"}};  // replaced, not added to
+  Apply(
+      LR"j({"offlineset": {"requesttimeout": 500, "LimitRequest": "4", "BufferDir": "",
              "HostSet": {"web": "https://$(AppDir)", "api": "HTTP://api.example.com/v1"}}})j");
   EXPECT_EQ(p.iRequestTimeOut, 500u);
   EXPECT_EQ(p.iLimitRequest, 4u);
@@ -132,9 +145,10 @@ TEST_F(ManifestTest, OfflineSetGivesBufferFolderAndHosts) {
 }
 
 TEST_F(ManifestTest, SubProcessSkipsConfigsFormAndMenus) {
-  Apply(LR"j({"configs": {"c": ""}, "form": {"form_width": "5"}, "indexpage": "x/y",
+  Apply(
+      LR"j({"configs": {"c": ""}, "form": {"form_width": "5"}, "indexpage": "x/y",
              "browser": {"popupmenus": ["a"]}})j",
-        true);
+      true);
   EXPECT_EQ(host.store.GetConfig(L"c"), nullptr);
   EXPECT_EQ(p.FormParam.iWidth, 800);
   EXPECT_TRUE(p.lstPopupMenus.empty());
@@ -152,9 +166,10 @@ TEST_F(ManifestTest, HttpsIndexPageSwitchesWhenTheRunStateSaysSo) {
   for (const auto& c : cases) {
     host.switchToHttp = c.runState;
     TControlParams q;
-    ApplyManifest(std::wstring(LR"j({"indexpage": "https://h/i.html", "browser": {"switchhttps": )j") +
-                      (c.switchOn ? L"true" : L"false") + L"}}",
-                  false, q, macros, hosts, host);
+    ApplyManifest(
+        std::wstring(LR"j({"indexpage": "https://h/i.html", "browser": {"switchhttps": )j") +
+            (c.switchOn ? L"true" : L"false") + L"}}",
+        false, q, macros, hosts, host);
     EXPECT_EQ(q.surl, c.expected);
     EXPECT_EQ(q.sSrcUrl, L"https://h/i.html");
   }
@@ -166,10 +181,19 @@ TEST_F(ManifestTest, BrokenManifestThrowsAndChangesNothing) {
     EXPECT_THROW(Apply(text), EManifestError) << text;
   }
   EXPECT_EQ(p.surl, L"kept");
-  try {
-    Apply(L"[]");
-  } catch (const EManifestError& e) {
-    EXPECT_FALSE(e.NotJson());
+  // Not JSON: reported with the parser's message; JSON but no object: nothing to add.
+  struct Case {
+    const wchar_t* text;
+    bool notJson;
+  } kinds[] = {{L"[]", false}, {L"{\"a\":", true}};
+  for (const auto& c : kinds) {
+    try {
+      Apply(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EManifestError& e) {
+      EXPECT_EQ(e.NotJson(), c.notJson);
+      EXPECT_EQ(std::string(e.what()).empty(), !c.notJson);
+    }
   }
 }
 

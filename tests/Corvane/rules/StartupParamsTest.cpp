@@ -110,9 +110,10 @@ TEST(StartupParams, ThreeArgumentsGiveCoreUrlAndWindowOptions) {
 TEST(StartupParams, KvListOptionsConvertAsTheirKindsSay) {
   TControlParams p;
   p.bNeedShow = false;
-  ApplyCommandLine(p, {L"CEF", L"u", L"openmode=x;HideActionButton=3;HideWebBoarder=2;"
-                                     L"hidestatusbar=maybe;NeedShow=no;framecode=C3;"
-                                     L"group=TamberkClassRoom;FullScreen=true;ICO=a.ico"});
+  ApplyCommandLine(p, {L"CEF", L"u",
+                       L"openmode=x;HideActionButton=3;HideWebBoarder=2;"
+                       L"hidestatusbar=maybe;NeedShow=no;framecode=C3;"
+                       L"group=TamberkClassRoom;FullScreen=true;ICO=a.ico"});
   EXPECT_EQ(p.aOpenMode, 2);
   EXPECT_EQ(p.FormParam.bHideActionButton, 3u);
   EXPECT_EQ(p.FormParam.gHideWebBoard, 2);
@@ -127,6 +128,7 @@ TEST(StartupParams, KvListOptionsConvertAsTheirKindsSay) {
 
 TEST(StartupParams, FinalDefaultsAndPublishedSummary) {
   TControlParams p;
+  p.Browser.EnableDebugLog = true;
   const auto published = QuillonSummary(p, L"MAC", false);
   FinishStartupParams(p);
   EXPECT_EQ(p.sGlobalTitle, kDefaultTitle);
@@ -142,6 +144,7 @@ TEST(StartupParams, FinalDefaultsAndPublishedSummary) {
   EXPECT_EQ(values[L"System.Title"], L"");
   EXPECT_EQ(values[L"System.ver"], L"");
   EXPECT_EQ(values[L"System.Core"], L"CEF");
+  EXPECT_EQ(values[L"System.Debug"], L"1");
   EXPECT_EQ(values[L"System.RunMode"], L"Application");
   EXPECT_EQ(values[L"Net.Mac"], L"MAC");
   EXPECT_EQ(published.size(), 10u);
@@ -149,7 +152,8 @@ TEST(StartupParams, FinalDefaultsAndPublishedSummary) {
   struct Case {
     bool hidePageControl;
     TOpenState mode, expected;
-  } cases[] = {{true, OSInTAB, OSInSelf}, {true, OSNewWindow, OSNewWindow}, {false, OSInTAB, OSInTAB}};
+  } cases[] = {
+      {true, OSInTAB, OSInSelf}, {true, OSNewWindow, OSNewWindow}, {false, OSInTAB, OSInTAB}};
   for (const auto& c : cases) {
     TControlParams q;
     q.FormParam.bHidePageControl = c.hidePageControl;

@@ -10,7 +10,8 @@ TEST(TypedParams, PacksTaggedValuesWithTheirTypeCodes) {
   values[1].kind = TaggedKind::Boolean, values[1].boolean = true;
   values[2].kind = TaggedKind::Extended, values[2].number = 2.5;
   values[3].kind = TaggedKind::UnicodeString, values[3].text = L"x";
-  EXPECT_EQ(PackJsonParams(values), L"{\"paramTypes\":[0,1,3,4],\"paramValues\":[7,true,2.5,\"x\"]}");
+  EXPECT_EQ(PackJsonParams(values),
+            L"{\"paramTypes\":[0,1,3,4],\"paramValues\":[7,true,2.5,\"x\"]}");
 }
 
 TEST(TypedParams, TaggedKindsMapToTextNumberOrError) {
@@ -18,15 +19,17 @@ TEST(TypedParams, TaggedKindsMapToTextNumberOrError) {
   EXPECT_EQ(PackJsonParams({pointer}), L"{\"paramTypes\":[4],\"paramValues\":[\"\"]}");
   TaggedValue currency{TaggedKind::Currency, 12345};
   EXPECT_EQ(PackJsonParams({currency}), L"{\"paramTypes\":[3],\"paramValues\":[1.2345]}");
-  TaggedValue ch{TaggedKind::WideChar};
-  ch.text = L"\u4e2d";
-  EXPECT_EQ(PackJsonParams({ch}), L"{\"paramTypes\":[4],\"paramValues\":[\"\u4e2d\"]}");
+  // A character kind holds one character, whatever the text behind it.
+  TaggedValue ch{TaggedKind::WideChar}, ansiCh{TaggedKind::Char};
+  ch.text = L"\u4e2d\u6587";
+  ansiCh.text = L"ab";
+  EXPECT_EQ(PackJsonParams({ch, ansiCh}),
+            L"{\"paramTypes\":[4,4],\"paramValues\":[\"\u4e2d\",\"a\"]}");
   TaggedValue big{TaggedKind::Int64, std::numeric_limits<std::int64_t>::max()};
-  EXPECT_EQ(PackJsonParams({big}),
-            L"{\"paramTypes\":[0],\"paramValues\":[9223372036854775807]}");
+  EXPECT_EQ(PackJsonParams({big}), L"{\"paramTypes\":[0],\"paramValues\":[9223372036854775807]}");
 
-  for (TaggedKind rejected : {TaggedKind::Object, TaggedKind::Class, TaggedKind::Variant,
-                              TaggedKind::Interface}) {
+  for (TaggedKind rejected :
+       {TaggedKind::Object, TaggedKind::Class, TaggedKind::Variant, TaggedKind::Interface}) {
     try {
       PackJsonParams({TaggedValue{rejected}});
       FAIL() << "kind " << int(rejected) << " was accepted";
@@ -38,6 +41,9 @@ TEST(TypedParams, TaggedKindsMapToTextNumberOrError) {
 
 TEST(TypedParams, VariantsKeepSixtyFourBitIntegersWhole) {
   VariantValue i64{20, 5000000000LL};
+  VariantValue i64max{20, std::numeric_limits<std::int64_t>::max()};
+  VariantValue ansi{256};
+  ansi.text = L"a";
   VariantValue u32{19, 4294967295LL};
   VariantValue empty{0};
   VariantValue dbl{5};
@@ -46,14 +52,18 @@ TEST(TypedParams, VariantsKeepSixtyFourBitIntegersWhole) {
   str.text = L"s";
   VariantValue boolean{11};
   boolean.boolean = false;
-  EXPECT_EQ(PackJsonParams({i64, u32, empty, dbl, str, boolean}),
-            L"{\"paramTypes\":[0,0,4,3,4,1],"
-            L"\"paramValues\":[5000000000,4294967295,\"\",-0.5,\"s\",false]}");
-  try {
-    PackJsonParams({VariantValue{9}});
-    FAIL();
-  } catch (const EPackParams& e) {
-    EXPECT_STREQ(e.what(), "not support type: 9");
+  EXPECT_EQ(PackJsonParams({i64, i64max, u32, empty, dbl, str, ansi, boolean}),
+            L"{\"paramTypes\":[0,0,0,4,3,4,4,1],"
+            L"\"paramValues\":[5000000000,9223372036854775807,4294967295,\"\",-0.5,\"s\",\"a\","
+            L"false]}");
+  // Unlisted types: dispatch, unsigned 64-bit, decimal, the string codes' neighbours.
+  for (std::uint16_t vt : {9, 21, 14, 257, 259}) {
+    try {
+      PackJsonParams({VariantValue{vt}});
+      FAIL() << "type " << vt << " was accepted";
+    } catch (const EPackParams& e) {
+      EXPECT_EQ(std::string(e.what()), "not support type: " + std::to_string(vt));
+    }
   }
 }
 
@@ -76,18 +86,38 @@ TEST(TypedParams, CallerDescriptionRoundTripsItsKeys) {
 }
 
 TEST(TypedParams, ParseRejectsMalformedLists) {
-  for (const wchar_t* bad : {L"", L"[]", L"{\"paramTypes\":[0]}",
-                             L"{\"paramTypes\":[0,1],\"paramValues\":[1]}",
-                             L"{\"paramTypes\":[2],\"paramValues\":[1]}",
-                             L"{\"paramTypes\":[4],\"paramValues\":[1]}",
-                             L"{\"paramTypes\":0,\"paramValues\":0}",
-                             L"{\"paramTypes\":[0],\"paramValues\":[1e300]}",
-                             // Numbers beyond 64 signed bits must not wrap into valid ones.
-                             L"{\"paramTypes\":[4294967296],\"paramValues\":[1]}",
-                             L"{\"paramTypes\":[0],\"paramValues\":[18446744073709551615]}"}) {
+  for (const wchar_t* bad :
+       {L"", L"[]", L"{\"paramTypes\":[0]}", L"{\"paramTypes\":[0,1],\"paramValues\":[1]}",
+        L"{\"paramTypes\":[2],\"paramValues\":[1]}", L"{\"paramTypes\":[4],\"paramValues\":[1]}",
+        L"{\"paramTypes\":0,\"paramValues\":0}", L"{\"paramTypes\":[0],\"paramValues\":[1e300]}",
+        // Numbers beyond 64 signed bits must not wrap into valid ones.
+        L"{\"paramTypes\":[4294967296],\"paramValues\":[1]}",
+        L"{\"paramTypes\":[0],\"paramValues\":[18446744073709551615]}",
+        // Floats from 2^63 on are no 64-bit integer.
+        L"{\"paramTypes\":[0],\"paramValues\":[9223372036854775808.0]}",
+        // A type code is an integer, not a text or a float.
+        L"{\"paramTypes\":[\"0\"],\"paramValues\":[1]}",
+        L"{\"paramTypes\":[0.0],\"paramValues\":[1]}"}) {
     EXPECT_FALSE(ParseJsonParams(bad)) << std::string(bad, bad + wcslen(bad));
   }
   const auto empty = ParseJsonParams(L"{\"paramValues\":[],\"paramTypes\":[]}");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
+  // The 64-bit limits themselves are integers.
+  const auto limits = ParseJsonParams(
+      L"{\"paramTypes\":[0,0],\"paramValues\":[9223372036854775807,-9223372036854775808.0]}");
+  ASSERT_TRUE(limits);
+  EXPECT_EQ(*limits, (std::vector<JsParam>{std::numeric_limits<std::int64_t>::max(),
+                                           std::numeric_limits<std::int64_t>::min()}));
+}
+
+TEST(TypedParams, CallerDescriptionWithoutAStringFunctionNameHasAnEmptyName) {
+  for (const wchar_t* json :
+       {L"{\"WebID\":1,\"paramTypes\":[],\"paramValues\":[]}",
+        L"{\"FunName\":5,\"WebID\":1,\"paramTypes\":[],\"paramValues\":[]}"}) {
+    const auto call = ParseCallerDescription(json);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->funName, L"");
+    EXPECT_EQ(call->webId, 1);
+  }
 }

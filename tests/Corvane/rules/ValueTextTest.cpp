@@ -7,10 +7,19 @@ TEST(ValueText, IntegersAcceptDecimalAndHexOnly) {
     const char* text;
     std::optional<int> value;
   } cases[] = {
-      {"42", 42},      {"  -7", -7},        {"+3", 3},          {"$1F", 31},
-      {"0x10", 16},    {"$FFFFFFFF", -1},   {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},           {"2147483648", std::nullopt},
-      {"", std::nullopt},  {"12a", std::nullopt}, {"1.5", std::nullopt}, {"7 ", std::nullopt},
+      {"42", 42},
+      {"  -7", -7},
+      {"+3", 3},
+      {"$1F", 31},
+      {"0x10", 16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.5", std::nullopt},
+      {"7 ", std::nullopt},
       {"-", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -23,8 +32,8 @@ TEST(ValueText, BooleansAreWordsOrNumbers) {
   struct Case {
     const char* text;
     std::optional<bool> value;
-  } cases[] = {{"true", true},   {"FALSE", false}, {"-1", true}, {"0", false},
-               {"2", true},      {"yes", std::nullopt},          {"", std::nullopt}};
+  } cases[] = {{"true", true}, {"FALSE", false},      {"-1", true},      {"0", false},
+               {"2", true},    {"yes", std::nullopt}, {"", std::nullopt}};
   for (const auto& c : cases) {
     EXPECT_EQ(valtext::ParseBool(std::string_view(c.text)), c.value) << c.text;
   }
@@ -35,9 +44,36 @@ TEST(ValueText, FloatsRoundTripInGeneralFormat) {
   EXPECT_EQ(valtext::FloatToText(100), "100");
   EXPECT_EQ(valtext::FloatToText(1e20), "1E20");
   EXPECT_EQ(valtext::FloatToText(-2.5e-7), "-2.5E-7");
+  // 15 significant digits: a sixteenth switches to the exponent form.
+  EXPECT_EQ(valtext::FloatToText(1.0 / 3), "0.333333333333333");
+  EXPECT_EQ(valtext::FloatToText(123456789012345.0), "123456789012345");
+  EXPECT_EQ(valtext::FloatToText(1e15), "1E15");
   EXPECT_EQ(valtext::ParseFloat("2.25"), 2.25);
+  EXPECT_EQ(valtext::ParseFloat(" \t2.25"), 2.25);
   EXPECT_EQ(valtext::ParseFloat("1E20"), 1e20);
   EXPECT_FALSE(valtext::ParseFloat("nan"));
   EXPECT_FALSE(valtext::ParseFloat("1,5"));
   EXPECT_FALSE(valtext::ParseFloat(""));
+}
+
+TEST(ValueText, FindAndStartsWithIgnoreCase) {
+  struct Case {
+    const wchar_t *haystack, *needle;
+    std::size_t from, found;
+  } cases[] = {
+      {L"Hello", L"LL", 0, 2},
+      {L"abc", L"ABC", 0, 0},  // the whole text
+      {L"abcab", L"AB", 1, 3},
+      {L"ab", L"abc", 0, std::wstring_view::npos},
+      {L"abc", L"", 3, 3},  // an empty needle is found at the end
+      {L"abc", L"", 4, std::wstring_view::npos},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(valtext::FindNoCase(c.haystack, c.needle, c.from), c.found)
+        << std::wstring_view(c.haystack).size() << " from " << c.from;
+  }
+  EXPECT_TRUE(valtext::StartsWithNoCase(L"Abc", L"aBC"));
+  EXPECT_TRUE(valtext::StartsWithNoCase(L"Abc", L""));
+  EXPECT_FALSE(valtext::StartsWithNoCase(L"ab", L"abc"));
+  EXPECT_FALSE(valtext::StartsWithNoCase(L"xbc", L"ab"));
 }

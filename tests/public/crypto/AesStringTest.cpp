@@ -39,10 +39,12 @@ TEST(AesString, FramesTheCipherTextByPadMode) {
 TEST(AesString, RoundTripsEveryModeAndKeySize) {
   for (int mode : {0, 1}) {
     for (int variant : {kAes128, kAes192, kAes256}) {
-      for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 33u}) {
+      // 200: a length whose low byte has the top bit set (C8 00 ...).
+      for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 33u, 200u}) {
         const std::string plain = crypto_test::Pattern(size, static_cast<unsigned>(size + 1));
         const std::string hex = AesEncryptString(plain, "a key text", mode, variant);
         EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        if (mode == kAesPadLength && size == 200) EXPECT_EQ(hex.substr(0, 16), "C800000000000000");
         EXPECT_EQ(AesDecryptString(hex, "a key text", mode, variant), plain)
             << "mode " << mode << " variant " << variant << " size " << size;
       }

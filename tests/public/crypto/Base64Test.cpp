@@ -35,13 +35,17 @@ TEST(Base64, LongInputRoundTripsWithoutLineBreaks) {
 }
 
 TEST(Base64, DecodingDropsCharactersOutsideTheAlphabet) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"Zm9v\r\nYmFy", "foobar"}, {" Zm 9v\tYm\nE=\r\n", "fooba"},
+  const std::pair<const char*, std::string> cases[] = {
+      {"Zm9v\r\nYmFy", "foobar"},
+      {" Zm 9v\tYm\nE=\r\n", "fooba"},
       {"==**Zm9vYg==", "foob"},  // padding and junk before the first alphabet character
       {"Zm8=Zg==", "fof"},       // groups are decoded one after the other
       {"Zm9vY", "foo"},          // a single leftover character gives nothing
       {"Zm9vYmE", "fooba"},      // an unpadded last group reads as if padded
-      {"Zm9vYg", "foob"},         {"!@#$%", ""},
+      {"Zm9vYg", "foob"},
+      {"!@#$%", ""},
+      {"AAAA", std::string(3, '\0')},  // "A" is data (zero bits), not something to skip
+      {"Zg=", "f"},                    // a padded three-character tail gives one byte
   };
   for (const auto& [text, plain] : cases) EXPECT_EQ(Base64DecodeString(text), plain) << text;
 }

@@ -1,4 +1,5 @@
 // A JSON array: parsing one level of its text and the list operations.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -9,21 +10,29 @@ namespace nimbrel {
 using namespace jsontext;
 
 void TJsonArray::ParseText(PendingText text) {
-  parsed_ = true;
-  pending_ = {};
-  items_.clear();
+  items_.Reset();
+  ResetState();
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'[' || t.back() != L']') RaiseParseError(ClassName(), t);
   PieceList pieces;
   GatherPieces(text, false, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   const std::size_t n = pieces.Size();
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(IJsonValuePtr));
-  items_ = ItemVector(MemberListAllocator<IJsonValuePtr>(slab->ListRoom<IJsonValuePtr>(), n));
-  items_.reserve(n);
-  listSlab_ = slab;
-  for (std::size_t i = 0; i < pieces.Size(); ++i)
-    items_.emplace_back(slab->NewValue(i, text.Sub(pieces[i].begin, pieces[i].end)));
+  // One block for the values and the list (blocks of items and a list apart when very long).
+  const bool oneBlock = n <= ValueSlab::kMaxValues;
+  if (!oneBlock) items_.reserve(n);
+  for (std::size_t first = 0; first < n; first += ValueSlab::kMaxValues) {
+    const std::size_t count = std::min(n - first, ValueSlab::kMaxValues);
+    const JsonPtr<ValueSlab> slab =
+        ValueSlab::Create(count, oneBlock ? n * sizeof(IJsonValuePtr) : 0, text.buffer);
+    if (oneBlock) {
+      HoldListBlock(slab.get());
+      items_.Borrow(static_cast<IJsonValuePtr*>(slab->Room(count)), n);
+    }
+    for (std::size_t i = first; i < first + count; ++i)
+      items_.emplace_back(slab->NewValue(i - first, pieces[i].begin, pieces[i].end));
+    slab->PendingDone();
+  }
 }
 
 IJsonValuePtr& TJsonArray::At(int index) {
@@ -49,48 +58,72 @@ void TJsonArray::SetItems(int index, const IJsonValuePtr& value) { At(index)->As
 
 int TJsonArray::Append(IJsonValuePtr value) {
   EnsureParsed();
-  if (items_.capacity() == 0) items_.reserve(4);  // skips the smallest growth steps
   items_.push_back(std::move(value));
   return int(items_.size()) - 1;
 }
 
+TJsonArray* TJsonArray::MakeBuilt() {
+  return MakeBuiltWithList(kHomeSlots, kHomeChars, kHomeList, &TJsonArray::items_);
+}
+
+void TJsonArray::Destroy() noexcept {
+  DestroyNode(HomeNodeOffset(kHomeSlots, kHomeChars, kHomeList * sizeof(IJsonValuePtr)));
+}
+
+TJsonValue* TJsonArray::NewItem(std::size_t roomChars, wchar_t*& room) {
+  // Items need room only for strings, which are seldom short: none in advance.
+  return NewListMember(items_, roomChars, 0, room);
+}
+
 int TJsonArray::Add(IJsonValuePtr* newItem) {
-  IJsonValuePtr v(new TJsonValue());
+  wchar_t* room;
+  IJsonValuePtr v(NewItem(0, room));
   if (newItem) *newItem = v;
   return Append(std::move(v));
 }
 
-namespace {
-
-template <class Setter>
-IJsonValuePtr NewValue(Setter&& set) {
-  IJsonValuePtr v(new TJsonValue());
-  set(*v);
-  return v;
-}
-
-}  // namespace
-
+// The Add functions: a new item whose content is set before the list holds it.
 int TJsonArray::AddBoolean(bool value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsBoolean(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsBoolean(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddInteger(std::int64_t value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsInteger(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsInteger(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddFloat(double value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsFloat(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsFloat(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddString(std::wstring value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsString(std::move(value)); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(value.size(), room));
+  static_cast<TJsonValue*>(item.get())->SetRoomString(room, value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddMethod(JsonMethod value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsMethod(value); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsMethod(value);
+  return Append(std::move(item));
 }
 int TJsonArray::AddArray(IJsonArrayPtr value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsArray(std::move(value)); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsArray(std::move(value));
+  return Append(std::move(item));
 }
 int TJsonArray::AddObject(IJsonObjectPtr value) {
-  return Append(NewValue([&](IJsonValue& v) { v.SetAsObject(std::move(value)); }));
+  wchar_t* room;
+  IJsonValuePtr item(NewItem(0, room));
+  static_cast<TJsonValue*>(item.get())->SetAsObject(std::move(value));
+  return Append(std::move(item));
 }
 
 int TJsonArray::AddValue(const IJsonValuePtr& value) {
@@ -99,7 +132,8 @@ int TJsonArray::AddValue(const IJsonValuePtr& value) {
 }
 
 int TJsonArray::AddJson(std::wstring_view text, IJsonValuePtr* value) {
-  IJsonValuePtr v(new TJsonValue());
+  wchar_t* room;
+  IJsonValuePtr v(NewItem(0, room));
   v->Parse(text);
   if (value) *value = v;
   return Append(std::move(v));
@@ -120,19 +154,20 @@ void TJsonArray::Insert(int index, const IJsonValuePtr& value) {
   if (!value) throw std::invalid_argument("Insert needs a value");
   if (index < 0 || std::size_t(index) > items_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  items_.insert(items_.begin() + index, value);
+  items_.insert(std::size_t(index), IJsonValuePtr(value));
 }
 
 void TJsonArray::Delete(int index) {
   At(index);
-  items_.erase(items_.begin() + index);
+  items_.erase(std::size_t(index));
 }
 
 void TJsonArray::Exchange(int index1, int index2) { std::swap(At(index1), At(index2)); }
 
 void TJsonArray::Reverse() {
   EnsureParsed();
-  for (std::size_t i = 0, n = items_.size(); i < n / 2; ++i) std::swap(items_[i], items_[n - 1 - i]);
+  for (std::size_t i = 0, n = items_.size(); i < n / 2; ++i)
+    std::swap(items_[i], items_[n - 1 - i]);
 }
 
 void TJsonArray::CallMethod(int index, const IJsonValuePtr& param, void* arg1, void* arg2) {

@@ -14,9 +14,9 @@ EJsonException::EJsonException(std::wstring message)
     : std::runtime_error(text::WideToUtf8(message)), message_(std::move(message)) {}
 
 const wchar_t* JsonKindName(JsonKind kind) {
-  static const wchar_t* const kNames[] = {L"jvNull",    L"jvString",  L"jsRawString",
-                                          L"jvInteger", L"jvFloat",   L"jvBoolean",
-                                          L"jvObject",  L"jvArray",   L"jvMethod"};
+  static const wchar_t* const kNames[] = {L"jvNull",    L"jvString", L"jsRawString",
+                                          L"jvInteger", L"jvFloat",  L"jvBoolean",
+                                          L"jvObject",  L"jvArray",  L"jvMethod"};
   return kind <= jvMethod ? kNames[kind] : L"";
 }
 
@@ -53,9 +53,61 @@ void GatherPieces(const PendingText& text, bool trackColon, const wchar_t* owner
     return;
   }
   BufferLayoutSink sink(*text.buffer);
-  ScanPieces(opener + 1, closer, L',', L':', trackColon, owner,
-             [&](const Piece& piece) { pieces.Add(piece); }, &sink);
+  ScanPieces(
+      opener + 1, closer, L',', L':', trackColon, owner,
+      [&](const Piece& piece) { pieces.Add(piece); }, &sink);
 }
+
+namespace nodeextras {
+namespace {
+
+struct Extras {
+  std::int32_t tag = 0;
+  int indent = 0;
+};
+
+// Guarded by one lock: nodes of different trees may be used on different threads.
+std::mutex& Lock() {
+  static std::mutex lock;
+  return lock;
+}
+std::unordered_map<const IJsonBase*, Extras>& Table() {
+  static std::unordered_map<const IJsonBase*, Extras> table;
+  return table;
+}
+
+template <class F>
+bool Change(const IJsonBase* node, F&& change) {
+  std::lock_guard<std::mutex> guard(Lock());
+  Extras& e = Table()[node];
+  change(e);
+  if (e.tag != 0 || e.indent != 0) return true;
+  Table().erase(node);
+  return false;
+}
+
+Extras Get(const IJsonBase* node) {
+  std::lock_guard<std::mutex> guard(Lock());
+  const auto it = Table().find(node);
+  return it == Table().end() ? Extras{} : it->second;
+}
+
+}  // namespace
+
+std::int32_t Tag(const IJsonBase* node) { return Get(node).tag; }
+int Indent(const IJsonBase* node) { return Get(node).indent; }
+bool SetTag(const IJsonBase* node, std::int32_t tag) {
+  return Change(node, [&](Extras& e) { e.tag = tag; });
+}
+bool SetIndent(const IJsonBase* node, int indent) {
+  return Change(node, [&](Extras& e) { e.indent = indent; });
+}
+void Forget(const IJsonBase* node) {
+  std::lock_guard<std::mutex> guard(Lock());
+  Table().erase(node);
+}
+
+}  // namespace nodeextras
 
 int CompareLocaleText(std::wstring_view a, std::wstring_view b, bool caseSensitive) {
   return jsonplatform::CompareText(a, b, caseSensitive);
@@ -72,11 +124,10 @@ std::wstring IJsonBase::Unescape(std::wstring_view text) {
 }
 void IJsonBase::Split(const wchar_t* begin, const wchar_t* end, JsonSplitCallback callback,
                       void* target, wchar_t separator) {
-  const int count = ScanPieces(begin, end, separator, 0, false, L"TJsonBase",
-                               [&](const Piece& p) {
-                                 callback(target, begin, p.index, true,
-                                          std::wstring_view(p.begin, std::size_t(p.end - p.begin)));
-                               });
+  const int count = ScanPieces(begin, end, separator, 0, false, L"TJsonBase", [&](const Piece& p) {
+    callback(target, begin, p.index, true,
+             std::wstring_view(p.begin, std::size_t(p.end - p.begin)));
+  });
   if (count > 0) callback(target, begin, count, false, std::wstring_view());
 }
 void IJsonBase::Split(std::wstring_view text, wchar_t separator, JsonSplitCallback callback,
@@ -182,9 +233,9 @@ template class TJsonBase<IJsonArray>;
 template class TJsonBase<IJsonObject>;
 
 // Factories.
-IJsonValuePtr NewJsonValue() { return IJsonValuePtr(new TJsonValue()); }
-IJsonObjectPtr NewJsonObject() { return IJsonObjectPtr(new TJsonObject()); }
-IJsonArrayPtr NewJsonArray() { return IJsonArrayPtr(new TJsonArray()); }
+IJsonValuePtr NewJsonValue() { return IJsonValuePtr(TJsonValue::Make()); }
+IJsonObjectPtr NewJsonObject() { return IJsonObjectPtr(TJsonObject::MakeBuilt()); }
+IJsonArrayPtr NewJsonArray() { return IJsonArrayPtr(TJsonArray::MakeBuilt()); }
 
 IJsonValuePtr JsonValueFromText(std::wstring_view text) {
   IJsonValuePtr v = NewJsonValue();
@@ -192,7 +243,7 @@ IJsonValuePtr JsonValueFromText(std::wstring_view text) {
   return v;
 }
 IJsonValuePtr JsonValueFromOwnedText(std::wstring text) {
-  JsonPtr<TJsonValue> v(new TJsonValue());
+  JsonPtr<TJsonValue> v(TJsonValue::Make());
   v->ParseOwned(std::move(text));
   return v;
 }

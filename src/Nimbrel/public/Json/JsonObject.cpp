@@ -1,7 +1,9 @@
 // A JSON object: parsing one level of its text, members by key and position, paths.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "JsonKeyTable.h"
 #include "JsonNodes.h"
 
 namespace nimbrel {
@@ -15,66 +17,125 @@ constexpr std::size_t kLinearLookup = 8;
 
 }  // namespace
 
+namespace {
+
+// Where a member's key lies in its piece: the text before the ":" (or the whole piece), its
+// quotes removed.
+struct KeyText {
+  std::wstring_view raw;  // as written, for error texts
+  std::wstring_view key;  // still escaped when it has a backslash
+};
+
+// A trailing "*/" whose "/*" lies inside the key's quotes trims the member back past its ":"
+// ({"/*":*/}): the key then ends with the member, and the member is a parse error (it has no
+// value, and reading one would run off the text).
+bool ValueStartsInside(const Piece& piece) {
+  return piece.subCount > 0 && piece.firstSub < piece.end;
+}
+
+KeyText KeyOf(const Piece& piece) {
+  const wchar_t* keyEnd =
+      ValueStartsInside(piece) ? TrimBack(piece.begin, piece.firstSub) : piece.end;
+  KeyText k;
+  k.raw = std::wstring_view(piece.begin, std::size_t(keyEnd - piece.begin));
+  k.key = k.raw;
+  if (k.raw.size() >= 2 && k.raw.front() == L'"' && k.raw.back() == L'"')
+    k.key = k.raw.substr(1, k.raw.size() - 2);
+  return k;
+}
+
+}  // namespace
+
 void TJsonObject::ParseText(PendingText text) {
-  parsed_ = true;
-  pending_ = {};
-  Clear();
+  pairs_.Reset();
+  ResetState();
+  if (extras_) extras_->index.reset();
+  SetBit(kIndexValid, false);
   const std::wstring_view t = text.View();
   if (t.size() < 2 || t.front() != L'{' || t.back() != L'}') RaiseParseError(ClassName(), t);
   PieceList pieces;
   GatherPieces(text, true, ClassName(), pieces);
   if (pieces.Size() == 0) return;
   const std::size_t n = pieces.Size();
-  const JsonPtr<ValueSlab> slab = ValueSlab::Create(n, n * sizeof(TJsonPair));
-  pairs_ = PairVector(MemberListAllocator<TJsonPair>(slab->ListRoom<TJsonPair>(), n));
-  pairs_.reserve(n);
-  listSlab_ = slab;
-  std::size_t slot = 0;
-  for (std::size_t i = 0; i < pieces.Size(); ++i) {
-    // Empty pieces (",," or a trailing comma) add nothing.
-    if (pieces[i].begin != pieces[i].end) ParseMember(text, pieces[i], *slab, slot++);
-  }
-}
-
-// A member: key, ":" and value on the member's own level. The key may be quoted (then it is
-// unescaped) or bare.
-void TJsonObject::ParseMember(const PendingText& text, const Piece& piece, ValueSlab& slab,
-                              std::size_t slot) {
+  const bool oneBlock = n <= ValueSlab::kMaxValues;  // else blocks of members, a list apart
+  if (!oneBlock) pairs_.reserve(n);
   static const wchar_t kPair[] = L"TJsonPair";
-  const wchar_t* keyEnd = piece.subCount > 0 ? TrimBack(piece.begin, piece.firstSub) : piece.end;
-  std::wstring_view keyText(piece.begin, std::size_t(keyEnd - piece.begin));
-  std::wstring_view key = keyText;
-  std::wstring unescaped;
-  if (keyText.size() >= 2 && keyText.front() == L'"' && keyText.back() == L'"') {
-    key = keyText.substr(1, keyText.size() - 2);
-    if (key.find(L'\\') != std::wstring_view::npos) {
-      unescaped = jsontext::Unescape(key, kPair);
-      key = unescaped;
+  for (std::size_t first = 0; first < n; first += ValueSlab::kMaxValues) {
+    const std::size_t count = std::min(n - first, ValueSlab::kMaxValues);
+    // One block for the values, the member list and the keys that the key table does not
+    // share (copied, so that the text can go once every value has been read).
+    constexpr std::size_t kStackKeys = 32;
+    const wchar_t* stackKeys[kStackKeys];
+    std::vector<const wchar_t*> heapKeys;
+    const wchar_t** shared = stackKeys;
+    if (count > kStackKeys) {
+      heapKeys.resize(count);
+      shared = heapKeys.data();
+    }
+    std::size_t keyChars = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+      shared[i - first] = nullptr;
+      if (pieces[i].begin == pieces[i].end) continue;
+      const std::wstring_view key = KeyOf(pieces[i]).key;
+      if (key.find(L'\\') == std::wstring_view::npos) shared[i - first] = keytable::Intern(key);
+      if (!shared[i - first]) keyChars += keytext::Room(key.size());
+    }
+    const std::size_t listBytes = oneBlock ? n * sizeof(TJsonPair) : 0;
+    const JsonPtr<ValueSlab> slab =
+        ValueSlab::Create(count, listBytes + keyChars * sizeof(wchar_t), text.buffer);
+    unsigned char* room = static_cast<unsigned char*>(slab->Room(count));
+    if (oneBlock) {
+      HoldListBlock(slab.get());
+      pairs_.Borrow(reinterpret_cast<TJsonPair*>(room), n);
+    }
+    wchar_t* keys = reinterpret_cast<wchar_t*>(room + listBytes);
+    // The block's own hold on the text ends here, also when a member does not parse.
+    struct Done {
+      ValueSlab& slab;
+      ~Done() { slab.PendingDone(); }
+    } done{*slab};
+    std::size_t slot = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+      // Empty pieces (",," or a trailing comma) add nothing.
+      const Piece& piece = pieces[i];
+      if (piece.begin == piece.end) continue;
+      // A member: key, ":" and value on the member's own level. A quoted key is unescaped.
+      const KeyText k = KeyOf(piece);
+      if (k.key.empty()) RaiseParseError(kPair, k.raw);
+      if (piece.subCount != 1 || !ValueStartsInside(piece))
+        RaiseParseError(kPair,
+                        std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
+      const wchar_t* chars = shared[i - first];
+      if (!chars) {
+        wchar_t* copy = keytext::Chars(keys, k.key.size());
+        const std::size_t length =
+            k.key.find(L'\\') == std::wstring_view::npos
+                ? std::size_t(std::copy(k.key.begin(), k.key.end(), copy) - copy)
+                : UnescapeTo(k.key, copy, kPair);
+        keytext::SetLength(copy, length, k.key.size());
+        keys += keytext::Room(k.key.size());
+        chars = copy;
+      }
+      const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
+      IJsonValuePtr value(slab->NewValue(slot++, valueBegin, piece.end));
+      pairs_.emplace_back(chars, value);
+      if (extras_ && extras_->onPair)
+        extras_->onPair(*this, std::wstring(pairs_.back().Key()), value);
     }
   }
-  if (key.empty()) RaiseParseError(kPair, keyText);
-  // A trailing "*/" whose "/*" lies inside the key's quotes trims the member back past its ":"
-  // ({"/*":*/}): such a member has no value to read, and reading one would run off the text.
-  if (piece.subCount != 1 || piece.firstSub >= piece.end)
-    RaiseParseError(kPair, std::wstring_view(piece.begin, std::size_t(piece.end - piece.begin)));
-  const wchar_t* valueBegin = SkipSpaceAndComments(piece.firstSub + 1, piece.end);
-  IJsonValuePtr value(slab.NewValue(slot, text.Sub(valueBegin, piece.end)));
-  if (unescaped.empty()) {
-    if (!keyText_) keyText_ = text.buffer;
-    pairs_.emplace_back(key, value);
-  } else {
-    pairs_.push_back(TJsonPair::Owned(unescaped, value));
-  }
-  if (onPair_ && *onPair_) (*onPair_)(*this, std::wstring(pairs_.back().Key()), value);
 }
 
 const JsonPairHandler& TJsonObject::OnPair() {
   static const JsonPairHandler kNone;
-  return onPair_ ? *onPair_ : kNone;
+  return extras_ ? extras_->onPair : kNone;
 }
 
 void TJsonObject::SetOnPair(JsonPairHandler handler) {
-  onPair_ = handler ? std::make_unique<JsonPairHandler>(std::move(handler)) : nullptr;
+  if (!extras_) {
+    if (!handler) return;
+    extras_ = std::make_unique<Extras>();
+  }
+  extras_->onPair = std::move(handler);
 }
 
 TJsonPair& TJsonObject::PairAt(int index) {
@@ -85,7 +146,7 @@ TJsonPair& TJsonObject::PairAt(int index) {
 }
 
 IJsonValuePtr TJsonObject::ValueOf(TJsonPair& pair) {
-  if (!pair.value) pair.value = IJsonValuePtr(new TJsonValue());
+  if (!pair.value) pair.value = IJsonValuePtr(TJsonValue::Make());
   return pair.value;
 }
 
@@ -97,24 +158,51 @@ int TJsonObject::IndexOf(const std::wstring& key) {
       if (pairs_[i].Key() == key) return int(i);
     return -1;
   }
-  if (!indexValid_) {
-    if (index_)
-      index_->Clear();
+  if (!Has(kIndexValid)) {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    IJsonHashPtr& index = extras_->index;
+    if (index)
+      index->Clear();
     else
-      index_ = NewJsonHash(capacity_);
-    for (std::size_t i = 0; i < pairs_.size(); ++i) index_->Add(pairs_[i].Key(), int(i));
-    indexValid_ = true;
+      index = NewJsonHash(Capacity());
+    for (std::size_t i = 0; i < pairs_.size(); ++i) index->Add(pairs_[i].Key(), int(i));
+    SetBit(kIndexValid, true);
   }
-  return index_->IndexOf(key);
+  return extras_->index->IndexOf(key);
 }
 
-int TJsonObject::Append(std::wstring key, IJsonValuePtr value) {
+void TJsonObject::Appended() {
+  if (Has(kIndexValid)) extras_->index->Add(pairs_.back().Key(), int(pairs_.size()) - 1);
+}
+
+int TJsonObject::Append(std::wstring_view key, IJsonValuePtr value) {
   EnsureParsed();
-  if (pairs_.capacity() == 0) pairs_.reserve(4);  // skips the smallest growth steps
   pairs_.push_back(TJsonPair::Owned(key, std::move(value)));
-  const int pos = int(pairs_.size()) - 1;
-  if (indexValid_) index_->Add(pairs_.back().Key(), pos);
-  return pos;
+  Appended();
+  return int(pairs_.size()) - 1;
+}
+
+TJsonObject* TJsonObject::MakeBuilt() {
+  return MakeBuiltWithList(kHomeSlots, kHomeChars, kHomeList, &TJsonObject::pairs_);
+}
+
+void TJsonObject::Destroy() noexcept {
+  DestroyNode(HomeNodeOffset(kHomeSlots, kHomeChars, kHomeList * sizeof(TJsonPair)));
+}
+
+TJsonValue* TJsonObject::NewPairValue(std::size_t roomChars, wchar_t*& room) {
+  constexpr std::size_t kCharsPerMember = 12;  // the key, and a short string
+  return NewListMember(pairs_, roomChars, kCharsPerMember, room);
+}
+
+TJsonValue* TJsonObject::AppendNew(std::wstring_view key, std::size_t textChars,
+                                   wchar_t** textRoom) {
+  wchar_t* room;
+  TJsonValue* v = NewPairValue(keytext::Room(key.size()) + textChars, room);
+  pairs_.emplace_back(keytext::Store(room, key), IJsonValuePtr(v));
+  Appended();
+  if (textRoom) *textRoom = room + keytext::Room(key.size());
+  return v;
 }
 
 IJsonValuePtr TJsonObject::Values(const std::wstring& key) {
@@ -123,24 +211,25 @@ IJsonValuePtr TJsonObject::Values(const std::wstring& key) {
 }
 
 void TJsonObject::SetCapacity(int value) {
-  if (value == capacity_ || value <= 64) return;
-  capacity_ = value;
-  index_.reset();
-  indexValid_ = false;
+  if (value == Capacity() || value <= 64) return;
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  extras_->capacity = value;
+  extras_->index.reset();
+  SetBit(kIndexValid, false);
 }
 
 void TJsonObject::Clear() {
   EnsureParsed();
-  pairs_.clear();
-  keyText_.reset();
-  index_.reset();
-  indexValid_ = false;
+  pairs_.Reset();
+  ResetState();
+  if (extras_) extras_->index.reset();
+  SetBit(kIndexValid, false);
 }
 
 void TJsonObject::Delete(int index) {
   PairAt(index);
-  pairs_.erase(pairs_.begin() + index);
-  indexValid_ = false;
+  pairs_.erase(std::size_t(index));
+  SetBit(kIndexValid, false);
 }
 
 int TJsonObject::Remove(const std::wstring& key) {
@@ -153,9 +242,10 @@ IJsonValuePtr TJsonObject::Insert(int index, const std::wstring& key) {
   EnsureParsed();
   if (index < 0 || std::size_t(index) > pairs_.size())
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  IJsonValuePtr v(new TJsonValue());
-  pairs_.insert(pairs_.begin() + index, TJsonPair::Owned(key, v));
-  indexValid_ = false;
+  wchar_t* room;
+  IJsonValuePtr v(NewPairValue(keytext::Room(key.size()), room));
+  pairs_.insert(std::size_t(index), TJsonPair(keytext::Store(room, key), v));
+  SetBit(kIndexValid, false);
   return v;
 }
 
@@ -187,13 +277,13 @@ JsonMethod TJsonObject::GetMethod(const std::wstring& key) {
 
 IJsonArrayPtr TJsonObject::GetArray(const std::wstring& key) {
   if (const IJsonValuePtr v = Values(key)) return v->AsArray();
-  if (!autoCreate_) return nullptr;
+  if (!AutoCreate()) return nullptr;
   return Add(key)->AsArray();
 }
 
 IJsonObjectPtr TJsonObject::GetObject(const std::wstring& key) {
   if (const IJsonValuePtr v = Values(key)) return v->AsObject();
-  if (!autoCreate_) return nullptr;
+  if (!AutoCreate()) return nullptr;
   return Add(key)->AsObject();
 }
 
@@ -239,49 +329,52 @@ void TJsonObject::SetMethod(const std::wstring& key, JsonMethod value) {
 void TJsonObject::SetValues(const std::wstring& key, const IJsonValuePtr& value) {
   if (const IJsonValuePtr v = Values(key)) {
     v->Assign(value);
-  } else if (autoCreate_) {
+  } else if (AutoCreate()) {
     Append(key, value);
   }
 }
 
 // Appending members: every Add appends, also when the key exists.
-IJsonValuePtr TJsonObject::Add(const std::wstring& key) {
-  IJsonValuePtr v(new TJsonValue());
-  Append(key, v);
-  return v;
-}
+IJsonValuePtr TJsonObject::Add(const std::wstring& key) { return IJsonValuePtr(AppendNew(key)); }
 
 namespace {
 
 template <class Setter>
 int AddMember(TJsonObject& obj, const std::wstring& key, Setter&& set) {
-  const int pos = obj.Count();
   set(*obj.Add(key));
-  return pos;
+  return obj.Count() - 1;
 }
 
 }  // namespace
 
+// The value is the list's from the start; it is set before anything else can see it.
 int TJsonObject::AddBoolean(const std::wstring& key, bool value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsBoolean(value); });
+  AppendNew(key)->SetAsBoolean(value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddInteger(const std::wstring& key, std::int64_t value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsInteger(value); });
+  AppendNew(key)->SetAsInteger(value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddFloat(const std::wstring& key, double value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsFloat(value); });
+  AppendNew(key)->SetAsFloat(value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddString(const std::wstring& key, std::wstring value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsString(std::move(value)); });
+  wchar_t* room;
+  AppendNew(key, value.size(), &room)->SetRoomString(room, value);
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddMethod(const std::wstring& key, JsonMethod value) {
   return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsMethod(value); });
 }
 int TJsonObject::AddArray(const std::wstring& key, IJsonArrayPtr value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsArray(std::move(value)); });
+  AppendNew(key)->SetAsArray(std::move(value));
+  return int(pairs_.size()) - 1;
 }
 int TJsonObject::AddObject(const std::wstring& key, IJsonObjectPtr value) {
-  return AddMember(*this, key, [&](IJsonValue& v) { v.SetAsObject(std::move(value)); });
+  AppendNew(key)->SetAsObject(std::move(value));
+  return int(pairs_.size()) - 1;
 }
 
 int TJsonObject::AddValue(const std::wstring& key, const IJsonValuePtr& value) {

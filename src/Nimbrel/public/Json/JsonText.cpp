@@ -103,14 +103,20 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
   int depth = 0;
   auto push = [&](wchar_t closer) {
     if (depth >= kJsonMaxNesting) {
-      RaiseParseError(owner, L"nesting deeper than " + std::to_wstring(kJsonMaxNesting) +
-                                 L" levels");
+      RaiseParseError(owner,
+                      L"nesting deeper than " + std::to_wstring(kJsonMaxNesting) + L" levels");
     }
-    if (depth < 64) inline_stack[depth] = closer; else more.push_back(closer);
+    if (depth < 64)
+      inline_stack[depth] = closer;
+    else
+      more.push_back(closer);
     ++depth;
   };
   auto top = [&]() { return depth <= 64 ? inline_stack[depth - 1] : more.back(); };
-  auto pop = [&]() { if (depth > 64) more.pop_back(); --depth; };
+  auto pop = [&]() {
+    if (depth > 64) more.pop_back();
+    --depth;
+  };
   // Separators of the group's own level, when its layout is wanted (reused between calls).
   thread_local std::vector<std::uint32_t> separators;
   separators.clear();
@@ -120,7 +126,10 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
   ++p;
   while (p < end) {
     const wchar_t c = *p;
-    if (!table(c)) { ++p; continue; }
+    if (!table(c)) {
+      ++p;
+      continue;
+    }
     if (c == L'"') {
       p = SkipString(p + 1, end);
       if (p < end) ++p;
@@ -255,6 +264,26 @@ bool ParseFloat(std::wstring_view s, double& value) {
   return true;
 }
 
+namespace {
+
+// Appends narrow ASCII characters as wide ones in one step.
+void AppendNarrow(std::wstring& out, const char* begin, const char* end) {
+  const std::size_t at = out.size();
+  out.resize(at + std::size_t(end - begin));
+  std::copy(begin, end, out.begin() + std::ptrdiff_t(at));
+}
+
+// Appends the exponent part "E20" / "E-7" (no "+", no leading zeros).
+void AppendExponent(std::wstring& out, int exponent) {
+  out += L'E';
+  if (exponent < 0) out += L'-';
+  char digits[8];
+  const auto r = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
+  AppendNarrow(out, digits, r.ptr);
+}
+
+}  // namespace
+
 void AppendFloat(std::wstring& out, double value) {
   if (!std::isfinite(value)) {
     out += L"null";  // JSON has no text for these
@@ -264,20 +293,16 @@ void AppendFloat(std::wstring& out, double value) {
   // At 15 digits the largest floats would round past the float range and not read back;
   // those take the shortest exact form.
   const bool nearMax = std::fabs(value) >= 1.797693134862315e308;
-  const auto r = nearMax ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general)
-                         : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  const auto r = nearMax
+                     ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general)
+                     : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
   // "1e+20" -> "1E20", "1.5e-07" -> "1.5E-7".
-  for (const char* p = buf; p < r.ptr; ++p) {
-    if (*p == 'e') {
-      out += L'E';
-      ++p;
-      if (*p == '-') out += L'-';
-      if (*p == '-' || *p == '+') ++p;
-      while (p + 1 < r.ptr && *p == '0') ++p;
-      for (; p < r.ptr; ++p) out += wchar_t(*p);
-      return;
-    }
-    out += wchar_t(*p);
+  const char* e = std::find(buf, r.ptr, 'e');
+  AppendNarrow(out, buf, e);
+  if (e != r.ptr) {
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent);
+    AppendExponent(out, exponent);
   }
 }
 
@@ -289,8 +314,15 @@ std::wstring FormatFloat(double value) {
 
 void AppendInt64(std::wstring& out, std::int64_t value) {
   char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
-  for (const char* p = buf; p < r.ptr; ++p) out += wchar_t(*p);
+  // Most integers fit 32 bits, whose conversion avoids 64-bit division (a library call on
+  // 32-bit x86).
+  const bool small = value >= -std::int64_t(UINT32_MAX) && value <= std::int64_t(UINT32_MAX);
+  char* p = buf;
+  if (small && value < 0) *p++ = '-';
+  const auto r = small
+                     ? std::to_chars(p, buf + sizeof buf, std::uint32_t(value < 0 ? -value : value))
+                     : std::to_chars(buf, buf + sizeof buf, value);
+  AppendNarrow(out, buf, r.ptr);
 }
 
 bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b) {
@@ -313,10 +345,29 @@ JsonKind DetectKind(std::wstring_view t, std::int64_t& integer, double& number) 
   return jvNull;
 }
 
+namespace {
+
+// Characters the writer escapes: control characters, '"', '/' and '\\'.
+struct EscapeTable {
+  bool escaped[128] = {};
+  EscapeTable() {
+    for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+    escaped[int('"')] = escaped[int('/')] = escaped[int('\\')] = true;
+  }
+};
+const EscapeTable kEscape;
+
+bool NeedsEscape(wchar_t c) {
+  return static_cast<std::uint32_t>(c) < 128 && kEscape.escaped[static_cast<std::uint32_t>(c)];
+}
+
+}  // namespace
+
 void AppendEscaped(std::wstring& out, std::wstring_view text) {
   std::size_t run = 0;  // start of the current run of characters copied unchanged
   for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
+    if (!NeedsEscape(c)) continue;
     wchar_t esc;
     switch (c) {
       case L'\b': esc = L'b'; break;
@@ -324,10 +375,10 @@ void AppendEscaped(std::wstring& out, std::wstring_view text) {
       case L'\n': esc = L'n'; break;
       case L'\f': esc = L'f'; break;
       case L'\r': esc = L'r'; break;
-      case L'"': case L'/': case L'\\': esc = c; break;
-      default:
-        if (static_cast<std::uint32_t>(c) >= 0x20) continue;
-        esc = L'u';  // other control characters: JSON allows them only escaped
+      case L'"':
+      case L'/':
+      case L'\\': esc = c; break;
+      default: esc = L'u';  // other control characters: JSON allows them only escaped
     }
     out.append(text.data() + run, i - run);
     out += L'\\';
@@ -374,8 +425,8 @@ std::size_t UnescapeTo(std::wstring_view text, wchar_t* out, const wchar_t* owne
           // 32-bit wide text: join an escaped surrogate pair into one character.
           if (code >= 0xDC00 && code <= 0xDFFF && len > 0 && out[len - 1] >= 0xD800 &&
               out[len - 1] <= 0xDBFF) {
-            out[len - 1] = wchar_t(0x10000 + ((unsigned(out[len - 1]) - 0xD800) << 10) +
-                                   (code - 0xDC00));
+            out[len - 1] =
+                wchar_t(0x10000 + ((unsigned(out[len - 1]) - 0xD800) << 10) + (code - 0xDC00));
             break;
           }
         }

@@ -88,14 +88,19 @@ int ScanPieces(const wchar_t* begin, const wchar_t* end, wchar_t separator, wcha
 class PieceList {
  public:
   void Add(const Piece& p) {
-    if (count_ < kInline) inline_[count_] = p; else more_.push_back(p);
+    if (count_ < kInline)
+      inline_[count_] = p;
+    else
+      more_.push_back(p);
     ++count_;
   }
   void Reserve(std::size_t n) {
     if (n > kInline) more_.reserve(n - kInline);
   }
   std::size_t Size() const { return count_; }
-  const Piece& operator[](std::size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+  const Piece& operator[](std::size_t i) const {
+    return i < kInline ? inline_[i] : more_[i - kInline];
+  }
 
  private:
   static constexpr std::size_t kInline = 24;

@@ -89,8 +89,7 @@ int TJsonArray::IndexOf(const std::wstring& key, const std::wstring& text, bool 
   return -1;
 }
 
-int TJsonArray::LastIndexOf(const std::wstring& key, const std::wstring& text,
-                            bool caseSensitive) {
+int TJsonArray::LastIndexOf(const std::wstring& key, const std::wstring& text, bool caseSensitive) {
   EnsureParsed();
   for (std::size_t i = items_.size(); i-- > 0;)
     if (Matches(items_[i], key, text, caseSensitive)) return int(i);
@@ -110,7 +109,7 @@ void TJsonArray::Replace(const std::wstring& key, const std::wstring& text,
 
 int TJsonArray::Remove(const std::wstring& key, const std::wstring& text, bool caseSensitive) {
   const int i = IndexOf(key, text, caseSensitive);
-  if (i >= 0) items_.erase(items_.begin() + i);
+  if (i >= 0) items_.erase(std::size_t(i));
   return i;
 }
 
@@ -146,7 +145,10 @@ void TJsonArray::Sort(JsonCompare compare, const std::wstring& key, bool caseSen
           if (i <= j) {
             if (i != j) {
               std::swap(items[std::size_t(i)], items[std::size_t(j)]);
-              if (p == i) p = j; else if (p == j) p = i;
+              if (p == i)
+                p = j;
+              else if (p == j)
+                p = i;
             }
             ++i;
             --j;
@@ -167,7 +169,7 @@ void TJsonArray::Sort(JsonCompare compare, const std::wstring& key, bool caseSen
 
 IJsonArrayPtr TJsonArray::Slice(int start, int stop) {
   EnsureParsed();
-  JsonPtr<TJsonArray> result(new TJsonArray());
+  JsonPtr<TJsonArray> result(TJsonArray::MakeBuilt());
   const int n = int(items_.size());
   if (start == 0 || n == 0) return result;
   if (start < 0) start = n + start + 1;

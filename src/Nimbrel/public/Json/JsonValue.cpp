@@ -1,5 +1,6 @@
 // One JSON value: kind detection on its pending text, typed reading and writing.
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -14,79 +15,164 @@ std::size_t ValueSlab::SlotOffset() {
   return (sizeof(ValueSlab) + alignof(TJsonValue) - 1) / alignof(TJsonValue) * alignof(TJsonValue);
 }
 
-JsonPtr<ValueSlab> ValueSlab::Create(std::size_t count, std::size_t listBytes) {
-  void* memory = ::operator new(SlotOffset() + count * sizeof(TJsonValue) + listBytes);
-  return JsonPtr<ValueSlab>(new (memory) ValueSlab(count));
+std::size_t ValueSlab::RoomOffset(std::size_t count) {
+  const std::size_t end = SlotOffset() + count * sizeof(TJsonValue);
+  constexpr std::size_t kAlign =
+      alignof(TJsonPair) > alignof(void*) ? alignof(TJsonPair) : alignof(void*);
+  return (end + kAlign - 1) / kAlign * kAlign;
 }
 
-TJsonValue* ValueSlab::NewValue(std::size_t index, PendingText text) {
+JsonPtr<ValueSlab> ValueSlab::Create(std::size_t count, std::size_t roomBytes,
+                                     const JsonPtr<JsonTextBuffer>& text) {
+  void* memory = ::operator new(RoomOffset(count) + roomBytes);
+  JsonPtr<ValueSlab> slab(new (memory) ValueSlab());
+  slab->text_ = text.get();
+  if (slab->text_) slab->text_->AddRef();
+  slab->pending_.store(1, std::memory_order_relaxed);  // the maker's, given up by PendingDone
+  return slab;
+}
+
+TJsonValue* ValueSlab::NewValue(std::size_t index, const wchar_t* begin, const wchar_t* end) {
   void* slot = reinterpret_cast<unsigned char*>(this) + SlotOffset() + index * sizeof(TJsonValue);
-  TJsonValue* v = new (slot) TJsonValue(std::move(text));
-  v->slab_ = this;
+  const std::uint32_t offset = std::uint32_t(begin - text_->Text().data());
+  if (begin != end) pending_.fetch_add(1, std::memory_order_relaxed);
+  TJsonValue* v = new (slot) TJsonValue(index, offset, std::uint32_t(end - begin));
   AddRef();
   return v;
 }
 
+TJsonValue* ValueSlab::NewBuiltValue(std::size_t index) {
+  void* slot = reinterpret_cast<unsigned char*>(this) + SlotOffset() + index * sizeof(TJsonValue);
+  TJsonValue* v = new (slot) TJsonValue(index);
+  AddRef();
+  return v;
+}
+
+void ValueSlab::PendingDone() noexcept {
+  if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1 && text_) {
+    text_->Release();
+    text_ = nullptr;
+  }
+}
+
 void ValueSlab::Release() noexcept {
   if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (pending_.load(std::memory_order_relaxed) > 0 && text_) text_->Release();
     this->~ValueSlab();
     ::operator delete(static_cast<void*>(this));
   }
 }
 
-void TJsonValue::Destroy() noexcept {
-  ValueSlab* slab = slab_;
-  if (!slab) {
-    delete this;
-    return;
+TJsonValue* TJsonValue::Make(std::size_t roomChars) {
+  void* memory = ::operator new(sizeof(TJsonValue) + roomChars * sizeof(wchar_t));
+  return new (memory) TJsonValue();
+}
+
+TJsonValue::TJsonValue(std::size_t index, std::uint32_t offset, std::uint32_t length) {
+  InBlock(index);
+  pending_ = {offset, length};
+  SetBit(kParsed, length == 0);
+}
+
+TJsonValue::~TJsonValue() {
+  LeavePending();
+  FreeContent();  // no need to reset what goes with the value
+}
+
+void TJsonValue::FreeContent() {
+  switch (KindBits()) {
+    case jvObject:
+    case jvArray:
+      if (container_) container_->Release();
+      break;
+    case jvString:
+    case jsRawString:
+      if (!Has(kTextInRoom)) delete[] text_.data;
+      break;
+    default: break;
   }
+}
+
+void TJsonValue::Destroy() noexcept {
+  ValueSlab* slab = Slab();
   this->~TJsonValue();
-  slab->Release();
+  if (slab) {
+    slab->Release();
+  } else {
+    ::operator delete(static_cast<void*>(this));
+  }
+}
+
+void TJsonValue::LeavePending() {
+  if (Has(kParsed)) return;
+  SetBit(kParsed, true);
+  pending_ = {};
+  if (ValueSlab* slab = Slab()) slab->PendingDone();
+}
+
+void TJsonValue::ParsePending() {
+  // The range is taken with its text before the block may let go of the text.
+  JsonTextBuffer* text = Slab()->Text();
+  const PendingText pending{JsonPtr<JsonTextBuffer>(text), pending_.offset, pending_.length};
+  LeavePending();
+  ParseText(pending);
 }
 
 void TJsonValue::ParseText(PendingText text) {
-  parsed_ = true;
-  pending_ = {};
+  LeavePending();
   ReleaseContent(jvNull);
   const std::wstring_view t = TrimSpace(text.View());
   std::int64_t integer = 0;
   double number = 0;
   const JsonKind kind = DetectKind(t, integer, number);
   switch (kind) {
-    case jvString:
-      string_.AssignUnescaped(t.substr(1, t.size() - 2), ClassName());
-      break;
-    case jvInteger: integer_ = integer; break;
-    case jvFloat: float_ = number; break;
+    case jvString: AssignTextUnescaped(t.substr(1, t.size() - 2)); break;
+    case jvInteger: SetInteger(integer); break;
+    case jvFloat: SetFloat(number); break;
     case jvBoolean: boolean_ = EqualsNoCaseAscii(t, L"true"); break;
-    case jvObject:
-      HoldContainer(new TJsonObject(text.Sub(t.data(), t.data() + t.size())));
-      break;
-    case jvArray:
-      HoldContainer(new TJsonArray(text.Sub(t.data(), t.data() + t.size())));
-      break;
+    case jvObject: HoldContainer(new TJsonObject(text.Sub(t.data(), t.data() + t.size()))); break;
+    case jvArray: HoldContainer(new TJsonArray(text.Sub(t.data(), t.data() + t.size()))); break;
     default: break;
   }
-  kind_ = kind;
+  SetKindBits(kind);
 }
 
 void TJsonValue::ReleaseContent(JsonKind newKind) {
-  if (IJsonBase* c = Container()) c->Release();
-  string_.Clear();
-  method_ = {};
-  kind_ = newKind;
+  FreeContent();
+  SetBit(kTextInRoom, false);
+  raw_[0] = raw_[1] = 0;
+  SetKindBits(newKind);
+}
+
+void TJsonValue::AssignText(std::wstring_view text) {
+  text_.data = text.empty() ? nullptr : new wchar_t[text.size()];
+  std::copy(text.begin(), text.end(), text_.data);
+  text_.length = std::uint32_t(text.size());
+}
+
+void TJsonValue::AssignTextUnescaped(std::wstring_view text) {
+  if (text.find(L'\\') == std::wstring_view::npos) return AssignText(text);
+  std::unique_ptr<wchar_t[]> data(new wchar_t[text.size()]);
+  const std::size_t length = UnescapeTo(text, data.get(), ClassName());  // may raise
+  text_ = {data.release(), std::uint32_t(length)};
+}
+
+void TJsonValue::SetRoomString(wchar_t* room, std::wstring_view text) {
+  ReleaseContent(jvString);
+  std::copy(text.begin(), text.end(), room);
+  text_ = {room, std::uint32_t(text.size())};
+  SetBit(kTextInRoom, true);
 }
 
 void TJsonValue::Clear() {
   // Without the pending parse; the pending text goes too, so the value stays null.
-  pending_ = {};
-  parsed_ = true;
+  LeavePending();
   ReleaseContent(jvNull);
 }
 
 void TJsonValue::RaiseTypeError(JsonKind wanted) const {
   std::wstring text = L"value type error: ";
-  text += JsonKindName(JsonKind(kind_));
+  text += JsonKindName(KindBits());
   text += L" to ";
   text += JsonKindName(wanted);
   Raise(ClassName(), text);
@@ -94,8 +180,8 @@ void TJsonValue::RaiseTypeError(JsonKind wanted) const {
 
 double TJsonValue::TextToFloat() const {
   double d = 0;
-  if (!ParseFloat(TrimSpace(string_.View()), d)) {
-    throw std::invalid_argument("'" + text::WideToUtf8(string_.View()) +
+  if (!ParseFloat(TrimSpace(TextView()), d)) {
+    throw std::invalid_argument("'" + text::WideToUtf8(TextView()) +
                                 "' is not a valid floating point value");
   }
   return d;
@@ -112,26 +198,28 @@ std::int64_t TruncateToInt64(double d) {
 
 IJsonArrayPtr TJsonValue::AsArray() {
   EnsureParsed();
-  if (kind_ == jvNull) SetAsArray(nullptr);
-  if (kind_ != jvArray) RaiseTypeError(jvArray);
+  if (KindBits() == jvNull) SetAsArray(nullptr);
+  if (KindBits() != jvArray) RaiseTypeError(jvArray);
   return IJsonArrayPtr(static_cast<IJsonArray*>(container_));
 }
 
 IJsonObjectPtr TJsonValue::AsObject() {
   EnsureParsed();
-  if (kind_ == jvNull) SetAsObject(nullptr);
-  if (kind_ != jvObject) RaiseTypeError(jvObject);
+  if (KindBits() == jvNull) SetAsObject(nullptr);
+  if (KindBits() != jvObject) RaiseTypeError(jvObject);
   return IJsonObjectPtr(static_cast<IJsonObject*>(container_));
 }
 
 bool TJsonValue::AsBoolean() {
   EnsureParsed();
-  switch (kind_) {
-    case jvString: case jsRawString: return EqualsNoCaseAscii(string_.View(), L"true");
-    case jvInteger: return integer_ != 0;
-    case jvFloat: return float_ != 0;
+  switch (KindBits()) {
+    case jvString:
+    case jsRawString: return EqualsNoCaseAscii(TextView(), L"true");
+    case jvInteger: return Integer() != 0;
+    case jvFloat: return Float() != 0;
     case jvBoolean: return boolean_;
-    case jvObject: case jvArray: return container_ != nullptr;
+    case jvObject:
+    case jvArray: return container_ != nullptr;
     case jvMethod: return method_.code != nullptr;
     default: return false;
   }
@@ -139,11 +227,12 @@ bool TJsonValue::AsBoolean() {
 
 std::int64_t TJsonValue::AsInteger() {
   EnsureParsed();
-  switch (kind_) {
+  switch (KindBits()) {
     case jvNull: return 0;
-    case jvString: case jsRawString: return TruncateToInt64(TextToFloat());
-    case jvInteger: return integer_;
-    case jvFloat: return TruncateToInt64(float_);
+    case jvString:
+    case jsRawString: return TruncateToInt64(TextToFloat());
+    case jvInteger: return Integer();
+    case jvFloat: return TruncateToInt64(Float());
     case jvBoolean: return boolean_ ? 1 : 0;
     default: RaiseTypeError(jvInteger);
   }
@@ -151,11 +240,12 @@ std::int64_t TJsonValue::AsInteger() {
 
 double TJsonValue::AsFloat() {
   EnsureParsed();
-  switch (kind_) {
+  switch (KindBits()) {
     case jvNull: return 0;
-    case jvString: case jsRawString: return TextToFloat();
-    case jvInteger: return double(integer_);
-    case jvFloat: return float_;
+    case jvString:
+    case jsRawString: return TextToFloat();
+    case jvInteger: return double(Integer());
+    case jvFloat: return Float();
     case jvBoolean: return boolean_ ? 1 : 0;
     default: RaiseTypeError(jvFloat);
   }
@@ -164,13 +254,14 @@ double TJsonValue::AsFloat() {
 std::wstring TJsonValue::AsString() {
   EnsureParsed();
   std::wstring out;
-  switch (kind_) {
-    case jvString: return std::wstring(string_.View());
-    case jsRawString: return jsontext::Unescape(string_.View(), ClassName());
-    case jvInteger: AppendInt64(out, integer_); break;
-    case jvFloat: AppendFloat(out, float_); break;
+  switch (KindBits()) {
+    case jvString: return std::wstring(TextView());
+    case jsRawString: return jsontext::Unescape(TextView(), ClassName());
+    case jvInteger: AppendInt64(out, Integer()); break;
+    case jvFloat: AppendFloat(out, Float()); break;
     case jvBoolean: out = boolean_ ? L"true" : L"false"; break;
-    case jvObject: case jvArray:
+    case jvObject:
+    case jvArray:
       if (container_) out = container_->ToString();
       break;
     case jvMethod: RaiseTypeError(jvString);
@@ -181,88 +272,93 @@ std::wstring TJsonValue::AsString() {
 
 std::wstring TJsonValue::AsRawString() {
   EnsureParsed();
-  if (kind_ == jvString) {
+  if (KindBits() == jvString) {
     std::wstring out;
-    AppendEscaped(out, string_.View());
+    AppendEscaped(out, TextView());
     return out;
   }
-  if (kind_ == jsRawString) return std::wstring(string_.View());
-  if (kind_ == jvMethod) RaiseTypeError(jsRawString);
+  if (KindBits() == jsRawString) return std::wstring(TextView());
+  if (KindBits() == jvMethod) RaiseTypeError(jsRawString);
   return AsString();
 }
 
 JsonMethod TJsonValue::AsMethod() {
   EnsureParsed();
-  return kind_ == jvMethod ? JsonMethod{method_.code, method_.data} : JsonMethod{};
+  return KindBits() == jvMethod ? JsonMethod{method_.code, method_.data} : JsonMethod{};
 }
 
 void TJsonValue::SetAsArray(IJsonArrayPtr value) {
   EnsureParsed();
   ReleaseContent(jvArray);
-  HoldContainer(value ? value.get() : new TJsonArray());
+  HoldContainer(value ? value.get() : TJsonArray::MakeBuilt());
 }
 
 void TJsonValue::SetAsObject(IJsonObjectPtr value) {
   EnsureParsed();
   ReleaseContent(jvObject);
-  HoldContainer(value ? value.get() : new TJsonObject());
+  HoldContainer(value ? value.get() : TJsonObject::MakeBuilt());
 }
 
 void TJsonValue::SetAsBoolean(bool value) {
   EnsureParsed();
-  if (kind_ != jvBoolean) ReleaseContent(jvBoolean);
+  if (KindBits() != jvBoolean) ReleaseContent(jvBoolean);
   boolean_ = value;
 }
 
 void TJsonValue::SetAsInteger(std::int64_t value) {
   EnsureParsed();
-  if (kind_ != jvInteger) ReleaseContent(jvInteger);
-  integer_ = value;
+  if (KindBits() != jvInteger) ReleaseContent(jvInteger);
+  SetInteger(value);
 }
 
 void TJsonValue::SetAsFloat(double value) {
   EnsureParsed();
-  if (kind_ != jvFloat) ReleaseContent(jvFloat);
-  float_ = value;
+  if (KindBits() != jvFloat) ReleaseContent(jvFloat);
+  SetFloat(value);
 }
 
 void TJsonValue::SetAsString(std::wstring value) {
   EnsureParsed();
-  if (kind_ != jvString) ReleaseContent(jvString);
-  string_.Assign(value);
+  ReleaseContent(jvString);
+  AssignText(value);
 }
 
 void TJsonValue::SetAsRawString(std::wstring value) {
   EnsureParsed();
-  if (kind_ != jsRawString) ReleaseContent(jsRawString);
-  string_.Assign(value);
+  ReleaseContent(jsRawString);
+  AssignText(value);
 }
 
 void TJsonValue::SetAsMethod(JsonMethod value) {
   EnsureParsed();
-  if (kind_ != jvMethod) ReleaseContent(jvMethod);
+  if (KindBits() != jvMethod) ReleaseContent(jvMethod);
   method_ = {value.Code, value.Data};
 }
 
 void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
   source.EnsureParsed();
-  ReleaseContent(JsonKind(source.kind_));
-  switch (source.kind_) {
-    case jvString: case jsRawString: string_.Assign(source.string_.View()); break;
-    case jvInteger: integer_ = source.integer_; break;
-    case jvFloat: float_ = source.float_; break;
+  const JsonKind kind = source.KindBits();
+  ReleaseContent(kind);
+  switch (kind) {
+    case jvString:
+    case jsRawString: AssignText(source.TextView()); break;
+    case jvInteger:
+    case jvFloat:
+      raw_[0] = source.raw_[0];
+      raw_[1] = source.raw_[1];
+      break;
     case jvBoolean: boolean_ = source.boolean_; break;
     case jvMethod: method_ = source.method_; break;
     case jvObject:
     case jvArray:
       if (!deep) {
         HoldContainer(source.container_);
-      } else if (source.kind_ == jvObject) {
-        IJsonObjectPtr copy(new TJsonObject());
+      } else if (kind == jvObject) {
+        IJsonObjectPtr copy(TJsonObject::MakeBuilt());
         copy->Assign(source.container_);
         HoldContainer(copy.get());
       } else {
-        IJsonArrayPtr copy(new TJsonArray());
+        IJsonArrayPtr copy(TJsonArray::MakeBuilt());
         copy->Assign(source.container_);
         HoldContainer(copy.get());
       }
@@ -273,15 +369,14 @@ void TJsonValue::CopyContentFrom(TJsonValue& source, bool deep) {
 
 IJsonValuePtr TJsonValue::Clone() {
   EnsureParsed();
-  JsonPtr<TJsonValue> copy(new TJsonValue());
+  JsonPtr<TJsonValue> copy(Make());
   copy->CopyContentFrom(*this, false);
   return copy;
 }
 
 void TJsonValue::Assign(const IJsonBasePtr& source) {
   if (source.get() == static_cast<IJsonBase*>(this)) return;
-  pending_ = {};
-  parsed_ = true;
+  LeavePending();
   ReleaseContent(jvNull);
   if (!source) return;
   if (TJsonValue* v = ValueNode(source.get())) {
@@ -289,13 +384,13 @@ void TJsonValue::Assign(const IJsonBasePtr& source) {
     return;
   }
   if (ObjectNode(source.get())) {
-    IJsonObjectPtr copy(new TJsonObject());
+    IJsonObjectPtr copy(TJsonObject::MakeBuilt());
     copy->Assign(source);
     SetAsObject(copy);
     return;
   }
   if (ArrayNode(source.get())) {
-    IJsonArrayPtr copy(new TJsonArray());
+    IJsonArrayPtr copy(TJsonArray::MakeBuilt());
     copy->Assign(source);
     SetAsArray(copy);
     return;

@@ -22,32 +22,36 @@ bool IsWritten(const IJsonValuePtr& value) {
 }  // namespace
 
 void TJsonValue::WriteTo(std::wstring& out) {
-  if (!formatted_ && HasPendingText()) {
-    out.append(PendingView());
+  if (!Has(kFormatted) && HasPendingText()) {
+    out.append(Slab()->Text()->Text(), pending_.offset, pending_.length);
     return;
   }
   EnsureParsed();
-  switch (kind_) {
-    case jvNull: out += L"null"; break;
+  switch (KindBits()) {
+    case jvNull: out.append(L"null", 4); break;
     case jvString:
       out += L'"';
-      AppendEscaped(out, string_.View());
+      AppendEscaped(out, TextView());
       out += L'"';
       break;
     case jsRawString:
       out += L'"';
-      out += string_.View();
+      out += TextView();
       out += L'"';
       break;
-    case jvInteger: AppendInt64(out, integer_); break;
-    case jvFloat: AppendFloat(out, float_); break;
-    case jvBoolean: out += boolean_ ? L"true" : L"false"; break;
+    case jvInteger: AppendInt64(out, Integer()); break;
+    case jvFloat: AppendFloat(out, Float()); break;
+    case jvBoolean: boolean_ ? out.append(L"true", 4) : out.append(L"false", 5); break;
     case jvObject:
+      if (TJsonObject* o = ObjectNode(container_)) {
+        o->SetFormatted(Has(kFormatted));
+        o->WriteTo(out);
+      }
+      break;
     case jvArray:
-      if (container_) {
-        container_->SetFormatted(formatted_);
-        if (TJsonObject* o = ObjectNode(container_)) o->WriteTo(out);
-        else ArrayNode(container_)->WriteTo(out);
+      if (TJsonArray* a = ArrayNode(container_)) {
+        a->SetFormatted(Has(kFormatted));
+        a->WriteTo(out);
       }
       break;
     default: break;  // a method writes nothing
@@ -81,37 +85,45 @@ void WriteContainer(std::wstring& out, bool formatted, int indent, wchar_t open,
 }  // namespace
 
 void TJsonArray::WriteTo(std::wstring& out) {
-  if (!formatted_ && HasPendingText()) {
+  if (!Has(kFormatted) && HasPendingText()) {
     out.append(PendingView());
     return;
   }
   EnsureParsed();
-  WriteContainer(out, formatted_, indent_, L'[', L']', items_,
-                 [](IJsonValuePtr& item) -> IJsonValuePtr& { return item; },
-                 [&](IJsonValuePtr& item) {
-                   TJsonValue* v = static_cast<TJsonValue*>(item.get());
-                   v->SetFormatted(formatted_);
-                   v->SetIndent(indent_ + 2);
-                   v->WriteTo(out);
-                   v->SetIndent(0);
-                 });
+  const bool formatted = Has(kFormatted);
+  WriteContainer(
+      out, formatted, Indent(), L'[', L']', items_,
+      [](IJsonValuePtr& item) -> IJsonValuePtr& { return item; },
+      [&](IJsonValuePtr& item) {
+        // An item takes the array's Formatted; it writes no spaces of its own, so the
+        // array's Indent + 2 it would have while writing matters only in that it
+        // is 0 again afterwards.
+        TJsonValue* v = static_cast<TJsonValue*>(item.get());
+        v->SetFormatted(formatted);
+        v->WriteTo(out);
+        v->ResetIndentAfterWrite();
+      });
 }
 
 void TJsonObject::WriteTo(std::wstring& out) {
-  if (!formatted_ && HasPendingText()) {
+  if (!Has(kFormatted) && HasPendingText()) {
     out.append(PendingView());
     return;
   }
   EnsureParsed();
-  WriteContainer(out, formatted_, indent_, L'{', L'}', pairs_,
-                 [](TJsonPair& pair) -> IJsonValuePtr& { return pair.value; },
-                 [&](TJsonPair& pair) {
-                   if (formatted_) AppendSpaces(out, indent_ + 2);
-                   out += L'"';
-                   AppendEscaped(out, pair.Key());
-                   out += L"\":";
-                   static_cast<TJsonValue*>(pair.value.get())->WriteTo(out);
-                 });
+  const bool formatted = Has(kFormatted);
+  const int indent = Indent();
+  WriteContainer(
+      out, formatted, indent, L'{', L'}', pairs_,
+      [](TJsonPair& pair) -> IJsonValuePtr& { return pair.value; },
+      [&](TJsonPair& pair) {
+        // A member's value writes with its own settings.
+        if (formatted) AppendSpaces(out, indent + 2);
+        out += L'"';
+        AppendEscaped(out, pair.Key());
+        out.append(L"\":", 2);
+        static_cast<TJsonValue*>(pair.value.get())->WriteTo(out);
+      });
 }
 
 }  // namespace nimbrel

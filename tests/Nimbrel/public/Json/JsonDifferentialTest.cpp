@@ -41,7 +41,8 @@ std::string Diff(const IJsonValuePtr& v, const Doc& d, const std::string& where)
       const IJsonArrayPtr a = v->AsArray();
       if (a->Count() != int(d.size())) return bad("item count");
       for (int i = 0; i < a->Count(); ++i) {
-        const std::string r = Diff(a->Items(i), d[std::size_t(i)], where + "[" + std::to_string(i) + "]");
+        const std::string r =
+            Diff(a->Items(i), d[std::size_t(i)], where + "[" + std::to_string(i) + "]");
         if (!r.empty()) return r;
       }
       return "";
@@ -163,9 +164,9 @@ class DocGenerator {
  private:
   int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   std::string String() {
-    static const char32_t kChars[] = {U'a', U'Z', U'0', U' ', U'"', U'\\', U'/', U'\n', U'\t',
-                                      U'\x01', U'\x7f', U'\u00e9', U'\u4e2d', U'\U0001F600',
-                                      U'{', U'}', U'[', U']', U',', U':'};
+    static const char32_t kChars[] = {
+        U'a',    U'Z',      U'0',      U' ',          U'"', U'\\', U'/', U'\n', U'\t', U'\x01',
+        U'\x7f', U'\u00e9', U'\u4e2d', U'\U0001F600', U'{', U'}',  U'[', U']',  U',',  U':'};
     std::u32string s;
     const int n = Int(0, 12);
     for (int i = 0; i < n; ++i) s += kChars[Int(0, int(std::size(kChars)) - 1)];
@@ -184,14 +185,20 @@ class DocGenerator {
   std::mt19937 rng_;
 };
 
+// A generated document of two members, "root" and "more".
+Doc GeneratedDoc(unsigned seed) {
+  DocGenerator gen(seed);
+  Doc doc = Doc::object();
+  doc["root"] = gen.Value(0);
+  doc["more"] = gen.Value(1);
+  return doc;
+}
+
 }  // namespace
 
 TEST(JsonDifferential, GeneratedDocuments) {
   for (unsigned seed = 1; seed <= 150; ++seed) {
-    DocGenerator gen(seed);
-    Doc doc = Doc::object();
-    doc["root"] = gen.Value(0);
-    doc["more"] = gen.Value(1);
+    Doc doc = GeneratedDoc(seed);
     // Compact, indented and ASCII-only (\u escapes, surrogate pairs) spellings.
     CheckDocument(doc.dump());
     CheckDocument(doc.dump(seed % 4 + 1));
@@ -211,5 +218,77 @@ TEST(JsonDifferential, LargeContainers) {
     for (int i = 0; i < 300; ++i) map["k" + std::to_string(i)] = gen.Value(4);
     CheckDocument(doc.dump());
     CheckDocument(doc.dump(1));
+  }
+}
+
+namespace {
+
+// The document made in code, member by member and item by item: the model's blocks for
+// members added in code (keys, short and long strings, nested containers made or created on
+// access) must write the same document. Containers are alternately made first and added, and
+// created through Add.
+void AddDoc(const IJsonArrayPtr& a, const Doc& d, int depth);
+
+void AddDoc(const IJsonObjectPtr& o, const std::wstring& key, const Doc& d, int depth) {
+  switch (d.type()) {
+    case Doc::value_t::null: o->Add(key); break;
+    case Doc::value_t::boolean: o->AddBoolean(key, d.get<bool>()); break;
+    case Doc::value_t::number_integer:
+    case Doc::value_t::number_unsigned: o->AddInteger(key, d.get<std::int64_t>()); break;
+    case Doc::value_t::number_float: o->AddFloat(key, d.get<double>()); break;
+    case Doc::value_t::string: o->AddString(key, text::Utf8ToWide(d.get<std::string>())); break;
+    case Doc::value_t::object: {
+      const IJsonObjectPtr child = depth % 2 ? o->Add(key)->AsObject() : NewJsonObject();
+      for (const auto& [k, v] : d.items()) AddDoc(child, text::Utf8ToWide(k), v, depth + 1);
+      if (depth % 2 == 0) o->AddObject(key, child);
+      break;
+    }
+    default: {
+      const IJsonArrayPtr child = depth % 2 ? o->Add(key)->AsArray() : NewJsonArray();
+      for (const auto& v : d) AddDoc(child, v, depth + 1);
+      if (depth % 2 == 0) o->AddArray(key, child);
+    }
+  }
+}
+
+void AddDoc(const IJsonArrayPtr& a, const Doc& d, int depth) {
+  switch (d.type()) {
+    case Doc::value_t::null: a->Add(); break;
+    case Doc::value_t::boolean: a->AddBoolean(d.get<bool>()); break;
+    case Doc::value_t::number_integer:
+    case Doc::value_t::number_unsigned: a->AddInteger(d.get<std::int64_t>()); break;
+    case Doc::value_t::number_float: a->AddFloat(d.get<double>()); break;
+    case Doc::value_t::string: a->AddString(text::Utf8ToWide(d.get<std::string>())); break;
+    case Doc::value_t::object: {
+      const IJsonObjectPtr child = NewJsonObject();
+      for (const auto& [k, v] : d.items()) AddDoc(child, text::Utf8ToWide(k), v, depth + 1);
+      a->AddObject(child);
+      break;
+    }
+    default: {
+      IJsonValuePtr item;
+      a->Add(&item);
+      const IJsonArrayPtr child = item->AsArray();
+      for (const auto& v : d) AddDoc(child, v, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(JsonDifferential, DocumentsBuiltInCode) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    Doc doc = GeneratedDoc(seed);
+    // Keys and strings longer than any room a block keeps for them.
+    doc[std::string(40, 'k') + std::to_string(seed)] = std::string(seed * 3, 'v');
+    const IJsonObjectPtr built = NewJsonObject();
+    for (const auto& [key, value] : doc.items()) AddDoc(built, text::Utf8ToWide(key), value, 0);
+    const std::string written = text::WideToUtf8(built->ToString());
+    SCOPED_TRACE(written.substr(0, 300));
+    EXPECT_TRUE(SameDoc(Doc::parse(written), doc));
+    // Emptied and filled again, it writes the same.
+    built->Clear();
+    for (const auto& [key, value] : doc.items()) AddDoc(built, text::Utf8ToWide(key), value, 1);
+    EXPECT_TRUE(SameDoc(Doc::parse(text::WideToUtf8(built->ToString())), doc));
   }
 }

@@ -1,6 +1,7 @@
 // Reading: the lenient grammar, kinds, lazy members, typed access, keys, paths and errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "Json/JsonIntf.h"
@@ -28,7 +29,8 @@ TEST(JsonRead, ShortTextIsNotParsedButShortItemIs) {
 TEST(JsonRead, KindAndValueOfMemberTexts) {
   const IJsonObjectPtr o = JsonObjectFromText(
       L"{a:0x1F, b:0X1F, c:$1F, d:x1F, e:1e3, f:12345678901234567890, g:-7, h:TRUE, i:Null,"
-      L" j:what, k:1.25, l:\"s\", m:[1], n:{}}");
+      L" j:what, k:1.25, l:\"s\", m:[1], n:{}, o:-, p:$, q:0x, r:$FFFFFFFFFFFFFFFF, s:1e400,"
+      L" t:-1e-400, u:$1FFFFFFFFFFFFFFFF}");
   for (const wchar_t* key : {L"a", L"b", L"c", L"d"}) EXPECT_EQ(o->GetInteger(key), 31) << key;
   EXPECT_EQ(o->Values(L"e")->Kind(), jvFloat);
   EXPECT_EQ(o->GetFloat(L"e"), 1000.0);
@@ -41,6 +43,16 @@ TEST(JsonRead, KindAndValueOfMemberTexts) {
   EXPECT_EQ(o->Values(L"l")->Kind(), jvString);
   EXPECT_EQ(o->Values(L"m")->Kind(), jvArray);
   EXPECT_EQ(o->Values(L"n")->Kind(), jvObject);
+  // A sign or a hexadecimal mark alone is no number; sixteen hexadecimal digits fill 64 bits.
+  for (const wchar_t* key : {L"o", L"p", L"q", L"u"})
+    EXPECT_EQ(o->Values(key)->Kind(), jvNull) << key;
+  EXPECT_EQ(o->Values(L"r")->Kind(), jvInteger);
+  EXPECT_EQ(o->GetInteger(L"r"), -1);
+  // Overflow converts to nothing; underflow to a zero that keeps its sign.
+  EXPECT_EQ(o->Values(L"s")->Kind(), jvNull);
+  ASSERT_EQ(o->Values(L"t")->Kind(), jvFloat);
+  EXPECT_EQ(o->GetFloat(L"t"), 0.0);
+  EXPECT_TRUE(std::signbit(o->GetFloat(L"t")));
 }
 
 TEST(JsonRead, LenientObjectText) {
@@ -60,8 +72,10 @@ TEST(JsonRead, CommentsAroundArrayItems) {
 }
 
 TEST(JsonRead, EmptyArrayPiecesAreNullItems) {
-  struct Case { const wchar_t* text; int count; } cases[] = {
-      {L"[1,,2]", 3}, {L"[1,]", 2}, {L"[  ]", 0}, {L"[]", 0}, {L"[ /* c */ ]", 0}};
+  struct Case {
+    const wchar_t* text;
+    int count;
+  } cases[] = {{L"[1,,2]", 3}, {L"[1,]", 2}, {L"[  ]", 0}, {L"[]", 0}, {L"[ /* c */ ]", 0}};
   for (const Case& c : cases) {
     const IJsonArrayPtr a = JsonArrayFromText(c.text);
     EXPECT_EQ(a->Count(), c.count) << c.text;
@@ -132,7 +146,10 @@ TEST(JsonRead, Unescaping) {
 }
 
 TEST(JsonRead, ParseErrors) {
-  struct Case { const wchar_t* text; const wchar_t* error; } cases[] = {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* error;
+  } cases[] = {
       {L"{\"\":1}", L"<TJsonPair>parse error: \"\""},
       {L"{a:1, b}", L"<TJsonPair>parse error: b"},
       {L"{a:1:2}", L"<TJsonPair>parse error: a:1:2"},
@@ -223,8 +240,13 @@ TEST(JsonRead, ValueByPathCreatesTheWay) {
 
 TEST(JsonRead, FillTemplate) {
   const IJsonObjectPtr o = JsonObjectFromText(L"{name:\"N\", n:5}");
-  struct Case { const wchar_t* templ; const wchar_t* out; } cases[] = {
-      {L"x[name]y", L"xNy"}, {L"x[name", L"x"}, {L"[n]-[missing]-[name]", L"5--N"}, {L"plain", L"plain"}};
+  struct Case {
+    const wchar_t* templ;
+    const wchar_t* out;
+  } cases[] = {{L"x[name]y", L"xNy"},
+               {L"x[name", L"x"},
+               {L"[n]-[missing]-[name]", L"5--N"},
+               {L"plain", L"plain"}};
   for (const Case& c : cases) EXPECT_EQ(o->FillTemplate(c.templ, L'[', L']'), c.out) << c.templ;
 }
 
@@ -241,11 +263,13 @@ TEST(JsonRead, OnPairFiresPerMemberBeforeValuesAreParsed) {
 
 TEST(JsonRead, SplitCallsPerPieceAndAtTheEnd) {
   std::vector<std::wstring> calls;
-  IJsonBase::Split(L" a , [b,c] ,, d ", L',', [](void* t, const wchar_t*, int index, bool isPiece,
-                                             std::wstring_view piece) {
-    static_cast<std::vector<std::wstring>*>(t)->push_back(
-        std::to_wstring(index) + (isPiece ? L":" : L"!") + std::wstring(piece));
-  }, &calls);
+  IJsonBase::Split(
+      L" a , [b,c] ,, d ", L',',
+      [](void* t, const wchar_t*, int index, bool isPiece, std::wstring_view piece) {
+        static_cast<std::vector<std::wstring>*>(t)->push_back(
+            std::to_wstring(index) + (isPiece ? L":" : L"!") + std::wstring(piece));
+      },
+      &calls);
   EXPECT_EQ(calls, (std::vector<std::wstring>{L"0:a", L"1:[b,c]", L"2:", L"3:d", L"4!"}));
 }
 
@@ -268,8 +292,8 @@ TEST(JsonRead, LargeLenientContainers) {
     members += L"k" + std::to_wstring(i) + L" : \"v:" + std::to_wstring(i) + L",\" ,";
   }
   const IJsonObjectPtr o = JsonObjectFromText(L"{\"a\": [" + items + L",], b : {" + members +
-                                              L"}, c: [" + items + L"/* 1, 2 */ 7], d: [[" +
-                                              items + L"0] x]}");
+                                              L"}, c: [" + items + L"/* 1, 2 */ 7], d: [[" + items +
+                                              L"0] x], e: [" + std::wstring(3000, L' ') + L"]}");
   const IJsonArrayPtr a = o->GetArray(L"a");
   ASSERT_EQ(a->Count(), 602);  // ", ," and the trailing comma give null items
   EXPECT_EQ(a->GetInteger(599), 599);
@@ -283,4 +307,5 @@ TEST(JsonRead, LargeLenientContainers) {
   const IJsonArrayPtr d = o->GetArray(L"d");  // the item is not an array text: null
   ASSERT_EQ(d->Count(), 1);
   EXPECT_TRUE(d->Items(0)->IsNull());
+  EXPECT_EQ(o->GetArray(L"e")->Count(), 0);  // only blanks: no items
 }

@@ -83,19 +83,26 @@ TEST(JsonRobustness, ACommentEndingThatMatchesAnOpeningInsideTheKeyIsAParseError
 
 TEST(JsonRobustness, NestingWithinTheLimitIsReadAndWrittenToTheBottom) {
   const int depth = kJsonMaxNesting - 1;
-  const std::wstring text =
-      std::wstring(std::size_t(depth), L'[') + L"7" + std::wstring(std::size_t(depth), L']');
-  IJsonArrayPtr a = JsonArrayFromText(text);
-  const IJsonArrayPtr root = a;
-  for (int i = 1; i < depth; ++i) a = a->GetArray(0);
-  EXPECT_EQ(a->GetInteger(0), 7);
-  a->SetInteger(0, 8);
-  std::wstring expected = text;
-  expected[std::size_t(depth)] = L'8';
-  EXPECT_EQ(root->ToString(), expected);
-  const IJsonArrayPtr copy = NewJsonArray();
-  copy->Assign(root);
-  EXPECT_EQ(copy->ToString(), expected);
+  // Arrays only, and arrays alternating with objects {"k":...}: a closer of the wrong kind
+  // must not end a group, also beyond the first 64 levels.
+  for (const bool mixed : {false, true}) {
+    const auto isObject = [&](int level) { return mixed && level % 2 == 1; };
+    std::wstring open, close;
+    for (int i = 0; i < depth; ++i) open += isObject(i) ? L"{\"k\":" : L"[";
+    for (int i = depth - 1; i >= 0; --i) close += isObject(i) ? L"}" : L"]";
+    const IJsonValuePtr root = JsonValueFromText(open + L"7" + close);
+    IJsonValuePtr v = root;
+    for (int i = 0; i < depth; ++i) {
+      v = isObject(i) ? v->AsObject()->Values(L"k") : v->AsArray()->Items(0);
+    }
+    EXPECT_EQ(v->AsInteger(), 7) << mixed;
+    v->SetAsInteger(8);
+    const std::wstring expected = open + L"8" + close;
+    EXPECT_EQ(root->ToString(), expected);
+    const IJsonArrayPtr copy = NewJsonArray();
+    copy->Assign(root->AsArray());
+    EXPECT_EQ(copy->ToString(), expected);
+  }
 }
 
 namespace {

@@ -31,10 +31,14 @@ TEST(JsonWrite, ScalarsAndEscapes) {
   a->AddFloat(1.5);
   a->AddFloat(1e20);
   a->AddFloat(-2.5e-7);
+  a->AddFloat(1.0 / 3);    // 15 significant digits
+  a->AddFloat(1e15);       // sixteen digits take the exponent form
+  a->AddFloat(0.1 + 0.2);  // 0.30000000000000004: rounded to 15 digits
   a->AddBoolean(false);
   a->Add();
   EXPECT_EQ(a->ToString(),
-            L"[\"\\\"\\/\\t\u00e9\\u0001\",\"a\nb\",-42,1.5,1E20,-2.5E-7,false,null]");
+            L"[\"\\\"\\/\\t\u00e9\\u0001\",\"a\nb\",-42,1.5,1E20,-2.5E-7,"
+            L"0.333333333333333,1E15,0.3,false,null]");
 }
 
 TEST(JsonWrite, CompactAndFormattedOutput) {
@@ -137,7 +141,8 @@ TEST(JsonWrite, ClearOfUnparsedValueLeavesNull) {
 TEST(JsonWrite, MergeObjects) {
   const IJsonObjectPtr target = JsonObjectFromText(L"{o:{y:2}, n:{k:1}, l:[1], s:1}");
   target->Merge(JsonObjectFromText(L"{o:{x:1}, n:5, l:[2], new:{d:1}}"));
-  EXPECT_EQ(target->ToString(), L"{\"o\":{\"y\":2,\"x\":1},\"n\":5,\"l\":[1,2],\"s\":1,\"new\":{\"d\":1}}");
+  EXPECT_EQ(target->ToString(),
+            L"{\"o\":{\"y\":2,\"x\":1},\"n\":5,\"l\":[1,2],\"s\":1,\"new\":{\"d\":1}}");
 }
 
 TEST(JsonWrite, ArraySearch) {
@@ -163,8 +168,11 @@ TEST(JsonWrite, SortSliceJoinReverse) {
   EXPECT_EQ(a->Join(L",", L""), L"c,b,A");
 
   const IJsonArrayPtr four = JsonArrayFromText(L"[1,2,3,4]");
-  struct Case { int start, stop; const wchar_t* items; } cases[] = {
-      {2, -1, L"2,3,4"}, {0, 3, L""}, {-2, 0, L"3,4"}, {2, 9, L"2,3,4"}, {5, 6, L""}, {3, 2, L""}};
+  struct Case {
+    int start, stop;
+    const wchar_t* items;
+  } cases[] = {{2, -1, L"2,3,4"}, {0, 3, L""}, {-2, 0, L"3,4"},
+               {2, 9, L"2,3,4"},  {5, 6, L""}, {3, 2, L""}};
   for (const Case& c : cases)
     EXPECT_EQ(four->Slice(c.start, c.stop)->Join(L",", L""), c.items) << c.start << "," << c.stop;
   EXPECT_EQ(four->Slice(1, 1)->Items(0), four->Items(0));  // shared, not copied
@@ -176,9 +184,9 @@ TEST(JsonWrite, SortSliceJoinReverse) {
 
 TEST(JsonWrite, SortWithCompareFunctionAndKey) {
   const IJsonArrayPtr a = JsonArrayFromText(L"[{k:3},{k:1},{k:2},{k:1}]");
-  a->Sort([](const IJsonValuePtr& x, const IJsonValuePtr& y, const std::wstring& key, bool) {
-    return int(x->AsObject()->GetInteger(key) - y->AsObject()->GetInteger(key));
-  }, L"k", true);
+  a->Sort([](const IJsonValuePtr& x, const IJsonValuePtr& y, const std::wstring& key,
+             bool) { return int(x->AsObject()->GetInteger(key) - y->AsObject()->GetInteger(key)); },
+          L"k", true);
   EXPECT_EQ(a->Join(L",", L"k"), L"1,1,2,3");
 }
 
@@ -206,13 +214,22 @@ TEST(JsonWrite, SaveToStreamWritesFromPositionAndCutsTheRest) {
   JsonMemoryStream stream(std::string(20, 'x'));
   stream.Seek(2);
   EXPECT_EQ(v->SaveToStream(stream), 6u);
-  EXPECT_EQ(stream.Bytes(), std::string("xx[\0" "1\0]\0", 8));
+  EXPECT_EQ(stream.Bytes(), std::string("xx[\0"
+                                        "1\0]\0",
+                                        8));
   EXPECT_EQ(v->GetTextLength(), 3u);
 }
 
 TEST(JsonWrite, LoadFromStreamByByteOrderMark) {
-  struct Case { std::string bytes; bool utf8; const wchar_t* text; } cases[] = {
-      {std::string("\xFF\xFE[\0" "1\0]\0", 8), false, L"[1]"},
+  struct Case {
+    std::string bytes;
+    bool utf8;
+    const wchar_t* text;
+  } cases[] = {
+      {std::string("\xFF\xFE[\0"
+                   "1\0]\0",
+                   8),
+       false, L"[1]"},
       {"\xEF\xBB\xBF[\"\xC3\xA9\"]", false, L"[\"\u00e9\"]"},
       {"[\"\xC3\xA9\"]", true, L"[\"\u00e9\"]"},
       {"{}", false, L"{}"},
@@ -247,4 +264,15 @@ TEST(JsonWrite, ParsedContainersGrowShrinkAndOutliveTheirValues) {
     EXPECT_EQ(o->GetObject(L"x")->GetArray(L"y")->GetInteger(0), 5);
   }
   EXPECT_EQ(kept->AsString(), L"two");
+  // Emptied member by member, a parsed container still takes new members (its list leaves
+  // the block it was read into before that block can go).
+  const IJsonObjectPtr o = JsonObjectFromText(L"{a:1, b:2}");
+  o->Delete(0);
+  o->Delete(0);
+  o->AddInteger(L"c", 3);
+  EXPECT_EQ(o->ToString(), L"{\"c\":3}");
+  const IJsonArrayPtr a = JsonArrayFromText(L"[1]");
+  a->Delete(0);
+  a->AddInteger(2);
+  EXPECT_EQ(a->ToString(), L"[2]");
 }

@@ -18,7 +18,9 @@ std::wstring FilePath(int64_t size, const std::wstring& name, const std::wstring
   return L"/file/" + std::to_wstring(size) + L"/" + name + (query.empty() ? L"" : L"?" + query);
 }
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 FILETIME LastWrite(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -38,11 +40,12 @@ std::vector<std::string> Requests(const std::wstring& name) {
 }
 
 // A state side file as an earlier call would have left it.
-void WriteState(const std::wstring& target, int64_t length, const std::string& modified, const std::string& etag,
-                int64_t downloaded) {
-  WriteFileBytes(target + L".sdc", "[server]\r\nContentLen=" + std::to_string(length) + "\r\nLastModified=" +
-                                       modified + "\r\nETag=" + etag + "\r\n[download]\r\ndownloadedSize=" +
-                                       std::to_string(downloaded) + "\r\n");
+void WriteState(const std::wstring& target, int64_t length, const std::string& modified,
+                const std::string& etag, int64_t downloaded) {
+  WriteFileBytes(target + L".sdc",
+                 "[server]\r\nContentLen=" + std::to_string(length) +
+                     "\r\nLastModified=" + modified + "\r\nETag=" + etag +
+                     "\r\n[download]\r\ndownloadedSize=" + std::to_string(downloaded) + "\r\n");
 }
 
 // The fixture's validators of /file/<size>/<name> (version 1).
@@ -62,7 +65,9 @@ TEST(Download, CompletesThenFindsTargetUpToDate) {
     auto client = DirectClient();
     client->SetResumeBrokenTransfer(true);
     NotifyRecorder first;
-    ASSERT_EQ(client->DownloadFile(url(FilePath(300000, name)), target, first.Event(), nullptr, nullptr), 0)
+    ASSERT_EQ(
+        client->DownloadFile(url(FilePath(300000, name)), target, first.Event(), nullptr, nullptr),
+        0)
         << client->LastError();
     EXPECT_EQ(Md5Hex(ReadFileBytes(target)), ServerMd5(300000, name));
     EXPECT_FALSE(Exists(target + L".tmp"));
@@ -77,7 +82,9 @@ TEST(Download, CompletesThenFindsTargetUpToDate) {
     EXPECT_EQ(done->CountStr, L"292.97KB");
 
     NotifyRecorder second;
-    EXPECT_EQ(client->DownloadFile(url(FilePath(300000, name)), target, second.Event(), nullptr, nullptr), 0);
+    EXPECT_EQ(
+        client->DownloadFile(url(FilePath(300000, name)), target, second.Event(), nullptr, nullptr),
+        0);
     ASSERT_NE(second.Last(http::dsComplete), nullptr);
     EXPECT_EQ(second.Last(http::dsComplete)->NoUpdate, 1);
     EXPECT_EQ(Requests(name), (std::vector<std::string>{"HEAD", "GET", "HEAD"}));
@@ -91,7 +98,9 @@ TEST(Download, ResumesAfterDroppedConnection) {
   const std::wstring target = dir / L"drop.bin";
   auto client = DirectClient();
   client->SetResumeBrokenTransfer(true);
-  ASSERT_EQ(client->DownloadFile(HttpUrl(FilePath(400000, name, L"cut=100000")), target, {}, nullptr, nullptr), 0)
+  ASSERT_EQ(client->DownloadFile(HttpUrl(FilePath(400000, name, L"cut=100000")), target, {},
+                                 nullptr, nullptr),
+            0)
       << client->LastError();
   EXPECT_EQ(Md5Hex(ReadFileBytes(target)), ServerMd5(400000, name));
   EXPECT_EQ(Requests(name), (std::vector<std::string>{"HEAD", "GET", "HEAD", "GET bytes=100000-"}));
@@ -108,7 +117,9 @@ TEST(Download, AbortThenResume) {
   client->SetResumeBrokenTransfer(true);
   client->SetDownloadBufferSize(65536);
   NotifyRecorder stopper;
-  stopper.abortWhen = [](const THttpDownloadInfo& i) { return i.State == http::dsExecuting && i.WorkCount > 0; };
+  stopper.abortWhen = [](const THttpDownloadInfo& i) {
+    return i.State == http::dsExecuting && i.WorkCount > 0;
+  };
   ASSERT_EQ(client->DownloadFile(url, target, stopper.Event(), nullptr, nullptr), 1);
   ASSERT_NE(stopper.Last(http::dsComplete), nullptr);
   EXPECT_EQ(stopper.Last(http::dsComplete)->Result, 1);
@@ -118,12 +129,47 @@ TEST(Download, AbortThenResume) {
   ASSERT_LT(partial, 600000);
 
   NotifyRecorder rest;
-  ASSERT_EQ(client->DownloadFile(url, target, rest.Event(), nullptr, nullptr), 0) << client->LastError();
+  ASSERT_EQ(client->DownloadFile(url, target, rest.Event(), nullptr, nullptr), 0)
+      << client->LastError();
   EXPECT_EQ(Md5Hex(ReadFileBytes(target)), ServerMd5(600000, name));
   EXPECT_EQ(Requests(name).back(), "GET bytes=" + std::to_string(partial) + "-");
   ASSERT_GE(rest.events.size(), 2u);
   EXPECT_EQ(rest.events[1].State, http::dsExecuting);
   EXPECT_EQ(rest.events[1].WorkCount, partial);
+}
+
+// While the body still flows, the state side file already records a durable size (every
+// 4 MiB, at most twice a second: here during the body's pause, with most of it still to come),
+// so a process that is killed mid-transfer can resume; it never records more than was
+// written. Read at the last progress report, when the checkpoint under way has ended and the
+// state file is still there.
+TEST(Download, RecordsDurableProgressDuringTheTransfer) {
+  ScratchDir dir;
+  const std::wstring name = UniqueName(L"durable");
+  const std::wstring target = dir / L"durable.bin";
+  constexpr int64_t kSize = 24 << 20, kPause = 6 << 20;
+  auto client = DirectClient();
+  client->SetResumeBrokenTransfer(true);
+  int64_t recorded = -1, onDisk = -1;
+  NotifyRecorder recorder;
+  recorder.abortWhen = [&](const THttpDownloadInfo& i) {
+    if (i.State == http::dsExecuting && i.WorkCount == kSize) {
+      wchar_t text[32] = {};
+      ::GetPrivateProfileStringW(L"download", L"downloadedSize", L"-1", text, 32,
+                                 (target + L".sdc").c_str());
+      recorded = _wtoi64(text);
+      onDisk = client->GetDownloadFileSize(target);
+    }
+    return false;
+  };
+  ASSERT_EQ(
+      client->DownloadFile(HttpUrl(FilePath(kSize, name, L"pause=" + std::to_wstring(kPause))),
+                           target, recorder.Event(), nullptr, nullptr),
+      0)
+      << client->LastError();
+  EXPECT_GE(recorded, 4 << 20);
+  EXPECT_LE(recorded, onDisk);
+  EXPECT_FALSE(Exists(target + L".sdc"));  // gone once the download is complete
 }
 
 // A partial data side file is continued only when the server's file is provably the same one.
@@ -145,10 +191,13 @@ TEST(Download, PartialFileIsNotResumedIntoAnotherFile) {
     const std::wstring name = UniqueName(L"stale");
     const std::wstring target = dir / (name + L".bin");
     WriteFileBytes(target + L".tmp", std::string(50000, 'x'));
-    WriteState(target, c.recordedLength, c.recordedTime, c.recordedEtag ? c.recordedEtag : Etag(name, size), 50000);
+    WriteState(target, c.recordedLength, c.recordedTime,
+               c.recordedEtag ? c.recordedEtag : Etag(name, size), 50000);
     auto client = DirectClient();
     client->SetResumeBrokenTransfer(true);
-    ASSERT_EQ(client->DownloadFile(HttpUrl(FilePath(size, name, c.query)), target, {}, nullptr, nullptr), 0)
+    ASSERT_EQ(
+        client->DownloadFile(HttpUrl(FilePath(size, name, c.query)), target, {}, nullptr, nullptr),
+        0)
         << client->LastError();
     EXPECT_EQ(Md5Hex(ReadFileBytes(target)), ServerMd5(size, name)) << text::WideToUtf8(c.query);
   }
@@ -189,15 +238,16 @@ TEST(Download, CompleteSideFileGetsServerTime) {
   {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
-    win::UniqueFile tmp(::CreateFileW((target + L".tmp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                      0, nullptr));
+    win::UniqueFile tmp(::CreateFileW((target + L".tmp").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(tmp);
     ::SetFileTime(tmp.get(), nullptr, nullptr, &now);
   }
   WriteState(target, 100000, kModified, Etag(name, 100000), 100000);
 
   NotifyRecorder complete;
-  ASSERT_EQ(client->DownloadFile(url, target, complete.Event(), nullptr, nullptr), 0) << client->LastError();
+  ASSERT_EQ(client->DownloadFile(url, target, complete.Event(), nullptr, nullptr), 0)
+      << client->LastError();
   EXPECT_EQ(complete.Last(http::dsComplete)->NoUpdate, 1);
   const FILETIME stamped = LastWrite(target);
   EXPECT_EQ(::CompareFileTime(&serverTime, &stamped), 0);
@@ -245,9 +295,10 @@ TEST(Download, FailedOrStoppedDownloadKeepsOldTarget) {
     WriteFileBytes(target, "old good file");
     auto client = DirectClient();
     NotifyRecorder recorder;
-    if (c.stop) recorder.abortWhen = [](const THttpDownloadInfo& i) { return i.State == http::dsExecuting; };
-    EXPECT_EQ(client->DownloadFile(HttpUrl(FilePath(50000, name, c.query)), target, recorder.Event(), nullptr,
-                                   nullptr),
+    if (c.stop)
+      recorder.abortWhen = [](const THttpDownloadInfo& i) { return i.State == http::dsExecuting; };
+    EXPECT_EQ(client->DownloadFile(HttpUrl(FilePath(50000, name, c.query)), target,
+                                   recorder.Event(), nullptr, nullptr),
               c.result);
     EXPECT_EQ(ReadFileBytes(target), "old good file");
     if (*c.error) {
@@ -258,7 +309,9 @@ TEST(Download, FailedOrStoppedDownloadKeepsOldTarget) {
   const std::wstring name = UniqueName(L"keep");
   const std::wstring target = dir / L"replaced.bin";
   WriteFileBytes(target, "old good file");
-  ASSERT_EQ(DirectClient()->DownloadFile(HttpUrl(FilePath(50000, name)), target, {}, nullptr, nullptr), 0);
+  ASSERT_EQ(
+      DirectClient()->DownloadFile(HttpUrl(FilePath(50000, name)), target, {}, nullptr, nullptr),
+      0);
   EXPECT_EQ(Md5Hex(ReadFileBytes(target)), ServerMd5(50000, name));
 }
 
@@ -271,7 +324,8 @@ TEST(Download, ErrorsWithoutHandler) {
     const wchar_t* error;
   } cases[] = {
       // 5 GiB announced: as 32 bits it would wrap to 1 GiB and pass the 2000 MiB limit.
-      {FilePath(1000, UniqueName(L"big"), L"headlen=5368709120"), 2097152000, L"超过下载文件大小限制！"},
+      {FilePath(1000, UniqueName(L"big"), L"headlen=5368709120"), 2097152000,
+       L"超过下载文件大小限制！"},
       {FilePath(2000, UniqueName(L"max")), 1000, L"超过下载文件大小限制！"},
       {L"/status/404", 2097152000, L"获取下载包信息失败:[404]Not Found"},
   };
@@ -283,7 +337,8 @@ TEST(Download, ErrorsWithoutHandler) {
     EXPECT_EQ(client->LastError(), c.error) << text::WideToUtf8(c.path);
   }
   auto client = DirectClient();
-  EXPECT_EQ(client->DownloadFile(HttpUrl(L"/status/404"), dir / L"y.bin", {}, nullptr, nullptr), -1);
+  EXPECT_EQ(client->DownloadFile(HttpUrl(L"/status/404"), dir / L"y.bin", {}, nullptr, nullptr),
+            -1);
   EXPECT_EQ(client->LastError(), L"[404]Not Found");
   EXPECT_EQ(client->DownloadFile(HttpUrl(L"/x"), L"", {}, nullptr, nullptr), -1);
   EXPECT_EQ(client->LastError(), L"下载保存路径为空！");
@@ -295,8 +350,8 @@ TEST(Download, ChunkedBodyWithoutLength) {
   const std::wstring name = UniqueName(L"chunked");
   const std::wstring target = dir / L"chunked.bin";
   NotifyRecorder recorder;
-  ASSERT_EQ(DirectClient()->DownloadFile(HttpUrl(FilePath(150000, name, L"chunked=1")), target, recorder.Event(),
-                                         nullptr, nullptr),
+  ASSERT_EQ(DirectClient()->DownloadFile(HttpUrl(FilePath(150000, name, L"chunked=1")), target,
+                                         recorder.Event(), nullptr, nullptr),
             0);
   EXPECT_EQ(Md5Hex(ReadFileBytes(target)), ServerMd5(150000, name));
   EXPECT_EQ(recorder.Last(http::dsComplete)->Count, 0);
@@ -312,9 +367,9 @@ struct TakeOver {
   uint64_t start;
   uint64_t length;
   std::wstring seenFile;
-  static void __stdcall Call(void* data, http::IHttpClient*, std::wstring* url, std::wstring* file, void**,
-                             const wchar_t* method, http::IHttpHeader**, uint64_t* startSize, uint64_t* length,
-                             BYTE* resume, BYTE* handled) {
+  static void __stdcall Call(void* data, http::IHttpClient*, std::wstring* url, std::wstring* file,
+                             void**, const wchar_t* method, http::IHttpHeader**,
+                             uint64_t* startSize, uint64_t* length, BYTE* resume, BYTE* handled) {
     auto* self = static_cast<TakeOver*>(data);
     self->seenFile = *file + L"|" + method;
     *url = self->path;
@@ -331,7 +386,9 @@ TEST(Download, ResumeHandlerDecides) {
   ScratchDir dir;
   const std::wstring name = UniqueName(L"handled");
   const std::wstring target = dir / L"handled.bin";
-  ASSERT_EQ(DirectClient()->DownloadFile(HttpUrl(FilePath(100000, name)), target, {}, nullptr, nullptr), 0);
+  ASSERT_EQ(
+      DirectClient()->DownloadFile(HttpUrl(FilePath(100000, name)), target, {}, nullptr, nullptr),
+      0);
   const std::string whole = ReadFileBytes(target);
   ::DeleteFileW(target.c_str());
   WriteFileBytes(target + L".tmp", std::string(30000, 'x'));  // trusted as the handler says
@@ -341,7 +398,9 @@ TEST(Download, ResumeHandlerDecides) {
   client->SetResumeBrokenTransfer(true);
   client->SetOnResumeBrokenTransfer({&TakeOver::Call, &handler});
   // The URL names another file: the handler points the request at the right one.
-  ASSERT_EQ(client->DownloadFile(HttpUrl(FilePath(5, UniqueName(L"other"))), target, {}, nullptr, nullptr), 0)
+  ASSERT_EQ(client->DownloadFile(HttpUrl(FilePath(5, UniqueName(L"other"))), target, {}, nullptr,
+                                 nullptr),
+            0)
       << client->LastError();
   EXPECT_EQ(handler.seenFile, target + L"|GET");
   EXPECT_EQ(Requests(name).back(), "GET bytes=30000-");

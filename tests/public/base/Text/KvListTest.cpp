@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "Text/KvList.h"
 
 TEST(KvList, EncodeAndDecodeEscapeOnlyEqualsAndSemicolon) {
@@ -9,6 +11,23 @@ TEST(KvList, EncodeAndDecodeEscapeOnlyEqualsAndSemicolon) {
   EXPECT_EQ(DecodeKvValue("1&LIM%2"), "1&LIM%2");
   EXPECT_EQ(DecodeKvValueW(L"1&LIM%2&Eq%3"), L"1;2=3");
   EXPECT_EQ(EncodeKvValueW(L"x=y;"), L"x&eq%y&lim%");
+  // Every escape of a kind is replaced, not only the first; an escape may end the text.
+  struct Case {
+    const wchar_t* plain;
+    const wchar_t* encoded;
+  } cases[] = {
+      {L"a=b=c", L"a&eq%b&eq%c"},
+      {L";;x;", L"&lim%&lim%x&lim%"},
+      {L"k=v;w=", L"k&eq%v&lim%w&eq%"},
+  };
+  for (const auto& c : cases) {
+    const std::string narrow(c.plain, c.plain + std::wcslen(c.plain));
+    const std::string encoded(c.encoded, c.encoded + std::wcslen(c.encoded));
+    EXPECT_EQ(EncodeKvValue(narrow), encoded);
+    EXPECT_EQ(DecodeKvValue(encoded), narrow);
+    EXPECT_EQ(EncodeKvValueW(c.plain), c.encoded);
+    EXPECT_EQ(DecodeKvValueW(c.encoded), c.plain);
+  }
 }
 
 TEST(KvList, SetKvValueRebuildsOrAppends) {
@@ -35,17 +54,19 @@ TEST(KvList, GetKvValueTakesFirstNonEmptyMatch) {
   EXPECT_EQ(GetKvValue("url=x?a&eq%1;Mode=2;", "mode"), "2");
   EXPECT_EQ(GetKvValue("url=x?a&eq%1;Mode=2;", "url"), "x?a=1");
   EXPECT_EQ(GetKvValue("a=;A=5;", "a"), "5");
+  EXPECT_EQ(GetKvValue("a=1;A=2", "a"), "1");  // the first non-empty match, not the last
   EXPECT_EQ(GetKvValue("a=1;b=2", "b"), "2");  // the last item needs no ";"
   EXPECT_EQ(GetKvValue("a=1;b=2", "c"), "");
   EXPECT_EQ(GetKvValue("noequals;b=1", "noequals"), "");  // an item without "=" never matches
-  EXPECT_EQ(GetKvValue("k=a=b;", "k"), "a=b");    // the value runs past a second "="
+  EXPECT_EQ(GetKvValue("k=a=b;", "k"), "a=b");            // the value runs past a second "="
 }
 
 TEST(KvList, GetKvValueWSearchesTheTrimmedText) {
   EXPECT_EQ(GetKvValueW(L" a=1;b=2 ", L"B"), L"2");
+  EXPECT_EQ(GetKvValueW(L"Mode=2", L"mode"), L"2");  // the list's names fold too
   EXPECT_EQ(GetKvValueW(L"a=1&LIM%2", L"a"), L"1;2");
   EXPECT_EQ(GetKvValueW(L"xa=1;a=2", L"a"), L"2");  // only whole names match
-  EXPECT_EQ(GetKvValueW(L"a=;a=2", L"a"), L"");      // the first occurrence wins
+  EXPECT_EQ(GetKvValueW(L"a=;a=2", L"a"), L"");     // the first occurrence wins
   EXPECT_EQ(GetKvValueW(L"a=1", L"c"), L"");
 }
 
@@ -54,6 +75,12 @@ TEST(KvList, GetKvValueWSearchesTheTrimmedText) {
 TEST(KvList, NameMatchingDoesNotFoldTrailBytesOfDoubleByteCharacters) {
   EXPECT_FALSE(Cp936NameEqualsNoCase("\x81\x41", "\x81\x61"));
   EXPECT_TRUE(Cp936NameEqualsNoCase("Ab\x81\x41", "aB\x81\x41"));
+  EXPECT_TRUE(
+      Cp936NameEqualsNoCase("\x81\x41"
+                            "Ab",
+                            "\x81\x41"
+                            "aB"));                             // folding resumes after it
+  EXPECT_FALSE(Cp936NameEqualsNoCase("\xFE\x41", "\xFE\x61"));  // 0xFE is a lead byte too
   EXPECT_EQ(GetKvValue("\x81\x61=lower;\x81\x41=upper;", "\x81\x41"), "upper");
   EXPECT_EQ(SetKvValue("\x81\x61=1;", "\x81\x41", "2"), "\x81\x61=1;\x81\x41=2");
 }

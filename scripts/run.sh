@@ -10,7 +10,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
+# A Chinese font, so that the pages' Chinese texts are drawn (the tests compare texts, not glyphs).
+bash scripts/setup.sh fonts-wqy-microhei
 cmake -S "$root" -B "$root/build/win32" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 cmake --build build/win32 --target velmont_sample screen_capture

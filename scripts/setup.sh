@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need. Idempotent: only
-# missing packages are installed; works as root or through sudo.
+# Installs every Debian package the build and the tests need, and the extra packages named as
+# arguments (the demo's font). Idempotent: only missing packages are installed; works as root or
+# through sudo.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,7 @@ PACKAGES=(
   wine wine32:i386 wine64 xvfb xauth
   cmake ninja-build googletest nlohmann-json3-dev duktape-dev locales python3
   clang-14 libclang-rt-14-dev libssl-dev openssl zlib1g-dev
+  "$@"
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi

@@ -41,7 +41,9 @@ else()
     add_link_options(-fsanitize=address,undefined)
   endif()
   set(CORVANE_FUZZ OFF)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Not in the benchmark build (sanitizers off): the coverage counters would slow the project's
+  # code and not the baselines it is measured against.
+  if(CORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(CORVANE_FUZZ ON)
     # Coverage instrumentation for every unit of the host build: a fuzz target then sees the
     # edges of the libraries it links, not only those of its own file, and its mutations follow

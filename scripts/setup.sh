@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev
-  wine wine32:i386 wine64 xvfb xauth
+  wine wine32:i386 wine64 libgnutls30:i386 xvfb xauth
   cmake ninja-build googletest nlohmann-json3-dev duktape-dev locales python3
   clang-14 libclang-rt-14-dev libssl-dev openssl zlib1g-dev
   "$@"

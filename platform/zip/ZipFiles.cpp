@@ -58,23 +58,14 @@ class FileWriterImpl : public FileWriter {
   win::UniqueFile file_;
 };
 
-std::wstring FullPath(const std::wstring& path) {
-  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return L"";
-  std::wstring out(n, L'\0');
-  n = GetFullPathNameW(path.c_str(), n, out.data(), nullptr);
-  out.resize(n);
-  return out;
-}
-
 class WinFolderSink : public FolderSink {
  public:
-  explicit WinFolderSink(const std::wstring& folder) : root_(FullPath(folder)) {
+  explicit WinFolderSink(const std::wstring& folder) : root_(win::FullPathName(folder)) {
     if (!root_.empty() && root_.back() != L'\\') root_ += L'\\';
   }
   bool ResolvesInside(const std::wstring& relative) override {
     if (root_.empty()) return false;
-    const std::wstring full = FullPath(root_ + relative);
+    const std::wstring full = win::FullPathName(root_ + relative);
     if (full.size() <= root_.size() ||
         CompareStringOrdinal(full.c_str(), int(root_.size()), root_.c_str(), int(root_.size()),
                              TRUE) != CSTR_EQUAL)

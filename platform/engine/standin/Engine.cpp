@@ -136,12 +136,7 @@ void Engine::PostUi(std::function<void()> task) {
 }
 
 void Engine::CreateWakeWindow() {
-  WNDCLASSEXW wc{};
-  wc.lpfnWndProc = &Engine::WakeWndProc;
-  wc.lpszClassName = kWakeClass;
-  win::WindowClasses::Instance().Register(wc);
-  HWND w = CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           win::ThisModuleInstance(), nullptr);
+  HWND w = win::CreateHiddenWindow(kWakeClass, &Engine::WakeWndProc, 0, HWND_MESSAGE, nullptr);
   std::lock_guard lock(m_);
   wakeWindow_ = w;
   wakePending_ = false;

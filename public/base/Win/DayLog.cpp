@@ -91,8 +91,10 @@ std::shared_ptr<FileLock> FileLockOf(const std::wstring& path) {
 }  // namespace
 
 std::wstring GetModuleDir() {
-  return win::FolderOf(
+  // Looked up once: a loaded module does not move, and the day log asks for every line.
+  static const std::wstring dir = win::FolderOf(
       win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
+  return dir;
 }
 
 std::wstring DayLogFolder() { return GetModuleDir() + L"Temp"; }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 
 namespace win {
@@ -32,20 +33,26 @@ bool CreateFolderTree(const std::wstring& folder) {
 
 bool CopyFolderTree(const std::wstring& from, const std::wstring& to) {
   if (!CreateFolderTree(to)) return false;
-  WIN32_FIND_DATAW data;
-  UniqueFind find(::FindFirstFileW((from + L"*").c_str(), &data));
-  if (!find) return true;
   bool all = true;
-  do {
+  ForEachEntry(from, [&](const WIN32_FIND_DATAW& data) {
     const std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (IsFolderEntry(data)) {
       all = CopyFolderTree(from + name + L"\\", to + name + L"\\") && all;
     } else {
       all = ::CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE) != FALSE && all;
     }
-  } while (::FindNextFileW(find.get(), &data));
+  });
   return all;
+}
+
+std::wstring FullPathName(const std::wstring& path) {
+  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD n = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return {};
+  full.resize(n);
+  return full;
 }
 
 }  // namespace win

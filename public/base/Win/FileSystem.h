@@ -11,5 +11,8 @@ bool CreateFolderTree(const std::wstring& folder);
 // Copies the folder's files and sub-folders into `to` (both with a trailing backslash),
 // replacing files of the same name; false when a file could not be copied.
 bool CopyFolderTree(const std::wstring& from, const std::wstring& to);
+// The absolute form of a path ("." and ".." resolved, relative to the working folder); "" when
+// the system cannot make one.
+std::wstring FullPathName(const std::wstring& path);
 
 }  // namespace win

@@ -2,16 +2,12 @@
 
 #include "Text/KvList.h"
 #include "Text/Utf.h"
+#include "rules/ValueText.h"
 
 namespace bridge {
 namespace {
 
-std::wstring Trim(const std::wstring& s) {
-  const size_t b = s.find_first_not_of(L" \t\r\n");
-  if (b == std::wstring::npos) return {};
-  const size_t e = s.find_last_not_of(L" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
+using valtext::Trim;
 
 bool BeginsExactly(const std::wstring& url, const std::wstring& prefix) {
   return url.compare(0, prefix.size(), prefix) == 0;

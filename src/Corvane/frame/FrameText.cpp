@@ -4,6 +4,7 @@
 
 #include "Text/Utf.h"
 #include "native/ScriptText.h"
+#include "rules/ValueText.h"
 
 namespace frame {
 namespace {
@@ -14,13 +15,9 @@ constexpr wchar_t kCloudDiskHost[] = L"pan.tamberk.net";
 constexpr wchar_t kListedTypes[] = L".png.jpg.jpeg.bmp.doc.docx.xls.xlsx.txt.zip.rar.ini.";
 constexpr wchar_t kOfflineMarker[] = L"#KQ_OffLinePage=";
 
-std::wstring Lower(std::wstring s) { return LowerCase(std::move(s)); }
+using valtext::Trim;
 
-std::wstring Trim(const std::wstring& s) {
-  const size_t b = s.find_first_not_of(L" \t\r\n");
-  if (b == std::wstring::npos) return {};
-  return s.substr(b, s.find_last_not_of(L" \t\r\n") - b + 1);
-}
+std::wstring Lower(std::wstring_view s) { return valtext::LowerText(s); }
 
 bool Contains(const std::wstring& s, const std::wstring& what) {
   return s.find(what) != std::wstring::npos;
@@ -72,10 +69,7 @@ SourceVerdict CheckPageSource(const std::wstring& source) {
   return Contains(source, L"<body></body>") ? SourceVerdict::LoadFailed : SourceVerdict::None;
 }
 
-std::wstring LowerCase(std::wstring text) {
-  for (auto& c : text) c = text::WideLower(c);
-  return text;
-}
+std::wstring LowerCase(std::wstring text) { return valtext::LowerText(text); }
 
 bool IsMainScriptUrl(const std::wstring& url) { return Contains(Lower(url), L"mainscript.pas"); }
 

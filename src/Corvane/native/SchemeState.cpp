@@ -32,7 +32,7 @@ std::wstring WithBackslash(std::wstring folder) {
 
 }  // namespace
 
-std::wstring LibraryFolder() { return WithBackslash(GetModuleDir()); }
+std::wstring LibraryFolder() { return GetModuleDir(); }  // ends with a separator
 
 void SetRootPathProvider(RootPathProvider provider) {
   std::lock_guard guard(S().lock);

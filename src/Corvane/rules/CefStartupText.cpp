@@ -2,14 +2,11 @@
 
 #include <cwchar>
 
+#include "rules/ValueText.h"
+
 namespace {
 
-std::wstring Trim(const std::wstring& s) {
-  const wchar_t* ws = L" \t\r\n";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::wstring::npos) return L"";
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
+using valtext::Trim;
 
 // A whole decimal integer (optional sign), as the framework's integer conversion reads it.
 std::optional<long> ToInt(const std::wstring& s) {
@@ -28,10 +25,12 @@ std::wstring ChooseCefLocale(unsigned languageId, const std::wstring& languageNa
   return L"";
 }
 
-std::wstring FindCefLibOnDrive(wchar_t drive, const std::function<bool(const std::wstring&)>& exists) {
+std::wstring FindCefLibOnDrive(wchar_t drive,
+                               const std::function<bool(const std::wstring&)>& exists) {
   const std::wstring root = std::wstring(1, drive) + L":\\Tamberk\\";
   const std::wstring candidates[] = {root + L"CommonFiles\\CefLib\\3.1650\\libcef.dll",
-                                     root + L"CommonFiles\\CefLib\\libcef.dll", root + L"CefLib\\libcef.dll"};
+                                     root + L"CommonFiles\\CefLib\\libcef.dll",
+                                     root + L"CefLib\\libcef.dll"};
   for (auto& c : candidates)
     if (exists(c)) return c;
   return candidates[2];
@@ -39,16 +38,17 @@ std::wstring FindCefLibOnDrive(wchar_t drive, const std::function<bool(const std
 
 std::wstring FindCefLibrary(const std::wstring& programFolder, wchar_t systemDrive,
                             const std::function<bool(const std::wstring&)>& exists) {
-  const std::wstring candidates[] = {programFolder + L"CefLib\\libcef.dll", programFolder + L"libcef.dll",
-                                     FindCefLibOnDrive(systemDrive, exists), FindCefLibOnDrive(L'C', exists)};
+  const std::wstring candidates[] = {
+      programFolder + L"CefLib\\libcef.dll", programFolder + L"libcef.dll",
+      FindCefLibOnDrive(systemDrive, exists), FindCefLibOnDrive(L'C', exists)};
   for (auto& c : candidates)
     if (exists(c)) return c;
   return L"";
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> CefStartupSwitches(bool singleProcess,
-                                                                      const std::optional<std::wstring>& disableGpuIni,
-                                                                      const std::wstring& proxyServer) {
+std::vector<std::pair<std::wstring, std::wstring>> CefStartupSwitches(
+    bool singleProcess, const std::optional<std::wstring>& disableGpuIni,
+    const std::wstring& proxyServer) {
   std::vector<std::pair<std::wstring, std::wstring>> out;
   // Read as an integer with the default 1: a missing file or key, or a value that is not a
   // number, counts as 1.

@@ -59,7 +59,9 @@ std::optional<bool> ParseBoolT(std::basic_string_view<Char> s) {
 std::optional<std::int32_t> ParseInt(std::string_view t) { return ParseIntT(t); }
 std::optional<std::int32_t> ParseInt(std::wstring_view t) { return ParseIntT(t); }
 std::int32_t StrToIntDef(std::string_view t, std::int32_t def) { return ParseInt(t).value_or(def); }
-std::int32_t StrToIntDef(std::wstring_view t, std::int32_t def) { return ParseInt(t).value_or(def); }
+std::int32_t StrToIntDef(std::wstring_view t, std::int32_t def) {
+  return ParseInt(t).value_or(def);
+}
 std::optional<bool> ParseBool(std::string_view t) { return ParseBoolT(t); }
 std::optional<bool> ParseBool(std::wstring_view t) { return ParseBoolT(t); }
 bool StrToBoolDef(std::string_view t, bool def) { return ParseBool(t).value_or(def); }
@@ -107,6 +109,13 @@ std::wstring LowerText(std::wstring_view t) {
   std::wstring out(t);
   for (wchar_t& c : out) c = text::WideLower(c);
   return out;
+}
+
+std::wstring Trim(std::wstring_view s) {
+  constexpr std::wstring_view kBlanks = L" \t\r\n";
+  const size_t b = s.find_first_not_of(kBlanks);
+  if (b == std::wstring_view::npos) return {};
+  return std::wstring(s.substr(b, s.find_last_not_of(kBlanks) - b + 1));
 }
 
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from) {

@@ -29,6 +29,8 @@ std::string FloatToText(double value);
 // Case folding of names of keys, sections and macros (simple letter case mapping, as
 // text::WideEqualsNoCase compares them).
 std::wstring LowerText(std::wstring_view s);
+// Without leading and trailing blanks, tabs and line ends.
+std::wstring Trim(std::wstring_view s);
 // Position of `needle` in `haystack` from `from` on, compared without regard to case.
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle,
                        std::size_t from = 0);

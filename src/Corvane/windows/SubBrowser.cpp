@@ -103,7 +103,7 @@ void TfrmSubBrowser::OnShow() {
 }
 
 void TfrmSubBrowser::ShowDebugButtons() {
-  if (!frame_ || !pnlHead || !frame_->IsDebugEnable() || btnDebug) return;
+  if (btnDebug || !frame_ || !pnlHead || !frame_->IsDebugEnable()) return;
   constexpr int kWidth = 36, kHeight = 18, kTop = 3;
   auto button = [this](const wchar_t* text, int left) {
     auto b = std::make_unique<forms::TFlatButton>(pnlHead->Handle());

@@ -259,10 +259,7 @@ ActionResult TAccountSvr::TaxCalendarURL(TCallerContext*) { return host_.TaxCale
 
 ActionResult TAccountSvr::EncUrl(TCallerContext* context) {
   try {
-    const std::string plain = win::WideToAnsi(context ? context->ArgText(0) : L"");
-    const std::string cipher =
-        crypto::Base64EncodeString(crypto::DesEncryptString(plain, crypto::keys::kUrlDesKey));
-    return Ansi2W(logic::UrlEscape(text::Utf8ToWide(cipher), false));
+    return Ansi2W(EncryptUrlParam(context ? context->ArgText(0) : L""));
   } catch (const std::exception&) {
     return std::wstring();
   }

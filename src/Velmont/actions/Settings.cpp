@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include "crypto/Base64.h"
+#include "crypto/DesString.h"
+#include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
+#include "logic/UrlRules.h"
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
 
 namespace velmont::actions {
@@ -21,6 +26,12 @@ bool PutSetting(const char* config, const char* section, const char* key,
 std::wstring ReadProductKey(ActionHost& host, const char* config, const char* section) {
   const std::wstring cipher = Setting(config, section, "ProductKey");
   return cipher.empty() ? std::wstring() : host.DecryptString(cipher);
+}
+
+std::string EncryptUrlParam(const std::wstring& text) {
+  const std::string cipher = crypto::Base64EncodeString(
+      crypto::DesEncryptString(win::WideToAnsi(text), crypto::keys::kUrlDesKey));
+  return logic::UrlEscape(text::Utf8ToWide(cipher), false);
 }
 
 std::string MillisecondsSince1970Local() {

@@ -19,6 +19,9 @@ bool PutSetting(const char* config, const char* section, const char* key,
 // "DyncConfig"/"MsgCenter".
 std::wstring ReadProductKey(ActionHost& host, const char* config, const char* section);
 
+// A text as a URL parameter: DES with the URL key, Base64, then URL-escaped (ANSI).
+std::string EncryptUrlParam(const std::wstring& text);
+
 // Milliseconds between 1970-01-01 00:00:00 and the local time now, as decimal text.
 std::string MillisecondsSince1970Local();
 

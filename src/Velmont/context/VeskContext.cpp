@@ -148,17 +148,12 @@ std::wstring TVeskContext::EncryptString(const std::wstring& plain) {
                                                   crypto::kAesPadLength, crypto::kAes128));
 }
 
-std::string TVeskContext::EncryptUrlParam(const std::wstring& text) {
-  const std::string cipher = crypto::Base64EncodeString(
-      crypto::DesEncryptString(win::WideToAnsi(text), crypto::keys::kUrlDesKey));
-  return logic::UrlEscape(text::Utf8ToWide(cipher), false);
-}
-
 std::wstring TVeskContext::GetTaxCalendarURL() {
   const std::wstring area = win::AnsiToWide(CallActionFun("app.areaCode", {}));
   const std::wstring host =
       actions::Setting("DyncConfig", "DyncParams", "TaxCalendarHost", kDefaultTaxCalendarHost);
-  return host + win::AnsiToWide(EncryptUrlParam(logic::BuildTaxCalendarJson(L"008", area)));
+  return host +
+         win::AnsiToWide(actions::EncryptUrlParam(logic::BuildTaxCalendarJson(L"008", area)));
 }
 
 std::string TVeskContext::AppKeyJson() {

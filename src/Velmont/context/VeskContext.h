@@ -98,7 +98,6 @@ class TVeskContext : public actions::ActionHost {
   // The app-key JSON of the synchronous page call "appKey".
   std::string AppKeyJson();
   // The URL routines of the tax calendar.
-  std::string EncryptUrlParam(const std::wstring& text);
   std::wstring GetTaxCalendarURL();
   std::wstring EncryptString(const std::wstring& plain);
 

@@ -254,7 +254,6 @@ std::wstring TKWBExtInterface::GetKwbMirrorPath() {
       mirror += guangdong ? L"Apps\\ZQPORTALGD_USB\\" : L"Apps\\ZQPORTAL3.0_USB\\";
     }
   }
-  if (mirror.empty()) mirror = FixedMirror(cpbm, zone, mainApp);
   return mirror;
 }
 

@@ -27,12 +27,14 @@ LogState& State() {
 }
 
 // Appends the bytes to the file, creating it when missing; failures are swallowed.
-void Append(const std::wstring& path, const std::string& bytes) {
+// False when the file's folder is missing.
+bool Append(const std::wstring& path, const std::string& bytes) {
   win::UniqueFile file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
+  if (!file) return ::GetLastError() != ERROR_PATH_NOT_FOUND;
   DWORD written = 0;
   ::WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  return true;
 }
 
 std::wstring Two(int v) {
@@ -78,8 +80,12 @@ void Emit(bool trace, std::wstring_view message, MakeLine&& makeLine) {
   if (path.empty()) return;
   SYSTEMTIME t;
   ::GetLocalTime(&t);
-  if (!trace) ForceDirs(path.substr(0, path.find_last_of(L'\\')));
-  Append(path, win::WideToAnsi(makeLine(t) + std::wstring(message) + L"\r\n"));
+  const std::string line = win::WideToAnsi(makeLine(t) + std::wstring(message) + L"\r\n");
+  // The log's folder is made when a line finds it missing, not checked for every line.
+  if (!Append(path, line) && !trace) {
+    ForceDirs(path.substr(0, path.find_last_of(L'\\')));
+    Append(path, line);
+  }
 }
 
 }  // namespace

@@ -4,16 +4,13 @@
 
 #include "Win/Ansi.h"
 #include "Win/FileText.h"
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 #include "util/DaemonLog.h"
 #include "util/Folders.h"
 
 namespace wardmill {
 namespace {
-
-bool IsDots(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
@@ -34,19 +31,9 @@ bool MaskMatches(const wchar_t* name, const wchar_t* mask) {
   return MaskMatches(name + 1, mask + 1);
 }
 
-template <typename F>
-void ForEachEntry(const std::wstring& folder, F&& f) {
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((WithTrailingBackslash(folder) + L"*").c_str(), &data));
-  if (!find) return;
-  do {
-    if (!IsDots(data.cFileName)) f(data);
-  } while (::FindNextFileW(find.get(), &data));
-}
-
 void DeleteTreeReporting(const std::wstring& folder) {
   const std::wstring base = WithTrailingBackslash(folder);
-  ForEachEntry(base, [&](const WIN32_FIND_DATAW& data) {
+  win::ForEachEntry(base, [&](const WIN32_FIND_DATAW& data) {
     const std::wstring path = base + data.cFileName;
     const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     if (isFolder && !IsLink(data.dwFileAttributes)) {
@@ -76,7 +63,7 @@ void ListFiles(const std::wstring& folder, std::vector<std::wstring>& list,
                const std::wstring& mask) {
   const std::wstring base = WithTrailingBackslash(folder);
   std::vector<std::wstring> subfolders;
-  ForEachEntry(base, [&](const WIN32_FIND_DATAW& data) {
+  win::ForEachEntry(base, [&](const WIN32_FIND_DATAW& data) {
     if (IsLink(data.dwFileAttributes)) return;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       subfolders.push_back(base + data.cFileName);

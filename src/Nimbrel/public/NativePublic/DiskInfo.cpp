@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Win/Ansi.h"
+#include "Win/FileSystem.h"
 #include "Win/Handle.h"
 
 namespace {
@@ -32,12 +33,8 @@ int64_t GetFileSizeByName(const std::string& fileName) {
 }
 
 int64_t GetFileSizeByName(const std::wstring& fileName) {
-  const DWORD size = ::GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return -1;
-  std::wstring full(size, L'\0');
-  const DWORD n = ::GetFullPathNameW(fileName.c_str(), size, full.data(), nullptr);
-  if (n == 0 || n >= size) return -1;
-  full.resize(n);
+  const std::wstring full = win::FullPathName(fileName);
+  if (full.empty()) return -1;
   WIN32_FIND_DATAW data;
   win::UniqueFind find(::FindFirstFileW(full.c_str(), &data));
   if (!find) return -1;

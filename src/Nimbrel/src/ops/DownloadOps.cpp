@@ -89,13 +89,8 @@ DownloadJob* JobOf(IBackgroundWorker* worker) {
 }
 
 std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD n = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (n == 0 || n >= size) return path;
-  full.resize(n);
-  return full;
+  std::wstring full = win::FullPathName(path);
+  return full.empty() ? path : full;
 }
 
 std::wstring ResolvedDownloadFile(std::wstring file) {

@@ -29,12 +29,8 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // The absolute form of a path ("." and ".." resolved) with exactly one trailing backslash.
 std::wstring FullFolderPath(const std::wstring& path) {
-  const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD n = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (n == 0 || n >= size) return {};
-  full.resize(n);
+  std::wstring full = win::FullPathName(path);
+  if (full.empty()) return {};
   while (!full.empty() && IsSeparator(full.back())) full.pop_back();
   return full + L'\\';
 }

@@ -29,7 +29,6 @@ void WriteTraceLog(std::wstring_view text) {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     const std::wstring file = TraceLogFile(win::ModulePath(nullptr), now);
-    win::CreateFolderTree(win::FolderOf(file));
     wchar_t stamp[32];
     swprintf(stamp, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay,
              now.wHour, now.wMinute, now.wSecond);
@@ -38,7 +37,12 @@ void WriteTraceLog(std::wstring_view text) {
     line += L"】";
     line += text;
     line += L"\r\n";
-    const DWORD error = AppendLogBytes(file, win::WideToAnsi(line));
+    const std::string bytes = win::WideToAnsi(line);
+    DWORD error = AppendLogBytes(file, bytes);
+    if (error == ERROR_PATH_NOT_FOUND) {  // its folder went away while the program ran
+      win::CreateFolderTree(win::FolderOf(file));
+      error = AppendLogBytes(file, bytes);
+    }
     if (error != ERROR_SUCCESS) {
       ::OutputDebugStringW((L"[_NativeTrace]error " + std::to_wstring(error)).c_str());
     }

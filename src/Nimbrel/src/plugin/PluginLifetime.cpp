@@ -8,7 +8,6 @@
 #include "SystemInfo.h"
 #include "WebCallRegistry.h"
 #include "ops/NativeMethod.h"
-#include "workers/HiddenWindow.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::plugin {
@@ -68,7 +67,6 @@ void TearDown(bool underLoaderLock) {
     ReleaseWebCallRegistry();
     gClassesRegistered = false;
   }
-  workers::UnregisterHiddenWindowClass();
   // COM is left only by the thread that entered it.
   if (gApartment && ::GetCurrentThreadId() == gLoadingThread)
     gApartment.reset();

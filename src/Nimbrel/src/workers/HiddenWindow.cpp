@@ -1,16 +1,12 @@
 #include "HiddenWindow.h"
 
 #include "Win/BoundaryGuard.h"
-#include "Win/ModulePath.h"
+#include "Win/WindowClasses.h"
 
 namespace nimbrel::workers {
 namespace {
 
 constexpr wchar_t kClassName[] = L"NimbrelHiddenWindow";
-
-HINSTANCE ThisModule() {
-  return win::ModuleOfAddress(reinterpret_cast<const void*>(&CreateHiddenWindow));
-}
 
 // Window procedure of every hidden window: a boundary, since the system's message dispatch
 // calls it.
@@ -27,22 +23,9 @@ LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool RegisterClassOnce() {
-  WNDCLASSW existing;
-  if (::GetClassInfoW(ThisModule(), kClassName, &existing)) return true;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &HiddenWindowProc;
-  wc.hInstance = ThisModule();
-  wc.lpszClassName = kClassName;
-  return ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
+// The class is registered on this module's instance and goes when the module unloads.
 HWND MakeWindow(HiddenWindowHandler* handler, HWND parent) {
-  if (!RegisterClassOnce()) return nullptr;
-  HWND window = ::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, parent,
-                                  nullptr, ThisModule(), nullptr);
-  if (window) ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
-  return window;
+  return win::CreateHiddenWindow(kClassName, &HiddenWindowProc, WS_POPUP, parent, handler);
 }
 
 }  // namespace
@@ -58,7 +41,5 @@ void DestroyHiddenWindow(HWND window) {
   ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   ::DestroyWindow(window);
 }
-
-void UnregisterHiddenWindowClass() { ::UnregisterClassW(kClassName, ThisModule()); }
 
 }  // namespace nimbrel::workers

@@ -28,7 +28,5 @@ HWND CreateMessageOnlyWindow(HiddenWindowHandler* handler);
 // Forgets the handler first, so that messages during destruction reach no half-gone object.
 // Only on the thread that created the window.
 void DestroyHiddenWindow(HWND window);
-// Unregisters the window class (the plug-in is being unloaded: no window of it is left).
-void UnregisterHiddenWindowClass();
 
 }  // namespace nimbrel::workers

@@ -1,5 +1,7 @@
 #include "servicefolder/UpdateFilesMgr.h"
 
+#include <set>
+
 #include <windows.h>
 
 #include "Win/Ansi.h"
@@ -51,11 +53,13 @@ bool UpdateFilesMgr::InitMD5DiffFiles() {
   replace_.clear();
   replaceKeys_.clear();
   const std::wstring from = sourceDir_ + L"\\ZQEnvUpdate";
+  const std::wstring fromKey = UpperText(from);
+  std::set<std::wstring> knownFolders;  // found or made, asked about once
   std::wstring name, dest;
   try {
     for (const auto& file : fileList_) {
       name = file;
-      const size_t at = UpperText(file).find(UpperText(from));
+      const size_t at = UpperText(file).find(fromKey);
       dest = at == std::wstring::npos
                  ? file
                  : file.substr(0, at) + targetDir_ + file.substr(at + from.size());
@@ -65,7 +69,8 @@ bool UpdateFilesMgr::InitMD5DiffFiles() {
       }
       if (kept && win::FileExists(dest)) continue;
       const std::wstring folder = dest.substr(0, dest.find_last_of(L'\\'));
-      if (!win::FolderExists(folder)) files_.CreateFolder(folder);
+      if (knownFolders.insert(folder).second && !win::FolderExists(folder))
+        files_.CreateFolder(folder);
       if (replaceKeys_.insert(UpperText(dest)).second) replace_.emplace_back(dest, file);
     }
   } catch (const std::exception&) {

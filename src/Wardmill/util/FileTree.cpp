@@ -99,15 +99,22 @@ std::vector<std::wstring> CopyTree(const std::wstring& source, const std::wstrin
   ForceDirs(to);
   std::vector<std::wstring> files, failed;
   ListFiles(from, files);
+  // ListFiles gives a folder's files together: its target folder is made once for all of them.
+  std::wstring madeFolder;
   for (const auto& file : files) {
     bool skipped = false;
     for (const auto& s : skip) skipped = skipped || win::WideEqualsNoCase(s, file);
     if (skipped) continue;
     const std::wstring dest = to + file.substr(from.size());
     const std::wstring destFolder = dest.substr(0, dest.find_last_of(L'\\'));
-    if (!ForceDirs(destFolder) || !::CopyFileW(file.c_str(), dest.c_str(), FALSE)) {
-      failed.push_back(file);
+    if (destFolder != madeFolder) {
+      if (!ForceDirs(destFolder)) {
+        failed.push_back(file);
+        continue;
+      }
+      madeFolder = destFolder;
     }
+    if (!::CopyFileW(file.c_str(), dest.c_str(), FALSE)) failed.push_back(file);
   }
   return failed;
 }

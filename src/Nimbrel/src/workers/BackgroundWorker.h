@@ -115,8 +115,9 @@ void ShutDownBusyWorkers(bool underLoaderLock);
 // The thread that owns the hidden windows (the factory's creator thread).
 DWORD MainThreadId();
 // Creates a hidden window on the main thread (sending to the window creator from other threads);
-// destroys one the same way.
-HWND CreateMainThreadWindow(HiddenWindowHandler* handler);
+// destroys one the same way. A message-only window for one that only its own code sends to: it
+// gets no broadcasts, and under Wine it costs no window on the display.
+HWND CreateMainThreadWindow(HiddenWindowHandler* handler, bool messageOnly = false);
 void DestroyMainThreadWindow(HWND window);
 
 // Format("【%s】...") helper for the unit's messages.

@@ -23,10 +23,11 @@ class WindowCreator final : HiddenWindowHandler {
   HWND Handle() const { return window_; }
 
  private:
-  LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM, bool& handled) override {
+  LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
     if (message == kMsgCreateWindow) {
       handled = true;
-      return LRESULT(CreateHiddenWindow(reinterpret_cast<HiddenWindowHandler*>(wParam)));
+      auto* handler = reinterpret_cast<HiddenWindowHandler*>(wParam);
+      return LRESULT(lParam ? CreateMessageOnlyWindow(handler) : CreateHiddenWindow(handler));
     }
     if (message == kMsgDestroyWindow) {
       handled = true;
@@ -187,13 +188,14 @@ std::atomic<DWORD> gMainThread{0};
 
 DWORD MainThreadId() { return gMainThread; }
 
-HWND CreateMainThreadWindow(HiddenWindowHandler* handler) {
+HWND CreateMainThreadWindow(HiddenWindowHandler* handler, bool messageOnly) {
   const DWORD main = gMainThread;
-  if (main == 0 || main == ::GetCurrentThreadId()) return CreateHiddenWindow(handler);
+  if (main == 0 || main == ::GetCurrentThreadId())
+    return messageOnly ? CreateMessageOnlyWindow(handler) : CreateHiddenWindow(handler);
   HWND creator = gCreator ? gCreator->Handle() : nullptr;
   if (!creator) return nullptr;
   return reinterpret_cast<HWND>(
-      ::SendMessageW(creator, kMsgCreateWindow, reinterpret_cast<WPARAM>(handler), 0));
+      ::SendMessageW(creator, kMsgCreateWindow, reinterpret_cast<WPARAM>(handler), messageOnly));
 }
 
 void DestroyMainThreadWindow(HWND window) {

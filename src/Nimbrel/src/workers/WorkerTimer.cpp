@@ -15,7 +15,8 @@ constexpr UINT kMsgUpdateTimer = WM_APP + 1;
 
 }  // namespace
 
-TTimer::TTimer() : window_(CreateMainThreadWindow(this)) {}
+// Only the timer itself posts to its window.
+TTimer::TTimer() : window_(CreateMainThreadWindow(this, /*messageOnly=*/true)) {}
 
 TTimer::~TTimer() {
   if (window_) {

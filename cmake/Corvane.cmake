@@ -2,6 +2,25 @@
 
 set(CORVANE_CROSS ${WIN32})
 
+# The cross build is 32-bit (the deliverables) or 64-bit (a test target only, for machines that
+# cannot run 32-bit code). CORVANE_WIN64 tells code and tests which; CORVANE_RUNTIME_DLLS are the
+# posix runtime's libraries of that architecture.
+set(CORVANE_WIN64 OFF)
+if(CORVANE_CROSS AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CORVANE_WIN64 ON)
+endif()
+if(CORVANE_WIN64)
+  set(CORVANE_TRIPLE x86_64-w64-mingw32)
+  set(CORVANE_LIBGCC_DLL libgcc_s_seh-1.dll)
+else()
+  set(CORVANE_TRIPLE i686-w64-mingw32)
+  set(CORVANE_LIBGCC_DLL libgcc_s_dw2-1.dll)
+endif()
+set(CORVANE_RUNTIME_DLLS
+    /usr/lib/gcc/${CORVANE_TRIPLE}/12-posix/libstdc++-6.dll
+    /usr/lib/gcc/${CORVANE_TRIPLE}/12-posix/${CORVANE_LIBGCC_DLL}
+    /usr/${CORVANE_TRIPLE}/lib/libwinpthread-1.dll)
+
 add_compile_options(-Wall -Wextra)
 if(CORVANE_CROSS)
   # The posix mingw runtime (libstdc++, libgcc_s, winpthread) is shared by all modules:
@@ -18,10 +37,7 @@ if(CORVANE_CROSS)
   # Runtime DLLs beside the binaries, shipped as the deliverables are: without debug information
   # (most of their size; the toolchain's own files keep it).
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  foreach(dll
-      /usr/lib/gcc/i686-w64-mingw32/12-posix/libstdc++-6.dll
-      /usr/lib/gcc/i686-w64-mingw32/12-posix/libgcc_s_dw2-1.dll
-      /usr/i686-w64-mingw32/lib/libwinpthread-1.dll)
+  foreach(dll ${CORVANE_RUNTIME_DLLS})
     get_filename_component(name ${dll} NAME)
     set(shipped ${CMAKE_BINARY_DIR}/bin/${name})
     if(NOT EXISTS ${shipped} OR ${dll} IS_NEWER_THAN ${shipped})
@@ -68,8 +84,14 @@ function(corvane_test name)
   if(T_PROPERTIES)
     set(props PROPERTIES ${T_PROPERTIES})
   endif()
+  set(filter)
+  if(CORVANE_WIN64 AND CORVANE_ABI32_ONLY_TESTS)
+    # tests/Abi32OnlyTests.cmake: tests of the 32-bit binary interface stay out of this build.
+    list(JOIN CORVANE_ABI32_ONLY_TESTS ":" excluded)
+    set(filter TEST_FILTER "-${excluded}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin ${props})
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin ${filter} ${props})
 endfunction()
 
 # corvane_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
@@ -92,6 +114,16 @@ endfunction()
 function(corvane_dll_properties target def)
   set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" )
   if(def)
+    if(CORVANE_WIN64)
+      # x64 has one calling convention and no "@bytes" decoration: the same table without it.
+      get_filename_component(defPath ${def} ABSOLUTE)
+      get_filename_component(defName ${def} NAME)
+      file(READ ${defPath} defText)
+      string(REGEX REPLACE "(=[ \t]*[A-Za-z_][A-Za-z_0-9]*)@[0-9]+" "\\1" defText "${defText}")
+      set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}-x64-${defName})
+      file(CONFIGURE OUTPUT ${def} CONTENT "${defText}" @ONLY)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${defPath})
+    endif()
     target_sources(${target} PRIVATE ${def})
     target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
   endif()

@@ -11,7 +11,9 @@ bash scripts/setup.sh >/dev/null || exit 1
 cmake -S . -B build/bench-host -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=Release -DCORVANE_SANITIZE=OFF >/dev/null || exit 1
 cmake --build build/bench-host --target benchmarks || exit 1
-bash scripts/build.sh win32 && cmake --build build/win32 --target benchmarks || exit 1
+source scripts/wine-env.sh
+echo "Windows benchmarks run in $CORVANE_WIN_BUILD: $CORVANE_WINE_REASON"
+bash scripts/build.sh windows && cmake --build "$CORVANE_WIN_BUILD" --target benchmarks || exit 1
 
 status=0
 for b in build/bench-host/bench/*; do
@@ -20,13 +22,12 @@ for b in build/bench-host/bench/*; do
   echo "== $(basename "$b") (native)"
   "$b" || status=1
 done
-source scripts/wine-env.sh
 trap wine_env_stop EXIT
 wine_env_start || exit 1
-for b in build/win32/bench/*.exe; do
+for b in "$CORVANE_WIN_BUILD"/bench/*.exe; do
   [ -f "$b" ] || continue
   [[ -z "$filter" || "$(basename "$b")" == *"$filter"* ]] || continue
   echo "== $(basename "$b") (Wine)"
-  (cd build/win32/bin && wine "../bench/$(basename "$b")") || status=1
+  (cd "$CORVANE_WIN_BUILD"/bin && wine "../bench/$(basename "$b")") || status=1
 done
 exit $status

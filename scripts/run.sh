@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the client and starts it with the sample application bundled in
 # the repository (sample/): Velmont.exe under Wine on the user's display, or on a virtual one
-# (Xvfb) when there is none. The sample runs from build/win32/sample-run/, a copy of the built
-# installation that keeps its settings and logs between runs.
+# (Xvfb) when there is none. The sample runs from build/win32/sample-run/ (build/win64/ on a
+# machine that cannot run 32-bit code), a copy of the built installation that keeps its settings
+# and logs between runs.
 #   With a display: the client runs until its main window is closed.
 #   Without one: the client runs until its sample page has answered everything (at most two
 #   minutes), a picture of the virtual screen is saved to build/sample-run.png, and the client
@@ -12,15 +13,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # A Chinese font, so that the pages' Chinese texts are drawn (the tests compare texts, not glyphs).
 bash scripts/setup.sh fonts-wqy-microhei
-cmake -S "$root" -B "$root/build/win32" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-cmake --build build/win32 --target velmont_sample screen_capture
-
-run=build/win32/sample-run
-mkdir -p "$run"
-cp -ru build/win32/sample-app/. "$run/"
-
 source scripts/wine-env.sh
+if [ "$CORVANE_WINE_MODE" = win64 ]; then
+  echo "Note: the client runs from the 64-bit test build ($CORVANE_WINE_REASON);" \
+    "the shipped binaries are the 32-bit ones of build/win32."
+fi
+bash scripts/build.sh "$CORVANE_WINE_MODE" velmont_sample screen_capture
+
+run=$CORVANE_WIN_BUILD/sample-run
+mkdir -p "$run"
+cp -ru "$CORVANE_WIN_BUILD"/sample-app/. "$run/"
+
 trap wine_env_stop EXIT
 headless=
 if [ -n "${DISPLAY:-}" ] && [ -z "${CORVANE_HEADLESS:-}" ]; then
@@ -45,7 +48,7 @@ for _ in $(seq 240); do
   if grep -aq "GetUserToken" "$run"/Temp/*.log 2>/dev/null; then sleep 2; break; fi
   sleep 0.5
 done
-wine build/win32/bin/screen_capture.exe "$(winepath -w "$root/build/sample-run.png")" &&
+wine "$CORVANE_WIN_BUILD"/bin/screen_capture.exe "$(winepath -w "$root/build/sample-run.png")" &&
   echo "Picture of the screen: build/sample-run.png"
 kill "$client" 2>/dev/null || true
 wait "$client" 2>/dev/null || true

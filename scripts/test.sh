@@ -2,7 +2,9 @@
 # Sets up the machine, builds everything and runs every test:
 #   1. the pure units natively under AddressSanitizer and UBSan,
 #   2. a short bounded run of every fuzz target (scripts/fuzz.sh grows the committed corpora),
-#   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936).
+#   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936): those
+#      of the 32-bit build where this machine runs 32-bit code, otherwise those of the 64-bit
+#      build under 64-bit Wine (CORVANE_WIN64=1 forces that); scripts/wine-env.sh decides.
 # Exits non-zero when any step or test fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +13,8 @@ jobs=$(nproc)
 fuzz_seconds=${CORVANE_FUZZ_SECONDS:-10}
 
 bash scripts/setup.sh || exit 1
+source scripts/wine-env.sh
+echo "== Windows tests will run in $CORVANE_WIN_BUILD: $CORVANE_WINE_REASON"
 bash scripts/build.sh all || { echo "build failed"; exit 1; }
 
 passed=0
@@ -48,12 +52,16 @@ for f in build/host/fuzz/*; do
   fi
 done
 
-echo "== Windows tests under Wine"
-source scripts/wine-env.sh
+echo "== Windows tests under Wine: $CORVANE_WIN_BUILD ($CORVANE_WINE_REASON)"
 trap wine_env_stop EXIT
 if wine_env_start; then
-  ctest --test-dir build/win32 --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee build/win32-ctest.log
-  count_ctest build/win32-ctest.log
+  log=build/$CORVANE_WINE_MODE-ctest.log
+  ctest --test-dir "$CORVANE_WIN_BUILD" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"
+  passed_before=$passed failed_before=$failed
+  count_ctest "$log"
+  echo "Windows tests of $CORVANE_WIN_BUILD under $CORVANE_WINE_MODE Wine:" \
+    "$((passed - passed_before + failed - failed_before)) run," \
+    "$((passed - passed_before)) passed, $((failed - failed_before)) failed"
 else
   echo "the Wine environment did not start"
   failed=$((failed + 1))

@@ -1,18 +1,83 @@
 #!/usr/bin/env bash
-# Sourced by the test and run scripts: prepares what the Windows binaries need under Wine and
-# tears down only what it started itself (by process id).
+# Sourced by the build, test, run and bench scripts: picks the Windows build that this machine
+# can run, prepares what its binaries need under Wine and tears down only what it started itself
+# (by process id).
 #
-#   wine_env_start   Xvfb on a free display, the private prefix (made once, cached outside
-#                    the build tree), the Chinese locale (ANSI code page 936), one persistent
-#                    wineserver for the whole run.
+#   wine_env_mode    sets CORVANE_WINE_MODE (win32 or win64), CORVANE_WIN_BUILD (the build tree
+#                    of that mode) and CORVANE_WINE_REASON (why, for the scripts' output). The
+#                    32-bit build where the machine runs 32-bit code; the 64-bit build, under
+#                    64-bit Wine, where it cannot or where CORVANE_WIN64=1 forces it.
+#   wine_env_start   Xvfb on a free display, the private prefix of the mode (made once, cached
+#                    outside the build tree), the Chinese locale (ANSI code page 936), one
+#                    persistent wineserver for the whole run.
 #   wine_env_stop    stops the wineserver and Xvfb that wine_env_start started.
 
 CORVANE_ROOT=${CORVANE_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 CORVANE_CACHE=${CORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvane}
 
-# One prefix per checkout, so runs from different checkouts never share a wineserver.
+# Whether this machine executes 32-bit x86 code: runs a tiny i386 program (an ELF file of 93
+# bytes that only calls exit(0)). Some kernels run 64-bit user code only; there every i386
+# program, 32-bit Wine included, fails with "Exec format error".
+_wine_env_runs_i386() {
+  local probe=$CORVANE_CACHE/i386-probe
+  mkdir -p "$CORVANE_CACHE"
+  if [ ! -x "$probe" ]; then
+    # ELF header (52 bytes), one loadable segment (32 bytes), then: mov eax,1; xor ebx,ebx;
+    # int 0x80.
+    printf '%b' \
+      '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00' \
+      '\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+      '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00' \
+      '\x00\x00\x00\x00' \
+      '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08' \
+      '\x5d\x00\x00\x00\x5d\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00' \
+      '\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe.tmp" && chmod +x "$probe.tmp" &&
+      mv "$probe.tmp" "$probe"
+  fi
+  "$probe" 2>/dev/null || return 1
+  # A kernel without 32-bit support still "runs" it through a registered emulator (qemu user
+  # mode in binfmt_misc), at about 100 s for each Wine process start: that does not count.
+  ! grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386 /proc/sys/fs/binfmt_misc/qemu-i386-static
+}
+
+wine_env_mode() {
+  [ -n "${CORVANE_WINE_MODE:-}" ] && return 0
+  if [ "${CORVANE_WIN64:-}" = 1 ]; then
+    CORVANE_WINE_MODE=win64
+    CORVANE_WINE_REASON="CORVANE_WIN64=1 forces the 64-bit build"
+  elif _wine_env_runs_i386; then
+    CORVANE_WINE_MODE=win32
+    CORVANE_WINE_REASON="this machine runs 32-bit code"
+  else
+    CORVANE_WINE_MODE=win64
+    CORVANE_WINE_REASON="this machine cannot run 32-bit code (a 32-bit test program did not start), so 32-bit Wine cannot either"
+  fi
+  CORVANE_WIN_BUILD=build/$CORVANE_WINE_MODE
+  export CORVANE_WINE_MODE CORVANE_WINE_REASON CORVANE_WIN_BUILD
+}
+
+wine_env_mode
+# One prefix per checkout and mode, so runs from different checkouts never share a wineserver.
 _corvane_key=$(printf '%s' "$CORVANE_ROOT" | md5sum | cut -c1-12)
-export WINEPREFIX=${CORVANE_WINEPREFIX:-$CORVANE_CACHE/prefix-$_corvane_key}
+if [ "$CORVANE_WINE_MODE" = win64 ]; then
+  # /usr/bin/wine and the tools that call it pick the 32-bit loader whenever it is installed;
+  # a folder of our own first on PATH sends "wine" to the 64-bit one.
+  _corvane_wine64_bin=$CORVANE_CACHE/wine64-bin
+  mkdir -p "$_corvane_wine64_bin"
+  for _w in wine wine-stable; do
+    if [ ! -x "$_corvane_wine64_bin/$_w" ]; then
+      printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$_corvane_wine64_bin/$_w.tmp"
+      chmod +x "$_corvane_wine64_bin/$_w.tmp"
+      mv "$_corvane_wine64_bin/$_w.tmp" "$_corvane_wine64_bin/$_w"
+    fi
+  done
+  case ":$PATH:" in *":$_corvane_wine64_bin:"*) ;; *) export PATH=$_corvane_wine64_bin:$PATH ;; esac
+  export WINELOADER=/usr/lib/wine/wine64
+  export WINEARCH=win64
+  export WINEPREFIX=${CORVANE_WINEPREFIX:-$CORVANE_CACHE/prefix64-$_corvane_key}
+else
+  export WINEPREFIX=${CORVANE_WINEPREFIX:-$CORVANE_CACHE/prefix-$_corvane_key}
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 

@@ -39,9 +39,11 @@ struct EntryTable {
   void* cell16;
   ServiceGetterFn* serviceGetterCell;
 };
+#ifndef _WIN64  // the module's 32-bit table; the 64-bit test build has pointer-sized cells
 static_assert(offsetof(EntryTable, attach) == 8);
 static_assert(offsetof(EntryTable, detach) == 12);
 static_assert(offsetof(EntryTable, serviceGetterCell) == 20);
+#endif
 
 // The error object of a failed sign-in.
 struct IKQAError : public IUnknown {

@@ -127,6 +127,9 @@ struct TWebMethod {
   void* Data;
 };
 
+// The interface set is a 32-bit binary interface; the 64-bit test build (x64 has no other
+// caller) lays the same records out by its own pointer size, so these asserts are 32-bit only.
+#ifndef _WIN64
 static_assert(sizeof(void*) == 4, "the interface set is a 32-bit binary interface");
 static_assert(sizeof(TURLParts) == 32);
 static_assert(offsetof(TURLParts, Scheme) == 0 && offsetof(TURLParts, Host) == 4);
@@ -136,6 +139,7 @@ static_assert(offsetof(TURLParts, Path) == 20 && offsetof(TURLParts, Fragment) =
 static_assert(offsetof(TURLParts, Query) == 28);
 static_assert(sizeof(TWebVarRec) == 8 && offsetof(TWebVarRec, VType) == 4);
 static_assert(sizeof(TWebMethod) == 8 && offsetof(TWebMethod, Data) == 4);
+#endif
 static_assert(sizeof(WebBool) == 1);
 
 // ---------------------------------------------------------------------------------------------

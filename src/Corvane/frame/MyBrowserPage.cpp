@@ -18,6 +18,7 @@
 #include "windows/CreateWebCorForm.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
+#include "Win/HandleFields.h"
 
 namespace frame {
 namespace {
@@ -58,7 +59,7 @@ HWND TMyBrowser::RootHandle() {
 }
 
 HWND TMyBrowser::CallerHd() {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(OwnerFormSet().CallerHd));
+  return win::WindowFromField(OwnerFormSet().CallerHd);
 }
 
 TShareMem& TMyBrowser::CrossProcessBlock() { return WindowServices().BrowserBlock(); }

@@ -9,6 +9,7 @@
 #include "native/VarRecText.h"
 #include "native/WebCall.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/HandleFields.h"
 
 namespace native {
 namespace {
@@ -103,7 +104,7 @@ HRESULT TWebContext::GetWindowHandle(std::uint32_t* Result) {
   return WebCall("IWebContext.GetWindowHandle", [&] {
     CefRefPtr<CefBrowserHost> host = FBrowser ? FBrowser->GetHost() : nullptr;
     *Out(Result) =
-        std::uint32_t(reinterpret_cast<std::uintptr_t>(host ? host->GetWindowHandle() : nullptr));
+        win::HandleField(host ? host->GetWindowHandle() : nullptr);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "forms/Seams.h"
 #include "script/Lexer.h"
 #include "shell/TamberkParams.h"
+#include "Win/HandleFields.h"
 
 namespace shell {
 namespace {
@@ -33,7 +34,7 @@ forms::TForm& FormOf(script::NativeArgs& a) {
 }
 
 std::uint32_t HandleValue(HWND h) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h));
+  return win::HandleField(h);
 }
 
 void ImportApplication(script::Environment& env) {

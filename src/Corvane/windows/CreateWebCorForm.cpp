@@ -4,12 +4,13 @@
 #include "windows/MainForm.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
+#include "Win/HandleFields.h"
 
 TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                             corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
   TControlParams& params = WindowServices().ControlParams();
   TOpenNewFormSet rec = EmptyOpenNewFormSet();
-  rec.CallerHd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(caller));
+  rec.CallerHd = win::HandleField(caller);
   rec.bUseIE = bUseIE;
   rec.SetUrl(ansiUrl);
   rec.RunMode = caller ? RMSingleProcInc : RMAsAppForm;

@@ -15,6 +15,7 @@
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
+#include "Win/HandleFields.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ void TMainForm::OnShow() {
   FFormShowed = true;
   if (FOpenFormSet.CallerHd) {
     DWORD_PTR answer = 0;
-    const HWND caller = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(FOpenFormSet.CallerHd));
+    const HWND caller = win::WindowFromField(FOpenFormSet.CallerHd);
     const WPARAM self = reinterpret_cast<WPARAM>(Handle());
     if (::SendMessageTimeoutW(caller, wm::WM_FRAME_POPOUT_QUERY, self, LPARAM(self),
                               SMTO_ABORTIFHUNG, 3000, &answer) &&
@@ -542,7 +543,7 @@ TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
   FOpenFormSet.bHideToolBar = bHideToolBar;
   FOpenFormSet.bHideBoard = bHideBoard;
   FOpenFormSet.bHideActionButton = bHideActionButton;
-  FOpenFormSet.CallerHd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(caller));
+  FOpenFormSet.CallerHd = win::HandleField(caller);
   FOpenFormSet.bHideWebBoarder = bHideWebBoarder;
   FOpenFormSet.bUseIE = bUseIE;
   TMainForm* form = nullptr;

@@ -15,6 +15,7 @@
 #include "windows/MessageMemory.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
+#include "Win/HandleFields.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
   const bool savedPopout = FbSelfIsPopoutForm;
   FbSelfIsPopoutForm = wp == wm::kOpenAsPopout;
   TMainForm* form = ForceOpenNewForm(
-      reinterpret_cast<HWND>(static_cast<std::uintptr_t>(rec.CallerHd)), rec.bNeedShow != 0,
+      win::WindowFromField(rec.CallerHd), rec.bNeedShow != 0,
       FOnWebEventEx, rec.bUseIE != 0, rec.bHidePageControl != 0, rec.bHideHeadBar != 0,
       rec.bHideStatusBar != 0, rec.bHideToolBar != 0, rec.bHideBoard != 0, "",
       rec.bHideActionButton, rec.bHideWebBoarder);
@@ -195,10 +196,10 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
     own.bHidePageControl = 0;
     form->SetCanClose(false);
     TOpenNewFormSet answer = rec;
-    answer.BrowserForm = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(form));
+    answer.BrowserForm = win::AddressField(form);
     answer.BrowserFormHd =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(form->Handle()));
-    answer.MainFormHd = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(Handle()));
+        win::HandleField(form->Handle());
+    answer.MainFormHd = win::HandleField(Handle());
     WriteOpenNewFormSet(data, answer);
   }
   block.SetKqEvent();
@@ -222,7 +223,7 @@ LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
       for (int i = 0; i < lstForms.Count(); ++i) {
         auto* f = static_cast<TMainForm*>(lstForms.GetItems(i)->Data);
         const HWND h =
-            reinterpret_cast<HWND>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(lp)));
+            win::WindowFromField(static_cast<std::uint32_t>(lp));
         if (f->CreatedHandle() == h || f->Handle() == h) {
           target = f;
           WriteLogMsgW(L"关闭窗口方式2");
@@ -280,7 +281,7 @@ LRESULT TMainForm::WmNavigate(WPARAM wp, LPARAM lp) {
                 std::to_string(wp));
     return wm::kLengthMismatch;
   }
-  ExecuteScript(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(webId)),
+  ExecuteScript(win::WindowFromField(webId),
                 win::WideToAnsi(script));
   return wm::kHandled;
 }
@@ -296,7 +297,7 @@ LRESULT TMainForm::WmRegParentProc(WPARAM wp) {
   const TMainForm* main = FrameworkMainWindow() ? FrameworkMainWindow() : this;
   const TProcInfo self{
       ::GetCurrentProcessId(),
-      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(main->Handle()))};
+      win::HandleField(main->Handle())};
   std::memcpy(data, &self, sizeof self);
   const LRESULT answer = Params().gIsUseCef ? wm::kHandled : wm::kHandledIE;
   block.SetKqEvent();

@@ -7,6 +7,7 @@
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "windows/WindowServices.h"
+#include "Win/HandleFields.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool TfrmSubBrowser::IsCallerBound() const {
 }
 
 HWND TfrmSubBrowser::CallerWindow() const {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(FOpenFormSet.CallerHd));
+  return win::WindowFromField(FOpenFormSet.CallerHd);
 }
 
 void TfrmSubBrowser::CreateParams(forms::TCreateParams& params) {

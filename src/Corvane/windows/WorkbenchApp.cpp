@@ -7,6 +7,7 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
 #include "windows/WindowMessages.h"
+#include "Win/HandleFields.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::vector<std::wstring> ProcessArguments() {
   return args;
 }
 
-HWND AsWindow(std::uint32_t h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
+HWND AsWindow(std::uint32_t h) { return win::WindowFromField(h); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "framework/Application.h"
 #include "framework/FrameworkLibrary.h"
 #include "Win/Ansi.h"
+#include "Win/HandleFields.h"
 
 namespace velmont::framework {
 
@@ -58,7 +59,8 @@ void TCorvane::WriteLogW(std::wstring_view text) { WriteLog(win::WideToAnsi(text
 
 bool TCorvane::UpdateApp(const std::string& entryNames, int installType) {
   auto fn = updateApp_.As<decltype(&::UpdateApp)>("UpdateApp");
-  return fn(static_cast<int>(reinterpret_cast<std::intptr_t>(entryNames.c_str())), installType) !=
+  // The export ignores both 32-bit words; the text goes by its address where that fits.
+  return fn(static_cast<int>(win::AddressField(entryNames.c_str())), installType) !=
          0;
 }
 

@@ -133,11 +133,11 @@ void Host::Serve(const std::map<std::string, std::string>& pages) {
         if (q != std::string::npos) path.resize(q);
         auto it = pages.find(path);
         if (it == pages.end())
-          return engine_test::Answer{404, "text/html", "<title>missing</title>"};
+          return engine_test::Answer{404, "text/html", "<title>missing</title>", ""};
         return engine_test::Answer{
             200,
             path.size() > 4 && path.substr(path.size() - 4) == ".pas" ? "text/plain" : "text/html",
-            it->second};
+            it->second, ""};
       }));
 }
 

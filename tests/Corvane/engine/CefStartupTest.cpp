@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "CefLibrary.h"
 #include "CefStandinControl.h"
@@ -101,9 +102,11 @@ TEST(CefStartup, InASubProcessTheEngineDoesItsWorkAndAnswersFalse) {
   ASSERT_TRUE(CreateDirectoryW((dir / L"CefLib").c_str(), nullptr));
   ASSERT_TRUE(CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(),
                         (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
-  for (const wchar_t* file : {L"engine_startup_tests.exe", L"libstdc++-6.dll",
-                              L"libgcc_s_dw2-1.dll", L"libwinpthread-1.dll"})
-    ASSERT_TRUE(CopyFileW((ExeDir() + file).c_str(), (dir / file).c_str(), FALSE)) << file;
+  std::vector<std::wstring> files{L"engine_startup_tests.exe"};
+  files.insert(files.end(), std::begin(testing_support::kRuntimeDlls),
+               std::end(testing_support::kRuntimeDlls));
+  for (const std::wstring& file : files)
+    ASSERT_TRUE(CopyFileW((ExeDir() + file).c_str(), (dir / file).c_str(), FALSE)) << win::WideToAnsi(file);
   // Started as the engine starts its sub-processes: with a process type on the command line.
   std::wstring exe = dir / L"engine_startup_tests.exe";
   std::wstring cmd = L"\"" + exe +

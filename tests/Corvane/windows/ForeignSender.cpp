@@ -25,7 +25,7 @@ void* OwnCopy(const void* bytes, SIZE_T size) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT
+extern "C" LRESULT
     __stdcall SendWithOwnMemory(HWND window, UINT message, const void* wpBytes, SIZE_T wpSize,
                                 const void* lpBytes, SIZE_T lpSize, void* lpOut) {
   void* wpBlock = wpBytes ? OwnCopy(wpBytes, wpSize) : nullptr;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "Win/Ansi.h"
@@ -14,6 +15,7 @@
 #include "Win/Handle.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
+#include "Win/HandleFields.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ class ForeignSender {
   ForeignSender()
       : dll_(::LoadLibraryW((testing_support::ExeDir() + L"foreign_sender.dll").c_str())),
         send_(reinterpret_cast<Send*>(
-            reinterpret_cast<void*>(::GetProcAddress(dll_.get(), "SendWithOwnMemory@28")))) {}
+            reinterpret_cast<void*>(::GetProcAddress(dll_.get(), "SendWithOwnMemory")))) {}
   bool Loaded() const { return send_ != nullptr; }
   LRESULT Text(HWND h, UINT msg, const std::string& text, LPARAM lp) const {
     return send_(h, msg, text.c_str(), text.size() + 1, nullptr, SIZE_T(lp), nullptr);
@@ -466,18 +468,47 @@ TEST_F(ProtocolTest, RegisterParentAnswersByCoreForEitherBlock) {
   EXPECT_EQ(main->ParentProcesses().size(), 3u);
 }
 
-TEST_F(ProtocolTest, OpenRequestAsPopoutMarksTheNewWindow) {
+namespace {
+
+// The window object behind a framework window's handle (the forms layer keeps it with the window).
+TMainForm* FormOfWindow(HWND window) {
+  return static_cast<TMainForm*>(
+      reinterpret_cast<forms::TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA)));
+}
+
+// Asks the main window, as another process does through the browser block (with block index
+// `wp`), to open `rec`; the answer record, or nullopt when it was not handled.
+std::optional<TOpenNewFormSet> OpenThroughBrowserBlock(IWindowServices& services, HWND main,
+                                                       WPARAM wp, const TOpenNewFormSet& rec) {
   TShareMem& block = services.BrowserBlock();
-  ASSERT_TRUE(block.OpenMap());
+  if (!block.OpenMap()) return std::nullopt;
+  WriteOpenNewFormSet(block.pData(), rec);
+  if (::SendMessageW(main, wm::WM_FRAME_OPEN_NEW_BROWSER, wp, LPARAM(::GetCurrentProcessId())) !=
+      100)
+    return std::nullopt;
+  return ReadOpenNewFormSet(block.pData());
+}
+
+}  // namespace
+
+// The answer's 32-bit address field names the new window object (the record's 32-bit layout).
+TEST_F(ProtocolTest, OpenAnswerCarriesTheNewWindowObjectsAddress) {
+  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  rec.SetUrl("http://address/");
+  const auto answer = OpenThroughBrowserBlock(services, main->Handle(), 0, rec);
+  ASSERT_TRUE(answer);
+  TMainForm* opened = FormOfWindow(win::WindowFromField(answer->BrowserFormHd));
+  ASSERT_TRUE(IsLiveForm(opened));
+  EXPECT_EQ(answer->BrowserForm, std::uint32_t(reinterpret_cast<std::uintptr_t>(opened)));
+}
+
+TEST_F(ProtocolTest, OpenRequestAsPopoutMarksTheNewWindow) {
   TOpenNewFormSet rec = EmptyOpenNewFormSet();
   rec.bNeedShow = 1;
   rec.SetUrl("http://pop/");
-  WriteOpenNewFormSet(block.pData(), rec);
-  EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 2,
-                           LPARAM(::GetCurrentProcessId())),
-            100);
-  const TOpenNewFormSet answer = ReadOpenNewFormSet(block.pData());
-  auto* opened = reinterpret_cast<TMainForm*>(static_cast<std::uintptr_t>(answer.BrowserForm));
+  const auto answer = OpenThroughBrowserBlock(services, main->Handle(), 2, rec);
+  ASSERT_TRUE(answer);
+  auto* opened = FormOfWindow(win::WindowFromField(answer->BrowserFormHd));
   ASSERT_TRUE(IsLiveForm(opened));
   EXPECT_TRUE(opened->IsPopout());
   EXPECT_FALSE(main->IsPopout());  // the mark is the request's, not the answering window's
@@ -485,16 +516,11 @@ TEST_F(ProtocolTest, OpenRequestAsPopoutMarksTheNewWindow) {
 }
 
 TEST_F(ProtocolTest, NativeRootFolderIsTheRequestingProgramsFolder) {
-  TShareMem& block = services.BrowserBlock();
-  ASSERT_TRUE(block.OpenMap());
   TOpenNewFormSet rec = EmptyOpenNewFormSet();
   rec.SetUrl("http://r/");
-  WriteOpenNewFormSet(block.pData(), rec);
-  ASSERT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_OPEN_NEW_BROWSER, 0,
-                           LPARAM(::GetCurrentProcessId())),
-            100);
-  const HWND opened = reinterpret_cast<HWND>(
-      static_cast<std::uintptr_t>(ReadOpenNewFormSet(block.pData()).BrowserFormHd));
+  const auto answer = OpenThroughBrowserBlock(services, main->Handle(), 0, rec);
+  ASSERT_TRUE(answer);
+  const HWND opened = win::WindowFromField(answer->BrowserFormHd);
   const HWND page = reinterpret_cast<HWND>(::SendMessageW(opened, wm::WM_WEB_GET_WEBID, 0, 0));
   EXPECT_EQ(NativeRootFolderOf(page), testing_support::ExeDir());
   EXPECT_EQ(::GetPropW(page, L"PreGetedHdBuf"), opened);

@@ -58,7 +58,9 @@ TEST(Operations, TheAreaCodeComesFromTheFirstSourceThatHasOne) {
           testing_support::WriteFileBytes(places.hostFolder + L"Config\\EnviParams.cfg", c.envi));
     }
     TNativeMethod native(places);
-    if (!c.envi) EXPECT_EQ(native.GetAreaCode(), L"000000") << "no KQCommon.ini yet";
+    if (!c.envi) {
+      EXPECT_EQ(native.GetAreaCode(), L"000000") << "no KQCommon.ini yet";
+    }
     WriteIni(places.commonFolder + L"KQCommon.ini", L"QYXX", L"SWJGDM", c.swjgdm);
     WriteIni(places.commonFolder + L"KQCommon.ini", L"Common", L"Areacode", c.areacode);
     EXPECT_EQ(native.GetAreaCode(), c.code) << c.what;

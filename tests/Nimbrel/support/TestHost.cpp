@@ -470,9 +470,10 @@ HRESULT TestResponse::UpdateFmt(std::int32_t, BSTR, const TWebVarRec*, std::int3
 
 PluginExports ExportsOf(HMODULE module) {
   PluginExports e;
-  e.load = reinterpret_cast<TNativeLoadResource>(::GetProcAddress(module, "NativeLoadResource"));
-  e.require =
-      reinterpret_cast<TNativeResourceRequire>(::GetProcAddress(module, "NativeResourceRequire"));
+  e.load = reinterpret_cast<TNativeLoadResource>(
+      reinterpret_cast<void*>(::GetProcAddress(module, "NativeLoadResource")));
+  e.require = reinterpret_cast<TNativeResourceRequire>(
+      reinterpret_cast<void*>(::GetProcAddress(module, "NativeResourceRequire")));
   return e;
 }
 

@@ -261,7 +261,7 @@ TEST(WorkerUnload, DISABLED_UnloadWhileBusy) {
   HMODULE probe = ::LoadLibraryW((testing_support::ExeDir() + L"nimbrel_worker_probe.dll").c_str());
   ASSERT_NE(probe, nullptr);
   auto start = reinterpret_cast<DWORD(__stdcall*)(volatile LONG*)>(
-      ::GetProcAddress(probe, "StartBusyWorker"));
+      reinterpret_cast<void*>(::GetProcAddress(probe, "StartBusyWorker")));
   ASSERT_NE(start, nullptr);
   volatile LONG handled = 0;
   const DWORD threadId = start(&handled);

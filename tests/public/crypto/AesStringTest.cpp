@@ -44,7 +44,9 @@ TEST(AesString, RoundTripsEveryModeAndKeySize) {
         const std::string plain = crypto_test::Pattern(size, static_cast<unsigned>(size + 1));
         const std::string hex = AesEncryptString(plain, "a key text", mode, variant);
         EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-        if (mode == kAesPadLength && size == 200) EXPECT_EQ(hex.substr(0, 16), "C800000000000000");
+        if (mode == kAesPadLength && size == 200) {
+          EXPECT_EQ(hex.substr(0, 16), "C800000000000000");
+        }
         EXPECT_EQ(AesDecryptString(hex, "a key text", mode, variant), plain)
             << "mode " << mode << " variant " << variant << " size " << size;
       }

@@ -2,6 +2,7 @@
 // names outside the ANSI code page work too) and the user locale's comparison.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -31,8 +32,10 @@ std::string ReadFileBytes(const std::wstring& fileName) {
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(f.get(), &size)) RaiseLastError("cannot read file size");
   std::string bytes;
-  // A size beyond what a string can hold would otherwise be cut to its low bits (32-bit builds).
-  if (std::uint64_t(size.QuadPart) > bytes.max_size()) {
+  // Files of 4 GiB and more are refused in every build: a 32-bit process cannot hold them (the
+  // size would otherwise be cut to its low bits), and a 64-bit one must not answer differently.
+  constexpr std::uint64_t kMaxFileBytes = UINT32_MAX;
+  if (std::uint64_t(size.QuadPart) > std::min<std::uint64_t>(kMaxFileBytes, bytes.max_size())) {
     throw std::system_error(int(ERROR_FILE_TOO_LARGE), std::system_category(), "file too large");
   }
   bytes.resize(std::size_t(size.QuadPart));

@@ -2,6 +2,7 @@
 // which it first stores as the operations object's last window.
 #include "WebMethods.h"
 #include "ops/NativeMethod.h"
+#include "Win/HandleFields.h"
 
 namespace nimbrel::methods {
 namespace {
@@ -10,7 +11,7 @@ ops::TWindowMethod& TargetWindow(HandlerCall& call) {
   std::uint32_t host = 0;
   plugin::Check(call.Context()->GetWindowHandle(&host));
   ops::TNativeMethod& native = ops::NativeInstance();
-  native.SetLastWindowHandle(ops::TargetWindowOf(reinterpret_cast<HWND>(UINT_PTR(host))));
+  native.SetLastWindowHandle(ops::TargetWindowOf(win::WindowFromField(host)));
   ops::TWindowMethod* window = native.Window();
   if (!window) throw plugin::WebError(L"the operations object is being destroyed");
   return *window;

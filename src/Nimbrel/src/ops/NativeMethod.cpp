@@ -18,11 +18,6 @@ namespace {
 constexpr wchar_t kInstallPathSection[] = L"07770100010000";
 constexpr wchar_t kInstallPathKey[] = L"DownloadDir";
 
-std::wstring WithBackslash(std::wstring folder) {
-  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-  return folder;
-}
-
 std::wstring WithoutBackslash(std::wstring folder) {
   while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
   return folder;

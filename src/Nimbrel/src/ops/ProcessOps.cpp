@@ -129,11 +129,19 @@ std::int32_t LoadLibraryOp(const std::wstring& file) {
 }
 
 bool FreeLibraryOp(std::int32_t value) {
-  HMODULE module = reinterpret_cast<HMODULE>(UINT_PTR(std::uint32_t(value)));
-  if (UINT_PTR(module) <= 32) return false;
+  // Pages hold the handle as a 32-bit number; in a 64-bit process a module may lie above 4 GiB,
+  // so the number names the page-loaded module whose handle has those low 32 bits (and none
+  // when two would match).
+  if (std::uint32_t(value) <= 32) return false;
   auto& loaded = LoadedByPages();
-  const auto found = loaded.find(module);
+  auto found = loaded.end();
+  for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+    if (std::uint32_t(reinterpret_cast<UINT_PTR>(it->first)) != std::uint32_t(value)) continue;
+    if (found != loaded.end()) return false;
+    found = it;
+  }
   if (found == loaded.end()) return false;
+  const HMODULE module = found->first;
   if (--found->second == 0) loaded.erase(found);
   return ::FreeLibrary(module) != FALSE;
 }

@@ -401,7 +401,7 @@ TEST_F(WebNativeCallAbi, ValuesOfEveryWidthCrossIntact) {
   c->Release();
 }
 
-TEST(WebNativeCallContract, GuidsAndRecordLayouts) {
+TEST(WebNativeCallContract, Guids) {
   auto text = [](const GUID& g) {
     wchar_t buf[64] = {};
     StringFromGUID2(g, buf, 64);
@@ -416,8 +416,10 @@ TEST(WebNativeCallContract, GuidsAndRecordLayouts) {
   EXPECT_EQ(text(__uuidof(IWebResponse)), L"{6FD9B2D4-BE06-456B-AC45-1865D78904C2}");
   EXPECT_EQ(text(__uuidof(IWebRunFileDialogCallback)), L"{49095A80-6ADA-45F0-874D-1DC805B2A232}");
   EXPECT_EQ(text(__uuidof(IWebScript)), L"{F85FEC5F-3630-4637-8CD7-2C75F465EEF5}");
+}
 
-  // Byte offsets of the records as another module writes them.
+// Byte offsets of the records as another (32-bit) module writes them.
+TEST(WebNativeCallContract, RecordLayoutsOfThe32BitInterface) {
   unsigned char bytes[32] = {};
   bytes[8] = 0x34;
   bytes[9] = 0x12;

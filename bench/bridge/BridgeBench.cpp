@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <string>
 
-#include "../support/EventRoundTrip.h"
-#include "CefApp.h"
-#include "CefResourceHandler.h"
 #include "LibraryMain.h"
 #include "Win/Handle.h"
 #include "common/AlternatingRuns.h"
+#include "engine/CefApp.h"
+#include "engine/CefResourceHandler.h"
 #include "engine/CefStartup.h"
 #include "shell/Quillon.h"
+#include "support/EventRoundTrip.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/MainForm.h"
 
@@ -122,22 +122,22 @@ std::wstring ExeFolder() {
 // refused or the page did not come up.
 bool Measure(const std::string& mode) {
   corvane::WireLibrary();
-  TQuillon& q = GetQuillon();
+  shell::TQuillon& q = shell::GetQuillon();
   q.ControlParams.Browser.SaveCookies = false;
-  if (!TCefEngine::Instance().InitCefCore(q)) {
+  if (!engine::TCefEngine::Instance().InitCefCore(q)) {
     std::printf("%s: the engine did not start\n", mode.c_str());
     return false;
   }
   CefRegisterSchemeHandlerFactory("bench", "", new PageFactory);
   BenchHost host;
-  TMainForm* form =
-      CreateWebCorForm(nullptr, nullptr, false, "bench://site/page.html",
-                       corvane::MakeEventHandler<BenchHost, &BenchHost::OnEvent>(&host), nullptr);
+  windows::TMainForm* form = windows::CreateWebCorForm(
+      nullptr, nullptr, false, "bench://site/page.html",
+      corvane::MakeEventHandler<BenchHost, &BenchHost::OnEvent>(&host), nullptr);
   if (!form || !Pump([&] { return host.title == "bench"; })) {
     std::printf("%s: the page did not load\n", mode.c_str());
     return false;
   }
-  IBrowserFrame* frame = form->getCurrentCef(false);
+  windows::IBrowserFrame* frame = form->getCurrentCef(false);
   int runs = 0;
   std::string expected;
   // One run of a page function: n calls in one script; its title tells how many came back right.
@@ -179,7 +179,7 @@ bool Measure(const std::string& mode) {
                       calls +
                           " Quillon.Get calls per run (routed in the library, no host "
                           "handler, no log line) answered \"ok\"");
-  TCefEngine::Instance().Shutdown();
+  engine::TCefEngine::Instance().Shutdown();
   return ok;
 }
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "CefApp.h"
-#include "CefClient.h"
-#include "CefLibrary.h"
-#include "CefStandinControl.h"
-#include "../support/EventRoundTrip.h"
 #include "Win/Handle.h"
 #include "common/AlternatingRuns.h"
+#include "engine/CefApp.h"
+#include "engine/CefClient.h"
+#include "engine/CefLibrary.h"
+#include "engine/CefStandinControl.h"
+#include "support/EventRoundTrip.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "Text/Utf.h"
 #include "common/AlternatingRuns.h"
 
-using namespace nimbrel;
+using namespace json;
 
 namespace {
 
@@ -82,23 +82,23 @@ nlohmann::ordered_json BuildNlohmann(const std::vector<Record>& records) {
   return doc;
 }
 
-IJsonObjectPtr BuildModel(const std::vector<Record>& records) {
-  const IJsonObjectPtr doc = NewJsonObject();
+json::IJsonObjectPtr BuildModel(const std::vector<Record>& records) {
+  const json::IJsonObjectPtr doc = json::NewJsonObject();
   doc->AddInteger(L"version", 3);
   doc->AddString(L"title", L"generated");
-  const IJsonArrayPtr items = NewJsonArray();
+  const json::IJsonArrayPtr items = json::NewJsonArray();
   doc->AddArray(L"items", items);
   for (const Record& r : records) {
-    const IJsonObjectPtr item = NewJsonObject();
+    const json::IJsonObjectPtr item = json::NewJsonObject();
     item->AddInteger(L"id", r.id);
     item->AddString(L"name", r.wname);
     item->AddFloat(L"score", r.score);
     item->AddBoolean(L"active", r.active);
-    const IJsonArrayPtr deep = NewJsonArray();
+    const json::IJsonArrayPtr deep = json::NewJsonArray();
     for (std::int64_t d : r.deep) deep->AddInteger(d);
-    const IJsonObjectPtr level = NewJsonObject();
+    const json::IJsonObjectPtr level = json::NewJsonObject();
     level->AddArray(L"deep", deep);
-    const IJsonObjectPtr attrs = NewJsonObject();
+    const json::IJsonObjectPtr attrs = json::NewJsonObject();
     attrs->AddObject(L"level", level);
     item->AddObject(L"attrs", attrs);
     items->AddObject(item);
@@ -138,11 +138,11 @@ void Walk(const nlohmann::ordered_json& j, Tally& t) {
   }
 }
 
-void Walk(const IJsonValuePtr& v, Tally& t) {
+void Walk(const json::IJsonValuePtr& v, Tally& t) {
   ++t.nodes;
   switch (v->Kind()) {
-    case jvObject: {
-      const IJsonObjectPtr o = v->AsObject();
+    case json::jvObject: {
+      const json::IJsonObjectPtr o = v->AsObject();
       const int n = o->Count();
       for (int i = 0; i < n; ++i) {
         t.chars += text::WideToUtf8(o->Keys(i)).size();
@@ -150,16 +150,16 @@ void Walk(const IJsonValuePtr& v, Tally& t) {
       }
       break;
     }
-    case jvArray: {
-      const IJsonArrayPtr a = v->AsArray();
+    case json::jvArray: {
+      const json::IJsonArrayPtr a = v->AsArray();
       const int n = a->Count();
       for (int i = 0; i < n; ++i) Walk(a->Items(i), t);
       break;
     }
-    case jvString: t.chars += text::WideToUtf8(v->AsString()).size(); break;
-    case jvInteger: t.sum += v->AsInteger(); break;
-    case jvFloat: t.sum += std::int64_t(v->AsFloat()); break;
-    case jvBoolean: t.sum += v->AsBoolean(); break;
+    case json::jvString: t.chars += text::WideToUtf8(v->AsString()).size(); break;
+    case json::jvInteger: t.sum += v->AsInteger(); break;
+    case json::jvFloat: t.sum += std::int64_t(v->AsFloat()); break;
+    case json::jvBoolean: t.sum += v->AsBoolean(); break;
     default: break;
   }
 }
@@ -229,7 +229,7 @@ Measure RunOne(const Document& d, const std::string& scenario, bool model, std::
     if (model) {
       std::wstring input = text::Utf8ToWide(d.utf8);
       const auto t0 = Clock::now();
-      m.check = JsonObjectFromText(std::move(input))
+      m.check = json::JsonObjectFromText(std::move(input))
                     ->GetArray(L"items")
                     ->GetObject(int(mid))
                     ->GetObject(L"attrs")
@@ -250,7 +250,7 @@ Measure RunOne(const Document& d, const std::string& scenario, bool model, std::
     if (model) {
       std::wstring input = text::Utf8ToWide(d.utf8);
       const auto t0 = Clock::now();
-      const IJsonValuePtr tree = JsonValueFromText(std::move(input));
+      const json::IJsonValuePtr tree = json::JsonValueFromText(std::move(input));
       Walk(tree, t);
       m.seconds = seconds(t0);
       m.keptBytes = bench_memory::Current();

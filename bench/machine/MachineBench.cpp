@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "Http/HttpClientIntf.h"
-#include "MethodsPage.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "Win/FolderEntries.h"
 #include "Win/Handle.h"
+#include "pluginhost/MethodsPage.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ struct Pairs {
   }
 };
 
-using Plugin = machine_test::MethodsPage;
+using Plugin = pluginhost::MethodsPage;
 
 std::wstring LastScript(Plugin& plugin) {
   const auto scripts = plugin.Scripts();
@@ -154,7 +154,7 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
     const double job = Seconds(start);
     // The worker leaves the list of downloads just after its completion reached the page; a
     // new job for the url before that would only take over its callbacks.
-    if (!nimbrel_test::PumpUntil([&] { return plugin.Call(L"GetAllDownloadUrls").body == "[]"; })) {
+    if (!pluginhost::PumpUntil([&] { return plugin.Call(L"GetAllDownloadUrls").body == "[]"; })) {
       std::printf("the download job stayed listed\n");
       return false;
     }
@@ -213,8 +213,8 @@ bool BenchCopyDir(Plugin& plugin, const std::wstring& folder) {
       return false;
     }
     pairs.ratios.push_back(plain / copied);
-    DeleteFolderTree(plainTarget);
-    DeleteFolderTree(copyTarget);
+    win::DeleteFolderTree(plainTarget);
+    win::DeleteFolderTree(copyTarget);
   }
   pairs.Print("CopyDir (2,000 files of 2 KiB)", "a CopyFileW loop");
   return true;
@@ -241,7 +241,7 @@ int main() {
   win::CreateFolderTree(folder);
   Plugin plugin;
   const bool ok = BenchDownload(plugin, port, folder) && BenchCopyDir(plugin, folder);
-  DeleteFolderTree(folder);
+  win::DeleteFolderTree(folder);
   if (!portsFile.empty()) RunFixtureScript(L"stop", portsFile);
   return ok ? 0 : 1;
 }

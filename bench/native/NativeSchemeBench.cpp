@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "CefRequest.h"
-#include "ZipBuilder.h"
-#include "ZipFiles.h"
+#include "engine/CefRequest.h"
 #include "native/WebNativeScheme.h"
+#include "zip/ZipFiles.h"
+#include "zipbuild/ZipBuilder.h"
 
 namespace {
 
@@ -192,13 +192,13 @@ int main() {
                    [&] { return RawRead(file) == expected; },
                    [&] { return ThroughScheme(DriveUrl(file)) == expected; }, " (target >= 0.5)");
 
-    zip_test::BuildEntry entry;
+    zipbuild::BuildEntry entry;
     entry.name = "big.bin";
     entry.data = data;
-    entry.packed = zip_test::Deflate(data, 6);
+    entry.packed = zipbuild::Deflate(data, 6);
     const std::string packed = entry.packed;
     const std::wstring zip = dir + L"\\big.zip";
-    ok = ok && WriteAll(zip, zip_test::BuildZip({entry}));
+    ok = ok && WriteAll(zip, zipbuild::BuildZip({entry}));
     ok = ok && Report(
                    "64 MB deflated zip entry through the handler vs a raw zlib inflate",
                    [&] { return RawInflate(packed) == expected; },
@@ -208,15 +208,15 @@ int main() {
   native::ShutdownNativeScheme();
 
   // 2,000 files of 1 to 8 KB in 40 folders.
-  std::vector<zip_test::BuildEntry> entries;
+  std::vector<zipbuild::BuildEntry> entries;
   for (int i = 0; i < 2000; ++i) {
-    zip_test::BuildEntry e;
+    zipbuild::BuildEntry e;
     e.name = "d" + std::to_string(i % 40) + "/f" + std::to_string(i) + ".txt";
     e.data = Data(1024 + std::size_t(i % 8) * 1024);
     entries.push_back(std::move(e));
   }
   const std::wstring archive = dir + L"\\many.zip";
-  ok = ok && WriteAll(archive, zip_test::BuildZip(entries));
+  ok = ok && WriteAll(archive, zipbuild::BuildZip(entries));
   int round = 0;
   auto checkTree = [&](const std::wstring& root) {
     const auto& e = entries[std::size_t(round * 37 % 2000)];

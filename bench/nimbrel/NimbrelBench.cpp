@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "CefApp.h"
-#include "CefClient.h"
-#include "CefLibrary.h"
-#include "CefStandinControl.h"
+#include "Win/Handle.h"
+#include "engine/CefApp.h"
+#include "engine/CefClient.h"
+#include "engine/CefLibrary.h"
+#include "engine/CefStandinControl.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebNativeScheme.h"
-#include "Win/Handle.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "PackageArchive.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
-#include "ZipFiles.h"
 #include "binders/OutsidePorts.h"
 #include "product/ProductInstaller.h"
 #include "util/FileOps.h"
 #include "util/FileTree.h"
 #include "util/Folders.h"
 #include "zip/ZipExtractor.h"
+#include "zip/ZipFiles.h"
+#include "zipbuild/PackageArchive.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int wmain() {
   win::CreateFolderTree(pkg);
 
   // The package: files of varied sizes in 20 folders, about half compressible.
-  fakes::ZipWriter zip;
+  zipbuild::ZipWriter zip;
   const std::string manifest =
       "{\"apps\":[{\"pid\":\"BENCH\",\"name\":\"bench\",\"version\":"
       "\"V1.0.0\",\"path\":\"" +
@@ -88,7 +88,7 @@ int wmain() {
   for (int i = 0; i < kFiles; ++i) {
     const std::size_t size = (kTotalBytes / kFiles) / 2 + (i * 7919u) % (kTotalBytes / kFiles);
     zip.Add(L"dir" + std::to_wstring(i % 20) + L"/sub/file" + std::to_wstring(i) + L".bin",
-            fakes::PackageFileBytes(std::uint32_t(i), size));
+            zipbuild::PackageFileBytes(std::uint32_t(i), size));
     total += size;
   }
   {

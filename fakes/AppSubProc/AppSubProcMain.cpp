@@ -4,7 +4,7 @@
 // "end <pid> <result>".
 #include <windows.h>
 
-#include "../Journal.h"
+#include "common/Journal.h"
 
 using InitWebCoreFn = BYTE(__stdcall*)(HWND, BYTE, HINSTANCE, const char*);
 

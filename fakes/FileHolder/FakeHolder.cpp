@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

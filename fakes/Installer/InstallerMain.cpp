@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "FakeJournal.h"
-#include "KvPair.h"
-#include "ShareMemFile.h"
-#include "ops/PathTexts.h"
+#include "Text/BlockNames.h"
+#include "Text/KvPair.h"
+#include "Win/ShareMemFile.h"
+#include "common/FakeJournal.h"
 
 namespace {
 
@@ -50,12 +50,13 @@ void ReportPercent(const std::wstring& blockName, int percent) {
   if (char* block =
           static_cast<char*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kBlockBytes))) {
     const std::string text(block, strnlen(block, kBlockBytes));
-    const std::string updated = MakeKvPair("ProcessId", GetKvPairValue(text, "ProcessId", "0")) +
-                                MakeKvPair("Per", std::to_string(percent));
+    const std::string updated =
+        text::MakeKvPair("ProcessId", text::GetKvPairValue(text, "ProcessId", "0")) +
+        text::MakeKvPair("Per", std::to_string(percent));
     if (updated.size() < kBlockBytes) std::memcpy(block, updated.c_str(), updated.size() + 1);
     ::UnmapViewOfFile(block);
     if (HANDLE changed =
-            ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ShareMemEventName(blockName).c_str())) {
+            ::OpenEventW(EVENT_MODIFY_STATE, FALSE, win::ShareMemEventName(blockName).c_str())) {
       ::SetEvent(changed);
       ::CloseHandle(changed);
     }
@@ -77,8 +78,7 @@ int wmain() {
   }
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring blockName =
-      nimbrel::ops::SharedBlockName(nimbrel::ops::kInstallBlockPrefix, self);
+  const std::wstring blockName = text::SharedBlockName(text::kInstallBlockPrefix, self);
   const std::wstring percents = Switch(arguments, L"per");
   for (size_t start = 0; start < percents.size();) {
     size_t end = percents.find(L',', start);

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Binders/KQAccountAbi.h"
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

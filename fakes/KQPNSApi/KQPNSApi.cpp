@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Binders/KQPNSAbi.h"
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

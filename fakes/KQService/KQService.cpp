@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

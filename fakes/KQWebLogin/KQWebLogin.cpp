@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../Journal.h"
+#include "common/Journal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ("RegisterTamberkbgupIntf|<exe>|<pid>", "UnregisterTamberkbgupIntf|<exe>").
 #include <windows.h>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 extern "C" unsigned char __stdcall RegisterTamberkbgupIntf(const char* exePath, const char* pid) {
   fakes::Journal({L"RegisterTamberkbgupIntf", fakes::FromAnsi(exePath), fakes::FromAnsi(pid)});

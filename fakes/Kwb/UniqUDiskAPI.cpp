@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../Journal.h"
+#include "common/Journal.h"
 
 namespace {
 HMODULE Self() {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../Journal.h"
+#include "common/Journal.h"
 
 int main() {
   std::wstring cmd = ::GetCommandLineW();

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "FakeJournal.h"
+#include "common/FakeJournal.h"
 
 namespace {
 

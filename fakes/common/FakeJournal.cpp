@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../Journal.h"
+#include "Journal.h"
 
 namespace fakes {
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace ie {
+
 class IIeBrowser;
 
 // Command identifiers of CommandStateChange.
@@ -77,3 +79,5 @@ class IIeStandinControl {
 std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* events);
 // The stand-in's test-control side (nullptr for another control).
 IIeStandinControl* IeStandinControlOf(IIeBrowser* browser);
+
+}  // namespace ie

@@ -3,15 +3,17 @@
 #include <deque>
 #include <mutex>
 
-#include "HtmlScan.h"
 #include "IeBrowser.h"
-#include "NetworkFetch.h"
-#include "TaskThread.h"
 #include "Text/Utf.h"
-#include "UrlText.h"
-#include "Win/Handle.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/Handle.h"
 #include "Win/WindowClasses.h"
+#include "pageload/HtmlScan.h"
+#include "pageload/NetworkFetch.h"
+#include "pageload/TaskThread.h"
+#include "pageload/UrlText.h"
+
+namespace ie {
 
 namespace {
 
@@ -32,11 +34,11 @@ struct Loaded {
 
 // Loads a URL as the control would (blocking; worker thread).
 void LoadUrl(Loaded& out, const std::atomic<bool>& cancelled) {
-  std::wstring scheme = standin::UrlScheme(out.url);
+  std::wstring scheme = pageload::UrlScheme(out.url);
   if (scheme == L"about") {
     out.status = 200;
   } else if (scheme == L"file") {
-    win::UniqueFile f(CreateFileW(standin::FileUrlToPath(out.url).c_str(), GENERIC_READ,
+    win::UniqueFile f(CreateFileW(pageload::FileUrlToPath(out.url).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) {
       out.status = kResourceNotFound;
@@ -49,7 +51,7 @@ void LoadUrl(Loaded& out, const std::atomic<bool>& cancelled) {
   } else if (scheme == L"http" || scheme == L"https") {
     CefRefPtr<CefRequest> req = CefRequest::Create();
     req->SetURL(out.url);
-    standin::LoadResult r = standin::FetchFromNetwork(req, false, cancelled);
+    pageload::LoadResult r = pageload::FetchFromNetwork(req, false, cancelled);
     if (r.error == ERR_CONNECTION_REFUSED || r.error == ERR_CONNECTION_RESET ||
         r.error == ERR_TIMED_OUT) {
       out.status = kCannotConnect;
@@ -150,7 +152,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
     auto flag = cancel_;
     busy_ = true;
     events_->DownloadBegin();
-    Loaded job{++seq_, history, historyIndex, standin::CanonicalUrl(url), 0, {}};
+    Loaded job{++seq_, history, historyIndex, pageload::CanonicalUrl(url), 0, {}};
     HWND hwnd = hwnd_;
     worker_.Post([this, job, flag, hwnd]() mutable {
       LoadUrl(job, *flag);
@@ -182,7 +184,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
         continue;
       }
       std::wstring text = text::Utf8ToWide(d.body);
-      standin::HtmlScan scan = standin::ScanHtml(text);
+      pageload::HtmlScan scan = pageload::ScanHtml(text);
       Show(d.url, scan.hasTitle ? scan.title : L"", d.history, d.historyIndex);
     }
   }
@@ -218,7 +220,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
 
   IIeBrowserEvents* events_;
   HWND hwnd_ = nullptr;
-  standin::TaskThread worker_;
+  pageload::TaskThread worker_;
   std::mutex m_;
   std::deque<Loaded> done_;
   std::shared_ptr<std::atomic<bool>> cancel_;
@@ -239,3 +241,5 @@ std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* event
 IIeStandinControl* IeStandinControlOf(IIeBrowser* browser) {
   return dynamic_cast<IeStandin*>(browser);
 }
+
+}  // namespace ie

@@ -22,14 +22,14 @@ namespace corvane {
 void WireLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
-    SetWindowServices(&LibraryWindowServices());
-    TQuillon& quillon = GetQuillon();
-    TCefEngine& engine = TCefEngine::Instance();
-    engine.SetNativeRootFolderResolver(&NativeRootFolderOf);
+    windows::SetWindowServices(&windows::LibraryWindowServices());
+    shell::TQuillon& quillon = shell::GetQuillon();
+    engine::TCefEngine& engine = engine::TCefEngine::Instance();
+    engine.SetNativeRootFolderResolver(&windows::NativeRootFolderOf);
     quillon.SetEngine(&engine);
-    quillon.SetWindows(&FrameworkShellWindows());
+    quillon.SetWindows(&windows::FrameworkShellWindows());
     // The browser windows show their pages in the framework's browser frame.
-    SetBrowserFrameFactory(&frame::CreateMyBrowser);
+    windows::SetBrowserFrameFactory(&frame::CreateMyBrowser);
     // The frames hand "https://native//" and "http://native//" requests to the native scheme.
     frame::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
     // Every render process that runs the engine start-up gets the page objects.
@@ -37,7 +37,7 @@ void WireLibrary() {
         [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
     // The web-login module is bound when the library starts and learns its offline page from
     // the engine start-up.
-    engine::LoadKQWebLoginBesideProgram(ProgramFolder(), TQuillon::LibraryFolder());
+    engine::LoadKQWebLoginBesideProgram(engine::ProgramFolder(), shell::TQuillon::LibraryFolder());
     engine.SetWebLoginOfflinePageSink([](const std::wstring& url) {
       if (engine::WebLoginLoaded()) engine::SetWebLoginOfflinePage(url);
     });

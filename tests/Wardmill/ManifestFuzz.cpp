@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::optional<std::wstring>(a + b);
       });
     }
-  } catch (const nimbrel::EJsonException&) {
+  } catch (const json::EJsonException&) {
     // Malformed members raise the model's own exception; the daemon catches it per archive.
   }
   return 0;

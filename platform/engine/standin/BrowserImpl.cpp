@@ -4,10 +4,10 @@
 #include "MenuAndDownload.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
-#include "UrlText.h"
-#include "Win/Handle.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/Handle.h"
 #include "Win/WindowClasses.h"
+#include "pageload/UrlText.h"
 
 namespace standin {
 namespace {
@@ -399,7 +399,7 @@ void BrowserImpl::Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> req
     return;
   }
   if (Closed()) return;
-  std::wstring url = CanonicalUrl(request->GetURL().ToWString());
+  std::wstring url = pageload::CanonicalUrl(request->GetURL().ToWString());
   request->SetURL(url);
   request->SetResourceType(frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME);
   if (request->GetFirstPartyForCookies().empty()) request->SetFirstPartyForCookies(url);
@@ -408,9 +408,9 @@ void BrowserImpl::Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> req
   int seq = ++frame->navSeq;
   frame->pendingUrl = url;
   if (frame->IsMain()) SetLoading(true);
-  frame->job =
-      StartLoad(this, frame.get(), request, [self, frame, seq, kind, historyIndex](LoadResult&& r) {
-        auto result = std::make_shared<LoadResult>(std::move(r));
+  frame->job = StartLoad(
+      this, frame.get(), request, [self, frame, seq, kind, historyIndex](pageload::LoadResult&& r) {
+        auto result = std::make_shared<pageload::LoadResult>(std::move(r));
         Engine::Get().PostUi([self, frame, seq, kind, historyIndex, result] {
           if (frame->navSeq != seq || self->Closed()) return;  // superseded; the abort was reported
           frame->job = nullptr;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "CefClient.h"
 #include "ResourceLoader.h"
 #include "TextView.h"
+#include "engine/CefClient.h"
 
 namespace standin {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "CefApp.h"
+#include "engine/CefApp.h"
 
 namespace standin {
 

@@ -5,13 +5,13 @@
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
+#include "Text/Utf.h"
 #include "Win/AtomicFile.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
-#include "Win/WindowClasses.h"
 #include "Win/Handle.h"
-#include "Text/Utf.h"
-#include "UrlText.h"
+#include "Win/WindowClasses.h"
+#include "pageload/UrlText.h"
 
 namespace standin {
 namespace {
@@ -24,8 +24,8 @@ class SchemeRegistrarImpl : public CefSchemeRegistrar {
   bool AddCustomScheme(const CefString& scheme_name, bool is_standard, bool is_local,
                        bool is_display_isolated) override {
     if (scheme_name.empty()) return false;
-    Engine::Get().AddCustomScheme(
-        {UrlScheme(scheme_name.ToWString() + L":"), is_standard, is_local, is_display_isolated});
+    Engine::Get().AddCustomScheme({pageload::UrlScheme(scheme_name.ToWString() + L":"), is_standard,
+                                   is_local, is_display_isolated});
     return true;
   }
   IMPLEMENT_REFCOUNTING(SchemeRegistrarImpl)
@@ -216,7 +216,7 @@ void Engine::Shutdown() {
 
 bool Engine::RegisterSchemeHandlerFactory(const std::wstring& scheme, const std::wstring& domain,
                                           CefRefPtr<CefSchemeHandlerFactory> factory) {
-  std::wstring s = UrlScheme(scheme + L":");
+  std::wstring s = pageload::UrlScheme(scheme + L":");
   if (s.empty()) return false;
   std::wstring d = domain;
   for (auto& c : d) c = text::AsciiLower(c);

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "CefApp.h"
-#include "CefCookie.h"
-#include "TaskThread.h"
+#include "engine/CefApp.h"
+#include "engine/CefCookie.h"
+#include "pageload/TaskThread.h"
 
 namespace standin {
 
@@ -145,9 +145,9 @@ class Engine {
   bool inLoopWork_ = false;
   HWND wakeWindow_ = nullptr;
   std::atomic<bool> wakePending_{false};
-  TaskThread io_;
-  TaskThread render_;
-  std::array<TaskThread, 4> network_;
+  pageload::TaskThread io_;
+  pageload::TaskThread render_;
+  std::array<pageload::TaskThread, 4> network_;
   std::atomic<unsigned> nextNetwork_{0};
   std::unique_ptr<RenderSide> renderSide_;
   std::unique_ptr<RenderChannel> channel_;

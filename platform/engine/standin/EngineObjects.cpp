@@ -2,11 +2,11 @@
 #include <atomic>
 
 #include "BrowserImpl.h"
-#include "CefEngineAbi.h"
 #include "CommandLineImpl.h"
 #include "Engine.h"
 #include "EngineObjects.h"
 #include "V8Impl.h"
+#include "engine/CefEngineAbi.h"
 
 namespace standin {
 namespace {
@@ -22,8 +22,8 @@ class URLRequestImpl : public CefURLRequest {
   }
   void Start() {
     CefRefPtr<URLRequestImpl> self(this);
-    job_ = StartLoad(nullptr, nullptr, request_, [self](LoadResult&& r) {
-      auto result = std::make_shared<LoadResult>(std::move(r));
+    job_ = StartLoad(nullptr, nullptr, request_, [self](pageload::LoadResult&& r) {
+      auto result = std::make_shared<pageload::LoadResult>(std::move(r));
       OnThread(self->thread_, [self, result] { self->Complete(*result); });
     });
   }
@@ -41,7 +41,7 @@ class URLRequestImpl : public CefURLRequest {
     else if (tid == TID_RENDERER) e.PostRender(std::move(f));
     else e.PostIo(std::move(f));
   }
-  void Complete(const LoadResult& r) {
+  void Complete(const pageload::LoadResult& r) {
     response_ = r.response ? r.response : CefResponse::Create();
     error_ = cef_errorcode_t(r.error);
     status_ = r.error == ERR_NONE ? UR_SUCCESS : r.error == ERR_ABORTED ? UR_CANCELED : UR_FAILED;

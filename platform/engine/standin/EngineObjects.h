@@ -1,5 +1,5 @@
 #pragma once
-#include "CefEngineAbi.h"
+#include "engine/CefEngineAbi.h"
 
 namespace standin {
 // The library's process-wide object factory (export "cef_engine_objects").

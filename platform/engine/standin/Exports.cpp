@@ -1,9 +1,9 @@
 // The engine library's exports (undecorated names in libcef.def).
-#include "CefEngineAbi.h"
 #include "Engine.h"
 #include "EngineObjects.h"
 #include "StandinControl.h"
 #include "Win/BoundaryGuard.h"
+#include "engine/CefEngineAbi.h"
 
 using standin::Engine;
 

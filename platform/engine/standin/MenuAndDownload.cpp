@@ -127,7 +127,7 @@ class BeforeDownloadImpl : public CefBeforeDownloadCallback {
       Updated(b, item, cancel);
       CefRefPtr<CefRequest> req = CefRequest::Create();
       req->SetURL(item->GetURL());
-      StartLoad(b, b->GetMainFrame(), req, [b, item, cancel, path](LoadResult&& r) {
+      StartLoad(b, b->GetMainFrame(), req, [b, item, cancel, path](pageload::LoadResult&& r) {
         bool ok = r.error == ERR_NONE && !cancel->cancelled;
         if (ok) {
           ok = win::WriteFileAtomic(path, r.body);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CefBrowser.h"
+#include "engine/CefBrowser.h"
 
 namespace standin {
 

@@ -7,7 +7,7 @@
 #include "PageBootstrap.h"
 #include "RenderSide.h"
 #include "TextView.h"
-#include "UrlText.h"
+#include "pageload/UrlText.h"
 
 namespace standin {
 namespace {
@@ -30,7 +30,7 @@ duk_ret_t NativeUrl(duk_context* d) {
 
 duk_ret_t NativeNavigate(duk_context* d) {
   auto* c = Ctx(d);
-  c->Frame()->LoadURL(ResolveUrl(c->Url(), ArgText(d, 0)));
+  c->Frame()->LoadURL(pageload::ResolveUrl(c->Url(), ArgText(d, 0)));
   return 0;
 }
 
@@ -49,7 +49,7 @@ duk_ret_t NativeSetTimer(duk_context* d) {
 }
 
 // Pushes {status, statusText, headers, body, error} for a finished request.
-void PushResult(duk_context* d, const LoadResult& r) {
+void PushResult(duk_context* d, const pageload::LoadResult& r) {
   duk_push_object(d);
   duk_push_int(d, r.error);
   duk_put_prop_string(d, -2, "error");
@@ -78,7 +78,7 @@ duk_ret_t NativeRequest(duk_context* d) {
   CefRefPtr<ContextImpl> c = Ctx(d);
   CefRefPtr<CefRequest> req = CefRequest::Create();
   req->SetMethod(ArgText(d, 0));
-  req->SetURL(ResolveUrl(c->Url(), ArgText(d, 1)));
+  req->SetURL(pageload::ResolveUrl(c->Url(), ArgText(d, 1)));
   req->SetResourceType(RT_XHR);
   req->SetFirstPartyForCookies(c->Url());
   CefRequest::HeaderMap headers;
@@ -109,12 +109,12 @@ duk_ret_t NativeRequest(duk_context* d) {
   auto browser = c->Browser();
   auto frame = c->Frame();
   if (id == 0) {
-    LoadResult r = FetchAndWait(browser, frame, req);
+    pageload::LoadResult r = FetchAndWait(browser, frame, req);
     PushResult(d, r);
     return 1;
   }
-  Host().Fetch(browser, frame, req, [c, id](LoadResult&& r) {
-    auto result = std::make_shared<LoadResult>(std::move(r));
+  Host().Fetch(browser, frame, req, [c, id](pageload::LoadResult&& r) {
+    auto result = std::make_shared<pageload::LoadResult>(std::move(r));
     Engine::Get().PostRender([c, id, result] {
       if (!c->IsValid()) return;
       duk_push_int(c->duk(), id);
@@ -154,7 +154,8 @@ duk_ret_t NativeDialog(duk_context* d) {
 
 duk_ret_t NativeOpen(duk_context* d) {
   auto* c = Ctx(d);
-  Host().Popup(c->Browser(), c->Frame(), ResolveUrl(c->Url(), ArgText(d, 0)), ArgText(d, 1));
+  Host().Popup(c->Browser(), c->Frame(), pageload::ResolveUrl(c->Url(), ArgText(d, 0)),
+               ArgText(d, 1));
   return 0;
 }
 

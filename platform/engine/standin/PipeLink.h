@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "CefValues.h"
 #include "Win/Handle.h"
+#include "engine/CefValues.h"
 
 namespace standin {
 

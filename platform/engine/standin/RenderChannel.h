@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "CefProcessMessage.h"
 #include "Win/Handle.h"
+#include "engine/CefProcessMessage.h"
 
 namespace standin {
 

@@ -3,16 +3,18 @@
 #include <future>
 
 #include "Engine.h"
-#include "HtmlScan.h"
-#include "UrlText.h"
+#include "pageload/HtmlScan.h"
+#include "pageload/UrlText.h"
 
 namespace standin {
 
-LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
-  auto promise = std::make_shared<std::promise<LoadResult>>();
+pageload::LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                  CefRefPtr<CefRequest> request) {
+  auto promise = std::make_shared<std::promise<pageload::LoadResult>>();
   auto future = promise->get_future();
-  Engine::Get().Render().Host().Fetch(browser, frame, request,
-                                     [promise](LoadResult&& r) { promise->set_value(std::move(r)); });
+  Engine::Get().Render().Host().Fetch(browser, frame, request, [promise](pageload::LoadResult&& r) {
+    promise->set_value(std::move(r));
+  });
   return future.get();
 }
 
@@ -72,7 +74,7 @@ void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
   InstallPageNatives(ctx.get());
   contexts_[frameId] = ctx;
   if (handler_) handler_->OnContextCreated(browser, frame, ctx.get());
-  HtmlScan scan = ScanHtml(html);
+  pageload::HtmlScan scan = pageload::ScanHtml(html);
   if (scan.hasTitle) {
     std::string t = Utf8(scan.title);
     duk_push_string(ctx->duk(), t.c_str());
@@ -81,30 +83,30 @@ void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
   std::vector<std::future<void>> pending;
   for (auto& item : scan.items) {
     if (!ctx->IsValid() || Host().BrowserClosed(browser)) break;
-    if (item.kind == HtmlItem::Script && item.url.empty()) {
+    if (item.kind == pageload::HtmlItem::Script && item.url.empty()) {
       Host().Record(item.text);
       RunScript(ctx.get(), item.text, url);
       continue;
     }
-    std::wstring target = ResolveUrl(url, item.url);
-    if (item.kind == HtmlItem::Frame) {
+    std::wstring target = pageload::ResolveUrl(url, item.url);
+    if (item.kind == pageload::HtmlItem::Frame) {
       Host().LoadChildFrame(browser, frame, item.name, target);
       continue;
     }
     CefRefPtr<CefRequest> req = CefRequest::Create();
     req->SetURL(target);
     req->SetFirstPartyForCookies(url);
-    if (item.kind == HtmlItem::Script) {
+    if (item.kind == pageload::HtmlItem::Script) {
       req->SetResourceType(RT_SCRIPT);
-      LoadResult r = FetchAndWait(browser, frame, req);
+      pageload::LoadResult r = FetchAndWait(browser, frame, req);
       if (r.error != ERR_NONE) continue;
       Host().Record(target);
       RunScript(ctx.get(), BodyText(r), target);
     } else {
-      req->SetResourceType(item.kind == HtmlItem::Image ? RT_IMAGE : RT_STYLESHEET);
+      req->SetResourceType(item.kind == pageload::HtmlItem::Image ? RT_IMAGE : RT_STYLESHEET);
       auto done = std::make_shared<std::promise<void>>();
       pending.push_back(done->get_future());
-      Host().Fetch(browser, frame, req, [done](LoadResult&&) { done->set_value(); });
+      Host().Fetch(browser, frame, req, [done](pageload::LoadResult&&) { done->set_value(); });
     }
   }
   // As in a browser, the load event waits for images and style sheets.

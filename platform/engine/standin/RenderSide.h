@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "CefApp.h"
 #include "ResourceLoader.h"
 #include "V8Impl.h"
+#include "engine/CefApp.h"
 
 namespace standin {
 
@@ -75,6 +75,7 @@ class RenderSide {
 // the registered extensions into a new context.
 void InstallPageNatives(ContextImpl* ctx);
 // Loads a URL through the browser side's pipeline and waits for it (render thread only).
-LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request);
+pageload::LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                  CefRefPtr<CefRequest> request);
 
 }  // namespace standin

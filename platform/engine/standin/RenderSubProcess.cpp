@@ -6,11 +6,11 @@
 #include <mutex>
 
 #include "Engine.h"
-#include "NetworkFetch.h"
 #include "PipeLink.h"
 #include "RenderChannel.h"
 #include "RenderSide.h"
 #include "Wire.h"
+#include "pageload/NetworkFetch.h"
 
 namespace standin {
 namespace {
@@ -195,7 +195,7 @@ class PipeHost : public RenderHost {
   void Fetched(CefRefPtr<CefListValue> a) {
     LoadDone done = Take(fetches_, a->GetInt(0));
     if (!done) return;
-    LoadResult r;
+    pageload::LoadResult r;
     r.error = a->GetInt(1);
     r.response = CefResponse::Create();
     r.response->SetStatus(a->GetInt(2));
@@ -226,7 +226,7 @@ class PipeHost : public RenderHost {
       dialogs.swap(dialogs_);
     }
     for (auto& [t, done] : fetches) {
-      LoadResult r;
+      pageload::LoadResult r;
       r.error = ERR_ABORTED;
       done(std::move(r));
     }
@@ -271,7 +271,7 @@ class PipeHost : public RenderHost {
     }
     a->SetList(5, h);
     if (auto pd = request->GetPostData()) {
-      std::string body = PostDataBytes(pd);
+      std::string body = pageload::PostDataBytes(pd);
       a->SetBinary(6, CefBinaryValue::Create(body.data(), body.size()));
     } else {
       a->SetNull(6);

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "CefClient.h"
 #include "Engine.h"
-#include "NetworkFetch.h"
 #include "Text/Utf.h"
-#include "UrlText.h"
 #include "Win/Handle.h"
+#include "engine/CefClient.h"
+#include "pageload/NetworkFetch.h"
+#include "pageload/UrlText.h"
 
 namespace standin {
 
@@ -47,7 +47,7 @@ class LoadJob : public std::enable_shared_from_this<LoadJob> {
   bool reading_ = false;
   int64 expected_ = -1;
   int redirects_ = 0;
-  LoadResult result_;
+  pageload::LoadResult result_;
   bool finished_ = false;
 };
 
@@ -110,7 +110,7 @@ void Forget(LoadJob* job) {
 
 void LoadJob::Begin() {
   if (cancelled_ || finished_) return;
-  std::wstring url = CanonicalUrl(request_->GetURL().ToWString());
+  std::wstring url = pageload::CanonicalUrl(request_->GetURL().ToWString());
   request_->SetURL(url);
   result_.url = url;
   Engine::Get().WithRecords([&](Records& r) { r.loadedUrls.push_back(url); });
@@ -124,9 +124,9 @@ void LoadJob::Begin() {
   if (rh && rh->OnBeforeResourceLoad(browser_, frame_, request_)) return Finish(ERR_ABORTED);
   CefRefPtr<CefResourceHandler> handler;
   if (rh) handler = rh->GetResourceHandler(browser_, frame_, request_);
-  std::wstring scheme = UrlScheme(url);
+  std::wstring scheme = pageload::UrlScheme(url);
   if (!handler) {
-    if (auto factory = Engine::Get().FindFactory(scheme, UrlHost(url)))
+    if (auto factory = Engine::Get().FindFactory(scheme, pageload::UrlHost(url)))
       handler = factory->Create(browser_, frame_, scheme, request_);
   }
   if (handler) return UseHandler(handler);
@@ -151,7 +151,7 @@ void LoadJob::OnContinue() {
     handler_->GetResponseHeaders(result_.response, expected_, redirect);
     if (!redirect.empty()) {
       if (++redirects_ > 20) return Finish(ERR_TOO_MANY_REDIRECTS);
-      std::wstring target = ResolveUrl(result_.url, redirect.ToWString());
+      std::wstring target = pageload::ResolveUrl(result_.url, redirect.ToWString());
       handler_ = nullptr;
       request_->SetURL(target);
       return Begin();
@@ -196,7 +196,7 @@ void LoadJob::LoadBuiltIn(const std::wstring& scheme) {
     return Finish(ERR_NONE);
   }
   if (scheme == L"file") {
-    std::wstring path = FileUrlToPath(result_.url);
+    std::wstring path = pageload::FileUrlToPath(result_.url);
     win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) return Finish(GetLastError() == ERROR_ACCESS_DENIED ? ERR_ACCESS_DENIED : ERR_FILE_NOT_FOUND);
     char buf[65536];
@@ -212,7 +212,8 @@ void LoadJob::LoadBuiltIn(const std::wstring& scheme) {
     auto self = shared_from_this();
     bool ignore = Engine::Get().Settings().ignore_certificate_errors != 0;
     Engine::Get().PostNetwork([self, ignore] {
-      auto r = std::make_shared<LoadResult>(FetchFromNetwork(self->request_, ignore, self->cancelled_));
+      auto r = std::make_shared<pageload::LoadResult>(
+          pageload::FetchFromNetwork(self->request_, ignore, self->cancelled_));
       Engine::Get().PostIo([self, r] {
         if (self->finished_) return;
         self->result_ = std::move(*r);
@@ -279,7 +280,7 @@ std::wstring ErrorText(int code) {
   return L"net::ERR_FAILED";
 }
 
-std::wstring BodyText(const LoadResult& r) {
+std::wstring BodyText(const pageload::LoadResult& r) {
   std::string lower;
   std::wstring type = r.response ? r.response->GetHeader(L"Content-Type").ToWString() : L"";
   for (wchar_t c : type) lower += char(text::AsciiLower(char(c & 0x7F)));

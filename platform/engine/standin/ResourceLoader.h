@@ -6,22 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "CefBrowser.h"
-#include "CefRequest.h"
+#include "engine/CefBrowser.h"
+#include "engine/CefRequest.h"
+#include "pageload/NetworkFetch.h"
 
 namespace standin {
-
-struct LoadResult {
-  int error = 0;  // cef_errorcode_t
-  CefRefPtr<CefResponse> response;
-  std::string body;
-  std::wstring url;  // after redirects
-};
 
 class LoadJob;
 using LoadJobPtr = std::shared_ptr<LoadJob>;
 // Called exactly once, on the I/O thread.
-using LoadDone = std::function<void(LoadResult&&)>;
+using LoadDone = std::function<void(pageload::LoadResult&&)>;
 
 // Any thread. browser and frame may be null (URL requests).
 LoadJobPtr StartLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
@@ -31,6 +25,6 @@ void CancelLoad(const LoadJobPtr& job);
 // Text of an error code as the engine names it ("net::ERR_ABORTED").
 std::wstring ErrorText(int code);
 // Decodes a response body to text (UTF-8 unless the response or the page names GBK/GB2312).
-std::wstring BodyText(const LoadResult& r);
+std::wstring BodyText(const pageload::LoadResult& r);
 
 }  // namespace standin

@@ -1,5 +1,5 @@
 // The test-control interface of the stand-in.
-#include "CefStandinControl.h"
+#include "engine/CefStandinControl.h"
 
 #include "BrowserImpl.h"
 #include "Engine.h"

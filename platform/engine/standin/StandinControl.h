@@ -1,5 +1,5 @@
 #pragma once
-#include "CefStandinControl.h"
+#include "engine/CefStandinControl.h"
 
 namespace standin {
 // The library's test-control object (export "cef_standin_control").

@@ -188,7 +188,7 @@ class SubProcessChannelImpl : public RenderChannel {
       req->SetResourceType(cef_resource_type_t(a->GetInt(7)));
       req->SetFirstPartyForCookies(a->GetString(8));
       std::shared_ptr<PipeLink> link = link_;  // the answer may come after Stop
-      local.Fetch(b, frame(2), req, [link, token](LoadResult&& r) {
+      local.Fetch(b, frame(2), req, [link, token](pageload::LoadResult&& r) {
         auto out = Args();
         out->SetInt(0, token);
         out->SetInt(1, r.error);

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "CefBrowser.h"
-#include "CefV8.h"
 #include "duktape.h"
+#include "engine/CefBrowser.h"
+#include "engine/CefV8.h"
 
 namespace standin {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "CefProcessMessage.h"
+#include "engine/CefProcessMessage.h"
 
 namespace standin {
 

@@ -4,6 +4,8 @@
 
 #include "Text/Utf.h"
 
+namespace text {
+
 namespace {
 
 constexpr std::string_view kEq = "&eq%";
@@ -34,7 +36,7 @@ std::wstring ReplaceAllNoCase(std::wstring_view text, std::wstring_view from,
   while (i < text.size()) {
     bool hit = i + from.size() <= text.size();
     for (size_t k = 0; hit && k < from.size(); ++k) {
-      hit = text::AsciiLower(text[i + k]) == text::AsciiLower(from[k]);
+      hit = AsciiLower(text[i + k]) == AsciiLower(from[k]);
     }
     if (hit) {
       out.append(to);
@@ -90,7 +92,7 @@ bool Cp936NameEqualsNoCase(std::string_view a, std::string_view b) {
       trail = true;
       continue;
     }
-    if (text::AsciiLower(char(ca)) != text::AsciiLower(char(cb))) return false;
+    if (AsciiLower(char(ca)) != AsciiLower(char(cb))) return false;
   }
   return true;
 }
@@ -176,8 +178,8 @@ std::wstring GetKvValueW(std::wstring_view list, std::wstring_view name) {
   std::wstring needle = L";" + EncodeKvValueW(name) + L"=";
 
   std::wstring folded = text;
-  for (auto& c : folded) c = text::WideLower(c);
-  for (auto& c : needle) c = text::WideLower(c);
+  for (auto& c : folded) c = WideLower(c);
+  for (auto& c : needle) c = WideLower(c);
   const size_t hit = folded.find(needle);
   if (hit == std::wstring::npos) return {};
 
@@ -186,3 +188,5 @@ std::wstring GetKvValueW(std::wstring_view list, std::wstring_view name) {
   const std::wstring raw = text.substr(start, end == std::wstring::npos ? end : end - start);
   return raw.empty() ? raw : DecodeKvValueW(raw);
 }
+
+}  // namespace text

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 // Equality of two ANSI names without regard to case.
 using KvNameEquals = bool (*)(std::string_view, std::string_view);
 
@@ -29,3 +31,5 @@ std::wstring DecodeKvValueW(std::wstring_view value);
 // Finds ";" + encoded name + "=" without regard to case in ";" + the trimmed list; the value
 // runs to the next ";". The first occurrence wins, even with an empty value.
 std::wstring GetKvValueW(std::wstring_view list, std::wstring_view name);
+
+}  // namespace text

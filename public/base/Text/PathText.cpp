@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace text {
+
 namespace {
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
@@ -22,3 +24,5 @@ std::string FormatElapsed(std::int64_t ms) {
                 static_cast<long long>(ms % 1000));
   return buf;
 }
+
+}  // namespace text

@@ -9,7 +9,7 @@
 namespace win {
 namespace {
 
-void DayLogSink(const std::string& line) { WriteLogMsg(line); }
+void DayLogSink(const std::string& line) { win::WriteLogMsg(line); }
 
 std::atomic<BoundaryLogSink> gSink{&DayLogSink};
 

@@ -17,6 +17,8 @@
 #include "Win/ModulePath.h"
 #include "Win/SharedWordLock.h"
 
+namespace win {
+
 namespace {
 
 std::atomic<bool> g_purgePending{true};
@@ -181,7 +183,9 @@ void LogWithProcessTimes(std::string_view ansiText) {
     previous = now;
   }
   std::string text(ansiText);
-  text += "[RT:" + FormatElapsed(std::int64_t((now - created) / 10000)) + ",]";
+  text += "[RT:" + text::FormatElapsed(std::int64_t((now - created) / 10000)) + ",]";
   text += " " + std::to_string(since / 10000) + "ms";
   WriteLogMsg(text);
 }
+
+}  // namespace win

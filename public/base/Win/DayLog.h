@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace win {
+
 void WriteLogMsg(std::string_view ansiText);
 void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag);
 // Wide text is converted to the system code page (for Chinese literals of the source).
@@ -35,3 +37,5 @@ std::string DayLogLine(const SYSTEMTIME& now, std::string_view ansiText);
 // and process take turns through a shared lock, so concurrent lines never overwrite each other.
 // Answers ERROR_SUCCESS or the system's error code.
 DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes);
+
+}  // namespace win

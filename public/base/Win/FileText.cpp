@@ -7,6 +7,8 @@
 #include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 
+namespace win {
+
 namespace {
 
 std::wstring UpToZero(std::wstring text) {
@@ -103,3 +105,5 @@ void DeleteFolderContents(const std::wstring& input, bool recursive) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
   DeleteContents(folder, recursive);
 }
+
+}  // namespace win

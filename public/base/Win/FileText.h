@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace win {
+
 // The bytes of the whole file (shared for reading and writing with others); false when it
 // cannot be opened.
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
@@ -18,3 +20,5 @@ void DeleteFolderTree(const std::wstring& folder);
 // Deletes what the folder holds but keeps the folder: its files, and when `recursive` its
 // sub-folders with everything below them (links removed the same way, never entered).
 void DeleteFolderContents(const std::wstring& folder, bool recursive);
+
+}  // namespace win

@@ -11,6 +11,8 @@
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 
+namespace win {
+
 namespace {
 
 constexpr wchar_t kNetworkCards[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
@@ -140,3 +142,5 @@ std::wstring GetMachineId() {
   });
   return id;
 }
+
+}  // namespace win

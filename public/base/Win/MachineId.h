@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace win {
+
 std::wstring GetMachineId();
 // Appends one formatted address per adapter that answers with at least one byte.
 void GetMacList(std::vector<std::wstring>& list);
@@ -16,3 +18,5 @@ std::wstring FormatHardwareAddress(const unsigned char* bytes, unsigned count);
 std::wstring GetStoredMachineGuid();
 // The INI file that keeps the fallback identity.
 std::wstring MachineIdIniPath();
+
+}  // namespace win

@@ -6,6 +6,8 @@
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
+namespace win {
+
 namespace {
 
 std::wstring FileNameOf(const std::wstring& path) {
@@ -50,3 +52,5 @@ std::wstring GetUILanguageName() {
 }
 
 bool TerminateSelf() { return ::TerminateProcess(::GetCurrentProcess(), DWORD(-1)) != FALSE; }
+
+}  // namespace win

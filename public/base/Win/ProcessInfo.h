@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace win {
+
 // Full path of the process's first module (at most 260 characters); "" when the process
 // cannot be opened for query-information and memory reading.
 std::wstring ProcessIdToExePath(DWORD processId);
@@ -14,3 +16,5 @@ bool FindProcessByExePath(const std::wstring& path, DWORD& processId);
 std::wstring GetUILanguageName();
 // Ends this process at once with exit code -1: no clean-up and no module finalisation runs.
 bool TerminateSelf();
+
+}  // namespace win

@@ -5,9 +5,9 @@
 // thread only.
 #include <string>
 
-#include "CefBrowser.h"
-#include "CefV8.h"
 #include "bridge/ReplyBlock.h"
+#include "engine/CefBrowser.h"
+#include "engine/CefV8.h"
 
 namespace bridge {
 

@@ -1,10 +1,10 @@
 #include "bridge/CallBack.h"
 
+#include "Text/TypedParams.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "bridge/RegisteredFunctions.h"
 #include "bridge/RenderProcessHandler.h"
-#include "rules/TypedParams.h"
 
 namespace bridge {
 namespace {
@@ -26,10 +26,10 @@ void Put(CefRefPtr<CefListValue> list, int i, const MsgValue& v, bool nullAsText
 // One argument of the host's IJsCallerInf by its type code.
 MsgValue HostArg(IJsCallerInf& args, int i) {
   switch (args.GetFunParamType(i)) {
-    case kParamInteger: return std::int32_t(args.GetFunParamAsInteger(i, 0));
-    case kParamBoolean: return args.GetFunParamAsBoolean(i, 0) != 0;
-    case kParamFloat: return args.GetFunParamAsFloat(i, 0);
-    case kParamString: return win::AnsiToWide(args.GetFunParamValue(i));
+    case text::kParamInteger: return std::int32_t(args.GetFunParamAsInteger(i, 0));
+    case text::kParamBoolean: return args.GetFunParamAsBoolean(i, 0) != 0;
+    case text::kParamFloat: return args.GetFunParamAsFloat(i, 0);
+    case text::kParamString: return win::AnsiToWide(args.GetFunParamValue(i));
     default: return std::wstring();
   }
 }
@@ -51,19 +51,19 @@ bool SendCallJsFunObj(IPageFrame& frame, std::int32_t callerNo, const std::vecto
 }
 
 bool CallJsParamFun(IPageFrame& frame, std::int32_t callerNo, const std::wstring& text) {
-  WriteLogMsg("CallJsParamFun IN");
+  win::WriteLogMsg("CallJsParamFun IN");
   const std::vector<MsgValue> args = CallJsParamArgs(text);
-  WriteLogMsgW(L"SendProcessMessage before iCallNo = " + std::to_wstring(callerNo) + L"  TrdID=" +
-               std::to_wstring(::GetCurrentThreadId()) + L" sParams=" + text);
+  win::WriteLogMsgW(L"SendProcessMessage before iCallNo = " + std::to_wstring(callerNo) +
+                    L"  TrdID=" + std::to_wstring(::GetCurrentThreadId()) + L" sParams=" + text);
   const bool sent = SendCallJsFunObj(frame, callerNo, args, false);
-  WriteLogMsgW(L"SendProcessMessage end iCallNo = " + std::to_wstring(callerNo));
+  win::WriteLogMsgW(L"SendProcessMessage end iCallNo = " + std::to_wstring(callerNo));
   return sent;
 }
 
 void CallRegFun(const PageCall& call) {
   const size_t n = call.args.size();
   if (n < 3) {
-    WriteLogMsgW(
+    win::WriteLogMsgW(
         L"CallRegFun 参数不正确, 示例: Quillon.CallRegFun(\"已注册的函数名\", 参数1,参数2,...);");
     return;
   }
@@ -72,11 +72,11 @@ void CallRegFun(const PageCall& call) {
   const bool found = TRegisteredFunctions::Get().WithOwner(
       win::WideToAnsi(name), [&](IPageFrame& owner, std::int32_t callerNo) {
         for (size_t i = 0; i < args.size(); ++i)
-          WriteLogMsgW(std::to_wstring(i) + L"=" + ValueText(args[i]));
-        WriteLogMsgW(L"调用：" + name);
+          win::WriteLogMsgW(std::to_wstring(i) + L"=" + ValueText(args[i]));
+        win::WriteLogMsgW(L"调用：" + name);
         SendCallJsFunObj(owner, callerNo, args, true);
       });
-  if (!found) WriteLogMsgW(L"CallRegFun 失败，未找目标函数名：" + name);
+  if (!found) win::WriteLogMsgW(L"CallRegFun 失败，未找目标函数名：" + name);
 }
 
 int CallRegisterFun(const std::string& ansiName, IJsCallerInf* args) {
@@ -84,13 +84,15 @@ int CallRegisterFun(const std::string& ansiName, IJsCallerInf* args) {
   const bool found = TRegisteredFunctions::Get().WithOwner(ansiName, [&](IPageFrame& owner,
                                                                          std::int32_t callerNo) {
     const int count = args ? args->FunCount() : 0;
-    WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName) + L" 参数个数:" + std::to_wstring(count));
+    win::WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName) + L" 参数个数:" +
+                      std::to_wstring(count));
     std::vector<MsgValue> values;
     for (int i = 0; i < count; ++i) values.push_back(HostArg(*args, i));
-    WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName));
+    win::WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName));
     result = SendCallJsFunObj(owner, callerNo, values, true) ? 1 : 0;
   });
-  if (!found) WriteLogMsgW(L"CallRegisterFun 失败，未找目标函数名：" + win::AnsiToWide(ansiName));
+  if (!found)
+    win::WriteLogMsgW(L"CallRegisterFun 失败，未找目标函数名：" + win::AnsiToWide(ansiName));
   return result;
 }
 

@@ -7,7 +7,7 @@
 
 #include "bridge/PageCall.h"
 #include "bridge/PageFrame.h"
-#include "shell/ContextIntf.h"
+#include "corvane/ContextIntf.h"
 
 namespace bridge {
 

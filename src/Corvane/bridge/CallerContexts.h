@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "CefV8.h"
+#include "engine/CefV8.h"
 
 namespace bridge {
 

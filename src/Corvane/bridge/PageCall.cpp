@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
 
 namespace bridge {
@@ -66,7 +66,7 @@ bool ValueBool(const MsgValue& v, bool def) {
   return def;
 }
 
-JsParam ToJsParam(const MsgValue& v) {
+text::JsParam ToJsParam(const MsgValue& v) {
   if (auto* b = std::get_if<bool>(&v)) return *b;
   if (auto* i = std::get_if<std::int32_t>(&v)) return std::int64_t(*i);
   if (auto* d = std::get_if<double>(&v)) return *d;
@@ -75,25 +75,26 @@ JsParam ToJsParam(const MsgValue& v) {
 }
 
 std::vector<MsgValue> CallJsParamArgs(const std::wstring& text) {
-  auto json = ParseJsonText(text);
-  const ojson* types = json && json->is_object() ? FindMemberNoCase(*json, L"paramTypes") : nullptr;
-  const ojson* values =
-      json && json->is_object() ? FindMemberNoCase(*json, L"paramValues") : nullptr;
+  auto json = text::ParseJsonText(text);
+  const text::ojson* types =
+      json && json->is_object() ? text::FindMemberNoCase(*json, L"paramTypes") : nullptr;
+  const text::ojson* values =
+      json && json->is_object() ? text::FindMemberNoCase(*json, L"paramValues") : nullptr;
   if (!types || !values) return {MsgValue(text)};
   std::vector<MsgValue> out;
   if (!types->is_array() || !values->is_array() || types->size() != values->size()) return out;
   for (size_t i = 0; i < types->size(); ++i) {
-    const ojson& t = (*types)[i];
-    const ojson& v = (*values)[i];
+    const text::ojson& t = (*types)[i];
+    const text::ojson& v = (*values)[i];
     const int type = t.is_number_integer() ? t.get<int>() : -1;
     switch (type) {
-      case kParamInteger: out.emplace_back(std::int32_t(JsonInt(v))); break;
-      case kParamBoolean: out.emplace_back(JsonBool(v)); break;
-      case kParamFloat:
+      case text::kParamInteger: out.emplace_back(std::int32_t(text::JsonInt(v))); break;
+      case text::kParamBoolean: out.emplace_back(text::JsonBool(v)); break;
+      case text::kParamFloat:
         out.emplace_back(v.is_number() ? v.get<double>()
-                                       : std::wcstod(JsonText(v).c_str(), nullptr));
+                                       : std::wcstod(text::JsonText(v).c_str(), nullptr));
         break;
-      case kParamString: out.emplace_back(JsonText(v)); break;
+      case text::kParamString: out.emplace_back(text::JsonText(v)); break;
       default: out.emplace_back(std::monostate{}); break;
     }
   }

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "rules/TypedParams.h"
+#include "Text/TypedParams.h"
 
 namespace bridge {
 
@@ -39,7 +39,7 @@ std::int32_t ValueInt(const MsgValue& v, std::int32_t def);
 // A Boolean, a number other than 0, or a text "true"/"1" (any case); `def` when null.
 bool ValueBool(const MsgValue& v, bool def);
 // As a typed value of the caller description: Boolean, integer, double or (any other) text.
-JsParam ToJsParam(const MsgValue& v);
+text::JsParam ToJsParam(const MsgValue& v);
 
 // The arguments of "CallJsFunObj" made from a result text: a typed list's pairs (a value of an
 // unknown type leaves its index null), nothing when its two arrays do not match, and the whole

@@ -1,5 +1,6 @@
 #include "bridge/PageCallRouter.h"
 
+#include "Text/TypedParams.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
@@ -8,7 +9,6 @@
 #include "bridge/PublicData.h"
 #include "bridge/RegisteredFunctions.h"
 #include "bridge/ScreenSnapshot.h"
-#include "rules/TypedParams.h"
 #include "shell/ConfigFiles.h"
 
 namespace bridge {
@@ -54,7 +54,7 @@ void TPageCallRouter::RoutePending(std::uintptr_t id) {
 }
 
 bool TPageCallRouter::SendEvent(int type, const std::string& name, std::string& reply,
-                                corvane::TAppcontext& context, int callerNo) {
+                                shell::TAppcontext& context, int callerNo) {
   return events_.SendEvent(frame_, type, name, reply, context, callerNo, frame_.SrcUrl());
 }
 
@@ -70,7 +70,7 @@ void TPageCallRouter::Route(const PageCall& call) {
     builtIn = RouteBuiltIn(call, reply);
     if (!builtIn) RouteGeneric(call);
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"路由异常：" + call.name + L" " + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"路由异常：" + call.name + L" " + win::AnsiToWide(e.what()));
   }
   // A built-in always answers a waiting page, also when it failed.
   if (builtIn) WriteReply(call, reply);
@@ -78,18 +78,19 @@ void TPageCallRouter::Route(const PageCall& call) {
 
 void TPageCallRouter::RegisterFun(const PageCall& call, std::string& reply) {
   if (call.args.size() < 3) {
-    WriteLogMsgW(L"RegisterFun 参数不正确, 示例: Quillon.RegisterFun(\"函数名\", function(){});");
+    win::WriteLogMsgW(
+        L"RegisterFun 参数不正确, 示例: Quillon.RegisterFun(\"函数名\", function(){});");
     reply = "false";
     return;
   }
   const std::string name = Ansi(call.args[0]);
   if (TRegisteredFunctions::Get().Register(&frame_, name, call.CallerNo())) {
-    WriteLogMsg("注册成功：" + name);
+    win::WriteLogMsg("注册成功：" + name);
     reply = "true";
     return;
   }
-  WriteLogMsgW(L"RegisterFun 失败，当前函数" + win::AnsiToWide(name) + L"已经存在！执行替换");
-  WriteLogMsgW(L"替换成功：" + win::AnsiToWide(name));
+  win::WriteLogMsgW(L"RegisterFun 失败，当前函数" + win::AnsiToWide(name) + L"已经存在！执行替换");
+  win::WriteLogMsgW(L"替换成功：" + win::AnsiToWide(name));
   reply = "false";
 }
 
@@ -149,17 +150,19 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
       SaveScreenSnapshot(windowOnly ? frame_.RootHandle() : nullptr, file, quality);
       reply = win::WideToAnsi(file);
     } catch (const std::exception& e) {
-      WriteLogMsgW(L"ScreenSnapshot 异常：" + win::AnsiToWide(e.what()));
+      win::WriteLogMsgW(L"ScreenSnapshot 异常：" + win::AnsiToWide(e.what()));
     }
   } else if (Is(n, L"ModalResult")) {
     frame_.ModalResult(call);
   } else if (Is(n, L"LoadScript")) {
     const ScriptOutcome r = frame_.LoadScript(Ansi(page(0)));
-    CallJsParamFun(frame_, callerNo,
-                   PackJsonParams({JsParam(r.ok), JsParam(win::AnsiToWide(r.text))}));
+    CallJsParamFun(
+        frame_, callerNo,
+        text::PackJsonParams({text::JsParam(r.ok), text::JsParam(win::AnsiToWide(r.text))}));
   } else if (Is(n, L"RunScript")) {
     const ScriptOutcome r = frame_.RunScript(Ansi(page(0)));
-    const std::wstring list = PackJsonParams({JsParam(r.ok), JsParam(win::AnsiToWide(r.text))});
+    const std::wstring list =
+        text::PackJsonParams({text::JsParam(r.ok), text::JsParam(win::AnsiToWide(r.text))});
     if (callerNo > 0) CallJsParamFun(frame_, callerNo, list);
     reply = win::WideToAnsi(list);
   } else if (Is(n, L"CallScript")) {
@@ -184,7 +187,7 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
                          key = ValueText(page(2));
       if (cfg == L"Quillon" && Is(sec, L"Net") && Is(key, L"State")) {
         reply = frame_.NetworkReachable() ? "1" : "0";
-      } else if (TBaseConfigSection* config = GetConfigsManage().GetConfig(cfg)) {
+      } else if (rules::TBaseConfigSection* config = shell::GetConfigsManage().GetConfig(cfg)) {
         reply = win::WideToAnsi(config->GetParamsValue(sec, key, ValueText(page(3))));
       } else {
         reply = Ansi(page(3));
@@ -192,7 +195,7 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
     }
   } else if (Is(n, L"SetControlParams")) {
     reply = pages >= 4 &&
-                    GetConfigsManage()
+                    shell::GetConfigsManage()
                         .GetConfigEx(ValueText(page(0)))
                         ->SetParamsValue(ValueText(page(1)), ValueText(page(2)), ValueText(page(3)))
                 ? "1"
@@ -217,35 +220,36 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
   const std::wstring replyName = call.ReplyEventName();
   const bool sync = Is(call.name, L"SyncCallFun") && !replyName.empty();
 
-  CallerDescription desc;
+  text::CallerDescription desc;
   desc.funName = name;
   desc.webId = std::int64_t(reinterpret_cast<std::intptr_t>(frame_.WebId()));
   desc.callerNo = callerNo;
-  corvane::TJsCallerInf& caller = ctx->FJsCallerInf();
+  shell::TJsCallerInf& caller = ctx->FJsCallerInf();
   for (size_t i = 1; i + 2 < n; ++i) {
-    const JsParam p = ToJsParam(call.args[i]);
+    const text::JsParam p = ToJsParam(call.args[i]);
     desc.params.push_back(p);
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<T, bool>) {
-            caller.AddParamsBool(kParamBoolean, v ? 1 : 0);
+            caller.AddParamsBool(text::kParamBoolean, v ? 1 : 0);
           } else if constexpr (std::is_same_v<T, std::int64_t>) {
-            caller.AddParamsInt(kParamInteger, int(v));
+            caller.AddParamsInt(text::kParamInteger, int(v));
           } else if constexpr (std::is_same_v<T, double>) {
-            caller.AddParamsFloat(kParamFloat, v);
+            caller.AddParamsFloat(text::kParamFloat, v);
           } else {
-            caller.AddParamsText(kParamString, win::WideToAnsi(v).c_str());
+            caller.AddParamsText(text::kParamString, win::WideToAnsi(v).c_str());
           }
         },
         p);
   }
-  caller.SetCall(callerNo, frame_.WebId(), ansiName, win::WideToAnsi(MakeCallerDescription(desc)));
+  caller.SetCall(callerNo, frame_.WebId(), ansiName,
+                 win::WideToAnsi(text::MakeCallerDescription(desc)));
   if (callerNo != 0) {
-    WriteLogMsgW(L"cefBrowserProcessMessageReceived iCallNo=" + std::to_wstring(callerNo) +
-                 L" sFunName = " + name);
+    win::WriteLogMsgW(L"cefBrowserProcessMessageReceived iCallNo=" + std::to_wstring(callerNo) +
+                      L" sFunName = " + name);
   } else {
-    WriteLogMsgW(L"cefBrowserProcessMessageReceived  sFunName = " + name);
+    win::WriteLogMsgW(L"cefBrowserProcessMessageReceived  sFunName = " + name);
   }
   // A frame that raises no events leaves a synchronous caller to its own time-out.
   if (!frame_.IsNeedEvent()) return;
@@ -262,8 +266,8 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
     std::string& reply;
     ~Answer() {
       self->WriteReply(call, reply);
-      WriteLogMsgW(L"结果返回 evName=" + call.ReplyEventName() + L" sFunName = " + name +
-                   L" data=" + win::AnsiToWide(reply));
+      win::WriteLogMsgW(L"结果返回 evName=" + call.ReplyEventName() + L" sFunName = " + name +
+                        L" data=" + win::AnsiToWide(reply));
     }
   } answer{this, call, name, reply};
   if (Is(name, L"core.loadResult")) {

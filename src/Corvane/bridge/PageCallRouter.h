@@ -6,12 +6,12 @@
 // call names. Main thread only, except CopyMessage.
 #include <string>
 
-#include "CefProcessMessage.h"
 #include "bridge/PageCall.h"
 #include "bridge/PageFrame.h"
 #include "bridge/PendingCalls.h"
 #include "bridge/ReplyBlock.h"
 #include "bridge/WebEvents.h"
+#include "engine/CefProcessMessage.h"
 
 namespace bridge {
 
@@ -35,8 +35,8 @@ class TPageCallRouter {
   void Route(const PageCall& call);
 
   // Raises a web event of the frame (SendEvent).
-  bool SendEvent(int type, const std::string& name, std::string& reply,
-                 corvane::TAppcontext& context, int callerNo);
+  bool SendEvent(int type, const std::string& name, std::string& reply, shell::TAppcontext& context,
+                 int callerNo);
   TEventSender& Events() { return events_; }
 
  private:

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "CefProcessMessage.h"
 #include "bridge/PageCall.h"
-#include "shell/HostHandler.h"
+#include "corvane/HostHandler.h"
+#include "engine/CefProcessMessage.h"
 
+namespace shell {
 class TShareMem;
+}  // namespace shell
 
 namespace bridge {
 
@@ -32,7 +34,7 @@ class IEventHost {
   // A window-process child without a handler sends its events to this window of its parent
   // process through the cross-process block; the answer may set the open state.
   virtual HWND CallerHd() = 0;
-  virtual TShareMem& CrossProcessBlock() = 0;
+  virtual shell::TShareMem& CrossProcessBlock() = 0;
   virtual void SetOpenState(std::uint8_t state) = 0;
 };
 

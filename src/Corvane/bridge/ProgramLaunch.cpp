@@ -22,11 +22,11 @@ bool ShellOpen(const std::wstring& file, const std::wstring& parameters, const s
 bool OpenAppFromPage(const std::wstring& program, const std::wstring& parameters, int showCommand) {
   try {
     std::wstring path = program;
-    const std::wstring beside = TQuillon::LibraryFolder() + program;
+    const std::wstring beside = shell::TQuillon::LibraryFolder() + program;
     if (win::FileExists(beside)) path = beside;
     return ShellOpen(path, parameters, win::FolderOf(path), showCommand);
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"OpenApp异常：" + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"OpenApp异常：" + win::AnsiToWide(e.what()));
     return false;
   }
 }
@@ -46,16 +46,16 @@ std::wstring FindZqbrowser() {
       if (win::FileExists(path)) return path;
     }
   }
-  return TQuillon::LibraryFolder() + L"ZQBrowser.exe";
+  return shell::TQuillon::LibraryFolder() + L"ZQBrowser.exe";
 }
 
 bool OpenZqbrowser(const std::wstring& url, bool useIE, const std::wstring* extra) {
   try {
     std::wstring cmd = (useIE ? L"IE " : L"CEF ") + url + L" show";
     if (extra) cmd += L";" + *extra;
-    return ShellOpen(FindZqbrowser(), cmd, TQuillon::LibraryFolder(), SW_SHOWNORMAL);
+    return ShellOpen(FindZqbrowser(), cmd, shell::TQuillon::LibraryFolder(), SW_SHOWNORMAL);
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"执行OpenZqbrowser异常：" + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"执行OpenZqbrowser异常：" + win::AnsiToWide(e.what()));
     return false;
   }
 }

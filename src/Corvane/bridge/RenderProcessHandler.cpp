@@ -52,7 +52,7 @@ std::vector<ExtensionSpec> ExtensionsFor(const std::wstring& programFolder) {
 
 void TCustomRenderProcessHandler::OnWebKitInitialized() {
   win::GuardedVoid("TCustomRenderProcessHandler.OnWebKitInitialized", [] {
-    for (const ExtensionSpec& extension : ExtensionsFor(ProgramFolder()))
+    for (const ExtensionSpec& extension : ExtensionsFor(engine::ProgramFolder()))
       CefRegisterExtension(extension.name, ExtensionCode(extension), nullptr);
   });
 }

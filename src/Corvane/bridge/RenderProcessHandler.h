@@ -5,8 +5,8 @@
 // arrives on the render thread.
 #include <map>
 
-#include "CefApp.h"
 #include "bridge/ExtensionCode.h"
+#include "engine/CefApp.h"
 
 namespace bridge {
 

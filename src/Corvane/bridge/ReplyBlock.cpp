@@ -79,7 +79,7 @@ bool TReplyWriter::Write(const std::string& replyEventName, const std::string& a
   if (!target) return false;
   if (!mem_ || mem_->Name() != target->blockName) {
     // The page now runs in another render process: answer in that process's block.
-    mem_ = std::make_unique<TShareMem>(target->blockName, false);
+    mem_ = std::make_unique<shell::TShareMem>(target->blockName, false);
   }
   if (!mem_->OpenMap()) return false;
   unsigned char* data = mem_->pData();

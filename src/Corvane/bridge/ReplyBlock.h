@@ -35,7 +35,7 @@ class TSyncReplyBlock {
   void EndCall();
 
  private:
-  TShareMem mem_;
+  shell::TShareMem mem_;
   std::uint32_t seq_ = 0;
 };
 
@@ -49,7 +49,7 @@ class TReplyWriter {
   bool Write(const std::string& replyEventName, const std::string& ansiText);
 
  private:
-  std::unique_ptr<TShareMem> mem_;
+  std::unique_ptr<shell::TShareMem> mem_;
 };
 
 }  // namespace bridge

@@ -56,9 +56,9 @@ bool IsBelow(const std::wstring& path, const std::wstring& folder) {
 void CallPageLibrary(IPageFrame& frame, const std::wstring& rest) {
   const std::vector<std::wstring> items = SplitDllItems(rest);
   if (items.size() < 2) return;
-  const std::wstring path = ResolvePageLibrary(ProgramFolder(), items[0]);
+  const std::wstring path = ResolvePageLibrary(engine::ProgramFolder(), items[0]);
   if (path.empty()) {
-    WriteLogMsgW(L"tamberk://DLL/ 拒绝加载：" + items[0]);
+    win::WriteLogMsgW(L"tamberk://DLL/ 拒绝加载：" + items[0]);
     return;
   }
   // The library stays loaded for the rest of the process, as pages expect of it.
@@ -88,12 +88,13 @@ void SetParams(const std::wstring& url) {
 }  // namespace
 
 std::wstring UserConfigIniPath() {
-  return GetParentFolder(TQuillon::LibraryFolder() + L"x") + L"AppComs\\Main\\UserConfig.ini";
+  return text::GetParentFolder(shell::TQuillon::LibraryFolder() + L"x") +
+         L"AppComs\\Main\\UserConfig.ini";
 }
 
 std::wstring ResolvePageLibrary(const std::wstring& programFolder, const std::wstring& item) {
   if (!IsRelativeLibraryName(item)) return {};
-  for (const std::wstring& folder : {programFolder, GetParentFolder(programFolder + L"x")}) {
+  for (const std::wstring& folder : {programFolder, text::GetParentFolder(programFolder + L"x")}) {
     if (folder.empty()) continue;
     const std::wstring path = FullPath(folder + item);
     if (path.empty() || !IsBelow(path, FullPath(folder))) continue;
@@ -103,7 +104,7 @@ std::wstring ResolvePageLibrary(const std::wstring& programFolder, const std::ws
 }
 
 bool ExecuteTamberkAction(IPageFrame& frame, const std::wstring& url) {
-  WriteLogMsgW(L"Recive... :" + url);
+  win::WriteLogMsgW(L"Recive... :" + url);
   const TamberkAction action = ParseTamberkUrl(url);
   if (action.command == TamberkCommand::None) return false;
   if (action.command == TamberkCommand::Refresh) {
@@ -122,18 +123,18 @@ bool ExecuteTamberkAction(IPageFrame& frame, const std::wstring& url) {
       if (!frame.IsIncSubProcForm()) frame.RootMoveWindow();
       break;
     case TamberkCommand::NewMsgRecive:
-      WriteLogMsgW(L"Recive FLashCefWindow ... :" + action.rest);
+      win::WriteLogMsgW(L"Recive FLashCefWindow ... :" + action.rest);
       frame.FlashRoot();
       break;
     case TamberkCommand::OpeURL: {
       const std::wstring target = OpeUrlTarget(url);
-      WriteLogMsgW(L"Recive tamberk://OpeURL ... :" + target);
+      win::WriteLogMsgW(L"Recive tamberk://OpeURL ... :" + target);
       ShellOpen(target, L"", L"", SW_SHOWNORMAL);
       break;
     }
     case TamberkCommand::OpenApp: {
       const OpenAppCommand cmd = ParseOpenApp(url);
-      WriteLogMsgW(L"Recive tamberk://OpenApp ... :" + cmd.program + L":" + cmd.parameters);
+      win::WriteLogMsgW(L"Recive tamberk://OpenApp ... :" + cmd.program + L":" + cmd.parameters);
       ShellOpen(cmd.program, cmd.parameters, L"", SW_SHOWNORMAL);
       break;
     }

@@ -2,12 +2,12 @@
 
 #include "Text/KvList.h"
 #include "Text/Utf.h"
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
 
 namespace bridge {
 namespace {
 
-using valtext::Trim;
+using text::Trim;
 
 bool BeginsExactly(const std::wstring& url, const std::wstring& prefix) {
   return url.compare(0, prefix.size(), prefix) == 0;
@@ -62,7 +62,9 @@ TamberkAction ParseTamberkUrl(const std::wstring& url) {
   return action;
 }
 
-std::wstring OpeUrlTarget(const std::wstring& url) { return GetKvValueW(From(url, 18), L"zqUrl"); }
+std::wstring OpeUrlTarget(const std::wstring& url) {
+  return text::GetKvValueW(From(url, 18), L"zqUrl");
+}
 
 OpenAppCommand ParseOpenApp(const std::wstring& url) {
   std::wstring s = url;

@@ -11,7 +11,7 @@
 namespace bridge {
 namespace {
 
-constexpr UINT kWmWebCrossEvent = 2034;
+constexpr UINT WM_WEB_CROSS_EVENT = 2034;
 
 std::string Trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r\n");
@@ -22,24 +22,24 @@ std::string Trimmed(const std::string& s) {
 // Holds the block's lock until the scope ends, on every path.
 class BlockLock {
  public:
-  BlockLock(TShareMem& mem, DWORD ms) : mem_(mem), locked_(mem.LockMap(ms)) {}
+  BlockLock(shell::TShareMem& mem, DWORD ms) : mem_(mem), locked_(mem.LockMap(ms)) {}
   ~BlockLock() {
     if (locked_) mem_.unLockMap();
   }
   bool locked() const { return locked_; }
 
  private:
-  TShareMem& mem_;
+  shell::TShareMem& mem_;
   bool locked_;
 };
 
 }  // namespace
 
-corvane::ComRef<corvane::TAppcontext> NewEventContext(IPageFrame& frame) {
-  auto ctx = corvane::TAppcontext::Create();
+shell::ComRef<shell::TAppcontext> NewEventContext(IPageFrame& frame) {
+  auto ctx = shell::TAppcontext::Create();
   ctx->SetCaller(0, frame.WebId());
   ctx->FJsCallerInf().SetCall(0, frame.WebId(), "", "");
-  ParamBag& bag = ctx->FControlParamsInf().Bag();
+  rules::ParamBag& bag = ctx->FControlParamsInf().Bag();
   bag.Set("IsUserIE", frame.UsesIE() ? "1" : "0");
   bag.Set("OpenState", std::to_string(frame.OpenState()));
   bag.Set("SrcUrl", frame.SrcUrl());
@@ -47,20 +47,20 @@ corvane::ComRef<corvane::TAppcontext> NewEventContext(IPageFrame& frame) {
   return ctx;
 }
 
-std::string ParamsAsKvList(corvane::TAppcontext& context) {
-  ParamBag& bag = context.FControlParamsInf().Bag();
+std::string ParamsAsKvList(shell::TAppcontext& context) {
+  rules::ParamBag& bag = context.FControlParamsInf().Bag();
   std::string list;
   for (int i = 0; i < bag.KeyCount(); ++i) {
     const std::string* key = bag.KeyAt(i);
-    if (key) list = SetKvValue(list, *key, bag.Get(*key));
+    if (key) list = text::SetKvValue(list, *key, bag.Get(*key));
   }
   return list;
 }
 
 bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name,
-                             std::string& reply, corvane::TAppcontext& context, int callerNo,
+                             std::string& reply, shell::TAppcontext& context, int callerNo,
                              const std::string& ansiUrl) {
-  corvane::TJsCallerInf& caller = context.FJsCallerInf();
+  shell::TJsCallerInf& caller = context.FJsCallerInf();
   context.SetCaller(callerNo, context.WebID());
   caller.SetCall(callerNo, caller.WebID(), caller.FunName(), caller.JsonParams());
   const corvane::TProcWebBrowserEventEx handler = host.EventHandler();
@@ -71,7 +71,7 @@ bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name
     return true;
   }
   if (!bCanSendEvent) return false;
-  WriteLogMsg("SendEvent url=" + ansiUrl);
+  win::WriteLogMsg("SendEvent url=" + ansiUrl);
   if (Trimmed(ansiUrl).empty()) return false;
   if (reply.empty()) reply = ParamsAsKvList(context);
   return SendToParent(host, type, name, reply);
@@ -79,10 +79,10 @@ bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name
 
 bool TEventSender::SendToParent(IEventHost& host, int type, const std::string& name,
                                 std::string& reply) {
-  TShareMem& block = host.CrossProcessBlock();
+  shell::TShareMem& block = host.CrossProcessBlock();
   BlockLock lock(block, kCrossBlockLockMs);
   if (!lock.locked()) {
-    WriteLogMsgW(L"SendEvent " + win::AnsiToWide(name) + L" 无法锁定");
+    win::WriteLogMsgW(L"SendEvent " + win::AnsiToWide(name) + L" 无法锁定");
     return false;
   }
   if (!block.OpenMap()) return false;
@@ -93,25 +93,26 @@ bool TEventSender::SendToParent(IEventHost& host, int type, const std::string& n
   const size_t nameLen = Cp936CutLength(name, kCrossEventNameMax);
   std::memcpy(data + kCrossEventNameOffset, name.data(), nameLen);
   data[kCrossEventNameOffset + nameLen] = 0;
-  const size_t capacity = TShareMem::kBlockSize - kCrossEventTextOffset - 1;
+  const size_t capacity = shell::TShareMem::kBlockSize - kCrossEventTextOffset - 1;
   const size_t textLen = Cp936CutLength(reply, capacity);
   std::memcpy(data + kCrossEventTextOffset, reply.data(), textLen);
   data[kCrossEventTextOffset + textLen] = 0;
   const HWND caller = host.CallerHd();
-  const LRESULT r = ::SendMessageW(caller, kWmWebCrossEvent, WPARAM(type), LPARAM(type));
+  const LRESULT r = ::SendMessageW(caller, WM_WEB_CROSS_EVENT, WPARAM(type), LPARAM(type));
   if (r <= 0) {
-    WriteLogMsgW(L"SendEvent PID=" + std::to_wstring(::GetCurrentProcessId()) +
-                 L" sendmessage 失败:" + std::to_wstring(reinterpret_cast<std::uintptr_t>(caller)));
+    win::WriteLogMsgW(L"SendEvent PID=" + std::to_wstring(::GetCurrentProcessId()) +
+                      L" sendmessage 失败:" +
+                      std::to_wstring(reinterpret_cast<std::uintptr_t>(caller)));
     return false;
   }
   const char* text = reinterpret_cast<const char*>(data + kCrossEventTextOffset);
   reply.assign(text, ::strnlen(text, capacity));
   if (win::AnsiEqualsNoCase(reply, kNoWebBrowserEvent)) {
     bCanSendEvent = false;
-    WriteLogMsg(kNoWebBrowserEvent);
+    win::WriteLogMsg(kNoWebBrowserEvent);
     return true;
   }
-  const std::string state = GetKvValue(reply, "OpenState");
+  const std::string state = text::GetKvValue(reply, "OpenState");
   if (state == "0" || state == "1" || state == "2") host.SetOpenState(std::uint8_t(state[0] - '0'));
   return true;
 }

@@ -37,9 +37,9 @@ inline constexpr size_t kCrossEventTextOffset = 205;
 
 // A new context with the frame's web ID and the window parameters "IsUserIE", "OpenState",
 // "SrcUrl" and "RootHandle"; caller number 0.
-corvane::ComRef<corvane::TAppcontext> NewEventContext(IPageFrame& frame);
+shell::ComRef<shell::TAppcontext> NewEventContext(IPageFrame& frame);
 // The context parameters as a KvList (what a window-process child sends its parent).
-std::string ParamsAsKvList(corvane::TAppcontext& context);
+std::string ParamsAsKvList(shell::TAppcontext& context);
 
 class TEventSender {
  public:
@@ -48,7 +48,7 @@ class TEventSender {
   // parameter text) to the parent process and `reply` gets the parent's answer. True when the
   // event reached a handler.
   bool SendEvent(IEventHost& host, int type, const std::string& name, std::string& reply,
-                 corvane::TAppcontext& context, int callerNo, const std::string& ansiUrl);
+                 shell::TAppcontext& context, int callerNo, const std::string& ansiUrl);
   bool CanSendEvent() const { return bCanSendEvent; }
 
  private:

@@ -1,18 +1,20 @@
 #include "engine/CefStartup.h"
 
-#include "CefLibrary.h"
-#include "rules/CefStartupText.h"
-#include "shell/ConfigFiles.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
-#include "engine/IeFeatureControl.h"
-#include "shell/Quillon.h"
-#include "rules/StartupParams.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
+#include "engine/CefLibrary.h"
+#include "engine/IeFeatureControl.h"
 #include "native/MainThreadWnd.h"
 #include "native/SchemeState.h"
 #include "native/WebNativeScheme.h"
+#include "rules/CefStartupText.h"
+#include "rules/StartupParams.h"
+#include "shell/ConfigFiles.h"
+#include "shell/Quillon.h"
+
+namespace engine {
 
 namespace {
 
@@ -25,7 +27,7 @@ std::wstring SystemLanguageName() {
 }  // namespace
 
 std::wstring ProgramFolder() {
-  auto args = SplitCommandLine(GetCommandLineW());
+  auto args = rules::SplitCommandLine(GetCommandLineW());
   std::wstring program = args.empty() ? std::wstring() : args[0];
   size_t slash = program.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return win::FolderOf(win::ModulePath(nullptr));
@@ -45,10 +47,10 @@ void TQuillonCefApp::AddSwitches(CefCommandLine& command_line) {
   const std::wstring ini = libraryFolder + L"config.ini";
   std::optional<std::wstring> disableGpu;
   if (win::FileExists(ini)) {
-    std::wstring v = ReadIniString(ini, L"system", L"disable-gpu", L"\x1");
+    std::wstring v = shell::ReadIniString(ini, L"system", L"disable-gpu", L"\x1");
     if (v != L"\x1") disableGpu = v;
   }
-  for (auto& [name, value] : CefStartupSwitches(singleProcess, disableGpu, proxyServer)) {
+  for (auto& [name, value] : rules::CefStartupSwitches(singleProcess, disableGpu, proxyServer)) {
     if (value.empty()) {
       command_line.AppendSwitch(name);
     } else {
@@ -68,14 +70,15 @@ TCefEngine& TCefEngine::Instance() {
   return engine;
 }
 
-bool TCefEngine::InitCefCore(TQuillon& quillon) {
-  const TControlParams& cp = quillon.ControlParams;
-  const std::wstring libraryFolder = TQuillon::LibraryFolder();
+bool TCefEngine::InitCefCore(shell::TQuillon& quillon) {
+  const rules::TControlParams& cp = quillon.ControlParams;
+  const std::wstring libraryFolder = shell::TQuillon::LibraryFolder();
   // Any failure of the start-up (a library that cannot be loaded, the engine's own start-up) is
   // logged and answered false: the frame object then runs without the engine.
   return win::Guarded("InitCefCore", false, [&] {
-    WriteLogMsgW(L"CurrentProcessId = " + std::to_wstring(GetCurrentProcessId()) + L" laodCEF！");
-    settings_.locale = ChooseCefLocale(GetSystemDefaultLangID(), SystemLanguageName());
+    win::WriteLogMsgW(L"CurrentProcessId = " + std::to_wstring(GetCurrentProcessId()) +
+                      L" laodCEF！");
+    settings_.locale = rules::ChooseCefLocale(GetSystemDefaultLangID(), SystemLanguageName());
     win::CreateFolderTree(libraryFolder + L"plugins");
     app_->registerNativeScheme = true;
     app_->libraryFolder = libraryFolder;
@@ -107,8 +110,8 @@ bool TCefEngine::LoadCefLibrary() {
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring path =
-      FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
-                     [](const std::wstring& p) { return win::FileExists(p); });
+      rules::FindCefLibrary(ProgramFolder(), system[0] ? system[0] : L'C',
+                            [](const std::wstring& p) { return win::FileExists(p); });
   if (path.empty()) return false;
   if (cef_library::IsLoaded()) return true;
   cef_library::Load(path);
@@ -120,7 +123,7 @@ bool TCefEngine::LoadCefLibrary() {
 
 void TCefEngine::RegisterNativeScheme(const std::wstring&) {
   if (!native::RegisterNativeSchemeFactory())
-    WriteLogMsgW(L"RegisterNativeScheme failed", L"Scheme");
+    win::WriteLogMsgW(L"RegisterNativeScheme failed", L"Scheme");
 }
 
 void TCefEngine::InstallNativeSchemeHooks() {
@@ -132,11 +135,11 @@ void TCefEngine::InstallNativeSchemeHooks() {
   });
   // The frame object installs its message-pump step after this; it is looked up at each call.
   native::SetMessagePump([] {
-    if (const auto& pump = GetQuillon().ProcessMessageHook()) pump();
+    if (const auto& pump = shell::GetQuillon().ProcessMessageHook()) pump();
   });
 }
 
-void TCefEngine::SetIEFeatureControl() { ::SetIEFeatureControl(); }
+void TCefEngine::SetIEFeatureControl() { engine::SetIEFeatureControl(); }
 
 void TCefEngine::FlushCookies() {
   if (cookieManager_) cookieManager_->FlushStore(nullptr);
@@ -151,3 +154,5 @@ void TCefEngine::Shutdown() {
   // The engine's threads have ended: no request runs any more.
   native::ShutdownNativeScheme();
 }
+
+}  // namespace engine

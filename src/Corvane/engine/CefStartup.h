@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "CefApp.h"
-#include "CefCookie.h"
+#include "engine/CefApp.h"
+#include "engine/CefCookie.h"
 #include "shell/EngineSeam.h"
 
-class TQuillon;
+namespace engine {
 
 // The application object given to the engine: the command-line and custom-scheme hooks and the
 // render-process handler. The engine calls the hooks on the start-up path of every process.
@@ -30,18 +30,18 @@ class TQuillonCefApp : public CefApp {
   IMPLEMENT_REFCOUNTING(TQuillonCefApp)
 };
 
-class TCefEngine : public IEngineStartup {
+class TCefEngine : public shell::IEngineStartup {
  public:
   static TCefEngine& Instance();
 
-  bool InitCefCore(TQuillon& quillon) override;
+  bool InitCefCore(shell::TQuillon& quillon) override;
   // Registers the `native` scheme handler factory for every domain (served on the I/O thread).
   void RegisterNativeScheme(const std::wstring&) override;
   void SetIEFeatureControl() override;
   // The hand-off window of the main thread (this thread), the root-path provider and the
   // message-pump routine of the `native` scheme.
   void InstallNativeSchemeHooks() override;
-  void LoadOfflineBuffer(TQuillon&) override {}
+  void LoadOfflineBuffer(shell::TQuillon&) override {}
   void FlushCookies() override;
   // The engine library stays loaded after the shutdown: engine objects that the process
   // releases later (at its end) still call into it.
@@ -80,3 +80,5 @@ class TCefEngine : public IEngineStartup {
 
 // The host program's folder (first command-line item) with a trailing backslash.
 std::wstring ProgramFolder();
+
+}  // namespace engine

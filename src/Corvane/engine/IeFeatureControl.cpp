@@ -1,9 +1,11 @@
 #include "engine/IeFeatureControl.h"
 
-#include "rules/CefStartupText.h"
-#include "rules/StartupParams.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
+#include "rules/CefStartupText.h"
+#include "rules/StartupParams.h"
+
+namespace engine {
 
 namespace {
 
@@ -63,7 +65,7 @@ bool SetOnceToOne(HKEY root, const std::wstring& path, const std::wstring& name)
 }  // namespace
 
 bool WriteIeFeatureValues(HKEY root, const std::wstring& valueName) {
-  const DWORD emulation = IeEmulationValue(InstalledVersion(root));
+  const DWORD emulation = rules::IeEmulationValue(InstalledVersion(root));
   bool changed = SetEmulation(root, std::wstring(kFeatureControl) + L"FEATURE_BROWSER_EMULATION",
                               valueName, emulation);
   if (OpenOrCreate(root, kWowFeatureControl)) {
@@ -81,7 +83,7 @@ bool WriteIeFeatureValues(HKEY root, const std::wstring& valueName) {
 void SetIEFeatureControl() {
   // A failed set-up is logged and otherwise ignored: pages then run in the control's default mode.
   win::GuardedVoid("SetIEFeatureControl", [] {
-    auto args = SplitCommandLine(GetCommandLineW());
+    auto args = rules::SplitCommandLine(GetCommandLineW());
     if (args.empty()) return;
     std::wstring program = args[0];
     program = program.substr(
@@ -89,3 +91,5 @@ void SetIEFeatureControl() {
     WriteIeFeatureValues(HKEY_LOCAL_MACHINE, program);
   });
 }
+
+}  // namespace engine

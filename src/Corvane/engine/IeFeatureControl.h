@@ -5,8 +5,12 @@
 
 #include <string>
 
+namespace engine {
+
 // Under HKEY_LOCAL_MACHINE, value name = the host program's file name.
 void SetIEFeatureControl();
 // The same writes under `root` for `valueName`; answers whether anything changed (then
 // WM_WININICHANGE has been broadcast).
 bool WriteIeFeatureValues(HKEY root, const std::wstring& valueName);
+
+}  // namespace engine

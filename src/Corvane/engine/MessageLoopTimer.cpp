@@ -1,9 +1,9 @@
 #include "engine/MessageLoopTimer.h"
 
-#include "CefApp.h"
 #include "Win/BoundaryGuard.h"
+#include "engine/CefApp.h"
 
-namespace cef_timer {
+namespace engine::cef_timer {
 namespace {
 
 int g_handlers = 0;
@@ -39,4 +39,4 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD) {
   win::GuardedVoid("异常 TimerProc CefDoMessageLoopWork ：", [] { g_work(); });
 }
 
-}  // namespace cef_timer
+}  // namespace engine::cef_timer

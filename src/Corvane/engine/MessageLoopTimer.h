@@ -4,7 +4,7 @@
 // Main thread only.
 #include <windows.h>
 
-namespace cef_timer {
+namespace engine::cef_timer {
 
 // Browser client handlers count themselves; the first starts the timer, the last stops it.
 void ClientHandlerCreated();
@@ -20,4 +20,4 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);
 using LoopWork = void (*)();
 void SetLoopWork(LoopWork work);
 
-}  // namespace cef_timer
+}  // namespace engine::cef_timer

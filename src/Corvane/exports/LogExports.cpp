@@ -1,8 +1,8 @@
 // Export of the day log. Needs nothing of the wired library.
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 
 extern "C" void __stdcall WriteLog(const char* text) {
-  win::GuardedVoid("WriteLog", [&] { WriteLogMsg(text ? text : ""); });
+  win::GuardedVoid("WriteLog", [&] { win::WriteLogMsg(text ? text : ""); });
 }

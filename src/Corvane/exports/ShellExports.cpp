@@ -3,7 +3,7 @@
 
 #include "LibraryMain.h"
 #include "Win/Ansi.h"
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 #include "forms/Form.h"
 #include "shell/ConfigFiles.h"
 #include "shell/CorvaneContext.h"
@@ -43,16 +43,16 @@ corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainF
   return win::GuardedLettingThrough<forms::EWindowCreateError>(
       "InitWebCore", corvane::DBool{0}, [&] {
         corvane::WireLibrary();
-        TQuillon& quillon = GetQuillon();
+        shell::TQuillon& quillon = shell::GetQuillon();
         quillon.ControlParams.sMainFestContent = Wide(manifest);
         if (!quillon.initsystem()) return corvane::DBool{0};
         quillon.LoadOfflineBuffer();
         // Without the host's window the application icon still reaches the library's own
         // application window (and with it the tray).
         if (appWindow) {
-          InitApplicationWindow(appWindow, mainInstance);
+          windows::InitApplicationWindow(appWindow, mainInstance);
         } else {
-          ApplyApplicationIcon(mainInstance);
+          windows::ApplyApplicationIcon(mainInstance);
         }
         quillon.Windows().CreateFrameworkMainWindow(bAppSetMainForm != 0);
         return corvane::DBool{1};
@@ -61,23 +61,24 @@ corvane::DBool __stdcall InitWebCore(HWND appWindow, corvane::DBool bAppSetMainF
 
 corvane::DBool __stdcall RegContext(const char* name, void* context) {
   return corvane::GuardedExport<corvane::DBool>(
-      "RegContext", 0, [&] { return GetQuillon().RegContext(Ansi(name), context) ? 1 : 0; });
+      "RegContext", 0, [&] { return shell::GetQuillon().RegContext(Ansi(name), context) ? 1 : 0; });
 }
 
 corvane::DBool __stdcall UnRegContext(const char* name, void* context) {
-  return corvane::GuardedExport<corvane::DBool>(
-      "UnRegContext", 0, [&] { return GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0; });
+  return corvane::GuardedExport<corvane::DBool>("UnRegContext", 0, [&] {
+    return shell::GetQuillon().UnRegContext(Ansi(name), context) ? 1 : 0;
+  });
 }
 
 void* __stdcall GetContext(const char* name) {
   return corvane::GuardedExport<void*>("GetContext", nullptr,
-                                       [&] { return GetQuillon().GetContext(Ansi(name)); });
+                                       [&] { return shell::GetQuillon().GetContext(Ansi(name)); });
 }
 
 int __stdcall GetControlParams(const char* configName, const char* section, const char* key,
                                const char* defaultValue, char* out) {
   return corvane::GuardedExport("GetControlParams", 0, [&] {
-    TBaseConfigSection* config = GetConfigsManage().GetConfig(Wide(configName));
+    rules::TBaseConfigSection* config = shell::GetConfigsManage().GetConfig(Wide(configName));
     if (!config) return 0;
     const std::wstring value = config->GetParamsValue(Wide(section), Wide(key), Wide(defaultValue));
     if (out) CopyOut(win::WideToAnsi(value), out, corvane::kControlParamsBufferSize);
@@ -88,7 +89,7 @@ int __stdcall GetControlParams(const char* configName, const char* section, cons
 int __stdcall SetControlParams(const char* configName, const char* section, const char* key,
                                const char* value) {
   return corvane::GuardedExport("SetControlParams", 0, [&] {
-    return GetConfigsManage()
+    return shell::GetConfigsManage()
                    .GetConfigEx(Wide(configName))
                    ->SetParamsValue(Wide(section), Wide(key), Wide(value))
                ? 1
@@ -99,8 +100,8 @@ int __stdcall SetControlParams(const char* configName, const char* section, cons
 void __stdcall GetAppContext(IAppContext** out) {
   corvane::GuardedExportVoid("GetAppContext", [&] {
     if (!out) return;
-    auto context = corvane::TAppcontext::Create();
-    corvane::SetDefaultControlParams(context->FControlParamsInf());
+    auto context = shell::TAppcontext::Create();
+    shell::SetDefaultControlParams(context->FControlParamsInf());
     *out = context.detach();
   });
 }

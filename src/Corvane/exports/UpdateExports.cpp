@@ -1,5 +1,5 @@
 // Exports of the update trigger. Not built yet.
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 
 extern "C" {
 int __stdcall UpdateApp(int, int) { return 1; }

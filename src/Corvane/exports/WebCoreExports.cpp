@@ -2,7 +2,7 @@
 // entry points of the framework's own module.
 #include "LibraryMain.h"
 #include "bridge/CallBack.h"
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 #include "native/OwnEntryPoints.h"
 
 extern "C" {

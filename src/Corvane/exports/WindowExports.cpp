@@ -2,7 +2,7 @@
 #include <string>
 
 #include "LibraryMain.h"
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 #include "forms/Form.h"
 #include "shell/Quillon.h"
 #include "windows/FrameworkWindows.h"
@@ -27,18 +27,20 @@ T WindowExport(const char* name, T failed, F&& body) {
 extern "C" {
 
 HWND __stdcall InitApplication(HWND appWindow, HINSTANCE mainInstance) {
-  return corvane::GuardedExport("InitApplication", HWND{},
-                                [&] { return InitApplicationWindow(appWindow, mainInstance); });
+  return corvane::GuardedExport("InitApplication", HWND{}, [&] {
+    return windows::InitApplicationWindow(appWindow, mainInstance);
+  });
 }
 
 HWND __stdcall GetMainHandle() {
-  return corvane::GuardedExport("GetMainHandle", HWND{}, [] { return FrameworkMainHandle(); });
+  return corvane::GuardedExport("GetMainHandle", HWND{},
+                                [] { return windows::FrameworkMainHandle(); });
 }
 
 HWND __stdcall InitMainForm(corvane::DBool bNeedShowMain, void* userContext,
                             corvane::TProcWebBrowserEventEx handler, void*) {
   return WindowExport("InitMainForm", HWND{}, [&] {
-    return OpenMainBrowserWindow(bNeedShowMain != 0, userContext, handler);
+    return windows::OpenMainBrowserWindow(bNeedShowMain != 0, userContext, handler);
   });
 }
 
@@ -46,19 +48,19 @@ HWND __stdcall InitMainForm(corvane::DBool bNeedShowMain, void* userContext,
 // that end the process with TerminateProcess never come back here.
 void __stdcall AppRun() {
   corvane::GuardedExportVoid("AppRun", [] {
-    RunApplication();
-    GetQuillon().Engine().Shutdown();
+    windows::RunApplication();
+    shell::GetQuillon().Engine().Shutdown();
   });
 }
 
 void __stdcall AppTerminate() {
-  corvane::GuardedExportVoid("AppTerminate", [] { TerminateApplication(); });
+  corvane::GuardedExportVoid("AppTerminate", [] { windows::TerminateApplication(); });
 }
 
 int __stdcall FormShowModal(void* userContext, corvane::DBool bUseIE, const char* url,
                             corvane::TProcWebBrowserEventEx handler, IAppContext* context) {
   return WindowExport("FormShowModal", 0, [&] {
-    return ShowWebFormModal(userContext, bUseIE != 0, Ansi(url), handler, context);
+    return windows::ShowWebFormModal(userContext, bUseIE != 0, Ansi(url), handler, context);
   });
 }
 
@@ -66,7 +68,7 @@ HWND __stdcall GetWebCoreForm(HWND caller, void* userContext, corvane::DBool bUs
                               const char* url, corvane::TProcWebBrowserEventEx handler,
                               IControlParamsInf* params) {
   return WindowExport("GetWebCoreForm", HWND{}, [&] {
-    return OpenWebCoreForm(caller, userContext, bUseIE != 0, Ansi(url), handler, params);
+    return windows::OpenWebCoreForm(caller, userContext, bUseIE != 0, Ansi(url), handler, params);
   });
 }
 

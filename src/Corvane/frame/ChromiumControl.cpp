@@ -7,7 +7,7 @@ namespace frame {
 
 TChromium::TChromium(IChromiumEvents* owner, HWND parent, const CefBrowserSettings& settings)
     : owner_(owner), parent_(parent) {
-  cef_timer::ClientHandlerCreated();
+  engine::cef_timer::ClientHandlerCreated();
   counted_ = true;
   RECT rc{};
   ::GetClientRect(parent, &rc);
@@ -31,7 +31,7 @@ void TChromium::Detach() {
   }
   if (counted_) {
     counted_ = false;
-    cef_timer::ClientHandlerDestroyed();
+    engine::cef_timer::ClientHandlerDestroyed();
   }
 }
 

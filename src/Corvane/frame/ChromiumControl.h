@@ -12,8 +12,8 @@
 
 #include <mutex>
 
-#include "CefApp.h"
-#include "CefClient.h"
+#include "engine/CefApp.h"
+#include "engine/CefClient.h"
 
 namespace frame {
 

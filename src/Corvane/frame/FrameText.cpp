@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "Text/Utf.h"
+#include "Text/ValueText.h"
 #include "native/ScriptText.h"
-#include "rules/ValueText.h"
 
 namespace frame {
 namespace {
@@ -15,9 +15,9 @@ constexpr wchar_t kCloudDiskHost[] = L"pan.tamberk.net";
 constexpr wchar_t kListedTypes[] = L".png.jpg.jpeg.bmp.doc.docx.xls.xlsx.txt.zip.rar.ini.";
 constexpr wchar_t kOfflineMarker[] = L"#KQ_OffLinePage=";
 
-using valtext::Trim;
+using text::Trim;
 
-std::wstring Lower(std::wstring_view s) { return valtext::LowerText(s); }
+std::wstring Lower(std::wstring_view s) { return text::LowerText(s); }
 
 bool Contains(const std::wstring& s, const std::wstring& what) {
   return s.find(what) != std::wstring::npos;
@@ -69,7 +69,7 @@ SourceVerdict CheckPageSource(const std::wstring& source) {
   return Contains(source, L"<body></body>") ? SourceVerdict::LoadFailed : SourceVerdict::None;
 }
 
-std::wstring LowerCase(std::wstring text) { return valtext::LowerText(text); }
+std::wstring LowerCase(std::wstring text) { return text::LowerText(text); }
 
 bool IsMainScriptUrl(const std::wstring& url) { return Contains(Lower(url), L"mainscript.pas"); }
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "CefResourceHandler.h"
+#include "engine/CefResourceHandler.h"
 
 namespace frame {
 

@@ -47,7 +47,7 @@ void RegisterFrameClass(WNDPROC proc) {
   win::WindowClasses::Instance().Register(wc);
 }
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
 
 }  // namespace
 
@@ -56,12 +56,13 @@ std::string LastFrameUrl() {
   return g_lastUrl;
 }
 
-std::unique_ptr<IBrowserFrame> CreateMyBrowser(const BrowserFrameOptions& options) {
+std::unique_ptr<windows::IBrowserFrame> CreateMyBrowser(
+    const windows::BrowserFrameOptions& options) {
   return std::make_unique<TMyBrowser>(options);
 }
 
-TMyBrowser::TMyBrowser(const BrowserFrameOptions& options)
-    : FFormSet(EmptyOpenNewFormSet()),
+TMyBrowser::TMyBrowser(const windows::BrowserFrameOptions& options)
+    : FFormSet(windows::EmptyOpenNewFormSet()),
       FTheRootForm(options.Form),
       FOnWebEventEx(options.Handler),
       router_(*this),
@@ -96,9 +97,9 @@ TMyBrowser::TMyBrowser(const BrowserFrameOptions& options)
   tmrChkWebIsClose.OnTimer = [this] {
     if (ieWebBrowser && !ieWebBrowser->HasDocument() && chkWebIsCloseTag_ != 2) {
       tmrChkWebIsClose.SetEnabled(false);
-      if (TMainForm* root = findRootForm())
-        ::PostMessageW(root->Handle(), wm::WM_FRAME_CLOSE_WEB, reinterpret_cast<WPARAM>(this),
-                       reinterpret_cast<LPARAM>(this));
+      if (windows::TMainForm* root = findRootForm())
+        ::PostMessageW(root->Handle(), windows::wm::WM_FRAME_CLOSE_WEB,
+                       reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(this));
     }
   };
   Timer2.SetInterval(400);
@@ -111,7 +112,7 @@ TMyBrowser::TMyBrowser(const BrowserFrameOptions& options)
     tmrTest.SetEnabled(false);
     CloseFromPage();
     if (forms::TForm* main = forms::Application().MainForm())
-      ::PostMessageW(main->Handle(), wm::WM_FRAME_AUTO_TEST, 1, 1);
+      ::PostMessageW(main->Handle(), windows::wm::WM_FRAME_AUTO_TEST, 1, 1);
   };
   tmrReLoadWithHttp.SetInterval(1000);
   tmrReLoadWithHttp.OnTimer = [this] { ReloadWithHttp(); };
@@ -123,7 +124,7 @@ TMyBrowser::TMyBrowser(const BrowserFrameOptions& options)
 
 TMyBrowser::~TMyBrowser() {
   const std::wstring self = L"释放TMyBrowser：[" + Address(this) + L"]";
-  WriteLogMsgW(self + win::AnsiToWide(Furl));
+  win::WriteLogMsgW(self + win::AnsiToWide(Furl));
   TInstanceMgnt::Get().RemoveInstance(this);
   for (forms::TTimer* t : {&tmrRef, &tmrChkWebIsClose, &Timer2, &tmrLoadEnd, &tmrTest,
                            &tmrReLoadWithHttp, &tmrAutoChkHealth, &tmrLoadUrlTimeOut})
@@ -144,9 +145,9 @@ TMyBrowser::~TMyBrowser() {
   ieWebBrowser.reset();
   try {
     RemoveSelf();
-    WriteLogMsgW(L"释放CEF END");
+    win::WriteLogMsgW(L"释放CEF END");
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"释放CEF出错：" + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"释放CEF出错：" + win::AnsiToWide(e.what()));
   }
   pnlProgress.reset();
   pnlArea.reset();
@@ -155,7 +156,7 @@ TMyBrowser::~TMyBrowser() {
     ::DestroyWindow(hwnd_);
   }
   if (oleInitialized_) ::OleUninitialize();
-  WriteLogMsgW(self + L" END");
+  win::WriteLogMsgW(self + L" END");
 }
 
 LRESULT CALLBACK TMyBrowser::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -167,13 +168,13 @@ LRESULT CALLBACK TMyBrowser::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case wm::WM_WEB_EXECUTE_SCRIPT: {
+    case windows::wm::WM_WEB_EXECUTE_SCRIPT: {
       // The script's address may come from any module: read within its readable memory.
       const auto script = wp ? windows::ReadMessageText(reinterpret_cast<const void*>(wp))
                              : std::optional<std::string>(std::string());
-      if (!script) return wm::kFailed;
+      if (!script) return windows::wm::kFailed;
       ExcuteScript(script->c_str());
-      return wm::kHandled;
+      return windows::wm::kHandled;
     }
     case kWmLoadUrl: WmLoadUrl(wp); return 0;
     case kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
@@ -182,12 +183,12 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // within its readable memory.
       const auto result = lp ? windows::ReadMessageText(reinterpret_cast<const void*>(lp))
                              : std::optional<std::string>(std::string());
-      if (!result) return wm::kFailed;
+      if (!result) return windows::wm::kFailed;
       if (EngineBrowser()) {
         bridge::CallJsParamFun(*this, std::int32_t(wp), win::AnsiToWide(*result));
-        return wm::kHandled;
+        return windows::wm::kHandled;
       }
-      return wm::kScriptFailed;
+      return windows::wm::kScriptFailed;
     }
     case kWmNoRuntimeFiles:
       forms::MessageBoxTopmost(hwnd_, L"无法下载必要的运行文件！", L"错误", MB_ICONWARNING);
@@ -195,8 +196,8 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kWmLoadEndAction: WmLoadEndAction(wp); return 0;
     case kWmReshowModal: {
       // The form is compared with the live windows before it is used.
-      auto* form = reinterpret_cast<TMainForm*>(wp);
-      if (IsLiveForm(form)) {
+      auto* form = reinterpret_cast<windows::TMainForm*>(wp);
+      if (windows::IsLiveForm(form)) {
         if (form->Visible()) form->Close();
         form->ShowModal();
       }
@@ -244,7 +245,7 @@ void TMyBrowser::LayoutPage() {
   const int h = std::max<LONG>(0, rc.bottom - (progress ? kProgressHeight : 0));
   if (pnlArea) pnlArea->SetBounds(0, 0, rc.right, h);
   if (progress) pnlProgress->SetBounds(0, h, rc.right, kProgressHeight);
-  WriteLogMsgW(L"pnlAreaResize self=" + Address(this));
+  win::WriteLogMsgW(L"pnlAreaResize self=" + Address(this));
   ::PostMessageW(hwnd_, kWmResizeWeb, reinterpret_cast<WPARAM>(hwnd_), 1);
 }
 
@@ -264,8 +265,8 @@ void TMyBrowser::ResizeWeb(WPARAM) {
   try {
     ApplyPageSize();
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"ERROR ReSetWebSize self=" + Address(this) + L" iswnd=" +
-                 (::IsWindow(hwnd_) ? L"True" : L"False") + L"  " + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"ERROR ReSetWebSize self=" + Address(this) + L" iswnd=" +
+                      (::IsWindow(hwnd_) ? L"True" : L"False") + L"  " + win::AnsiToWide(e.what()));
   }
 }
 
@@ -289,10 +290,10 @@ void TMyBrowser::createCefBrowser() {
   FHideWebBoarder = Params().FormParam.gHideWebBoard;
   if (cefBrowser || ieWebBrowser) return;
   const bool ie = UseIE();
-  WriteLogMsgW(std::wstring(L"createCefBrowser UseIE=") + (ie ? L"True" : L"False"));
+  win::WriteLogMsgW(std::wstring(L"createCefBrowser UseIE=") + (ie ? L"True" : L"False"));
   if (ie) {
     if (!oleInitialized_) oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
-    ieWebBrowser = CreateIeBrowser(pnlArea->Handle(), this);
+    ieWebBrowser = ie::CreateIeBrowser(pnlArea->Handle(), this);
     FpreLoadTime = ::GetTickCount() - 10000;
     FHideWebBoarder = OwnerFormSet().bHideWebBoarder;
     if (FHideWebBoarder > 5) FHideWebBoarder = 0;
@@ -302,8 +303,8 @@ void TMyBrowser::createCefBrowser() {
     ieWebBrowser->SetSilent(true);
   } else {
     FpreLoadTime = ::GetTickCount() - 10000;
-    CefAddWebPluginDirectory(TQuillon::LibraryFolder() + L"plugins");
-    WriteLogMsgW(L"cefBrowser Create url=" + win::AnsiToWide(Furl));
+    CefAddWebPluginDirectory(shell::TQuillon::LibraryFolder() + L"plugins");
+    win::WriteLogMsgW(L"cefBrowser Create url=" + win::AnsiToWide(Furl));
     CefBrowserSettings settings;
     settings.web_security = STATE_DISABLED;
     FlstResDatas.Clear();
@@ -339,7 +340,7 @@ void TMyBrowser::SetUrl(const std::string& ansiUrl) {
 }
 
 void TMyBrowser::WmLoadUrl(WPARAM wp) {
-  WriteLogMsgW(L"begin Load URL:" + win::AnsiToWide(Furl));
+  win::WriteLogMsgW(L"begin Load URL:" + win::AnsiToWide(Furl));
   if (wp == 200) {
     OpenUrl(Furl);
     return;
@@ -361,18 +362,19 @@ void TMyBrowser::OpenUrl(const std::string& u) {
   const DWORD now = ::GetTickCount();
   if (now - FpreLoadTime < kSameUrlInterval && u == FCurBrowserUrl) return;
   FpreLoadTime = now;
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (root && forms::Application().MainForm() == root && Params().Browser.iAutoClearBuffer > 0 &&
       healthTag_ < 100) {
     FPreUrlAccessTime = now;
     tmrAutoChkHealth.SetInterval(1000);
     tmrAutoChkHealth.SetEnabled(true);
-    WriteLogMsgW(L"已进入页面故障判断，倒计时：" + std::to_wstring(tmrAutoChkHealth.Interval()));
+    win::WriteLogMsgW(L"已进入页面故障判断，倒计时：" +
+                      std::to_wstring(tmrAutoChkHealth.Interval()));
   }
   tmrLoadUrlTimeOut.SetEnabled(false);
   tmrLoadUrlTimeOut.SetEnabled(true);
   const std::wstring wide = win::AnsiToWide(u);
-  WriteLogMsgW(L"begin TMyBrowser.OpenUrl " + wide);
+  win::WriteLogMsgW(L"begin TMyBrowser.OpenUrl " + wide);
   ClearPageState();
   FCurBrowserUrl = u;
   if (!UseIE()) {
@@ -389,7 +391,7 @@ void TMyBrowser::OpenUrl(const std::string& u) {
       ieWebBrowser->SetSilent(true);
     }
   }
-  WriteLogMsgW(L"End TMyBrowser.OpenUrl " + wide);
+  win::WriteLogMsgW(L"End TMyBrowser.OpenUrl " + wide);
 }
 
 void TMyBrowser::Reload() {
@@ -452,7 +454,7 @@ void TMyBrowser::Focus() {
 void TMyBrowser::SetEnabled(bool enabled) { ::EnableWindow(hwnd_, enabled); }
 
 bool TMyBrowser::IsDebugEnable() {
-  const std::wstring ini = TQuillon::LibraryFolder() + L"config.ini";
+  const std::wstring ini = shell::TQuillon::LibraryFolder() + L"config.ini";
   return win::FileExists(ini) && ::GetPrivateProfileIntW(L"system", L"Debug", 0, ini.c_str()) == 1;
 }
 
@@ -469,14 +471,14 @@ void TMyBrowser::ShowDebugForm() {
 }
 
 std::wstring TMyBrowser::DefaultOfflinePage() const {
-  const std::wstring page = TQuillon::LibraryFolder() + L"offLine\\OffLine.html";
+  const std::wstring page = shell::TQuillon::LibraryFolder() + L"offLine\\OffLine.html";
   return win::FileExists(page) ? page : std::wstring();
 }
 
 void TMyBrowser::FocusRepair() {
   Timer2.SetEnabled(false);
-  TMainForm* root = findRootForm();
-  const bool childWindow = root && (root->RunMode() == RMSingleProcInc ||
+  windows::TMainForm* root = findRootForm();
+  const bool childWindow = root && (root->RunMode() == windows::RMSingleProcInc ||
                                     (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD));
   if (!cefBrowser || !childWindow) return;  // other frames: the timer stays stopped
   POINT pt;
@@ -488,7 +490,7 @@ void TMyBrowser::FocusRepair() {
   if (std::wstring(cls) == L"Chrome_RenderWidgetHostHWND" && browserWindow &&
       ::IsChild(browserWindow, under) && ::GetFocus() != under &&
       !(::GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
-    WriteLogMsgW(L"TMyBrowser.Timer2Timer " + Address(hwnd_));
+    win::WriteLogMsgW(L"TMyBrowser.Timer2Timer " + Address(hwnd_));
     ::SetForegroundWindow(forms::Application().Handle());
     ::SetForegroundWindow(root->Handle());
     ::SetForegroundWindow(::GetAncestor(root->Handle(), GA_ROOT));

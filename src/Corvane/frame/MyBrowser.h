@@ -11,18 +11,16 @@
 #include <memory>
 #include <string>
 
-#include "IeBrowser.h"
 #include "bridge/PageCallRouter.h"
 #include "bridge/PageFrame.h"
 #include "forms/Controls.h"
 #include "forms/Timer.h"
 #include "frame/ChromiumControl.h"
 #include "frame/PageScripts.h"
+#include "ie/IeBrowser.h"
 #include "shell/ScriptHost.h"
 #include "windows/BrowserFrame.h"
 #include "windows/OpenNewFormSet.h"
-
-class TMainForm;
 
 namespace frame {
 
@@ -42,12 +40,12 @@ inline constexpr UINT kWmHealthResult = 2044;
 inline constexpr UINT kWmPreLoadWindow = 2224;
 inline constexpr UINT kWmSaveTextFile = 3032;
 
-class TMyBrowser final : public IBrowserFrame,
+class TMyBrowser final : public windows::IBrowserFrame,
                          public bridge::IPageFrame,
                          public IChromiumEvents,
-                         public IIeBrowserEvents {
+                         public ie::IIeBrowserEvents {
  public:
-  explicit TMyBrowser(const BrowserFrameOptions& options);
+  explicit TMyBrowser(const windows::BrowserFrameOptions& options);
   ~TMyBrowser() override;
 
   // ---- IBrowserFrame (the window's side) ----
@@ -63,7 +61,7 @@ class TMyBrowser final : public IBrowserFrame,
   void Detach() override { RemoveSelf(); }
   void ShowDebugForm() override;
   bool IsDebugEnable() override;
-  IIeBrowser* IeBrowser() override { return ieWebBrowser.get(); }
+  ie::IIeBrowser* IeBrowser() override { return ieWebBrowser.get(); }
   void SetEnabled(bool enabled) override;
 
   // ---- Operations of the frame ----
@@ -76,8 +74,8 @@ class TMyBrowser final : public IBrowserFrame,
   void goBack();
   void GoForward();
   void ExcuteScript(const std::string& ansiScript) override;
-  TMainForm* findRootForm();
-  TOpenNewFormSet& OwnerFormSet();
+  windows::TMainForm* findRootForm();
+  windows::TOpenNewFormSet& OwnerFormSet();
   bool isIncSubProcForm() { return IsIncSubProcForm(); }
   bool isNeedEvent() { return IsNeedEvent(); }
   void RemoveSelf();
@@ -88,7 +86,7 @@ class TMyBrowser final : public IBrowserFrame,
   // Raises a web event with the frame's context parameters plus `params` (name, value pairs).
   bool RaiseEvent(int type, const std::string& name,
                   std::initializer_list<std::pair<const char*, std::string>> params,
-                  corvane::ComRef<corvane::TAppcontext>* context = nullptr, bool defaults = false);
+                  shell::ComRef<shell::TAppcontext>* context = nullptr, bool defaults = false);
   // Runs the page scripts (BeginInitPsScript) and joins them (GetIncludeScript).
   void BeginInitPsScript(bool runMain);
   std::string GetIncludeScript(bool includeMain);
@@ -104,7 +102,7 @@ class TMyBrowser final : public IBrowserFrame,
   std::string SrcUrl() override { return Furl; }
   HWND RootHandle() override;
   HWND CallerHd() override;
-  TShareMem& CrossProcessBlock() override;
+  shell::TShareMem& CrossProcessBlock() override;
   void SetOpenState(std::uint8_t state) override { OwnerFormSet().iOpenStat = state; }
   HWND WebId() override { return hwnd_; }
   bool IsNeedEvent() override;
@@ -157,7 +155,7 @@ class TMyBrowser final : public IBrowserFrame,
   void NavigateComplete2(const std::wstring&) override {}
   void DocumentComplete(const std::wstring& url) override;
   void TitleChange(const std::wstring& text) override;
-  void NewWindow2(IIeBrowser*& target, bool& cancel) override;
+  void NewWindow2(ie::IIeBrowser*& target, bool& cancel) override;
   void NavigateError(const std::wstring&, int, bool&) override {}
   void StatusTextChange(const std::wstring& text) override;
   void CommandStateChange(int command, bool enabled) override;
@@ -173,7 +171,7 @@ class TMyBrowser final : public IBrowserFrame,
   void ResizeWeb(WPARAM wp);
   void WmLoadUrl(WPARAM wp);
   void PopupInMainThread(const std::wstring& url, const std::wstring& frameName);
-  bool OpenInFrameworkWindow(const std::string& url, corvane::TAppcontext* answered);
+  bool OpenInFrameworkWindow(const std::string& url, shell::TAppcontext* answered);
   void SaveTextFile();
   void ClearPageState();
   void FocusRepair();
@@ -202,15 +200,15 @@ class TMyBrowser final : public IBrowserFrame,
   // Page controls.
   CefRefPtr<TChromium> cefBrowser;
   std::mutex cefLock_;  // cefBrowser for threads other than the main one
-  std::unique_ptr<IIeBrowser> ieWebBrowser;
-  std::vector<std::unique_ptr<IIeBrowser>>
+  std::unique_ptr<ie::IIeBrowser> ieWebBrowser;
+  std::vector<std::unique_ptr<ie::IIeBrowser>>
       lstBrowsers;  // IE controls kept behind a page's new window
   bool oleInitialized_ = false;
 
   std::string Furl, FCurBrowserUrl, sCurOverUrl, FcurTxtUrl;
   std::wstring FOfflineURl, FTitle;
-  TOpenNewFormSet FFormSet;
-  TMainForm* FTheRootForm = nullptr;
+  windows::TOpenNewFormSet FFormSet;
+  windows::TMainForm* FTheRootForm = nullptr;
   bool rootSearched_ = false;
   corvane::TProcWebBrowserEventEx FOnWebEventEx{};
   TResourceDataList FlstResDatas;
@@ -241,7 +239,8 @@ class TMyBrowser final : public IBrowserFrame,
 };
 
 // The factory the windows use for their frames.
-std::unique_ptr<IBrowserFrame> CreateMyBrowser(const BrowserFrameOptions& options);
+std::unique_ptr<windows::IBrowserFrame> CreateMyBrowser(
+    const windows::BrowserFrameOptions& options);
 
 // The process-wide last URL given to a frame.
 std::string LastFrameUrl();

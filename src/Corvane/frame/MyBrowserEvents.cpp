@@ -4,8 +4,8 @@
 
 #include "Http/HttpClientIntf.h"
 #include "Win/Ansi.h"
-#include "Win/BoundaryGuard.h"
 #include "Win/AtomicFile.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "bridge/ProgramLaunch.h"
@@ -25,7 +25,7 @@
 namespace frame {
 namespace {
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
 
 // Events of a window opened for a pop-up go to the opener's host, marked as a sub-window's. The
 // receiver is the opening frame, used only while it is alive.
@@ -47,7 +47,7 @@ void __stdcall SubWindowEvent(void* self, HWND sender, void* user, int type, con
                                                             context);
 }
 
-bool AnswerBool(corvane::TAppcontext& ctx, const char* key, bool def) {
+bool AnswerBool(shell::TAppcontext& ctx, const char* key, bool def) {
   const std::string& v = ctx.FControlParamsInf().Bag().Get(key);
   if (win::AnsiEqualsNoCase(v, "true") || v == "-1" || v == "1") return true;
   if (win::AnsiEqualsNoCase(v, "false") || v == "0") return false;
@@ -84,10 +84,10 @@ void TMyBrowser::OnTitleChange(const std::wstring& title) { TitleChange(title); 
 
 void TMyBrowser::TitleChange(const std::wstring& text) {
   FTitle = text;
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (root && !text.empty()) root->SetTitle(text);
   if (!IsNeedEvent()) return;
-  corvane::ComRef<corvane::TAppcontext> ctx;
+  shell::ComRef<shell::TAppcontext> ctx;
   if (RaiseEvent(bridge::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}},
                  &ctx)) {
     const std::string answer = ctx->FControlParamsInf().Bag().Get("Text");
@@ -100,7 +100,7 @@ void TMyBrowser::OnLoadStart(CefRefPtr<CefFrame>) { RefreshBackForward(); }
 bool TMyBrowser::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
   if (OpensInInternetExplorer(url) || bridge::ExecuteTamberkAction(*this, url)) return true;
   if (!IsNeedEvent()) return false;
-  corvane::ComRef<corvane::TAppcontext> ctx;
+  shell::ComRef<shell::TAppcontext> ctx;
   if (!RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
                   {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     return false;
@@ -173,7 +173,7 @@ bool TMyBrowser::OnJSDialog(cef_jsdialog_type_t type, const std::wstring& messag
 
 void TMyBrowser::OnBeforeDownload(CefRefPtr<CefDownloadItem>, const std::wstring& suggestedName,
                                   CefRefPtr<CefBeforeDownloadCallback> callback) {
-  callback->Continue(TQuillon::LibraryFolder() + suggestedName, true);
+  callback->Continue(shell::TQuillon::LibraryFolder() + suggestedName, true);
 }
 
 void TMyBrowser::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item) {
@@ -214,7 +214,7 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
     bridge::ShellOpen(L"iexplore.exe", url, L"", SW_SHOWNORMAL);
     return;
   }
-  WriteLogMsgW(L"cefBrowserBeforePopup " + url);
+  win::WriteLogMsgW(L"cefBrowserBeforePopup " + url);
   if (url.empty()) return;
   std::wstring ext;
   if (IsListedFileUrl(url, &ext)) {
@@ -226,12 +226,12 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
     }
     return;
   }
-  if (OwnerFormSet().iOpenStat == OSInSelf) {
+  if (OwnerFormSet().iOpenStat == rules::OSInSelf) {
     if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetMainFrame()->LoadURL(url);
     return;
   }
   bool opened = false;
-  corvane::ComRef<corvane::TAppcontext> ctx;
+  shell::ComRef<shell::TAppcontext> ctx;
   if (IsNeedEvent() &&
       RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
                  {{"URL", win::WideToAnsi(url)}, {"targetFrameName", win::WideToAnsi(frameName)}},
@@ -251,26 +251,26 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
   }
 }
 
-bool TMyBrowser::OpenInFrameworkWindow(const std::string& url, corvane::TAppcontext* answered) {
-  TMainForm* root = findRootForm();
+bool TMyBrowser::OpenInFrameworkWindow(const std::string& url, shell::TAppcontext* answered) {
+  windows::TMainForm* root = findRootForm();
   if (!root) return false;
-  TOpenNewFormSet& set = root->MutableOpenFormSet();
+  windows::TOpenNewFormSet& set = root->MutableOpenFormSet();
   const std::uint8_t openStat = set.iOpenStat;
   const bool popout = root->IsPopout();
-  const bool popupRules = openStat == OSNewWindow || openStat == OSAuto;
+  const bool popupRules = openStat == rules::OSNewWindow || openStat == rules::OSAuto;
   corvane::TProcWebBrowserEventEx handler = FOnWebEventEx;
   if (popupRules) {
     root->SetPopout(true);
-    set.iOpenStat = OSNewWindow;
+    set.iOpenStat = rules::OSNewWindow;
     if (answered) root->SetSubFormParams(&answered->FControlParamsInf());
     handler = {reinterpret_cast<void*>(&SubWindowEvent), this};
     root->SetSubWebEventHandler(handler);
   }
-  TOpenNewFormSet copy = set;
-  copy.iOpenStat = OSInSelf;
-  TMainForm* form = nullptr;
+  windows::TOpenNewFormSet copy = set;
+  copy.iOpenStat = rules::OSInSelf;
+  windows::TMainForm* form = nullptr;
   const bool opened = root->showUrlInNewForm(url, copy, handler, &form);
-  if (popupRules && IsLiveForm(root)) {
+  if (popupRules && windows::IsLiveForm(root)) {
     root->MutableOpenFormSet().iOpenStat = openStat;
     root->SetPopout(popout);
     root->SetSubFormParams(nullptr);
@@ -321,7 +321,7 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
     return;
   }
   if (!IsNeedEvent()) return;
-  corvane::ComRef<corvane::TAppcontext> ctx;
+  shell::ComRef<shell::TAppcontext> ctx;
   if (RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
                  {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     cancel = AnswerBool(*ctx.get(), "Cancel", false);
@@ -335,14 +335,14 @@ void TMyBrowser::StatusTextChange(const std::wstring& text) {
 }
 
 void TMyBrowser::CommandStateChange(int command, bool enabled) {
-  if (command == CSC_NAVIGATEFORWARD) FGoForwardEnabled = enabled;
-  if (command == CSC_NAVIGATEBACK) FGoBackEnabled = enabled;
+  if (command == ie::CSC_NAVIGATEFORWARD) FGoForwardEnabled = enabled;
+  if (command == ie::CSC_NAVIGATEBACK) FGoBackEnabled = enabled;
 }
 
-void TMyBrowser::NewWindow2(IIeBrowser*& target, bool& cancel) {
+void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
   std::string url = sCurOverUrl;
   if (IsNeedEvent()) {
-    corvane::ComRef<corvane::TAppcontext> ctx;
+    shell::ComRef<shell::TAppcontext> ctx;
     if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2", {{"URL", url}}, &ctx)) {
       url = ctx->FControlParamsInf().Bag().Get("URL");
       if (url.empty()) {
@@ -351,26 +351,26 @@ void TMyBrowser::NewWindow2(IIeBrowser*& target, bool& cancel) {
       }
     }
   }
-  TMainForm* root = findRootForm();
-  if (OwnerFormSet().iOpenStat != OSInSelf && root) {
-    TOpenNewFormSet& set = root->MutableOpenFormSet();
+  windows::TMainForm* root = findRootForm();
+  if (OwnerFormSet().iOpenStat != rules::OSInSelf && root) {
+    windows::TOpenNewFormSet& set = root->MutableOpenFormSet();
     const std::uint8_t openStat = set.iOpenStat;
     const bool popout = root->IsPopout();
-    const bool popupRules = openStat == OSNewWindow || openStat == OSAuto;
+    const bool popupRules = openStat == rules::OSNewWindow || openStat == rules::OSAuto;
     if (popupRules) {
       root->SetPopout(true);
-      set.iOpenStat = OSNewWindow;
+      set.iOpenStat = rules::OSNewWindow;
     }
-    TOpenNewFormSet copy = set;
-    copy.iOpenStat = OSInSelf;
+    windows::TOpenNewFormSet copy = set;
+    copy.iOpenStat = rules::OSInSelf;
     copy.bUseIE = 1;
     if (copy.bHideHeadBar) {
       copy.bHideActionButton = 0;
       copy.bHidePageControl = 0;
     }
-    IIeBrowser* page = nullptr;
+    ie::IIeBrowser* page = nullptr;
     root->showUrlInNewFormForIE(&page, copy, nullptr);
-    if (popupRules && IsLiveForm(root)) {
+    if (popupRules && windows::IsLiveForm(root)) {
       root->MutableOpenFormSet().iOpenStat = openStat;
       root->SetPopout(popout);
     }
@@ -381,7 +381,7 @@ void TMyBrowser::NewWindow2(IIeBrowser*& target, bool& cancel) {
   // In this frame: the current control stays alive behind the page's new window.
   if (ieWebBrowser) lstBrowsers.push_back(std::move(ieWebBrowser));
   if (!oleInitialized_) oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
-  ieWebBrowser = CreateIeBrowser(pnlArea->Handle(), this);
+  ieWebBrowser = ie::CreateIeBrowser(pnlArea->Handle(), this);
   target = ieWebBrowser.get();
   ApplyPageSize();
   chkWebIsCloseTag_ = 2;
@@ -402,21 +402,21 @@ void TMyBrowser::DocumentComplete(const std::wstring& url) {
     if (FOfflineURl.empty()) FOfflineURl = page;
     ::PostMessageW(hwnd_, kWmShowOfflinePage, 1, 1);
   }
-  TMainForm* root = findRootForm();
-  if (WindowServices().DebugEnabled() && Params().Browser.AutoTestCnt > 0 && root &&
+  windows::TMainForm* root = findRootForm();
+  if (windows::WindowServices().DebugEnabled() && Params().Browser.AutoTestCnt > 0 && root &&
       forms::Application().MainForm() != root) {
     tmrTest.SetInterval(Params().Browser.CloseDelay ? Params().Browser.CloseDelay : 1300);
     tmrTest.SetEnabled(true);
   }
-  if (OwnerFormSet().iOpenStat != OSInSelf) {
+  if (OwnerFormSet().iOpenStat != rules::OSInSelf) {
     chkWebIsCloseTag_ = 1;
     tmrChkWebIsClose.SetEnabled(true);
   }
-  WriteLogMsgW(std::wstring(L"wbBrowserDocumentComplete bInSubProc=") +
-               (IsNeedEvent() ? L"True" : L"False"));
+  win::WriteLogMsgW(std::wstring(L"wbBrowserDocumentComplete bInSubProc=") +
+                    (IsNeedEvent() ? L"True" : L"False"));
   if (IsNeedEvent())
     RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete", {{"URL", win::WideToAnsi(url)}});
-  WriteLogMsgW(L"end browser URL:" + url);
+  win::WriteLogMsgW(L"end browser URL:" + url);
 }
 
 }  // namespace frame

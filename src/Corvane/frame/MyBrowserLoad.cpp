@@ -68,18 +68,18 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     if (FbCanPreLoad && OfflineCache().loadCount() >= 1) {
       FbCanPreLoad = false;
       StartLoadEndNotify();
-      WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
-      if (GetQuillon().bIsSwitchedHttpProtocol())
-        OfflineCache().checkHttps(WindowServices().ControlParams().sSrcUrl, hwnd_);
+      win::WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
+      if (shell::GetQuillon().bIsSwitchedHttpProtocol())
+        OfflineCache().checkHttps(windows::WindowServices().ControlParams().sSrcUrl, hwnd_);
     }
     if (FbNeedSaveSwitchHttpFlag) {
       if (OfflineCache().loadCount() <= kSwitchMinLoads || OfflineCache().loadErrorCount() > 0) {
-        WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
+        win::WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
       } else {
         FbNeedSaveSwitchHttpFlag = false;
-        WriteLogMsgW(L"切换到Http协议成功：" + win::AnsiToWide(Furl));
+        win::WriteLogMsgW(L"切换到Http协议成功：" + win::AnsiToWide(Furl));
         StartLoadEndNotify();
-        GetQuillon().SaveAppRunState(L"SwithToHttp", L"1");
+        shell::GetQuillon().SaveAppRunState(L"SwithToHttp", L"1");
       }
     }
   }
@@ -93,9 +93,9 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete",
                {{"URL", url}, {"httpStatusCode", code}});
   }
-  if (TMainForm* root = findRootForm()) {
+  if (windows::TMainForm* root = findRootForm()) {
     ::PostMessageW(hwnd_, kWmLoadedNotice, 0, 0);
-    ::PostMessageW(root->Handle(), wm::WM_FRAME_CLEAR_TEMP, 0, 0);
+    ::PostMessageW(root->Handle(), windows::wm::WM_FRAME_CLEAR_TEMP, 0, 0);
   }
 }
 
@@ -110,7 +110,7 @@ void TMyBrowser::LoadEndTick() {
         ::PostMessageW(hwnd_, kWmLoadEndAction, 1, 1);
       } else {
         ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
-        WriteLogMsgW(L"目标页加载失败,转入离线页面");
+        win::WriteLogMsgW(L"目标页加载失败,转入离线页面");
       }
       tmrLoadEnd.SetEnabled(false);
     }
@@ -123,9 +123,9 @@ void TMyBrowser::LoadEndTick() {
 void TMyBrowser::WmLoadEndAction(WPARAM wp) {
   if (wp == 2) {
     ExcuteScript("if (typeof(OnLoadEnd) == 'function'){OnLoadEnd();}");
-    WriteLogMsgW(L"已触发OnLoadEnd");
+    win::WriteLogMsgW(L"已触发OnLoadEnd");
   } else if (wp == 1) {
-    WriteLogMsgW(L"缓存触发");
+    win::WriteLogMsgW(L"缓存触发");
     FirstLoad() = false;
     OfflineCache().asyncSave();
     FbDiableBuffer = false;
@@ -138,16 +138,18 @@ void TMyBrowser::OnLoadError(CefRefPtr<CefFrame> frame, int code, const std::wst
   const std::wstring detail =
       L"errorCode=" + std::to_wstring(code) + L";errorText=" + text + L";failedUrl= " + failedUrl;
   if (!frame || !frame->IsMain()) {
-    WriteLogMsgW(L"子页面加载失败：" + detail);
+    win::WriteLogMsgW(L"子页面加载失败：" + detail);
     return;
   }
   const bool reachable = OfflineCache().networkReachable();
-  WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" + (reachable ? L"True" : L"False"));
+  win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
+                    (reachable ? L"True" : L"False"));
   OfflineCache().countLoadError();
-  const std::wstring start = WindowServices().ControlParams().surl;
-  if (win::WideEqualsNoCase(failedUrl, start) && reachable && GetQuillon().isCanSwitchtoHttp()) {
+  const std::wstring start = windows::WindowServices().ControlParams().surl;
+  if (win::WideEqualsNoCase(failedUrl, start) && reachable &&
+      shell::GetQuillon().isCanSwitchtoHttp()) {
     ::PostMessageW(hwnd_, kWmSwitchToHttp, 1, 1);
-    WriteLogMsgW(L"已通知切入http");
+    win::WriteLogMsgW(L"已通知切入http");
   } else {
     ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
   }
@@ -158,13 +160,13 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
     case 1: ShowOfflineFile(); return;
     case 2: {
       if (FbNeedSaveSwitchHttpFlag) {
-        WriteLogMsgW(L"切换到Http协议失败." + Counts() + L"：" + win::AnsiToWide(Furl));
+        win::WriteLogMsgW(L"切换到Http协议失败." + Counts() + L"：" + win::AnsiToWide(Furl));
         FbNeedSaveSwitchHttpFlag = false;
       }
       if (Furl.empty() || Furl == "about:blank") return;
       if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
       if (IsNeedEvent()) {
-        corvane::ComRef<corvane::TAppcontext> ctx;
+        shell::ComRef<shell::TAppcontext> ctx;
         if (RaiseEvent(bridge::kEvLoadFailed, "OnLoadFailed",
                        {{"URL", Furl}, {"OfflineUrl", win::WideToAnsi(FOfflineURl)}}, &ctx, true)) {
           FOfflineURl = win::AnsiToWide(ctx->FControlParamsInf().Bag().Get("OfflineUrl"));
@@ -176,7 +178,7 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
     case 3:
       if (FTagHis & 1) return;
       FTagHis |= 1;
-      WriteLogMsgW(L"重试：" + win::AnsiToWide(Furl));
+      win::WriteLogMsgW(L"重试：" + win::AnsiToWide(Furl));
       OpenUrl(Furl);
       return;
     case 4:
@@ -195,10 +197,10 @@ void TMyBrowser::ShowOfflineFile() {
 }
 
 void TMyBrowser::SwitchToHttp() {
-  TQuillon& q = GetQuillon();
+  shell::TQuillon& q = shell::GetQuillon();
   // The resource handling and the load-error path may both ask; the switch happens once.
   if (!cefBrowser || q.FHttpsSwitched || httpSwitchDone_) return;
-  WriteLogMsgW(L"判断切协议！");
+  win::WriteLogMsgW(L"判断切协议！");
   if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->StopLoad();
   q.FHttpsSwitched = true;
   httpSwitchDone_ = true;
@@ -207,7 +209,7 @@ void TMyBrowser::SwitchToHttp() {
 }
 
 void TMyBrowser::ReloadWithHttp() {
-  WriteLogMsgW(L"开始自动切入http协议");
+  win::WriteLogMsgW(L"开始自动切入http协议");
   FbCanPreLoad = false;
   OfflineCache().setNetworkReachable(true);
   // The old control goes (hidden, its browser closed); a new one takes the page.
@@ -222,25 +224,25 @@ void TMyBrowser::ReloadWithHttp() {
   FbDiableBuffer = true;
   tmrReLoadWithHttp.SetEnabled(false);
   FbNeedSaveSwitchHttpFlag = true;
-  SetUrl(win::WideToAnsi(GetQuillon().SwitchToHttpProtocol()));
+  SetUrl(win::WideToAnsi(shell::GetQuillon().SwitchToHttpProtocol()));
 }
 
 void TMyBrowser::HttpsChecked(WPARAM ok, LPARAM length) {
   if (ok != 1 || length <= 1) return;
-  WriteLogMsgW(L"https已能正常连接，下次启动切换回https");
-  GetQuillon().SaveAppRunState(L"SwithToHttp", L"0");
+  win::WriteLogMsgW(L"https已能正常连接，下次启动切换回https");
+  shell::GetQuillon().SaveAppRunState(L"SwithToHttp", L"0");
 }
 
 void TMyBrowser::HealthTick() {
-  const int limit = WindowServices().ControlParams().Browser.iAutoClearBuffer;
+  const int limit = windows::WindowServices().ControlParams().Browser.iAutoClearBuffer;
   if (int(::GetTickCount() - FPreUrlAccessTime) < limit) return;
   tmrAutoChkHealth.SetEnabled(false);
   if (healthTag_ >= 1) return;
   if (!OfflineCache().networkReachable()) {
-    WriteLogMsgW(L"检测到当前网络不通，不启用清缓存并刷新功能！");
+    win::WriteLogMsgW(L"检测到当前网络不通，不启用清缓存并刷新功能！");
     return;
   }
-  WriteLogMsgW(L"自动清缓存并重新加载页面");
+  win::WriteLogMsgW(L"自动清缓存并重新加载页面");
   OfflineCache().clearCache();
   FbCanPreLoad = true;
   healthTag_ = 100;
@@ -249,21 +251,21 @@ void TMyBrowser::HealthTick() {
   if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
     b->Reload();
   } else {
-    SetUrl(win::WideToAnsi(WindowServices().ControlParams().surl));
+    SetUrl(win::WideToAnsi(windows::WindowServices().ControlParams().surl));
   }
-  WriteLogMsgW(L"自动清缓存并重新加载页面END");
+  win::WriteLogMsgW(L"自动清缓存并重新加载页面END");
 }
 
 void TMyBrowser::HealthResult(WPARAM loaded) {
   if (!tmrAutoChkHealth.Enabled()) return;
   if (loaded == 1) {
-    WriteLogMsgW(L"当前页面加载成功!");
+    win::WriteLogMsgW(L"当前页面加载成功!");
     FPreUrlAccessTime = ::GetTickCount();
     tmrAutoChkHealth.SetEnabled(false);
   } else {
-    WriteLogMsgW(L"当前页面加载失败，开启清理缓存!");
-    FPreUrlAccessTime =
-        ::GetTickCount() - DWORD(WindowServices().ControlParams().Browser.iAutoClearBuffer);
+    win::WriteLogMsgW(L"当前页面加载失败，开启清理缓存!");
+    FPreUrlAccessTime = ::GetTickCount() -
+                        DWORD(windows::WindowServices().ControlParams().Browser.iAutoClearBuffer);
     HealthTick();
   }
 }

@@ -3,8 +3,10 @@
 #include <objbase.h>
 
 #include "Text/KvList.h"
+#include "Text/TypedParams.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
+#include "Win/HandleFields.h"
 #include "bridge/CallBack.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
@@ -12,18 +14,16 @@
 #include "frame/InstanceMgnt.h"
 #include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
-#include "rules/TypedParams.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
-#include "Win/HandleFields.h"
 
 namespace frame {
 namespace {
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
 
 std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -34,27 +34,27 @@ constexpr const char* kShowOptionKeys[] = {
 
 }  // namespace
 
-TMainForm* TMyBrowser::findRootForm() {
-  return FTheRootForm && IsLiveForm(FTheRootForm) ? FTheRootForm : nullptr;
+windows::TMainForm* TMyBrowser::findRootForm() {
+  return FTheRootForm && windows::IsLiveForm(FTheRootForm) ? FTheRootForm : nullptr;
 }
 
-TOpenNewFormSet& TMyBrowser::OwnerFormSet() {
-  TMainForm* root = findRootForm();
+windows::TOpenNewFormSet& TMyBrowser::OwnerFormSet() {
+  windows::TMainForm* root = findRootForm();
   return root ? root->MutableOpenFormSet() : FFormSet;
 }
 
 HWND TMyBrowser::EventSender() {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   return root ? root->Handle() : nullptr;
 }
 
 void* TMyBrowser::EventUserContext() {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   return root ? root->UserContext() : nullptr;
 }
 
 HWND TMyBrowser::RootHandle() {
-  if (TMainForm* root = findRootForm()) return root->Handle();
+  if (windows::TMainForm* root = findRootForm()) return root->Handle();
   return ::GetAncestor(hwnd_, GA_ROOT);
 }
 
@@ -62,26 +62,29 @@ HWND TMyBrowser::CallerHd() {
   return win::WindowFromField(OwnerFormSet().CallerHd);
 }
 
-TShareMem& TMyBrowser::CrossProcessBlock() { return WindowServices().BrowserBlock(); }
+shell::TShareMem& TMyBrowser::CrossProcessBlock() {
+  return windows::WindowServices().BrowserBlock();
+}
 
 bool TMyBrowser::IsNeedEvent() {
   if (Params().bInSubProc) return true;
-  TMainForm* root = findRootForm();
-  return root && (root->RunMode() == RMSingleProcInc || root->RunMode() == RMAsAppForm);
+  windows::TMainForm* root = findRootForm();
+  return root &&
+         (root->RunMode() == windows::RMSingleProcInc || root->RunMode() == windows::RMAsAppForm);
 }
 
 bool TMyBrowser::IsIncSubProcForm() {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (!root) return true;
   if (::GetWindowLongW(root->Handle(), GWL_STYLE) & WS_CHILD) return true;
-  return root->RunMode() == RMSingleProcInc;
+  return root->RunMode() == windows::RMSingleProcInc;
 }
 
 bool TMyBrowser::RaiseEvent(int type, const std::string& name,
                             std::initializer_list<std::pair<const char*, std::string>> params,
-                            corvane::ComRef<corvane::TAppcontext>* context, bool defaults) {
+                            shell::ComRef<shell::TAppcontext>* context, bool defaults) {
   auto ctx = bridge::NewEventContext(*this);
-  if (defaults) corvane::SetDefaultControlParams(ctx->FControlParamsInf());
+  if (defaults) shell::SetDefaultControlParams(ctx->FControlParamsInf());
   for (const auto& [key, value] : params) ctx->FControlParamsInf().Bag().Set(key, value);
   std::string reply;
   const bool handled = router_.SendEvent(type, name, reply, *ctx.get(), 0);
@@ -90,11 +93,11 @@ bool TMyBrowser::RaiseEvent(int type, const std::string& name,
 }
 
 void TMyBrowser::RootMoveWindow() {
-  if (TMainForm* root = findRootForm()) root->MoveWindow();
+  if (windows::TMainForm* root = findRootForm()) root->MoveWindow();
 }
 
 void TMyBrowser::RootToggleMax() {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (!root) return;
   root->SetWindowState(root->WindowState() != forms::TWindowState::wsNormal
                            ? forms::TWindowState::wsNormal
@@ -102,11 +105,11 @@ void TMyBrowser::RootToggleMax() {
 }
 
 void TMyBrowser::RootMin() {
-  if (TMainForm* root = findRootForm()) root->MinWindow();
+  if (windows::TMainForm* root = findRootForm()) root->MinWindow();
 }
 
 void TMyBrowser::RootRestore() {
-  if (TMainForm* root = findRootForm()) root->Restore();
+  if (windows::TMainForm* root = findRootForm()) root->Restore();
 }
 
 void TMyBrowser::CloseFromPage() {
@@ -114,30 +117,30 @@ void TMyBrowser::CloseFromPage() {
     SendWindowCloseEvent();
     return;
   }
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   const bool mainForm = forms::Application().MainForm() == root;
   if (!mainForm || Params().iTaskbarICOMode != 0) {
-    if (mainForm) WindowServices().SaveOfflineCache();
+    if (mainForm) windows::WindowServices().SaveOfflineCache();
     // Posted: the window (and this frame) must outlive the call that asked for it.
     ::PostMessageW(root->Handle(), WM_CLOSE, 1, 1);
   } else {
-    WindowServices().SaveOfflineCache();
+    windows::WindowServices().SaveOfflineCache();
     root->Close();
   }
 }
 
 void TMyBrowser::FlashRoot() {
-  WriteLogMsg("FLashCefWindow 0.");
-  TMainForm* root = findRootForm();
+  win::WriteLogMsg("FLashCefWindow 0.");
+  windows::TMainForm* root = findRootForm();
   if (!root || ::GetForegroundWindow() == root->Handle()) return;
-  WriteLogMsg("FLashCefWindow 1.");
+  win::WriteLogMsg("FLashCefWindow 1.");
   FLASHWINFO info{sizeof info, root->Handle(), FLASHW_CAPTION | FLASHW_TRAY, 5, 0};
   ::FlashWindowEx(&info);
-  WriteLogMsg("FLashCefWindow 2.");
+  win::WriteLogMsg("FLashCefWindow 2.");
 }
 
 std::string TMyBrowser::RootWindowState() {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (!root) return "wsNormal";
   switch (root->WindowState()) {
     case forms::TWindowState::wsMinimized: return "wsMinimized";
@@ -147,53 +150,53 @@ std::string TMyBrowser::RootWindowState() {
 }
 
 std::string TMyBrowser::FormData() {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   return root ? root->FormData() : std::string();
 }
 
 void TMyBrowser::SetFormData(const std::string& ansi) {
-  if (TMainForm* root = findRootForm()) root->SetFormData(ansi);
+  if (windows::TMainForm* root = findRootForm()) root->SetFormData(ansi);
 }
 
 void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
   try {
-    auto options = corvane::TControlParamsInf::Create();
-    corvane::SetDefaultControlParams(*options.get());
-    ParamBag& bag = options->Bag();
+    auto options = shell::TControlParamsInf::Create();
+    shell::SetDefaultControlParams(*options.get());
+    rules::ParamBag& bag = options->Bag();
     if (r.width > 0) bag.SetInt("Width", r.width);
     if (r.height > 0) bag.SetInt("Height", r.height);
     bag.Set("StayOnTop", "1");
     const std::string kv = win::WideToAnsi(r.options);
     for (const char* key : kShowOptionKeys) {
-      const std::string v = GetKvValue(kv, key);
+      const std::string v = text::GetKvValue(kv, key);
       if (!v.empty()) bag.Set(key, v);
     }
-    if (GetKvValue(kv, "OpenMode").empty()) bag.SetInt("OpenMode", 3);
+    if (text::GetKvValue(kv, "OpenMode").empty()) bag.SetInt("OpenMode", 3);
     if (r.popBubble) bag.Set("AsPopBubble", "1");
 
-    std::string url = win::WideToAnsi(GetQuillon().SetMacroValue(r.url));
+    std::string url = win::WideToAnsi(shell::GetQuillon().SetMacroValue(r.url));
     const std::string windowName = win::WideToAnsi(r.windowName);
     if (bag.Get("HideHeadBar") == "1" && IsNeedEvent()) {
-      corvane::ComRef<corvane::TAppcontext> ctx;
+      shell::ComRef<shell::TAppcontext> ctx;
       if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
                      {{"URL", url}, {"targetFrameName", windowName}}, &ctx)) {
-        const ParamBag& answer = ctx->FControlParamsInf().Bag();
+        const rules::ParamBag& answer = ctx->FControlParamsInf().Bag();
         if (win::AnsiEqualsNoCase(answer.Get("Cancel"), "true")) return;
         if (!answer.Get("URL").empty()) url = answer.Get("URL");
       }
     }
-    TMainForm* root = findRootForm();
-    TMainForm* form = nullptr;
+    windows::TMainForm* root = findRootForm();
+    windows::TMainForm* form = nullptr;
     if (!windowName.empty()) {
-      WriteLogMsg("get " + windowName + " in");
-      auto* named = static_cast<TMainForm*>(GetQuillon().GetForm(windowName));
-      if (named && !IsLiveForm(named)) named = nullptr;
-      WriteLogMsgW(L"get " + win::AnsiToWide(windowName) + L" Out" + Address(named));
+      win::WriteLogMsg("get " + windowName + " in");
+      auto* named = static_cast<windows::TMainForm*>(shell::GetQuillon().GetForm(windowName));
+      if (named && !windows::IsLiveForm(named)) named = nullptr;
+      win::WriteLogMsgW(L"get " + win::AnsiToWide(windowName) + L" Out" + Address(named));
       if (named) {
         if (r.modal && named->Visible()) {
           const std::wstring text =
               L"模态接口异常：窗口名[" + win::AnsiToWide(windowName) + L"]已存在，请重新命名！";
-          WriteLogMsgW(text);
+          win::WriteLogMsgW(text);
           forms::MessageBoxTopmost(hwnd_, text, L"错误", MB_ICONERROR);
           return;
         }
@@ -205,13 +208,13 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
       }
     }
     if (!form) {
-      form = CreateWebCorForm(nullptr, root ? root->UserContext() : nullptr, r.useIE, url,
-                              FOnWebEventEx, options.get());
+      form = windows::CreateWebCorForm(nullptr, root ? root->UserContext() : nullptr, r.useIE, url,
+                                       FOnWebEventEx, options.get());
       if (!form) return;
       if (!windowName.empty()) {
         form->SetFormName(windowName);
-        GetQuillon().AppendForm(windowName, form);
-        WriteLogMsgW(L"记忆 " + win::AnsiToWide(windowName) + L" 成功 " + Address(form));
+        shell::GetQuillon().AppendForm(windowName, form);
+        win::WriteLogMsgW(L"记忆 " + win::AnsiToWide(windowName) + L" 成功 " + Address(form));
       }
     }
     form->SetFormData(win::WideToAnsi(r.windowData));
@@ -231,7 +234,7 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
     if (bag.Get("FullScreen") == "1") form->SetWindowState(forms::TWindowState::wsMaximized);
     if (r.popBubble) form->SetAutoCloseTime(UINT(std::max(0, r.autoCloseMs)));
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"ShowForm异常：" + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"ShowForm异常：" + win::AnsiToWide(e.what()));
   }
 }
 
@@ -241,9 +244,9 @@ void TMyBrowser::CallModalCallback(const std::vector<bridge::MsgValue>& args) {
 }
 
 void TMyBrowser::ModalResult(const bridge::PageCall& call) {
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (!root) return;
-  if (IBrowserFrame* parent = root->ParentWebForm()) {
+  if (windows::IBrowserFrame* parent = root->ParentWebForm()) {
     auto* opener = dynamic_cast<TMyBrowser*>(parent);
     if (opener && TInstanceMgnt::Get().IsExistInstance(opener) && call.args.size() >= 3)
       opener->CallModalCallback(
@@ -257,18 +260,18 @@ void TMyBrowser::ModalResult(const bridge::PageCall& call) {
   IJsCallerInf* caller = nullptr;
   modal->JsCaller(&caller);
   if (!caller) return;
-  CallerDescription desc;
+  text::CallerDescription desc;
   desc.funName = L"ModalResult";
   desc.webId = std::int64_t(reinterpret_cast<std::intptr_t>(hwnd_));
   for (size_t i = 0; i < call.PageArgCount(); ++i)
     desc.params.push_back(bridge::ToJsParam(call.args[i]));
   // The library made the context: its call object is the library's own.
-  auto* own = static_cast<corvane::TJsCallerInf*>(caller->Instance());
+  auto* own = static_cast<shell::TJsCallerInf*>(caller->Instance());
   own->SetCall(own->CallerNO(), own->WebID(), own->FunName(),
-               win::WideToAnsi(MakeCallerDescription(desc)));
+               win::WideToAnsi(text::MakeCallerDescription(desc)));
   caller->Release();
   if (call.PageArgCount() >= 1)
-    ::PostMessageW(root->Handle(), wm::WM_FRAME_MODAL_RESULT,
+    ::PostMessageW(root->Handle(), windows::wm::WM_FRAME_MODAL_RESULT,
                    WPARAM(bridge::ValueInt(call.args[0], 0)), 0);
 }
 
@@ -282,7 +285,7 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
     for (const ResourceDataPtr& r : FlstResDatas.Items()) {
       if (IsMainScriptUrl(r->url) && !runMain) continue;
       if (!r->finished || r->text.empty()) {
-        WriteLogMsgW(L"无法加载：" + r->url);
+        win::WriteLogMsgW(L"无法加载：" + r->url);
         if (Params().Browser.EnableDebugLog)
           forms::MessageBoxTopmost(hwnd_, L"无法加载：" + r->url, L"错误", MB_ICONERROR);
         continue;
@@ -298,19 +301,19 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
       const bool ok = FPSScriptMgnt->Compile() && FPSScriptMgnt->Execute();
       compiled = ::GetTickCount();
       if (ok) {
-        WriteLogMsgW(L"程序运行OK：\r\n" + win::AnsiToWide(text));
+        win::WriteLogMsgW(L"程序运行OK：\r\n" + win::AnsiToWide(text));
       } else {
         const std::wstring message = win::AnsiToWide(FPSScriptMgnt->sMessage());
-        WriteLogMsgW(L"程序运行异常：" + message + L"\r\n" + win::AnsiToWide(text));
+        win::WriteLogMsgW(L"程序运行异常：" + message + L"\r\n" + win::AnsiToWide(text));
         if (Params().Browser.EnableDebugLog)
           forms::MessageBoxTopmost(hwnd_, L"程序运行异常：" + message, L"错误", MB_ICONERROR);
       }
     }
     const DWORD end = ::GetTickCount();
-    WriteLogMsgW(L"脚本耗时：" + std::to_wstring(end - start) + L" 编译耗时：" +
-                 std::to_wstring(compiled - start) + L" 脚本大小：" + std::to_wstring(size));
+    win::WriteLogMsgW(L"脚本耗时：" + std::to_wstring(end - start) + L" 编译耗时：" +
+                      std::to_wstring(compiled - start) + L" 脚本大小：" + std::to_wstring(size));
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"BeginInitPsScript异常：" + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"BeginInitPsScript异常：" + win::AnsiToWide(e.what()));
   }
 }
 
@@ -319,7 +322,7 @@ std::string TMyBrowser::GetIncludeScript(bool includeMain) {
   for (const ResourceDataPtr& r : FlstResDatas.Items()) {
     if (IsMainScriptUrl(r->url) && !includeMain) continue;
     if (!r->finished || r->text.empty()) {
-      WriteLogMsgW(L"GetIncludeScript无法加载：" + r->url);
+      win::WriteLogMsgW(L"GetIncludeScript无法加载：" + r->url);
       continue;
     }
     if (!out.empty()) out += "\r\n";
@@ -339,7 +342,7 @@ bridge::ScriptOutcome TMyBrowser::LoadScript(const std::string& ansiScript) {
 bridge::ScriptOutcome TMyBrowser::RunScript(const std::string& ansiScript) {
   BeginInitPsScript(true);
   bridge::ScriptOutcome r;
-  TMainForm* root = findRootForm();
+  windows::TMainForm* root = findRootForm();
   if (!root) return r;
   std::string text = GetIncludeScript(false);
   if (!text.empty()) text += "\r\n";
@@ -364,9 +367,9 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
   try {
     FPSScriptMgnt->CallProc(procedure, input, output);
   } catch (const std::exception& e) {
-    WriteLogMsgW(L"CallScript异常：" + win::AnsiToWide(e.what()));
+    win::WriteLogMsgW(L"CallScript异常：" + win::AnsiToWide(e.what()));
   }
-  std::vector<JsParam> results;
+  std::vector<text::JsParam> results;
   for (const shell::ScriptValue& v : output) {
     if (auto* b = std::get_if<bool>(&v))
       results.emplace_back(*b);
@@ -379,7 +382,7 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
     else
       results.emplace_back(std::wstring());
   }
-  return PackJsonParams(results);
+  return text::PackJsonParams(results);
 }
 
 bool TMyBrowser::NetworkReachable() { return OfflineCache().networkReachable(); }

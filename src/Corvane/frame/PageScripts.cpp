@@ -1,7 +1,7 @@
 #include "frame/PageScripts.h"
 
-#include "CefUrlRequest.h"
 #include "Text/Utf.h"
+#include "engine/CefUrlRequest.h"
 
 namespace frame {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CefResourceHandler.h"
+#include "engine/CefResourceHandler.h"
 
 namespace frame {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Text/Utf.h"
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
 
 namespace native {
 namespace {
@@ -50,11 +50,11 @@ bool Expect(std::wstring_view t, std::size_t& pos, wchar_t c) {
 
 }  // namespace
 
-bool ReadBoolText(std::wstring_view text) { return valtext::ParseBool(text).value_or(false); }
+bool ReadBoolText(std::wstring_view text) { return text::ParseBool(text).value_or(false); }
 double ReadFloatText(std::wstring_view text) {
-  return valtext::ParseFloat(text::WideToUtf8(text)).value_or(0.0);
+  return text::ParseFloat(text::WideToUtf8(text)).value_or(0.0);
 }
-std::int32_t ReadIntText(std::wstring_view text) { return valtext::ParseInt(text).value_or(0); }
+std::int32_t ReadIntText(std::wstring_view text) { return text::ParseInt(text).value_or(0); }
 
 double ReadDateTimeText(std::wstring_view t) {
   while (!t.empty() && t.front() == L' ') t.remove_prefix(1);
@@ -79,7 +79,7 @@ double ReadDateTimeText(std::wstring_view t) {
 }
 
 std::wstring FloatText(double value) {
-  const std::string s = valtext::FloatToText(value);
+  const std::string s = text::FloatToText(value);
   return std::wstring(s.begin(), s.end());
 }
 

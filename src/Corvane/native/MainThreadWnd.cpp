@@ -4,9 +4,9 @@
 #include <exception>
 #include <memory>
 
-#include "native/WebCall.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/WindowClasses.h"
+#include "native/WebCall.h"
 
 namespace native {
 namespace {
@@ -50,7 +50,7 @@ TMainThreadWnd::~TMainThreadWnd() {
 }
 
 LRESULT CALLBACK TMainThreadWnd::WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_MAIN_THREAD_INVOKE) return DefWindowProcW(wnd, message, wParam, lParam);
+  if (message != kWmMainThreadInvoke) return DefWindowProcW(wnd, message, wParam, lParam);
   // Whatever the handed-off method throws stays here: unwinding through the system's message
   // dispatch would end the process or leave the sending thread's state undefined.
   win::GuardedVoid("TMainThreadWnd.Invoke", [&] {
@@ -67,7 +67,7 @@ bool TMainThreadWnd::Synchronize(TWebMethod method) {
     return true;
   }
   Handoff h{method};
-  SendMessageW(FWnd, WM_MAIN_THREAD_INVOKE, reinterpret_cast<WPARAM>(&RunHandoff),
+  SendMessageW(FWnd, kWmMainThreadInvoke, reinterpret_cast<WPARAM>(&RunHandoff),
                reinterpret_cast<LPARAM>(&h));
   return h.ran;
 }

@@ -14,7 +14,7 @@ namespace native {
 
 // Message of the window: WParam the code address of a method, LParam its data address; the
 // window calls code(data).
-constexpr UINT WM_MAIN_THREAD_INVOKE = 2025;
+constexpr UINT kWmMainThreadInvoke = 2025;
 
 class TMainThreadWnd {
  public:

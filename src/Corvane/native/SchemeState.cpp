@@ -32,7 +32,7 @@ std::wstring WithBackslash(std::wstring folder) {
 
 }  // namespace
 
-std::wstring LibraryFolder() { return GetModuleDir(); }  // ends with a separator
+std::wstring LibraryFolder() { return win::GetModuleDir(); }  // ends with a separator
 
 void SetRootPathProvider(RootPathProvider provider) {
   std::lock_guard guard(S().lock);
@@ -82,8 +82,8 @@ void DecRequestRec(int browserId) {
     left = it == S().counts.end() ? -1 : --it->second;
     if (it != S().counts.end() && left <= 0) S().counts.erase(it);
   }
-  WriteLogMsgW(L"decRequestRec " + std::to_wstring(browserId) + L"=" + std::to_wstring(left),
-               L"Scheme");
+  win::WriteLogMsgW(L"decRequestRec " + std::to_wstring(browserId) + L"=" + std::to_wstring(left),
+                    L"Scheme");
 }
 
 bool IsBrowserRequesting(int browserId) {
@@ -94,9 +94,9 @@ bool IsBrowserRequesting(int browserId) {
     if (it == S().counts.end()) return false;
     count = it->second;
   }
-  WriteLogMsgW(L"IsBrowserRequesting \x627E\x5230 " + std::to_wstring(browserId) + L"=" +
-                   std::to_wstring(count),
-               L"Scheme");
+  win::WriteLogMsgW(L"IsBrowserRequesting \x627E\x5230 " + std::to_wstring(browserId) + L"=" +
+                        std::to_wstring(count),
+                    L"Scheme");
   return true;
 }
 

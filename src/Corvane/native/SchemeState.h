@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "CefBrowser.h"
+#include "engine/CefBrowser.h"
 #include "native/WebStringMap.h"
 
 namespace native {

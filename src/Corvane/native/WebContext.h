@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "CefBrowser.h"
+#include "engine/CefBrowser.h"
 #include "native/WebBase.h"
 
 namespace native {

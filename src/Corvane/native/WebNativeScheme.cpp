@@ -5,9 +5,10 @@
 #include <map>
 #include <mutex>
 
-#include "CefApp.h"
-#include "Gzip.h"
-#include "ZipFiles.h"
+#include "Text/ValueText.h"
+#include "Win/DayLog.h"
+#include "Win/FileSystem.h"
+#include "engine/CefApp.h"
 #include "native/CrackUrl.h"
 #include "native/NativePath.h"
 #include "native/NativePlugin.h"
@@ -15,9 +16,8 @@
 #include "native/WebCall.h"
 #include "native/WebContext.h"
 #include "native/WebRequest.h"
-#include "rules/ValueText.h"
-#include "Win/DayLog.h"
-#include "Win/FileSystem.h"
+#include "zip/Gzip.h"
+#include "zip/ZipFiles.h"
 
 namespace native {
 namespace {
@@ -42,7 +42,7 @@ Tables& T() {
 
 std::atomic<unsigned> gNextHandler{0};
 
-std::wstring Key(const std::wstring& path) { return valtext::LowerText(path); }
+std::wstring Key(const std::wstring& path) { return text::LowerText(path); }
 
 std::wstring Fill(const std::wstring& format, const std::wstring& a, const std::wstring& b = L"") {
   std::wstring out = format;
@@ -59,7 +59,7 @@ int BrowserId(const CefRefPtr<CefBrowser>& browser) {
 }
 
 bool IsMethod(const std::wstring& method, const wchar_t* name) {
-  return valtext::LowerText(method) == name;
+  return text::LowerText(method) == name;
 }
 
 // Un-gzips a body whose MIME row asks for it; a valid stream over the cap is a failure.
@@ -88,7 +88,7 @@ void ServeZipEntry(TWebResponse& response, const NativeTarget& target) {
   }
   std::string bytes;
   if (!open->archive->ReadAll(*entry, bytes, kMaxUnpackedSize)) {
-    WriteLogMsgW(open->archive->LastError(), L"Scheme");
+    win::WriteLogMsgW(open->archive->LastError(), L"Scheme");
     response.Fail(L"file unzip failed.");
     return;
   }
@@ -204,16 +204,16 @@ TWebNativeScheme::TWebNativeScheme(CefRefPtr<CefBrowser> browser, CefRefPtr<CefF
                                    CefRefPtr<CefRequest>)
     : FFrame(frame), FBrowser(browser), id_(++gNextHandler) {
   CommonSession();  // the first handler of the process makes it
-  WriteLogMsgW(L"TWebNativeScheme.Create " + std::to_wstring(id_) + L" Identifier=" +
-                   std::to_wstring(BrowserId(browser)),
-               L"Scheme");
+  win::WriteLogMsgW(L"TWebNativeScheme.Create " + std::to_wstring(id_) + L" Identifier=" +
+                        std::to_wstring(BrowserId(browser)),
+                    L"Scheme");
 }
 
 TWebNativeScheme::~TWebNativeScheme() {
   win::GuardedVoid("TWebNativeScheme.Destroy", [&] {
-    WriteLogMsgW(L"TWebNativeScheme.Destroy " + std::to_wstring(id_) + L" Identifier=" +
-                     std::to_wstring(BrowserId(FBrowser)),
-                 L"Scheme");
+    win::WriteLogMsgW(L"TWebNativeScheme.Destroy " + std::to_wstring(id_) + L" Identifier=" +
+                          std::to_wstring(BrowserId(FBrowser)),
+                      L"Scheme");
   });
 }
 
@@ -225,16 +225,16 @@ bool TWebNativeScheme::ProcessRequest(CefRefPtr<CefRequest> request,
     FResponse = win::MakeComObject<TWebResponse>();
     const std::wstring url = request->GetURL().ToWString();
     const std::wstring method = request->GetMethod().ToWString();
-    WriteLogMsgW(L"Nimbrel[trd:" + std::to_wstring(GetCurrentThreadId()) +
-                     L"][\x5B9E\x4F8B\x6570\xFF1A" + std::to_wstring(RequestingBrowserCount()) +
-                     L"]:" + url + L" Method:" + method,
-                 L"Scheme");
+    win::WriteLogMsgW(
+        L"Nimbrel[trd:" + std::to_wstring(GetCurrentThreadId()) + L"][\x5B9E\x4F8B\x6570\xFF1A" +
+            std::to_wstring(RequestingBrowserCount()) + L"]:" + url + L" Method:" + method,
+        L"Scheme");
     try {
       Handle(request, url, method);
     } catch (...) {
       const std::wstring message = CurrentExceptionText();
       FResponse->Fail(Fill(L"Nimbrel:\x8C03\x7528\x5F02\x5E38: [%s]", message));
-      WriteLogMsgW(L"Nimbrel:\x8C03\x7528\x5F02\x5E38:" + message, L"Scheme");
+      win::WriteLogMsgW(L"Nimbrel:\x8C03\x7528\x5F02\x5E38:" + message, L"Scheme");
     }
     DecRequestRec(browserId);
     if (FResponse->Status() == 0) FResponse->Ok(L"");
@@ -250,7 +250,7 @@ void TWebNativeScheme::Handle(CefRefPtr<CefRequest> request, const std::wstring&
   if (method.empty()) return response.Refuse(L"method is empty!");
   const std::wstring url = RewriteNativeUrl(rawUrl);
   UrlParts parts;
-  if (!CrackUrl(url, parts) || valtext::LowerText(parts.scheme) != L"native")
+  if (!CrackUrl(url, parts) || text::LowerText(parts.scheme) != L"native")
     return response.Refuse(L"url not correct!");
   NativeTarget target;
   switch (

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "CefBrowser.h"
-#include "CefResourceHandler.h"
+#include "engine/CefBrowser.h"
+#include "engine/CefResourceHandler.h"
 #include "native/WebPostData.h"
 #include "native/WebResponse.h"
 

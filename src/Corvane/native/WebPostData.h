@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "CefRequest.h"
-#include "native/WebBase.h"
 #include "Win/Handle.h"
+#include "engine/CefRequest.h"
+#include "native/WebBase.h"
 
 namespace native {
 

@@ -5,7 +5,7 @@
 // time.
 #include <string>
 
-#include "CefBrowser.h"
+#include "engine/CefBrowser.h"
 #include "native/CrackUrl.h"
 #include "native/WebPostData.h"
 #include "native/WebResponse.h"

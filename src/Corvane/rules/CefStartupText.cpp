@@ -2,11 +2,13 @@
 
 #include <cwchar>
 
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
+
+namespace rules {
 
 namespace {
 
-using valtext::Trim;
+using text::Trim;
 
 // A whole decimal integer (optional sign), as the framework's integer conversion reads it.
 std::optional<long> ToInt(const std::wstring& s) {
@@ -71,3 +73,5 @@ unsigned long IeEmulationValue(const std::wstring& versionText) {
   if (*n > 10) return 9000;
   return 8000;
 }
+
+}  // namespace rules

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace rules {
+
 // "zh-CN" for the language identifier 2052 or a language name containing "中文", else "".
 std::wstring ChooseCefLocale(unsigned languageId, const std::wstring& languageName);
 
@@ -28,3 +30,5 @@ std::vector<std::pair<std::wstring, std::wstring>> CefStartupSwitches(bool singl
 
 // FEATURE_BROWSER_EMULATION value for the installed Internet Explorer "Version" text.
 unsigned long IeEmulationValue(const std::wstring& versionText);
+
+}  // namespace rules

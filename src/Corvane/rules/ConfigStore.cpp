@@ -1,9 +1,11 @@
 #include "rules/ConfigStore.h"
 
-#include "rules/JsonText.h"
-#include "rules/QuillonText.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
+#include "rules/QuillonText.h"
+
+namespace rules {
 
 TBaseConfigSection::TBaseConfigSection(std::wstring file, IConfigFiles& files)
     : FCfgFile(std::move(file)), files_(files) {}
@@ -12,15 +14,15 @@ bool TBaseConfigSection::LoadFromFile(bool, const std::wstring&) { return false;
 
 std::wstring TBaseConfigSection::ReadValue(const std::wstring& section, const std::wstring& key,
                                            const std::wstring& def) {
-  const auto s = FConfigItems.find(valtext::LowerText(section));
+  const auto s = FConfigItems.find(text::LowerText(section));
   if (s == FConfigItems.end()) return def;
-  const auto k = s->second.find(valtext::LowerText(key));
+  const auto k = s->second.find(text::LowerText(key));
   return k == s->second.end() ? def : k->second;
 }
 
 bool TBaseConfigSection::WriteValue(const std::wstring& section, const std::wstring& key,
                                     const std::wstring& value) {
-  FConfigItems[valtext::LowerText(section)][valtext::LowerText(key)] = value;
+  FConfigItems[text::LowerText(section)][text::LowerText(key)] = value;
   return true;
 }
 
@@ -48,13 +50,13 @@ bool TJsonConfigSection::LoadFromFile(bool, const std::wstring& file) {
   FConfigType = CTJson;
   std::wstring text;
   if (!files_.ReadText(file, text)) return true;
-  const auto json = ParseJsonText(text);
+  const auto json = text::ParseJsonText(text);
   if (!json || !json->is_object()) return true;  // not JSON: loaded, empty
   for (const auto& [section, members] : json->items()) {
     if (!members.is_object()) continue;
     for (const auto& [key, value] : members.items()) {
       TBaseConfigSection::WriteValue(text::Utf8ToWide(section), text::Utf8ToWide(key),
-                                     files_.ExpandMacros(JsonText(value)));
+                                     files_.ExpandMacros(text::JsonText(value)));
     }
   }
   return true;
@@ -81,7 +83,7 @@ bool TConfigsManage::AppendConfig(const std::wstring& name, const std::wstring& 
   if (FConfigs.count(name)) return false;
   const size_t dot = file.find_last_of(L".\\/:");
   const std::wstring ext =
-      dot != std::wstring::npos && file[dot] == L'.' ? valtext::LowerText(file.substr(dot)) : L"";
+      dot != std::wstring::npos && file[dot] == L'.' ? text::LowerText(file.substr(dot)) : L"";
   std::unique_ptr<TBaseConfigSection> config;
   if (ext == L".cfg") {
     config = std::make_unique<TJsonConfigSection>(file, files_);
@@ -120,3 +122,5 @@ std::wstring ResolveConfigReference(TConfigsManage& store, const std::wstring& r
   }
   return config->GetParamsValue(pieces[1], pieces[2], def);
 }
+
+}  // namespace rules

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace rules {
+
 enum TConfigType { CTERR = 0, CTIni = 1, CTJson = 2, CTMemory = 3 };
 
 // What the store needs from the system.
@@ -102,3 +104,5 @@ class TConfigsManage {
 std::wstring ResolveConfigReference(TConfigsManage& store, const std::wstring& reference,
                                     const std::wstring& def, wchar_t delimiter,
                                     std::wstring* error);
+
+}  // namespace rules

@@ -1,6 +1,8 @@
 #include "rules/ContextData.h"
 
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
+
+namespace rules {
 
 void ParamBag::Clear() {
   values_.clear();
@@ -14,9 +16,7 @@ void ParamBag::Set(std::string_view key, std::string_view value) {
 }
 
 void ParamBag::SetInt(std::string_view key, std::int32_t value) { Set(key, std::to_string(value)); }
-void ParamBag::SetFloat(std::string_view key, double value) {
-  Set(key, valtext::FloatToText(value));
-}
+void ParamBag::SetFloat(std::string_view key, double value) { Set(key, text::FloatToText(value)); }
 void ParamBag::SetBool(std::string_view key, bool value) { Set(key, value ? "-1" : "0"); }
 
 const std::string& ParamBag::Get(std::string_view key) const {
@@ -25,15 +25,15 @@ const std::string& ParamBag::Get(std::string_view key) const {
 }
 
 std::int32_t ParamBag::GetInt(std::string_view key, std::int32_t def) const {
-  return valtext::StrToIntDef(Get(key), def);
+  return text::StrToIntDef(Get(key), def);
 }
 
 double ParamBag::GetFloat(std::string_view key, double def) const {
-  return valtext::ParseFloat(Get(key)).value_or(def);
+  return text::ParseFloat(Get(key)).value_or(def);
 }
 
 bool ParamBag::GetBool(std::string_view key, bool def) const {
-  return valtext::StrToBoolDef(Get(key), def);
+  return text::StrToBoolDef(Get(key), def);
 }
 
 const std::string* ParamBag::KeyAt(int index) const {
@@ -42,3 +42,5 @@ const std::string* ParamBag::KeyAt(int index) const {
   std::advance(it, index);
   return &it->first;
 }
+
+}  // namespace rules

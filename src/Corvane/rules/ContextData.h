@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rules {
+
 // Named parameters; keys compared exactly. Every setter appends the key to the key list, so a
 // key set twice is listed twice there while it is counted once.
 class ParamBag {
@@ -51,3 +53,5 @@ class JsCallArgs {
   };
   std::vector<Arg> args_;
 };
+
+}  // namespace rules

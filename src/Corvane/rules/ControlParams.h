@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace rules {
+
 // How new windows open.
 enum TOpenState : std::uint8_t { OSInSelf = 0, OSNewWindow = 1, OSInTAB = 2, OSAuto = 3 };
 
@@ -82,3 +84,5 @@ struct TControlParams {
   std::vector<std::wstring> lstPopupMenus;
   std::wstring PopForm;
 };
+
+}  // namespace rules

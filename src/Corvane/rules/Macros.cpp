@@ -1,7 +1,9 @@
 #include "rules/Macros.h"
 
 #include "Text/Utf.h"
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
+
+namespace rules {
 
 void TMacroList::Reset(std::wstring appDir) {
   items_.clear();
@@ -27,11 +29,13 @@ std::wstring TMacroList::Expand(std::wstring_view text) const {
   if (out.find(L"$(") == std::wstring::npos) return out;
   for (const auto& [name, value] : items_) {
     const std::wstring token = L"$(" + name + L")";
-    size_t pos = valtext::FindNoCase(out, token);
+    size_t pos = text::FindNoCase(out, token);
     while (pos != std::wstring::npos) {
       out.replace(pos, token.size(), value);
-      pos = valtext::FindNoCase(out, token, pos + value.size());
+      pos = text::FindNoCase(out, token, pos + value.size());
     }
   }
   return out;
 }
+
+}  // namespace rules

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace rules {
+
 class TMacroList {
  public:
   // Empties the list down to "AppDir" = appDir.
@@ -23,3 +25,5 @@ class TMacroList {
  private:
   std::vector<std::pair<std::wstring, std::wstring>> items_;
 };
+
+}  // namespace rules

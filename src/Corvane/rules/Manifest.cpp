@@ -1,19 +1,21 @@
 #include "rules/Manifest.h"
 
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
+
+namespace rules {
 
 namespace {
 
-bool IsTrueText(const ojson& v) { return text::WideEqualsNoCase(JsonText(v), L"true"); }
+bool IsTrueText(const text::ojson& v) { return text::WideEqualsNoCase(text::JsonText(v), L"true"); }
 
 // Reads the members of one object by name (without regard to case) in the object's order.
 template <typename Fn>
-void ForEachMember(const ojson& object, Fn&& fn) {
+void ForEachMember(const text::ojson& object, Fn&& fn) {
   if (!object.is_object()) return;
   for (const auto& [key, value] : object.items()) {
-    fn(valtext::LowerText(text::Utf8ToWide(key)), value);
+    fn(text::LowerText(text::Utf8ToWide(key)), value);
   }
 }
 
@@ -23,17 +25,17 @@ class ManifestReader {
                  IManifestHost& host)
       : sub_(isSubProcess), p_(p), macros_(macros), hosts_(hosts), host_(host) {}
 
-  void Apply(const ojson& root) {
+  void Apply(const text::ojson& root) {
     macros_.Reset(host_.LibraryFolder());
-    ForEachMember(root, [&](const std::wstring& key, const ojson& v) {
+    ForEachMember(root, [&](const std::wstring& key, const text::ojson& v) {
       if (key == L"macro" && v.is_object()) {
         for (const auto& [name, value] : v.items()) {
-          macros_.Add(text::Utf8ToWide(name), JsonText(value));
+          macros_.Add(text::Utf8ToWide(name), text::JsonText(value));
         }
       }
     });
     if (!sub_) {
-      ForEachMember(root, [&](const std::wstring& key, const ojson& v) {
+      ForEachMember(root, [&](const std::wstring& key, const text::ojson& v) {
         if (key == L"configs" && v.is_object()) {
           for (const auto& [name, file] : v.items()) {
             const std::wstring wname = text::Utf8ToWide(name);
@@ -45,7 +47,7 @@ class ManifestReader {
       });
     }
     std::wstring versionUrl;
-    ForEachMember(root, [&](const std::wstring& key, const ojson& v) {
+    ForEachMember(root, [&](const std::wstring& key, const text::ojson& v) {
       if (key == L"browser") {
         Browser(v);
       } else if (key == L"indexpage") {
@@ -53,11 +55,11 @@ class ManifestReader {
       } else if (key == L"versionurl") {
         versionUrl = Expand(v);
       } else if (key == L"popform") {
-        p_.PopForm = JsonText(v);
+        p_.PopForm = text::JsonText(v);
       } else if (key == L"appid") {
-        p_.AppID = JsonText(v);
+        p_.AppID = text::JsonText(v);
       } else if (key == L"core") {
-        p_.gIsUseCef = text::WideEqualsNoCase(JsonText(v), L"CEF");
+        p_.gIsUseCef = text::WideEqualsNoCase(text::JsonText(v), L"CEF");
       } else if (key == L"apptitle") {
         p_.sGlobalTitle = Expand(v);
       } else if (key == L"productcode") {
@@ -65,11 +67,11 @@ class ManifestReader {
       } else if (key == L"areacode") {
         p_.AreaCode = Reference(v);
       } else if (key == L"version") {
-        p_.version = JsonText(v);
+        p_.version = text::JsonText(v);
       } else if (key == L"installtype") {
-        p_.installType = JsonInt(v);
+        p_.installType = text::JsonInt(v);
       } else if (key == L"taskbaricomode") {
-        p_.iTaskbarICOMode = valtext::StrToIntDef(JsonText(v), 1);
+        p_.iTaskbarICOMode = text::StrToIntDef(text::JsonText(v), 1);
       } else if (key == L"minformautohide") {
         p_.bMinFormAutoHide = IsTrueText(v);
       } else if (key == L"whencloseneedask") {
@@ -99,51 +101,53 @@ class ManifestReader {
   }
 
  private:
-  std::wstring Expand(const ojson& v) { return macros_.Expand(JsonText(v)); }
+  std::wstring Expand(const text::ojson& v) { return macros_.Expand(text::JsonText(v)); }
 
-  std::wstring Reference(const ojson& v) {
-    std::wstring t = JsonText(v);
+  std::wstring Reference(const text::ojson& v) {
+    std::wstring t = text::JsonText(v);
     if (t.find(L',') == std::wstring::npos) return t;
     return host_.ResolveCfgRef(t, L"", L',');
   }
 
-  void Browser(const ojson& o) {
+  void Browser(const text::ojson& o) {
     Tbrowser& b = p_.Browser;
-    ForEachMember(o, [&](const std::wstring& key, const ojson& v) {
+    ForEachMember(o, [&](const std::wstring& key, const text::ojson& v) {
       if (key == L"savecookies") {
-        b.SaveCookies = JsonBool(v);
+        b.SaveCookies = text::JsonBool(v);
       } else if (key == L"enableprebuffer") {
-        b.EnablePreBuffer = JsonBool(v);
+        b.EnablePreBuffer = text::JsonBool(v);
       } else if (key == L"cache_path") {
         b.cache_path = Expand(v);
       } else if (key == L"proxy_server") {
         b.proxy_server = Expand(v);
       } else if (key == L"enabledebuglog") {
-        b.EnableDebugLog = JsonBool(v);
+        b.EnableDebugLog = text::JsonBool(v);
         host_.SetDebugFlag(b.EnableDebugLog);
       } else if (key == L"remote_debugging_port") {
-        b.remote_debugging_port = JsonInt(v);
+        b.remote_debugging_port = text::JsonInt(v);
       } else if (key == L"popupmenus") {
         if (!sub_ && v.is_array()) {
           p_.lstPopupMenus.clear();
-          for (const auto& item : v) p_.lstPopupMenus.push_back(JsonText(item));
+          for (const auto& item : v) p_.lstPopupMenus.push_back(text::JsonText(item));
         }
       } else if (key == L"autotestcnt") {
-        b.AutoTestCnt = JsonInt(v);
+        b.AutoTestCnt = text::JsonInt(v);
       } else if (key == L"closedelay") {
-        b.CloseDelay = std::uint32_t(JsonInt(v));
+        b.CloseDelay = std::uint32_t(text::JsonInt(v));
       } else if (key == L"switchhttps") {
-        b.switchhttps = JsonBool(v);
+        b.switchhttps = text::JsonBool(v);
       } else if (key == L"autoclearbuffer") {
-        b.iAutoClearBuffer = JsonInt(v);
+        b.iAutoClearBuffer = text::JsonInt(v);
       }
     });
   }
 
-  void Form(const ojson& o) {
+  void Form(const text::ojson& o) {
     TFormParams& f = p_.FormParam;
-    auto intText = [](const ojson& v, int def) { return valtext::StrToIntDef(JsonText(v), def); };
-    ForEachMember(o, [&](const std::wstring& key, const ojson& v) {
+    auto intText = [](const text::ojson& v, int def) {
+      return text::StrToIntDef(text::JsonText(v), def);
+    };
+    ForEachMember(o, [&](const std::wstring& key, const text::ojson& v) {
       if (key == L"hidepagecontrol") {
         f.bHidePageControl = IsTrueText(v);
       } else if (key == L"hidetoolbar") {
@@ -167,23 +171,23 @@ class ManifestReader {
       } else if (key == L"form_height") {
         f.iHeight = intText(v, 600);
       } else if (key == L"fixed") {
-        f.bFixed = JsonBool(v);
+        f.bFixed = text::JsonBool(v);
       } else if (key == L"min_width") {
-        f.iMinWidth = std::uint32_t(JsonInt(v));
+        f.iMinWidth = std::uint32_t(text::JsonInt(v));
       } else if (key == L"min_height") {
-        f.iMinHeight = std::uint32_t(JsonInt(v));
+        f.iMinHeight = std::uint32_t(text::JsonInt(v));
       } else if (key == L"subformfullscreen") {
         f.SubFormFullScreen = IsTrueText(v);
       }
     });
   }
 
-  void OfflineSet(const ojson& o) {
-    ForEachMember(o, [&](const std::wstring& key, const ojson& v) {
+  void OfflineSet(const text::ojson& o) {
+    ForEachMember(o, [&](const std::wstring& key, const text::ojson& v) {
       if (key == L"requesttimeout") {
-        p_.iRequestTimeOut = std::uint32_t(JsonInt(v));
+        p_.iRequestTimeOut = std::uint32_t(text::JsonInt(v));
       } else if (key == L"limitrequest") {
-        p_.iLimitRequest = std::uint32_t(JsonInt(v));
+        p_.iLimitRequest = std::uint32_t(text::JsonInt(v));
       } else if (key == L"bufferdir") {
         std::wstring dir = Expand(v);
         if (dir.empty()) dir = host_.LibraryFolder() + L"DataBuffer\\";
@@ -210,7 +214,7 @@ class ManifestReader {
 void ApplyManifest(std::wstring_view text, bool isSubProcess, TControlParams& params,
                    TMacroList& macros, HostList& offlineHosts, IManifestHost& host) {
   std::string error;
-  const auto root = ParseJsonText(text, &error);
+  const auto root = text::ParseJsonText(text, &error);
   if (!root) throw EManifestError(true, error);
   if (!root->is_object()) throw EManifestError(false, {});
   ManifestReader(isSubProcess, params, macros, offlineHosts, host).Apply(*root);
@@ -228,3 +232,5 @@ std::wstring DeriveVersionUrl(std::wstring_view url) {
   }
   return base + L"version.txt";
 }
+
+}  // namespace rules

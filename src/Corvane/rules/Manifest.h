@@ -11,6 +11,8 @@
 #include "rules/Macros.h"
 #include "rules/QuillonText.h"
 
+namespace rules {
+
 class IManifestHost {
  public:
   virtual ~IManifestHost() = default;
@@ -47,3 +49,5 @@ void ApplyManifest(std::wstring_view text, bool isSubProcess, TControlParams& pa
 // The version file beside the index page: up to its last "/", a hash route ("#/") dropped,
 // then "version.txt"; "" when the URL has no "/" after its first character.
 std::wstring DeriveVersionUrl(std::wstring_view indexUrl);
+
+}  // namespace rules

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace rules {
+
 template <typename KeyT>
 struct TBasicOrderListNode {
   TBasicOrderListNode* Left = nullptr;
@@ -108,3 +110,5 @@ class TStrOrderList : public TBasicOrderList<std::string> {
  public:
   int FTag = 0;  // free for the owner's use (the offline cache marks lists with it)
 };
+
+}  // namespace rules

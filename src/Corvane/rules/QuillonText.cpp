@@ -1,8 +1,10 @@
 #include "rules/QuillonText.h"
 
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
 
-bool IsHttpsProtocol(std::wstring_view url) { return valtext::StartsWithNoCase(url, L"https"); }
+namespace rules {
+
+bool IsHttpsProtocol(std::wstring_view url) { return text::StartsWithNoCase(url, L"https"); }
 
 std::wstring HttpsToHttp(std::wstring_view url) {
   if (!IsHttpsProtocol(url)) return std::wstring(url);
@@ -11,7 +13,7 @@ std::wstring HttpsToHttp(std::wstring_view url) {
 
 std::wstring StripHttpProtocol(std::wstring_view url) {
   for (std::wstring_view p : {std::wstring_view(L"http://"), std::wstring_view(L"https://")}) {
-    if (valtext::StartsWithNoCase(url, p)) return std::wstring(url.substr(p.size()));
+    if (text::StartsWithNoCase(url, p)) return std::wstring(url.substr(p.size()));
   }
   return std::wstring(url);
 }
@@ -19,7 +21,7 @@ std::wstring StripHttpProtocol(std::wstring_view url) {
 std::wstring FindBufferDir(const HostList& hosts, std::wstring_view url, std::wstring* host) {
   const std::wstring bare = StripHttpProtocol(url);
   for (const auto& [folder, prefix] : hosts) {
-    if (valtext::StartsWithNoCase(bare, prefix)) {
+    if (text::StartsWithNoCase(bare, prefix)) {
       if (host) *host = prefix;
       return folder;
     }
@@ -87,3 +89,5 @@ std::wstring ClassRoomMutexName(std::wstring_view programPath, std::wstring_view
   }
   return name;
 }
+
+}  // namespace rules

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace rules {
+
 // The first five characters equal "https" without regard to case.
 bool IsHttpsProtocol(std::wstring_view url);
 // The URL with a leading "https" turned into "http" (other URLs unchanged).
@@ -31,3 +33,5 @@ std::wstring RunningInstanceFileName(std::wstring_view frameCode);
 // code. A backslash would make the name a namespace path, so none is left in it.
 std::wstring ClassRoomMutexName(std::wstring_view programPath, std::wstring_view mutexPart,
                                 std::wstring_view frameCode);
+
+}  // namespace rules

@@ -2,7 +2,9 @@
 
 #include "Text/KvList.h"
 #include "Text/Utf.h"
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
+
+namespace rules {
 
 const wchar_t kDefaultTitle[] = L"Tamberk浏览器";
 const wchar_t kDefaultStatusInfo[] = L"Tamberk 桌面客户端平台";
@@ -47,7 +49,7 @@ void ApplyTwoArgumentForm(TControlParams& p, const std::vector<std::wstring>& pa
 void ApplyProgramIni(TControlParams& p, const IniReader& read) {
   auto text = [&](const wchar_t* key) { return read(key, L""); };
   auto integer = [&](const wchar_t* key, int def) {
-    return valtext::StrToIntDef(read(key, std::to_wstring(def)), def);
+    return text::StrToIntDef(read(key, std::to_wstring(def)), def);
   };
   auto boolean = [&](const wchar_t* key, bool def) { return integer(key, def ? 1 : 0) != 0; };
 
@@ -92,19 +94,20 @@ bool ApplyCommandLine(TControlParams& p, const std::vector<std::wstring>& params
 
   // KvList look-ups work on bytes; UTF-8 keeps every character intact.
   const std::string list = text::WideToUtf8(p.sparams);
-  auto value = [&](const char* name) { return text::Utf8ToWide(GetKvValue(list, name)); };
+  auto value = [&](const char* name) { return text::Utf8ToWide(text::GetKvValue(list, name)); };
   auto setText = [&](const char* name, std::wstring& target) {
     std::wstring v = value(name);
     if (!v.empty()) target = std::move(v);
   };
   auto setBool = [&](const char* name, bool& target, bool unreadable) {
     const std::wstring v = value(name);
-    if (!v.empty()) target = valtext::StrToBoolDef(v, unreadable);
+    if (!v.empty()) target = text::StrToBoolDef(v, unreadable);
   };
   auto setInt = [&](const char* name, int unreadable, auto& target) {
     const std::wstring v = value(name);
-    if (!v.empty()) target = static_cast<std::remove_reference_t<decltype(target)>>(
-                        valtext::StrToIntDef(v, unreadable));
+    if (!v.empty())
+      target =
+          static_cast<std::remove_reference_t<decltype(target)>>(text::StrToIntDef(v, unreadable));
   };
 
   TFormParams& f = p.FormParam;
@@ -165,3 +168,5 @@ std::wstring GetProducrVer() { return L"0.0.0"; }
 std::wstring GetAreaOfficeCode(const std::wstring& areaCode) {
   return (L"1" + areaCode + std::wstring(30, L'0')).substr(0, 11);
 }
+
+}  // namespace rules

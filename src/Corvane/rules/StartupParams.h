@@ -9,6 +9,8 @@
 
 #include "rules/ControlParams.h"
 
+namespace rules {
+
 // The arguments of a command line as the host's runtime splits them: blanks separate, double
 // quotes group (and are removed). Element 0 is the program.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
@@ -48,3 +50,5 @@ extern const wchar_t kDefaultStatusInfo[];
 std::wstring GetProducrVer();
 // "1" + area code + thirty "0", cut to 11 characters.
 std::wstring GetAreaOfficeCode(const std::wstring& areaCode);
+
+}  // namespace rules

@@ -5,13 +5,15 @@
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 
+namespace shell {
+
 namespace {
 win::UniqueIcon g_appIcon;
 }
 
 std::wstring ResolveAppIconPath(const std::wstring& name, const std::wstring& programPath) {
   if (win::FileExists(name) || (name.size() > 1 && name[1] == L':')) return name;
-  return GetParentFolder(programPath) + name;
+  return text::GetParentFolder(programPath) + name;
 }
 
 int SetAppIcon(const std::wstring& name) {
@@ -26,3 +28,5 @@ int SetAppIcon(const std::wstring& name) {
 }
 
 HICON AppIconHandle() { return g_appIcon.get(); }
+
+}  // namespace shell

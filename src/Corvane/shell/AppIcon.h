@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace shell {
+
 // Loads the icon from `name` (more than two characters). A name that does not exist as given
 // and has no drive (second character not ":") is taken relative to the folder above the host
 // program's folder. 1 when loaded, 0 otherwise.
@@ -13,3 +15,5 @@ int SetAppIcon(const std::wstring& name);
 HICON AppIconHandle();
 // Where SetAppIcon looks for `name`, given the host program's path.
 std::wstring ResolveAppIconPath(const std::wstring& name, const std::wstring& programPath);
+
+}  // namespace shell

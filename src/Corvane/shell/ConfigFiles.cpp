@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/Quillon.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "Win/Handle.h"
+#include "shell/Quillon.h"
+
+namespace shell {
 
 namespace {
 
@@ -27,7 +29,7 @@ std::wstring DecodeText(const std::string& bytes) {
   return n > 0 ? win::Utf8ToWide(body) : win::AnsiToWide(body);
 }
 
-class SystemConfigFiles final : public IConfigFiles {
+class SystemConfigFiles final : public rules::IConfigFiles {
  public:
   bool FileExists(const std::wstring& path) override { return win::FileExists(path); }
   bool ReadText(const std::wstring& path, std::wstring& text) override {
@@ -62,13 +64,15 @@ std::wstring ReadIniString(const std::wstring& file, const std::wstring& section
 
 bool ReadTextFile(const std::wstring& path, std::wstring& text) {
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
+  if (!win::ReadFileBytes(path, bytes)) return false;
   text = DecodeText(bytes);
   return true;
 }
 
-TConfigsManage& GetConfigsManage() {
+rules::TConfigsManage& GetConfigsManage() {
   static SystemConfigFiles files;
-  static TConfigsManage store(files);
+  static rules::TConfigsManage store(files);
   return store;
 }
+
+}  // namespace shell

@@ -5,8 +5,10 @@
 
 #include "rules/ConfigStore.h"
 
+namespace shell {
+
 // The store, created on first use, never freed before the process ends.
-TConfigsManage& GetConfigsManage();
+rules::TConfigsManage& GetConfigsManage();
 
 // A value of an INI file through the system's profile functions (any length).
 std::wstring ReadIniString(const std::wstring& file, const std::wstring& section,
@@ -15,3 +17,5 @@ std::wstring ReadIniString(const std::wstring& file, const std::wstring& section
 // A text file: UTF-16LE or UTF-8 by byte-order mark, else UTF-8 when the bytes are valid
 // UTF-8, else the system code page. False when the file cannot be read.
 bool ReadTextFile(const std::wstring& path, std::wstring& text);
+
+}  // namespace shell

@@ -2,17 +2,17 @@
 
 #include <utility>
 
+#include "Text/ValueText.h"
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
-#include "rules/ValueText.h"
 
-namespace corvane {
+namespace shell {
 namespace {
 
 const char* Text(const char* p) { return p ? p : ""; }
 
 [[noreturn]] void ThrowIndex(const wchar_t* what, int index, int count) {
-  throw EContextIndexError(
+  throw corvane::EContextIndexError(
       win::WideToAnsi(std::wstring(what) + std::to_wstring(index) + L"/" + std::to_wstring(count)));
 }
 
@@ -21,7 +21,8 @@ const char* Text(const char* p) { return p ? p : ""; }
 // memory) is logged and answered with the method's failure value.
 template <typename T, typename F>
 T HostCall(const char* where, T failed, F&& body) {
-  return win::GuardedLettingThrough<EContextIndexError>(where, failed, std::forward<F>(body));
+  return win::GuardedLettingThrough<corvane::EContextIndexError>(where, failed,
+                                                                 std::forward<F>(body));
 }
 
 template <typename T>
@@ -55,7 +56,7 @@ int TControlParamsInf::SetFloatParamValue(const char* k, double v) {
     return 1;
   });
 }
-int TControlParamsInf::SetBooleanParamValue(const char* k, DBool v) {
+int TControlParamsInf::SetBooleanParamValue(const char* k, corvane::DBool v) {
   return HostCall("TControlParamsInf.SetBooleanParamValue", 0, [&] {
     bag_.SetBool(Text(k), v != 0);
     return 1;
@@ -72,9 +73,9 @@ double TControlParamsInf::GetParamAsFloat(const char* k, double def) {
   return HostCall("TControlParamsInf.GetParamAsFloat", def,
                   [&] { return bag_.GetFloat(Text(k), def); });
 }
-DBool TControlParamsInf::GetParamAsBoolean(const char* k, DBool def) {
+corvane::DBool TControlParamsInf::GetParamAsBoolean(const char* k, corvane::DBool def) {
   return HostCall("TControlParamsInf.GetParamAsBoolean", def,
-                  [&] { return DBool(bag_.GetBool(Text(k), def != 0) ? 1 : 0); });
+                  [&] { return corvane::DBool(bag_.GetBool(Text(k), def != 0) ? 1 : 0); });
 }
 const char* TControlParamsInf::GetAllKeys() {
   return HostCall("TControlParamsInf.GetAllKeys", "", [&] { return bag_.AllKeys().c_str(); });
@@ -116,11 +117,11 @@ int TJsCallerInf::AddParamsInt(int type, int value) {
 }
 int TJsCallerInf::AddParamsFloat(int type, double value) {
   return HostCall("TJsCallerInf.AddParamsFloat", 0, [&] {
-    args_.Add(type, valtext::FloatToText(value));
+    args_.Add(type, text::FloatToText(value));
     return 1;
   });
 }
-int TJsCallerInf::AddParamsBool(int type, DBool value) {
+int TJsCallerInf::AddParamsBool(int type, corvane::DBool value) {
   return HostCall("TJsCallerInf.AddParamsBool", 0, [&] {
     args_.Add(type, value ? "-1" : "0");
     return 1;
@@ -145,19 +146,19 @@ int TJsCallerInf::GetFunParamType(int idx) {
 int TJsCallerInf::GetFunParamAsInteger(int idx, int def) {
   return HostCall("TJsCallerInf.GetFunParamAsInteger", def, [&] {
     CheckIndex(idx);
-    return valtext::StrToIntDef(args_.Text(idx), def);
+    return text::StrToIntDef(args_.Text(idx), def);
   });
 }
 double TJsCallerInf::GetFunParamAsFloat(int idx, double def) {
   return HostCall("TJsCallerInf.GetFunParamAsFloat", def, [&] {
     CheckIndex(idx);
-    return valtext::ParseFloat(args_.Text(idx)).value_or(def);
+    return text::ParseFloat(args_.Text(idx)).value_or(def);
   });
 }
-DBool TJsCallerInf::GetFunParamAsBoolean(int idx, DBool def) {
+corvane::DBool TJsCallerInf::GetFunParamAsBoolean(int idx, corvane::DBool def) {
   return HostCall("TJsCallerInf.GetFunParamAsBoolean", def, [&] {
     CheckIndex(idx);
-    return DBool(valtext::StrToBoolDef(args_.Text(idx), def != 0) ? 1 : 0);
+    return corvane::DBool(text::StrToBoolDef(args_.Text(idx), def != 0) ? 1 : 0);
   });
 }
 int TJsCallerInf::SetRetData(const char* data) {
@@ -198,4 +199,4 @@ void SetDefaultControlParams(IControlParamsInf& p) {
   p.SetIntParamValue("Height", 700);
 }
 
-}  // namespace corvane
+}  // namespace shell

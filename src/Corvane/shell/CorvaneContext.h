@@ -6,11 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "rules/ContextData.h"
-#include "shell/ContextIntf.h"
 #include "Win/ComObject.h"
+#include "corvane/ContextIntf.h"
+#include "rules/ContextData.h"
 
-namespace corvane {
+namespace shell {
 
 // Owns one reference of a COM-style object.
 template <typename T>
@@ -47,24 +47,25 @@ class ComRef {
 class TControlParamsInf final : public win::ComObject<IControlParamsInf> {
  public:
   static ComRef<TControlParamsInf> Create();
-  ParamBag& Bag() { return bag_; }
+  rules::ParamBag& Bag() { return bag_; }
 
   void* STDMETHODCALLTYPE Instance() override { return this; }
   void STDMETHODCALLTYPE Clear() override;
   int STDMETHODCALLTYPE SetParamValue(const char* pKey, const char* pValue) override;
   int STDMETHODCALLTYPE SetIntParamValue(const char* pKey, int aValue) override;
   int STDMETHODCALLTYPE SetFloatParamValue(const char* pKey, double enValue) override;
-  int STDMETHODCALLTYPE SetBooleanParamValue(const char* pKey, DBool bValue) override;
+  int STDMETHODCALLTYPE SetBooleanParamValue(const char* pKey, corvane::DBool bValue) override;
   const char* STDMETHODCALLTYPE GetParamValue(const char* pKey) override;
   int STDMETHODCALLTYPE GetParamAsInteger(const char* pKey, int iDef) override;
   double STDMETHODCALLTYPE GetParamAsFloat(const char* pKey, double enDef) override;
-  DBool STDMETHODCALLTYPE GetParamAsBoolean(const char* pKey, DBool bDef) override;
+  corvane::DBool STDMETHODCALLTYPE GetParamAsBoolean(const char* pKey,
+                                                     corvane::DBool bDef) override;
   const char* STDMETHODCALLTYPE GetAllKeys() override;
   int STDMETHODCALLTYPE GetKeyCount() override;
   const char* STDMETHODCALLTYPE GetKey(int index) override;
 
  private:
-  ParamBag bag_;
+  rules::ParamBag bag_;
 };
 
 class TJsCallerInf final : public win::ComObject<IJsCallerInf> {
@@ -78,7 +79,7 @@ class TJsCallerInf final : public win::ComObject<IJsCallerInf> {
   int STDMETHODCALLTYPE AddParamsText(int iDataType, const char* pData) override;
   int STDMETHODCALLTYPE AddParamsInt(int iDataType, int iValue) override;
   int STDMETHODCALLTYPE AddParamsFloat(int iDataType, double enValue) override;
-  int STDMETHODCALLTYPE AddParamsBool(int iDataType, DBool bValue) override;
+  int STDMETHODCALLTYPE AddParamsBool(int iDataType, corvane::DBool bValue) override;
   int STDMETHODCALLTYPE CallerNO() override { return callerNo_; }
   HWND STDMETHODCALLTYPE WebID() override { return webId_; }
   const char* STDMETHODCALLTYPE FunName() override { return funName_.c_str(); }
@@ -88,14 +89,14 @@ class TJsCallerInf final : public win::ComObject<IJsCallerInf> {
   int STDMETHODCALLTYPE GetFunParamType(int idx) override;
   int STDMETHODCALLTYPE GetFunParamAsInteger(int idx, int iDef) override;
   double STDMETHODCALLTYPE GetFunParamAsFloat(int idx, double enDef) override;
-  DBool STDMETHODCALLTYPE GetFunParamAsBoolean(int idx, DBool bDef) override;
+  corvane::DBool STDMETHODCALLTYPE GetFunParamAsBoolean(int idx, corvane::DBool bDef) override;
   int STDMETHODCALLTYPE SetRetData(const char* pData) override;
   const char* STDMETHODCALLTYPE GetRetData() override { return retData_.c_str(); }
 
  private:
   void CheckIndex(int idx) const;
 
-  JsCallArgs args_;
+  rules::JsCallArgs args_;
   std::string funName_, jsonParams_, retData_;
   int callerNo_ = 0;
   HWND webId_ = nullptr;
@@ -130,4 +131,4 @@ class TAppcontext final : public win::ComObject<IAppContext> {
 // The defaults of new windows that a fresh option bag holds.
 void SetDefaultControlParams(IControlParamsInf& params);
 
-}  // namespace corvane
+}  // namespace shell

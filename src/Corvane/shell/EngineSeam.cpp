@@ -1,6 +1,8 @@
 // The frame object's engine before the library is wired: never available.
 #include "shell/EngineSeam.h"
 
+namespace shell {
+
 namespace {
 
 class NoEngine final : public IEngineStartup {
@@ -20,3 +22,5 @@ IEngineStartup& NoEngineStartup() {
   static NoEngine engine;
   return engine;
 }
+
+}  // namespace shell

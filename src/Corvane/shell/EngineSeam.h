@@ -3,6 +3,8 @@
 // real engine on the frame object; tests may set another. Main thread only.
 #include <string>
 
+namespace shell {
+
 class TQuillon;
 
 class IEngineStartup {
@@ -30,3 +32,5 @@ class IEngineStartup {
 // An engine that is never available (InitCefCore answers false, the rest does nothing): the frame
 // object's engine until the library is wired.
 IEngineStartup& NoEngineStartup();
+
+}  // namespace shell

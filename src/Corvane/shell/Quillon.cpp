@@ -2,35 +2,37 @@
 
 #include <memory>
 
+#include "Text/ValueText.h"
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "Win/FileSystem.h"
+#include "Win/MachineId.h"
+#include "Win/ModulePath.h"
+#include "Win/ProcessInfo.h"
+#include "rules/Manifest.h"
+#include "rules/StartupParams.h"
 #include "shell/AppIcon.h"
 #include "shell/ConfigFiles.h"
-#include "Win/DayLog.h"
-#include "Win/MachineId.h"
-#include "rules/Manifest.h"
-#include "Win/ProcessInfo.h"
-#include "rules/StartupParams.h"
-#include "rules/ValueText.h"
-#include "Win/Ansi.h"
-#include "Win/FileSystem.h"
-#include "Win/ModulePath.h"
+
+namespace shell {
 
 namespace {
 
 bool g_debug = false;
 
 std::vector<std::wstring> CommandLineParams() {
-  auto args = SplitCommandLine(::GetCommandLineW());
+  auto args = rules::SplitCommandLine(::GetCommandLineW());
   if (!args.empty()) args.erase(args.begin());
   return args;
 }
 
 std::wstring Pid() { return std::to_wstring(::GetCurrentProcessId()); }
 
-void Log(const std::wstring& line) { WriteLogMsgW(line); }
+void Log(const std::wstring& line) { win::WriteLogMsgW(line); }
 
 std::wstring RunStateFile() { return TQuillon::LibraryFolder() + L"Config\\userConfig.ini"; }
 
-class QuillonManifestHost final : public IManifestHost {
+class QuillonManifestHost final : public rules::IManifestHost {
  public:
   explicit QuillonManifestHost(TQuillon& q) : q_(q) {}
   std::wstring LibraryFolder() override { return TQuillon::LibraryFolder(); }
@@ -44,7 +46,7 @@ class QuillonManifestHost final : public IManifestHost {
   std::wstring GetAppRunState(const std::wstring& name, const std::wstring& def) override {
     return q_.GetAppRunState(name, def);
   }
-  void Log(const std::wstring& line) override { ::Log(line); }
+  void Log(const std::wstring& line) override { shell::Log(line); }
   void SetDebugFlag(bool on) override { g_debug = on; }
 
  private:
@@ -54,7 +56,7 @@ class QuillonManifestHost final : public IManifestHost {
 [[noreturn]] void EndOnBrokenManifest() {
   ::MessageBoxW(nullptr, L"MainFest.cfg配置有错误，请检查！", L"错误",
                 MB_OK | MB_ICONERROR | MB_TOPMOST);
-  TerminateSelf();
+  win::TerminateSelf();
   ::ExitProcess(DWORD(-1));  // not reached
 }
 
@@ -62,12 +64,12 @@ class QuillonManifestHost final : public IManifestHost {
 
 bool IsDebugEnabled() { return g_debug; }
 
-std::wstring TQuillon::LibraryFolder() { return GetModuleDir(); }
+std::wstring TQuillon::LibraryFolder() { return win::GetModuleDir(); }
 
 TQuillon::TQuillon()
     : gKqShareMem("kqWebBrowserShareMemKey", false),
       gKqPreRunProcMem("kqWebPreRunProcShareMemKey", false),
-      isSubProcess_(IsSubProcessArguments(CommandLineParams())),
+      isSubProcess_(rules::IsSubProcessArguments(CommandLineParams())),
       engine_(&NoEngineStartup()),
       windows_(&DefaultShellWindows()) {
   FlstMacro.Reset(LibraryFolder());
@@ -77,7 +79,7 @@ TQuillon::~TQuillon() = default;
 
 bool TQuillon::initsystem() {
   MergeStartupParams();
-  TControlParams& cp = ControlParams;
+  rules::TControlParams& cp = ControlParams;
   if (cp.gIsUseCef) cp.gIsUseCef = engine_->InitCefCore(*this);
   if (cp.gIsUseCef) {
     engine_->RegisterNativeScheme(LibraryFolder());
@@ -91,10 +93,10 @@ bool TQuillon::initsystem() {
 }
 
 void TQuillon::MergeStartupParams() {
-  TControlParams& cp = ControlParams;
-  SetStartupDefaults(cp);
+  rules::TControlParams& cp = ControlParams;
+  rules::SetStartupDefaults(cp);
   const auto params = CommandLineParams();
-  ApplyTwoArgumentForm(cp, params);
+  rules::ApplyTwoArgumentForm(cp, params);
   if (isSubProcess_) return;
   if (cp.bIsPreRun) {
     cp.bInSubProc = true;
@@ -104,7 +106,7 @@ void TQuillon::MergeStartupParams() {
   ReadCommandLine(params);
   LoadFromMainFest();
   PublishQuillon();
-  FinishStartupParams(cp);
+  rules::FinishStartupParams(cp);
   if (!cp.ico.empty()) SetAppIcon(cp.ico);
 }
 
@@ -115,7 +117,7 @@ void TQuillon::ReadProgramIni() {
   if (dot != std::wstring::npos) name.resize(dot);
   const std::wstring ini = LibraryFolder() + name + L".ini";
   if (!win::FileExists(ini)) return;
-  ApplyProgramIni(ControlParams, [&](std::wstring_view key, std::wstring_view def) {
+  rules::ApplyProgramIni(ControlParams, [&](std::wstring_view key, std::wstring_view def) {
     return ReadIniString(ini, L"system", std::wstring(key), std::wstring(def));
   });
 }
@@ -123,7 +125,7 @@ void TQuillon::ReadProgramIni() {
 void TQuillon::ReadCommandLine(const std::vector<std::wstring>& params) {
   Log(L"进程创建  = " + Pid() + L" ParamCount=" + std::to_wstring(params.size()));
   Log(std::wstring(L"进程创建 Params --: ") + ::GetCommandLineW());
-  if (ApplyCommandLine(ControlParams, params)) {
+  if (rules::ApplyCommandLine(ControlParams, params)) {
     Log(L"CurrentProcessId = " + Pid() + L" 当前以IE浏览器模式运行！");
   }
 }
@@ -148,25 +150,25 @@ void TQuillon::LoadFromMainFest() {
   }
   QuillonManifestHost host(*this);
   try {
-    ApplyManifest(text, isSubProcess_, ControlParams, FlstMacro, FlstOffLineHost, host);
-  } catch (const EManifestError& e) {
+    rules::ApplyManifest(text, isSubProcess_, ControlParams, FlstMacro, FlstOffLineHost, host);
+  } catch (const rules::EManifestError& e) {
     if (e.NotJson()) Log(L"MainFest.cfg配置有错误，请检查！" + win::Utf8ToWide(e.what()));
     EndOnBrokenManifest();
   }
 }
 
 void TQuillon::PublishQuillon() {
-  TBaseConfigSection* quillon = GetConfigsManage().GetConfigEx(L"Quillon");
+  rules::TBaseConfigSection* quillon = GetConfigsManage().GetConfigEx(L"Quillon");
   for (const auto& v :
-       QuillonSummary(ControlParams, GetMachineId(), windows_->IsWorkbenchTabMode())) {
+       rules::QuillonSummary(ControlParams, win::GetMachineId(), windows_->IsWorkbenchTabMode())) {
     quillon->SetParamsValue(v.section, v.key, v.value);
   }
 }
 
 bool TQuillon::CheckClassRoomInstance() {
-  const TControlParams& cp = ControlParams;
+  const rules::TControlParams& cp = ControlParams;
   const std::wstring name =
-      ClassRoomMutexName(win::ModulePath(nullptr), cp.TamberkClassRoomMutex, cp.gsFrameCode);
+      rules::ClassRoomMutexName(win::ModulePath(nullptr), cp.TamberkClassRoomMutex, cp.gsFrameCode);
   classRoomMutex_.reset(::CreateMutexW(nullptr, TRUE, name.c_str()));
   if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;
   classRoomMutex_.reset();
@@ -177,8 +179,9 @@ bool TQuillon::CheckClassRoomInstance() {
 }
 
 int TQuillon::GetRunningInstanceHandle() {
-  const std::wstring file = LibraryFolder() + RunningInstanceFileName(ControlParams.gsFrameCode);
-  return valtext::StrToIntDef(
+  const std::wstring file =
+      LibraryFolder() + rules::RunningInstanceFileName(ControlParams.gsFrameCode);
+  return text::StrToIntDef(
       ReadIniString(file, L"TfrmSubBrowser", ControlParams.gUseMutex ? L"MutexHandle" : L"Handle",
                     L"0"),
       0);
@@ -189,7 +192,7 @@ void TQuillon::LoadOfflineBuffer() {
 }
 
 std::wstring TQuillon::GetBufferDir(const std::wstring& url, std::wstring* host) {
-  return FindBufferDir(FlstOffLineHost, url, host);
+  return rules::FindBufferDir(FlstOffLineHost, url, host);
 }
 
 bool TQuillon::AppendForm(const std::string& name, void* form) {
@@ -197,7 +200,7 @@ bool TQuillon::AppendForm(const std::string& name, void* form) {
 }
 
 void* TQuillon::GetForm(const std::string& name) const {
-  TStrOrderListNode* node = nullptr;
+  rules::TStrOrderListNode* node = nullptr;
   return FlstForms.Search(name, &node) ? node->Data : nullptr;
 }
 
@@ -212,20 +215,20 @@ bool TQuillon::RegContext(const std::string& name, void* context) {
 bool TQuillon::UnRegContext(const std::string& name, void*) { return FLstContext.Delete(name); }
 
 void* TQuillon::GetContext(const std::string& name) const {
-  TStrOrderListNode* node = nullptr;
+  rules::TStrOrderListNode* node = nullptr;
   return FLstContext.Search(name, &node) ? node->Data : nullptr;
 }
 
 bool TQuillon::isCanSwitchtoHttp() {
-  const bool can = ControlParams.Browser.switchhttps && IsHttpsProtocol(ControlParams.surl) &&
-                   !FHttpsSwitched;
+  const bool can = ControlParams.Browser.switchhttps &&
+                   rules::IsHttpsProtocol(ControlParams.surl) && !FHttpsSwitched;
   if (!can) Log(L"协议自动切换未开启browser switchhttps");
   return can;
 }
 
 std::wstring TQuillon::SwitchToHttpProtocol() {
-  if (IsHttpsProtocol(ControlParams.surl)) {
-    ControlParams.surl = HttpsToHttp(ControlParams.surl);
+  if (rules::IsHttpsProtocol(ControlParams.surl)) {
+    ControlParams.surl = rules::HttpsToHttp(ControlParams.surl);
     GetConfigsManage().GetConfigEx(L"Quillon")->SetParamsValue(L"System", L"IndexPage",
                                                                ControlParams.surl);
   }
@@ -233,7 +236,8 @@ std::wstring TQuillon::SwitchToHttpProtocol() {
 }
 
 bool TQuillon::bIsSwitchedHttpProtocol() const {
-  return IsHttpsProtocol(ControlParams.sSrcUrl) && ControlParams.sSrcUrl != ControlParams.surl;
+  return rules::IsHttpsProtocol(ControlParams.sSrcUrl) &&
+         ControlParams.sSrcUrl != ControlParams.surl;
 }
 
 void TQuillon::SaveAppRunState(const std::wstring& name, const std::wstring& value) {
@@ -252,7 +256,8 @@ void TQuillon::SaveCookies() {
 std::wstring TQuillon::ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
                                      wchar_t delimiter) {
   std::wstring error;
-  std::wstring value = ResolveConfigReference(GetConfigsManage(), reference, def, delimiter, &error);
+  std::wstring value =
+      rules::ResolveConfigReference(GetConfigsManage(), reference, def, delimiter, &error);
   if (!error.empty()) Log(error);
   return value;
 }
@@ -262,3 +267,5 @@ TQuillon& GetQuillon() {
   if (!quillon) quillon = std::make_unique<TQuillon>();
   return *quillon;
 }
+
+}  // namespace shell

@@ -7,15 +7,17 @@
 #include <functional>
 #include <string>
 
+#include "Win/Handle.h"
 #include "rules/ControlParams.h"
-#include "shell/EngineSeam.h"
 #include "rules/Macros.h"
 #include "rules/OrderList.h"
 #include "rules/QuillonText.h"
-#include "shell/ShareMem.h"
 #include "rules/StartupParams.h"
-#include "Win/Handle.h"
+#include "shell/EngineSeam.h"
+#include "shell/ShareMem.h"
 #include "shell/WindowSeam.h"
+
+namespace shell {
 
 class TQuillon {
  public:
@@ -58,7 +60,9 @@ class TQuillon {
 
   // Any thread.
   void SaveCookies();
-  std::wstring GetAreaOfficeCode() const { return ::GetAreaOfficeCode(ControlParams.AreaCode); }
+  std::wstring GetAreaOfficeCode() const {
+    return rules::GetAreaOfficeCode(ControlParams.AreaCode);
+  }
   // Value named by "configuration<delimiter>section<delimiter>key" (see SplitReference).
   std::wstring ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
                              wchar_t delimiter);
@@ -80,15 +84,15 @@ class TQuillon {
   const std::function<void()>& ProcessMessageHook() const { return processMessageHook_; }
 
   bool fUpdateInited = false;
-  TStrOrderList FLstContext;
+  rules::TStrOrderList FLstContext;
   LONG FPopBubbleCnt = 0;
-  TStrOrderList FlstForms;
+  rules::TStrOrderList FlstForms;
   bool FHttpsSwitched = false;
   TShareMem gKqShareMem;
   TShareMem gKqPreRunProcMem;
-  TControlParams ControlParams;
-  TMacroList FlstMacro;
-  HostList FlstOffLineHost;
+  rules::TControlParams ControlParams;
+  rules::TMacroList FlstMacro;
+  rules::HostList FlstOffLineHost;
 
  private:
   void MergeStartupParams();
@@ -109,3 +113,5 @@ TQuillon& GetQuillon();
 
 // The process-wide debug flag (the manifest's "enabledebuglog").
 bool IsDebugEnabled();
+
+}  // namespace shell

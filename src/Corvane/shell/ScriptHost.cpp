@@ -15,7 +15,7 @@ class UnavailableScriptManager final : public IScriptManager {
   void SetScript(const std::vector<std::string>&) override {}
   void AppendScript(std::string_view) override {}
   bool Compile() override {
-    WriteLogMsg(kUnavailable);
+    win::WriteLogMsg(kUnavailable);
     return false;
   }
   bool Execute() override { return false; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace shell {
+
 TShareMem::TShareMem(const std::string& key, bool manualResetEvent) : FshareMemName(key) {
   hmapmutex.reset(::CreateMutexA(nullptr, FALSE, ("LOCK_" + key).c_str()));
   hEvent.reset(::CreateEventA(nullptr, manualResetEvent, FALSE, ("EVT_" + key).c_str()));
@@ -75,3 +77,5 @@ void TShareMem::Destroy() {
   hmapmutex.reset();
   hEvent.reset();
 }
+
+}  // namespace shell

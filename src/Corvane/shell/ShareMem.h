@@ -11,6 +11,8 @@
 
 #include "Win/Handle.h"
 
+namespace shell {
+
 class TShareMem {
  public:
   static constexpr std::size_t kBlockSize = 5248080;
@@ -54,3 +56,5 @@ class TShareMem {
   int lockDepth_ = 0;  // acquisitions not yet released by this object
   std::wstring err_;
 };
+
+}  // namespace shell

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace shell {
+
 namespace {
 
 class NoWindows final : public IShellWindows {
@@ -29,3 +31,5 @@ IShellWindows& DefaultShellWindows() {
   static NoWindows windows;
   return windows;
 }
+
+}  // namespace shell

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace shell {
+
 // The framework's windows as the start-up of the library sees them. The windows layer provides
 // the real ones and the library's wiring point sets them on the frame object; until then
 // DefaultShellWindows() creates no window. Main thread only.
@@ -18,3 +21,5 @@ class IShellWindows {
 };
 
 IShellWindows& DefaultShellWindows();
+
+}  // namespace shell

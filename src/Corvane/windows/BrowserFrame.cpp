@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace windows {
+
 namespace {
 
 // The frame of a window until a page engine installs its own: a blank child window that shows
@@ -44,3 +46,5 @@ std::unique_ptr<IBrowserFrame> CreateBrowserFrame(const BrowserFrameOptions& opt
   if (Factory()) return Factory()(options);
   return std::make_unique<TBlankFrame>(options.Parent);
 }
+
+}  // namespace windows

@@ -7,10 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "shell/HostHandler.h"
+#include "corvane/HostHandler.h"
+
+namespace ie {
+class IIeBrowser;
+}  // namespace ie
+
+namespace windows {
 
 class TMainForm;
-class IIeBrowser;
 
 class IBrowserFrame {
  public:
@@ -40,7 +45,7 @@ class IBrowserFrame {
   virtual bool IsDebugEnable() { return false; }
   // The Internet Explorer control of a frame with that core, which a page's new IE window is
   // handed to; nullptr otherwise.
-  virtual IIeBrowser* IeBrowser() { return nullptr; }
+  virtual ie::IIeBrowser* IeBrowser() { return nullptr; }
   // Enables or disables the frame's window (a page's modal window disables its opener).
   virtual void SetEnabled(bool enabled) = 0;
 };
@@ -60,3 +65,5 @@ using BrowserFrameFactory =
 // Replaces the factory (an empty one restores the built-in frame, a blank child window).
 void SetBrowserFrameFactory(BrowserFrameFactory factory);
 std::unique_ptr<IBrowserFrame> CreateBrowserFrame(const BrowserFrameOptions& options);
+
+}  // namespace windows

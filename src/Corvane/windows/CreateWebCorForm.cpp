@@ -1,14 +1,16 @@
 #include "windows/CreateWebCorForm.h"
 
+#include "Win/HandleFields.h"
 #include "forms/Application.h"
 #include "windows/MainForm.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
-#include "Win/HandleFields.h"
+
+namespace windows {
 
 TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                             corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
-  TControlParams& params = WindowServices().ControlParams();
+  rules::TControlParams& params = WindowServices().ControlParams();
   TOpenNewFormSet rec = EmptyOpenNewFormSet();
   rec.CallerHd = win::HandleField(caller);
   rec.bUseIE = bUseIE;
@@ -63,3 +65,5 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
   if (!caller) form->SetCanClose(true);
   return form;
 }
+
+}  // namespace windows

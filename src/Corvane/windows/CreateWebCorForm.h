@@ -5,11 +5,15 @@
 
 #include <string>
 
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
+#include "corvane/ContextIntf.h"
+#include "corvane/HostHandler.h"
+
+namespace windows {
 
 class TMainForm;
 
 // Builds the record from the window options (none: the built-in defaults) and opens the window.
 TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                             corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options);
+
+}  // namespace windows

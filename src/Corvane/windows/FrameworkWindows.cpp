@@ -11,6 +11,8 @@
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
 
+namespace windows {
+
 namespace {
 
 HINSTANCE gMainInstance = nullptr;
@@ -18,7 +20,7 @@ HINSTANCE gMainInstance = nullptr;
 bool gMainWindowIsOwnForm = false;
 TMainForm* gMainBrowserWindow = nullptr;
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return WindowServices().ControlParams(); }
 
 std::string ProcessIdText() { return std::to_string(::GetCurrentProcessId()); }
 
@@ -36,7 +38,7 @@ HWND InitApplicationWindow(HWND appWindow, HINSTANCE mainInstance) {
 void ApplyApplicationIcon(HINSTANCE mainInstance) {
   if (!gMainInstance) gMainInstance = mainInstance;
   HICON icon = nullptr;
-  if (!Params().ico.empty() && SetAppIcon(Params().ico)) icon = AppIconHandle();
+  if (!Params().ico.empty() && shell::SetAppIcon(Params().ico)) icon = shell::AppIconHandle();
   if (!icon && gMainInstance) icon = ::LoadIconW(gMainInstance, L"MAINICON");
   if (icon) forms::Application().SetIcon(icon);
 }
@@ -72,9 +74,9 @@ HWND OpenMainBrowserWindow(bool bNeedShowMain, void* userContext,
   frameworkMain->SetWindowState(forms::TWindowState::wsMinimized);
   frameworkMain->MutableOpenFormSet().iOpenStat = Params().aOpenMode;
   const std::string indexUrl = win::WideToAnsi(Params().surl);
-  WriteLogMsg(win::WideToAnsi(L"当前进程") + ProcessIdText() + " " + indexUrl);
+  win::WriteLogMsg(win::WideToAnsi(L"当前进程") + ProcessIdText() + " " + indexUrl);
 
-  const TFormParams& fp = Params().FormParam;
+  const rules::TFormParams& fp = Params().FormParam;
   TMainForm* form = nullptr;
   if (forms::Application().MainForm()) {
     form = frameworkMain->ForceOpenNewForm(
@@ -119,9 +121,9 @@ HWND OpenMainBrowserWindow(bool bNeedShowMain, void* userContext,
   if (bNeedShowMain) form->Show();
   form->SetCanPreLoad(Params().Browser.EnablePreBuffer);
   form->SetUrl(indexUrl);
-  WriteLogMsg(win::WideToAnsi(L"当前进程") + ProcessIdText() + win::WideToAnsi(L"启动结束!"));
+  win::WriteLogMsg(win::WideToAnsi(L"当前进程") + ProcessIdText() + win::WideToAnsi(L"启动结束!"));
   if (forms::TForm* main = forms::Application().MainForm()) main->SetCaption(Params().sGlobalTitle);
-  LogWithProcessTimes("Application.Run...");
+  win::LogWithProcessTimes("Application.Run...");
   return form->Handle();
 }
 
@@ -129,11 +131,12 @@ void RunApplication() {
   if (gMainWindowIsOwnForm && Workbench().IsRunInWorkBench() && gMainBrowserWindow &&
       IsLiveForm(gMainBrowserWindow)) {
     if (!Workbench().ReturnMainForm(gMainBrowserWindow)) {
-      WriteLogMsgW(L"无法在工作台中运行！");
+      win::WriteLogMsgW(L"无法在工作台中运行！");
     }
   }
   forms::Application().Run();
-  WriteLogMsg(win::WideToAnsi(L"Application进程") + ProcessIdText() + win::WideToAnsi(L"结束!"));
+  win::WriteLogMsg(win::WideToAnsi(L"Application进程") + ProcessIdText() +
+                   win::WideToAnsi(L"结束!"));
 }
 
 void TerminateApplication() { forms::Application().Terminate(); }
@@ -172,3 +175,5 @@ void ResetFrameworkWindows() {
   gMainBrowserWindow = nullptr;
   gMainWindowIsOwnForm = false;
 }
+
+}  // namespace windows

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
+#include "corvane/ContextIntf.h"
+#include "corvane/HostHandler.h"
+
+namespace windows {
 
 // Binds the application object to the host's window; sets the application icon; returns the
 // window.
@@ -40,3 +42,5 @@ HWND OpenWebCoreForm(HWND caller, void* userContext, bool bUseIE, const std::str
 bool IsWorkbenchTabMode();
 // Forgets the windows of this process (tests).
 void ResetFrameworkWindows();
+
+}  // namespace windows

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace windows {
+
 // IntfRef: holds one reference of a context interface (AddRef on taking, Release on letting go).
 // Used on the thread that owns the holder.
 template <typename T>
@@ -21,3 +24,5 @@ class IntfRef {
  private:
   T* p_ = nullptr;
 };
+
+}  // namespace windows

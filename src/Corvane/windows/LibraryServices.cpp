@@ -2,22 +2,24 @@
 
 #include "shell/Quillon.h"
 
+namespace windows {
+
 namespace {
 
 class TQuillonWindowServices final : public IWindowServices {
  public:
-  TControlParams& ControlParams() override { return GetQuillon().ControlParams; }
-  TShareMem& BrowserBlock() override { return GetQuillon().gKqShareMem; }
-  TShareMem& PreRunProcBlock() override { return GetQuillon().gKqPreRunProcMem; }
-  void SaveCookies() override { GetQuillon().SaveCookies(); }
+  rules::TControlParams& ControlParams() override { return shell::GetQuillon().ControlParams; }
+  shell::TShareMem& BrowserBlock() override { return shell::GetQuillon().gKqShareMem; }
+  shell::TShareMem& PreRunProcBlock() override { return shell::GetQuillon().gKqPreRunProcMem; }
+  void SaveCookies() override { shell::GetQuillon().SaveCookies(); }
   // The offline cache keeps its own index files up to date; nothing to flush here yet.
   void SaveOfflineCache() override {}
-  void LoadOfflineBuffer() override { GetQuillon().LoadOfflineBuffer(); }
-  void AddBubbleCnt() override { GetQuillon().AddBubbleCnt(); }
-  void DecBubbleCnt() override { GetQuillon().DecBubbleCnt(); }
-  int BubbleCnt() override { return int(GetQuillon().PopBubbleCnt()); }
-  bool DebugEnabled() override { return IsDebugEnabled(); }
-  void RemoveFormName(const std::string& name) override { GetQuillon().DeleteFrom(name); }
+  void LoadOfflineBuffer() override { shell::GetQuillon().LoadOfflineBuffer(); }
+  void AddBubbleCnt() override { shell::GetQuillon().AddBubbleCnt(); }
+  void DecBubbleCnt() override { shell::GetQuillon().DecBubbleCnt(); }
+  int BubbleCnt() override { return int(shell::GetQuillon().PopBubbleCnt()); }
+  bool DebugEnabled() override { return shell::IsDebugEnabled(); }
+  void RemoveFormName(const std::string& name) override { shell::GetQuillon().DeleteFrom(name); }
 };
 
 }  // namespace
@@ -26,3 +28,5 @@ IWindowServices& LibraryWindowServices() {
   static TQuillonWindowServices services;
   return services;
 }
+
+}  // namespace windows

@@ -1,5 +1,7 @@
 #include "windows/LoadingPage.h"
 
+namespace windows {
+
 std::string EscapeUrlForPage(std::string_view ansiUrl) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -33,3 +35,5 @@ std::string FillLoadingPage(std::string_view pageText, std::string_view ansiUrl)
   }
   return out;
 }
+
+}  // namespace windows

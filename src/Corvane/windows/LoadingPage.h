@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
+namespace windows {
+
 // The URL with every byte that could end an attribute, a script string or a tag (quotes,
 // angle brackets, backslash, back-quote, blanks and control bytes) written as %XX; a browser
 // reads the escaped URL as the same address.
 std::string EscapeUrlForPage(std::string_view ansiUrl);
 // The page text with every "#targetURL#" replaced by the escaped URL.
 std::string FillLoadingPage(std::string_view pageText, std::string_view ansiUrl);
+
+}  // namespace windows

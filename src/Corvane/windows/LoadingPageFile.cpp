@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
-#include "windows/LoadingPage.h"
 #include "Win/AtomicFile.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "windows/LoadingPage.h"
+
+namespace windows {
 
 namespace {
 
@@ -37,3 +39,5 @@ std::wstring SaveLoadingPage(const std::wstring& libraryFolder, const std::strin
   ::CopyFileW((libraryFolder + L"loading.gif").c_str(), (temp + L"loading.gif").c_str(), TRUE);
   return saved;
 }
+
+}  // namespace windows

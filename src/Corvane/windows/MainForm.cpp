@@ -5,6 +5,7 @@
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
+#include "Win/HandleFields.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "rules/QuillonText.h"
@@ -15,7 +16,8 @@
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
-#include "Win/HandleFields.h"
+
+namespace windows {
 
 namespace {
 
@@ -27,9 +29,9 @@ constexpr int kEdge = 5;
 
 std::wstring FormId(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
-void Log(const std::wstring& text) { WriteLogMsgW(text); }
+void Log(const std::wstring& text) { win::WriteLogMsgW(text); }
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return WindowServices().ControlParams(); }
 
 std::wstring LocalTimeStamp() {
   SYSTEMTIME t;
@@ -82,7 +84,8 @@ void TMainForm::OnCreate() {
   SetCaption(Params().sGlobalTitle);
   forms::Application().SetTitle(Params().sGlobalTitle);
   if (Params().gUserTamberkClassRoom) {
-    const std::wstring cfg = GetModuleDir() + RunningInstanceFileName(Params().gsFrameCode);
+    const std::wstring cfg =
+        win::GetModuleDir() + rules::RunningInstanceFileName(Params().gsFrameCode);
     ::WritePrivateProfileStringW(
         ClassName().c_str(), Params().gUseMutex ? L"MutexHandle" : L"Handle",
         std::to_wstring(reinterpret_cast<std::uintptr_t>(Handle())).c_str(), cfg.c_str());
@@ -236,7 +239,7 @@ void TMainForm::ShowUrl(const std::string& url) {
   const bool load = (FKeepSession == 0 || FKeepSession == 2) ? url != FCurShowedUrl : true;
   if (!load) return;
   FCurShowedUrl = url;
-  WriteLogMsg("FUrl=" + url);
+  win::WriteLogMsg("FUrl=" + url);
   if (url.empty()) return;
   if (!frame_) {
     Log(L" ERROR cefWeb = nil");
@@ -343,7 +346,7 @@ void TMainForm::OnResize() {
   if (WindowState() == forms::TWindowState::wsMaximized) {
     ::PostMessageW(Handle(), wm::WM_FRAME_MAXIMIZE, reinterpret_cast<WPARAM>(Handle()), 1);
   } else {
-    ::PostMessageW(Handle(), wm::WM_FRAME_AFTER_RESIZE, 0, 0);
+    ::PostMessageW(Handle(), wm::kWmFrameResized, 0, 0);
   }
 }
 
@@ -451,7 +454,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
     return true;
   }
   switch (FOpenFormSet.iOpenStat) {
-    case OSNewWindow: {
+    case rules::OSNewWindow: {
       TMainForm* form = nullptr;
       if (FSubFormParams.get()) {
         form =
@@ -469,7 +472,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
         if (Params().bIsPreRun) form->SetRunMode(RMMutiProcInc);
         form->SetUrl(ansiUrl);
         if (Params().gUserTamberkClassRoom) {
-          const std::wstring page = SaveLoadingPage(GetModuleDir(), ansiUrl, LocalTimeStamp());
+          const std::wstring page = SaveLoadingPage(win::GetModuleDir(), ansiUrl, LocalTimeStamp());
           if (!page.empty()) form->SetUrl(win::WideToAnsi(page));
         }
         form->SetCaption(Params().sGlobalTitle);
@@ -484,7 +487,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
       if (out) *out = form;
       return true;
     }
-    case OSInTAB:
+    case rules::OSInTAB:
       SetUrl(ansiUrl);
       if (out) *out = this;
       return true;
@@ -492,7 +495,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
   }
 }
 
-bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record,
+bool TMainForm::showUrlInNewFormForIE(ie::IIeBrowser** page, const TOpenNewFormSet& record,
                                       TMainForm** out) {
   if (page) *page = nullptr;
   if (out) *out = nullptr;
@@ -502,7 +505,7 @@ bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& 
   }
   TMainForm* form = nullptr;
   switch (FOpenFormSet.iOpenStat) {
-    case OSNewWindow:
+    case rules::OSNewWindow:
       form = windows::OpenBrowserWindow(FOnWebEventEx, record);
       form->SetPopout(FbSelfIsPopoutForm);
       if (IBrowserFrame* frame = form->getCurrentCef(true)) {
@@ -515,7 +518,7 @@ bool TMainForm::showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& 
         form->Hide();
       }
       break;
-    case OSInTAB:
+    case rules::OSInTAB:
       SetUrl("");
       form = this;
       if (IBrowserFrame* frame = getCurrentCef(true)) {
@@ -536,7 +539,7 @@ TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
                                        std::uint8_t bHideWebBoarder) {
   FOpenFormSet.bNeedShow = bNeedShow;
   const TOpenNewFormSet saved = FOpenFormSet;
-  FOpenFormSet.iOpenStat = OSNewWindow;
+  FOpenFormSet.iOpenStat = rules::OSNewWindow;
   FOpenFormSet.bHidePageControl = bHidePageControl;
   FOpenFormSet.bHideHeadBar = bHideHeadBar;
   FOpenFormSet.bHideStatusBar = bHideStatusBar;
@@ -562,7 +565,7 @@ TMainForm* TMainForm::ForceOpenNewForm(HWND caller, bool bNeedShow,
 }
 
 bool TMainForm::ExecuteScript(HWND webId, const std::string& ansiScript) {
-  WriteLogMsg("Fscript=" + ansiScript);
+  win::WriteLogMsg("Fscript=" + ansiScript);
   if (ansiScript.empty()) return false;
   ScopedRecord script(ansiScript.c_str(), ansiScript.size() + 1);
   DWORD_PTR answer = 0;
@@ -587,8 +590,9 @@ std::string TMainForm::RunScript(const std::string& script) {
   const bool compiled = manager->Compile();
   if (compiled && manager->Execute()) return {};
   const std::string messages = manager->sMessage();
-  WriteLogMsg(win::WideToAnsi(compiled ? L"RunScript 执行脚本异常：" : L"RunScript 编译脚本异常：") +
-              messages + " -> " + script);
+  win::WriteLogMsg(
+      win::WideToAnsi(compiled ? L"RunScript 执行脚本异常：" : L"RunScript 编译脚本异常：") +
+      messages + " -> " + script);
   return messages.empty() ? std::string("error") : messages;
 }
 
@@ -707,3 +711,5 @@ void TMainForm::OnDestroy() {
 bool TMainForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   return HandleProtocolMessage(msg, wp, lp, result);
 }
+
+}  // namespace windows

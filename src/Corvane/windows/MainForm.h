@@ -14,16 +14,18 @@
 #include <vector>
 
 #include "Win/Handle.h"
+#include "corvane/ContextIntf.h"
+#include "corvane/HostHandler.h"
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/Timer.h"
 #include "rules/OrderList.h"
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
 #include "windows/BrowserFrame.h"
 #include "windows/IntfRef.h"
 #include "windows/OpenNewFormSet.h"
 #include "windows/WindowMessages.h"
+
+namespace windows {
 
 class TMainForm : public forms::TForm {
  public:
@@ -43,7 +45,7 @@ class TMainForm : public forms::TForm {
                         corvane::TProcWebBrowserEventEx handler, TMainForm** out);
   // The same for a page's new window of the Internet Explorer core: *page gets the IE control
   // that shows it (the new window's, or this window's own for the open state 2).
-  bool showUrlInNewFormForIE(IIeBrowser** page, const TOpenNewFormSet& record, TMainForm** out);
+  bool showUrlInNewFormForIE(ie::IIeBrowser** page, const TOpenNewFormSet& record, TMainForm** out);
   TMainForm* ForceOpenNewForm(HWND caller, bool bNeedShow, corvane::TProcWebBrowserEventEx handler,
                               bool bUseIE, bool bHidePageControl, bool bHideHeadBar,
                               bool bHideStatusBar, bool bHideToolBar, bool bHideBoard,
@@ -184,7 +186,7 @@ class TMainForm : public forms::TForm {
   int iTagIdx = 0;
   bool FTitleCanChg = true;
   int iSubFormCnt = 0;
-  TOrderList lstForms;  // key: window object
+  rules::TOrderList lstForms;  // key: window object
   std::vector<TProcInfo> lstProcList;
   win::CriticalSection csObj;
   RECT FSaveRect{};
@@ -226,3 +228,5 @@ bool IsLiveForm(const TMainForm* form);
 // opened for itself. The window found is remembered on `pageHost` as "PreGetedHdBuf" and reused
 // while it is registered. Any thread (the engine's I/O thread asks).
 std::wstring NativeRootFolderOf(HWND pageHost);
+
+}  // namespace windows

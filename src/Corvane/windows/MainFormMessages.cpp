@@ -6,6 +6,7 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileText.h"
+#include "Win/HandleFields.h"
 #include "Win/ModulePath.h"
 #include "Win/ProcessInfo.h"
 #include "forms/Application.h"
@@ -15,16 +16,17 @@
 #include "windows/MessageMemory.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
-#include "Win/HandleFields.h"
+
+namespace windows {
 
 namespace {
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return WindowServices().ControlParams(); }
 
 // Wide text from the block, ended by a zero character or the end of the block.
 std::wstring ReadBlockWide(const unsigned char* data, size_t offset) {
   std::wstring out;
-  for (size_t i = offset; i + 1 < TShareMem::kBlockSize; i += 2) {
+  for (size_t i = offset; i + 1 < shell::TShareMem::kBlockSize; i += 2) {
     wchar_t c;
     std::memcpy(&c, data + i, 2);
     if (c == 0) break;
@@ -80,13 +82,14 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
     case wm::WM_FRAME_SHOW_URL_IN_NEW_FORM: result = WmShowUrlInNewForm(wp, lp); return true;
     case wm::WM_FRAME_PING: result = wm::kHandled; return true;
     case wm::WM_FRAME_CLEAR_TEMP:
-      if (Params().gUserTamberkClassRoom) DeleteFolderTree(GetModuleDir() + L"Temp\\");
+      if (Params().gUserTamberkClassRoom) win::DeleteFolderTree(win::GetModuleDir() + L"Temp\\");
       return true;
     case wm::WM_WEB_FOCUS: {
       const DWORD now = ::GetTickCount();
       if (gLastWebFocus == 0 || now - gLastWebFocus >= 500) {
         gLastWebFocus = now;
-        WriteLogMsg("WMSetWebFocuse " + std::to_string(reinterpret_cast<std::uintptr_t>(Handle())));
+        win::WriteLogMsg("WMSetWebFocuse " +
+                         std::to_string(reinterpret_cast<std::uintptr_t>(Handle())));
         if (frame_) frame_->Focus();
       }
       return true;
@@ -105,9 +108,9 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
     }
     case wm::WM_FRAME_OPEN_NEW_BROWSER: result = WmOpenNewBrowser(wp, lp); return true;
     case wm::WM_FRAME_CLOSE_FORM: result = WmCloseForm(wp, lp); return true;
-    case wm::WM_FRAME_ACCEPTED_3028:
-    case wm::WM_FRAME_ACCEPTED_6025:
-    case wm::WM_FRAME_AFTER_RESIZE: return true;
+    case wm::kWmFrameRequestNoOp:
+    case wm::kWmFrameShapeNoOp:
+    case wm::kWmFrameResized: return true;
     case wm::WM_WEB_NAVIGATE: result = WmNavigate(wp, lp); return true;
     case wm::WM_FRAME_REG_PARENT_PROC: result = WmRegParentProc(wp); return true;
     case wm::WM_FRAME_SET_OPEN_STATE: result = WmSetOpenState(wp, lp); return true;
@@ -167,18 +170,18 @@ LRESULT TMainForm::WmShow(WPARAM wp) {
 }
 
 LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
-  TShareMem& block = WindowServices().BrowserBlock();
+  shell::TShareMem& block = WindowServices().BrowserBlock();
   if (!block.OpenMap()) return wm::kFailed;
   unsigned char* data = block.pData();
   TOpenNewFormSet rec = ReadOpenNewFormSet(data);
-  if (rec.bHidePageControl && rec.iOpenStat == OSInTAB) {
-    rec.iOpenStat = OSInSelf;
-    data[offsetof(TOpenNewFormSet, iOpenStat)] = OSInSelf;
+  if (rec.bHidePageControl && rec.iOpenStat == rules::OSInTAB) {
+    rec.iOpenStat = rules::OSInSelf;
+    data[offsetof(TOpenNewFormSet, iOpenStat)] = rules::OSInSelf;
   }
   const std::string url = rec.Url();
-  WriteLogMsg("self=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
-              "  OpenNewBrowswer  pdata.bHidePageControl = " + FlagText(rec.bHidePageControl) +
-              " pdata.bHideToolBar=" + FlagText(rec.bHideToolBar));
+  win::WriteLogMsg("self=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
+                   "  OpenNewBrowswer  pdata.bHidePageControl = " + FlagText(rec.bHidePageControl) +
+                   " pdata.bHideToolBar=" + FlagText(rec.bHideToolBar));
   const bool savedPopout = FbSelfIsPopoutForm;
   FbSelfIsPopoutForm = wp == wm::kOpenAsPopout;
   TMainForm* form = ForceOpenNewForm(
@@ -186,7 +189,7 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
       FOnWebEventEx, rec.bUseIE != 0, rec.bHidePageControl != 0, rec.bHideHeadBar != 0,
       rec.bHideStatusBar != 0, rec.bHideToolBar != 0, rec.bHideBoard != 0, "",
       rec.bHideActionButton, rec.bHideWebBoarder);
-  if (form) form->SetCallerExePath(win::FolderOf(ProcessIdToExePath(static_cast<DWORD>(lp))));
+  if (form) form->SetCallerExePath(win::FolderOf(win::ProcessIdToExePath(static_cast<DWORD>(lp))));
   FbSelfIsPopoutForm = savedPopout;
   if (form) {
     TOpenNewFormSet& own = form->MutableOpenFormSet();
@@ -211,14 +214,14 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
-  WriteLogMsg(win::WideToAnsi(L"关闭窗口msg.LParam：[") + std::to_string(lp) + "]");
+  win::WriteLogMsg(win::WideToAnsi(L"关闭窗口msg.LParam：[") + std::to_string(lp) + "]");
   TMainForm* target = nullptr;
   {
     std::lock_guard<win::CriticalSection> guard(csObj);
-    TOrderListNode* node = nullptr;
+    rules::TOrderListNode* node = nullptr;
     if (lstForms.Search(static_cast<std::int64_t>(static_cast<std::uint32_t>(lp)), &node)) {
       target = static_cast<TMainForm*>(node->Data);
-      WriteLogMsgW(L"关闭窗口方式1");
+      win::WriteLogMsgW(L"关闭窗口方式1");
     } else {
       for (int i = 0; i < lstForms.Count(); ++i) {
         auto* f = static_cast<TMainForm*>(lstForms.GetItems(i)->Data);
@@ -226,7 +229,7 @@ LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
             win::WindowFromField(static_cast<std::uint32_t>(lp));
         if (f->CreatedHandle() == h || f->Handle() == h) {
           target = f;
-          WriteLogMsgW(L"关闭窗口方式2");
+          win::WriteLogMsgW(L"关闭窗口方式2");
           break;
         }
       }
@@ -235,13 +238,13 @@ LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
   if (!target) return 0;
   const std::wstring id = std::to_wstring(reinterpret_cast<std::uintptr_t>(target));
   if (wp == wm::kCloseFreeAtOnce) {
-    WriteLogMsgW(L"关闭窗口-直接释放" + id);
+    win::WriteLogMsgW(L"关闭窗口-直接释放" + id);
     forms::Application().FreeForm(target);
     return 0;
   }
   target->SetCanClose(true);
   if (wp != wm::kCloseOnlyMarkClosable) {
-    WriteLogMsgW(L"关闭窗口-Cafree方式" + id);
+    win::WriteLogMsgW(L"关闭窗口-Cafree方式" + id);
     target->Close();
   }
   return 0;
@@ -257,15 +260,16 @@ LRESULT TMainForm::WmNavigate(WPARAM wp, LPARAM lp) {
     return wm::kHandled;
   }
   if (lp != wm::kNavigateWideUrl && lp != wm::kNavigateScript) return wm::kHandled;
-  TShareMem& block = WindowServices().BrowserBlock();
+  shell::TShareMem& block = WindowServices().BrowserBlock();
   if (!block.OpenMap()) return wm::kFailed;
   const unsigned char* data = block.pData();
   if (lp == wm::kNavigateWideUrl) {
     const std::wstring url = ReadBlockWide(data, 0);
-    WriteLogMsgW(L"WMOpenUrl = " + url);
+    win::WriteLogMsgW(L"WMOpenUrl = " + url);
     block.SetKqEvent();
     if (url.size() != wp) {
-      WriteLogMsg("WMOpenUrl ERROR= " + std::to_string(url.size()) + "<>" + std::to_string(wp));
+      win::WriteLogMsg("WMOpenUrl ERROR= " + std::to_string(url.size()) + "<>" +
+                       std::to_string(wp));
       return wm::kLengthMismatch;
     }
     SetUrl(win::WideToAnsi(url));
@@ -277,8 +281,8 @@ LRESULT TMainForm::WmNavigate(WPARAM wp, LPARAM lp) {
   const std::wstring script = ReadBlockWide(data, 4);
   block.SetKqEvent();
   if (script.size() != wp) {
-    WriteLogMsg("WMOpenUrl sScript ERROR= " + std::to_string(script.size()) + "<>" +
-                std::to_string(wp));
+    win::WriteLogMsg("WMOpenUrl sScript ERROR= " + std::to_string(script.size()) + "<>" +
+                     std::to_string(wp));
     return wm::kLengthMismatch;
   }
   ExecuteScript(win::WindowFromField(webId),
@@ -287,8 +291,8 @@ LRESULT TMainForm::WmNavigate(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT TMainForm::WmRegParentProc(WPARAM wp) {
-  TShareMem& block = wp == wm::kPreRunProcBlock ? WindowServices().PreRunProcBlock()
-                                                : WindowServices().BrowserBlock();
+  shell::TShareMem& block = wp == wm::kPreRunProcBlock ? WindowServices().PreRunProcBlock()
+                                                       : WindowServices().BrowserBlock();
   if (!block.OpenMap()) return 0;
   unsigned char* data = block.pData();
   TProcInfo caller;
@@ -305,8 +309,9 @@ LRESULT TMainForm::WmRegParentProc(WPARAM wp) {
 }
 
 LRESULT TMainForm::WmSetOpenState(WPARAM wp, LPARAM lp) {
-  WriteLogMsg("self=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "  TConfigType=" +
-              std::to_string(wp) + " CTHidePageControl = ;" + std::to_string(lp));
+  win::WriteLogMsg("self=" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) +
+                   "  TConfigType=" + std::to_string(wp) + " CTHidePageControl = ;" +
+                   std::to_string(lp));
   switch (wp) {
     case wm::kSetOpenState: FOpenFormSet.iOpenStat = static_cast<std::uint8_t>(lp & 0xFF); break;
     case wm::kSetHideToolBar: FOpenFormSet.bHideToolBar = lp != 0; break;
@@ -347,8 +352,8 @@ LRESULT TMainForm::WmCopyData(const COPYDATASTRUCT* data) {
   if (pieces.size() >= 3) {
     std::string url = pieces[1];
     for (size_t at; (at = url.find("%20")) != std::string::npos;) url.replace(at, 3, " ");
-    Params().sGlobalTitle = GetKvValueW(win::AnsiToWide(pieces[2]), L"Title");
-    FOpenFormSet.iOpenStat = OSInSelf;
+    Params().sGlobalTitle = text::GetKvValueW(win::AnsiToWide(pieces[2]), L"Title");
+    FOpenFormSet.iOpenStat = rules::OSInSelf;
     ForceOpenNewForm(nullptr, true, FOnWebEventEx, false, true, true, true, true, false, url, 0, 0);
   }
   return wm::kOpenCommandAnswer;
@@ -369,8 +374,8 @@ void TMainForm::WmAutoTest() {
     }
   }
   if (iTestCloseCnt > 0) {
-    WriteLogMsgW(L"第:" + std::to_wstring(iTestCloseCnt) + L"/" +
-                 std::to_wstring(Params().Browser.AutoTestCnt) + L"次测试");
+    win::WriteLogMsgW(L"第:" + std::to_wstring(iTestCloseCnt) + L"/" +
+                      std::to_wstring(Params().Browser.AutoTestCnt) + L"次测试");
     if (TMainForm* form =
             CreateWebCorForm(nullptr, FuserContext, false, FUrl, FOnWebEventEx, nullptr)) {
       const RECT& r = SavedRect();
@@ -379,3 +384,5 @@ void TMainForm::WmAutoTest() {
     }
   }
 }
+
+}  // namespace windows

@@ -20,7 +20,7 @@ namespace windows {
 
 // The largest text a message carries by address: the size of the protocol's shared blocks, the
 // room the host gives every text it exchanges with the library.
-constexpr std::size_t kMaxMessageBytes = TShareMem::kBlockSize;
+constexpr std::size_t kMaxMessageBytes = shell::TShareMem::kBlockSize;
 
 // The bytes of a zero-terminated text at `address`, up to its terminator and at most `limit`
 // bytes; nullopt when the address is null or not readable.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace windows {
+
 std::string TOpenNewFormSet::Url() const {
   const char* end = static_cast<const char*>(std::memchr(sUrl, 0, kUrlBytes));
   return std::string(sUrl, end ? end : sUrl + kUrlBytes);
@@ -33,3 +35,5 @@ TOpenNewFormSet ReadOpenNewFormSet(const void* bytes) {
 void WriteOpenNewFormSet(void* bytes, const TOpenNewFormSet& record) {
   std::memcpy(bytes, &record, sizeof record);
 }
+
+}  // namespace windows

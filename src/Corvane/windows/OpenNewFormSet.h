@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace windows {
+
 // Run mode of a browser window.
 enum TWebRunMode : std::uint8_t {
   RMBrowser = 0,
@@ -82,3 +84,5 @@ TOpenNewFormSet EmptyOpenNewFormSet();
 // The record held by `bytes` (at least sizeof(TOpenNewFormSet) of them).
 TOpenNewFormSet ReadOpenNewFormSet(const void* bytes);
 void WriteOpenNewFormSet(void* bytes, const TOpenNewFormSet& record);
+
+}  // namespace windows

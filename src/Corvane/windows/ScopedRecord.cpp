@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+namespace windows {
+
 namespace {
 
 struct Registry {
@@ -35,3 +37,5 @@ std::optional<std::size_t> RegisteredRecordSize(const void* address) {
   if (it == TheRegistry().records.end()) return std::nullopt;
   return it->second;
 }
+
+}  // namespace windows

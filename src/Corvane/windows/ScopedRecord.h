@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace windows {
+
 class ScopedRecord {
  public:
   ScopedRecord(const void* address, std::size_t size);
@@ -20,3 +22,5 @@ class ScopedRecord {
 
 // The registered size of the record at `address`, or nullopt when it is not registered.
 std::optional<std::size_t> RegisteredRecordSize(const void* address);
+
+}  // namespace windows

@@ -1,22 +1,26 @@
 #include "windows/ShellWindows.h"
 
-#include "windows/FrameworkWindows.h"
 #include "forms/Application.h"
+#include "windows/FrameworkWindows.h"
+
+namespace windows {
 
 namespace {
 
-class TFrameworkShellWindows final : public IShellWindows {
+class TFrameworkShellWindows final : public shell::IShellWindows {
  public:
   void CreateFrameworkMainWindow(bool bAppSetMainForm) override {
-    ::CreateFrameworkMainWindow(bAppSetMainForm);
+    windows::CreateFrameworkMainWindow(bAppSetMainForm);
   }
-  bool IsWorkbenchTabMode() override { return ::IsWorkbenchTabMode(); }
+  bool IsWorkbenchTabMode() override { return windows::IsWorkbenchTabMode(); }
   void ProcessMessages() override { forms::Application().ProcessMessages(); }
 };
 
 }  // namespace
 
-IShellWindows& FrameworkShellWindows() {
+shell::IShellWindows& FrameworkShellWindows() {
   static TFrameworkShellWindows windows;
   return windows;
 }
+
+}  // namespace windows

@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "Win/DayLog.h"
+#include "Win/HandleFields.h"
 #include "Win/ModulePath.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "windows/WindowServices.h"
-#include "Win/HandleFields.h"
+
+namespace windows {
 
 namespace {
 
-TControlParams& Params() { return WindowServices().ControlParams(); }
+rules::TControlParams& Params() { return WindowServices().ControlParams(); }
 
 std::wstring HandleText(HWND h) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(h)); }
 
@@ -138,7 +140,7 @@ void TfrmSubBrowser::BringFront(WPARAM wp) {
   ::SetWindowPos(forms::Application().Handle(), HWND_TOP, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (wp == 101 && FCurFocus && ::IsWindow(FCurFocus)) ::SetFocus(FCurFocus);
-  WriteLogMsgW(L"TfrmSubBrowser.wmBringFront " + HandleText(Handle()));
+  win::WriteLogMsgW(L"TfrmSubBrowser.wmBringFront " + HandleText(Handle()));
 }
 
 void TfrmSubBrowser::SetMainFormToFront() {
@@ -152,7 +154,7 @@ void TfrmSubBrowser::OnActivate() {
     if (FcurActiveWnd && ::IsWindow(FcurActiveWnd)) ::SetFocus(FcurActiveWnd);
     return;
   }
-  WriteLogMsgW(L"FormActivate " + HandleText(Handle()));
+  win::WriteLogMsgW(L"FormActivate " + HandleText(Handle()));
   TMainForm::OnActivate();
 }
 
@@ -216,14 +218,14 @@ void TfrmSubBrowser::OnClose(forms::TCloseAction& action) {
   EnableParentWebForm();
   if (IsAppMainForm() && FCnTrayIcon) FCnTrayIcon->SetVisible(false);
   if (bDisableCaFree) {
-    WriteLogMsgW(L"关闭窗口-非Cafree方式 执行");
+    win::WriteLogMsgW(L"关闭窗口-非Cafree方式 执行");
     return;
   }
   if (frame_) {
     frame_->UnRegFun();
     if (Params().bInSubProc || Params().bIsPreRun) frame_->SendWindowCloseEvent();
   }
-  WriteLogMsgW(L"关闭窗口-Cafree方式 执行");
+  win::WriteLogMsgW(L"关闭窗口-Cafree方式 执行");
   action = FKeepSession ? forms::TCloseAction::caHide : forms::TCloseAction::caFree;
 }
 
@@ -250,7 +252,7 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     case WM_NCACTIVATE:
       if (wp && CallerWindow()) {
         ::SendMessageW(CallerWindow(), WM_NCACTIVATE, 1, 0);
-        WriteLogMsgW(L"WndProc WM_NCACTIVATE " + HandleText(Handle()));
+        win::WriteLogMsgW(L"WndProc WM_NCACTIVATE " + HandleText(Handle()));
       }
       return false;
     case WM_MOUSEACTIVATE:
@@ -274,3 +276,5 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     default: return TMainForm::HandleMessage(msg, wp, lp, result);
   }
 }
+
+}  // namespace windows

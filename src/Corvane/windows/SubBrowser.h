@@ -11,6 +11,8 @@
 #include "forms/TrayIcon.h"
 #include "windows/MainForm.h"
 
+namespace windows {
+
 class TfrmSubBrowser : public TMainForm {
  public:
   TfrmSubBrowser(corvane::TProcWebBrowserEventEx handler, const TOpenNewFormSet& record);
@@ -60,3 +62,5 @@ class TfrmSubBrowser : public TMainForm {
   // "调试", "刷新", "关闭": shown when the page's debug switch is on.
   std::unique_ptr<forms::TFlatButton> btnDebug, btnRefresh, btnDebugClose;
 };
+
+}  // namespace windows

@@ -3,6 +3,7 @@
 // in shared blocks and of the workbench protocol. Pure code.
 #include <cstdint>
 
+namespace windows {
 namespace wm {
 
 // Answered by every framework window.
@@ -17,14 +18,17 @@ constexpr unsigned WM_WEB_SHOW = 2039;
 constexpr unsigned WM_FRAME_SET_SIZE = 2040;
 constexpr unsigned WM_FRAME_OPEN_NEW_BROWSER = 3026;
 constexpr unsigned WM_FRAME_CLOSE_FORM = 3027;
-constexpr unsigned WM_FRAME_ACCEPTED_3028 = 3028;
+// A cross-process window request that is accepted and has no effect (answers 0).
+constexpr unsigned kWmFrameRequestNoOp = 3028;
 constexpr unsigned WM_WEB_NAVIGATE = 3030;
 constexpr unsigned WM_FRAME_REG_PARENT_PROC = 3031;
 constexpr unsigned WM_FRAME_SET_OPEN_STATE = 3033;
 constexpr unsigned WM_FRAME_SET_BOUNDS = 5131;
-constexpr unsigned WM_FRAME_ACCEPTED_6025 = 6025;
+// A window-shape notice that is accepted and has no effect (answers 0).
+constexpr unsigned kWmFrameShapeNoOp = 6025;
 constexpr unsigned WM_FRAME_MAXIMIZE = 6026;
-constexpr unsigned WM_FRAME_AFTER_RESIZE = 6027;
+// Posted by the resize step when the window is not maximised; accepted, no effect.
+constexpr unsigned kWmFrameResized = 6027;
 constexpr unsigned WM_FRAME_LAYOUT_BUTTONS = 6028;
 constexpr unsigned WM_FRAME_AUTO_TEST = 6029;
 constexpr unsigned WM_WEB_GET_FORM = 6030;
@@ -66,14 +70,14 @@ constexpr long kOpenCommandAnswer = 999;
 constexpr long kWorkbenchAlive = 201;
 
 // Workbench protocol (WParam: the manager address).
-constexpr unsigned WB_REGISTER_PROCESS = 2025;
-constexpr unsigned WB_EMBED_WINDOW = 2026;
-constexpr unsigned WB_ANSWER_WINDOW = 2027;
-constexpr unsigned WB_SHOW_EMBEDDED = 2028;
-constexpr unsigned WB_MIN_RESTORE = 2029;
-constexpr unsigned WB_ALIVE = 2030;
-constexpr unsigned WB_LOAD_FINISHED = 2031;
-constexpr unsigned WB_ACTIVATED = 2033;
+constexpr unsigned kWbRegisterProcess = 2025;
+constexpr unsigned kWbEmbedWindow = 2026;
+constexpr unsigned kWbAnswerWindow = 2027;
+constexpr unsigned kWbShowEmbedded = 2028;
+constexpr unsigned kWbMinRestore = 2029;
+constexpr unsigned kWbAlive = 2030;
+constexpr unsigned kWbLoadFinished = 2031;
+constexpr unsigned kWbActivated = 2033;
 constexpr unsigned kWbMinimized = 101;
 constexpr unsigned kWbRestored = 102;
 
@@ -85,3 +89,5 @@ struct TProcInfo {
   std::uint32_t ProcHd;
 };
 static_assert(sizeof(TProcInfo) == 8);
+
+}  // namespace windows

@@ -4,6 +4,8 @@
 #include "windows/MainForm.h"
 #include "windows/SubBrowser.h"
 
+namespace windows {
+
 TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
                                  const TOpenNewFormSet& record, bool asAppMainForm) {
   TfrmSubBrowser* form = asAppMainForm
@@ -12,8 +14,6 @@ TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
   form->InitForm(record, handler);
   return form;
 }
-
-namespace windows {
 
 TMainForm* OpenFrameworkMainWindow(bool asAppMainForm) {
   return asAppMainForm ? forms::Application().CreateMainForm<TMainForm>()

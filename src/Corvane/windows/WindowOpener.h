@@ -3,8 +3,10 @@
 // for a new window instead of constructing one another, so the base window class (TMainForm) does
 // not depend on the class that derives from it and no window header needs another's. The windows
 // belong to the application object. Main thread only.
-#include "shell/HostHandler.h"
+#include "corvane/HostHandler.h"
 #include "windows/OpenNewFormSet.h"
+
+namespace windows {
 
 class TMainForm;
 class TfrmSubBrowser;
@@ -13,8 +15,6 @@ class TfrmSubBrowser;
 // application's main form when asked.
 TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
                                  const TOpenNewFormSet& record, bool asAppMainForm = false);
-
-namespace windows {
 
 // The hidden framework main window (a plain TMainForm), as the application's main form when
 // asked.

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace windows {
+
 namespace {
 IWindowServices* gServices = nullptr;
 }
@@ -12,3 +14,5 @@ IWindowServices& WindowServices() {
 }
 
 void SetWindowServices(IWindowServices* services) { gServices = services; }
+
+}  // namespace windows

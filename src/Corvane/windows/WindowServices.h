@@ -8,14 +8,16 @@
 #include "rules/ControlParams.h"
 #include "shell/ShareMem.h"
 
+namespace windows {
+
 class TMainForm;
 
 class IWindowServices {
  public:
   virtual ~IWindowServices() = default;
-  virtual TControlParams& ControlParams() = 0;
-  virtual TShareMem& BrowserBlock() = 0;     // "kqWebBrowserShareMemKey"
-  virtual TShareMem& PreRunProcBlock() = 0;  // "kqWebPreRunProcShareMemKey"
+  virtual rules::TControlParams& ControlParams() = 0;
+  virtual shell::TShareMem& BrowserBlock() = 0;     // "kqWebBrowserShareMemKey"
+  virtual shell::TShareMem& PreRunProcBlock() = 0;  // "kqWebPreRunProcShareMemKey"
   virtual void SaveCookies() = 0;
   virtual void SaveOfflineCache() = 0;
   // Loads the offline cache's indexes and starts its thread (once there are offline hosts).
@@ -32,3 +34,5 @@ class IWindowServices {
 // The installed services; the library installs its own before it makes its first window.
 IWindowServices& WindowServices();
 void SetWindowServices(IWindowServices* services);
+
+}  // namespace windows

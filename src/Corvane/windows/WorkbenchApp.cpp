@@ -2,12 +2,14 @@
 
 #include <shellapi.h>
 
+#include "Win/BoundaryGuard.h"
+#include "Win/HandleFields.h"
+#include "Win/WindowClasses.h"
 #include "forms/Application.h"
 #include "forms/Form.h"
-#include "Win/BoundaryGuard.h"
-#include "Win/WindowClasses.h"
 #include "windows/WindowMessages.h"
-#include "Win/HandleFields.h"
+
+namespace windows {
 
 namespace {
 
@@ -68,8 +70,8 @@ HWND TWorkbenchApp::Handle() {
 LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return win::Guarded(forms::kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
     switch (msg) {
-      case wm::WB_ALIVE: return wm::kWorkbenchAlive;
-      case wm::WB_SHOW_EMBEDDED:
+      case wm::kWbAlive: return wm::kWorkbenchAlive;
+      case wm::kWbShowEmbedded:
         if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
           main->Show();
         }
@@ -86,12 +88,12 @@ void TWorkbenchApp::EnsureCreated() {
   if (!IsRunInWorkBench()) return;
   forms::Application().OnMinimize.Add([this] {
     if (GetOpenMode() == OMInTab) {
-      ::SendMessageW(GetParentHD(), wm::WB_MIN_RESTORE, WPARAM(MgnAddr()), wm::kWbMinimized);
+      ::SendMessageW(GetParentHD(), wm::kWbMinRestore, WPARAM(MgnAddr()), wm::kWbMinimized);
     }
   });
   forms::Application().OnRestore.Add([this] {
     if (GetOpenMode() == OMInTab) {
-      ::SendMessageW(GetParentHD(), wm::WB_MIN_RESTORE, WPARAM(MgnAddr()), wm::kWbRestored);
+      ::SendMessageW(GetParentHD(), wm::kWbMinRestore, WPARAM(MgnAddr()), wm::kWbRestored);
     }
   });
   forms::Application().OnActivate.Add([this] { Activated(); });
@@ -105,7 +107,7 @@ void TWorkbenchApp::Activated() {
   if (now - last < 800) return;
   lastActivation_ = now;
   HWND focus = ::GetFocus();
-  ::PostMessageW(GetParentHD(), wm::WB_ACTIVATED, WPARAM(MgnAddr()),
+  ::PostMessageW(GetParentHD(), wm::kWbActivated, WPARAM(MgnAddr()),
                  LPARAM(::GetCurrentProcessId()));
   if (WorkbenchMainHD()) ::SetForegroundWindow(WorkbenchMainHD());
   if (focus) ::SetFocus(focus);
@@ -124,16 +126,18 @@ bool TWorkbenchApp::ReturnMainForm(forms::TForm* mainForm) {
   }
   FMainForm = mainForm;
   const WPARAM mgn = WPARAM(MgnAddr());
-  ::SendMessageW(GetParentHD(), wm::WB_EMBED_WINDOW, mgn,
+  ::SendMessageW(GetParentHD(), wm::kWbEmbedWindow, mgn,
                  reinterpret_cast<LPARAM>(mainForm->Handle()));
-  ::SendMessageW(GetParentHD(), wm::WB_ANSWER_WINDOW, mgn, reinterpret_cast<LPARAM>(hwnd_));
+  ::SendMessageW(GetParentHD(), wm::kWbAnswerWindow, mgn, reinterpret_cast<LPARAM>(hwnd_));
   const LRESULT accepted =
-      ::SendMessageW(GetParentHD(), wm::WB_REGISTER_PROCESS, mgn, LPARAM(::GetCurrentProcessId()));
+      ::SendMessageW(GetParentHD(), wm::kWbRegisterProcess, mgn, LPARAM(::GetCurrentProcessId()));
   if (accepted < 1) forms::Application().ShowMainForm = showMainForm;
   return accepted > 0;
 }
 
 void TWorkbenchApp::LoadFinished() {
-  ::PostMessageW(GetParentHD(), wm::WB_LOAD_FINISHED, WPARAM(MgnAddr()),
+  ::PostMessageW(GetParentHD(), wm::kWbLoadFinished, WPARAM(MgnAddr()),
                  LPARAM(::GetCurrentProcessId()));
 }
+
+}  // namespace windows

@@ -13,7 +13,9 @@
 
 namespace forms {
 class TForm;
-}
+}  // namespace forms
+
+namespace windows {
 
 class TWorkbenchApp {
  public:
@@ -52,3 +54,5 @@ class TWorkbenchApp {
 };
 
 TWorkbenchApp& Workbench();
+
+}  // namespace windows

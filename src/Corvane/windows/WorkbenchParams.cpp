@@ -2,6 +2,8 @@
 
 #include "Text/Utf.h"
 
+namespace windows {
+
 namespace {
 
 // Decimal number; 0 when the text is not one.
@@ -54,3 +56,5 @@ TWorkbenchParams ParseWorkbenchParams(const std::vector<std::wstring>& args) {
   }
   return p;
 }
+
+}  // namespace windows

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace windows {
+
 enum TOpenMode : std::uint8_t { OMInTab = 0, OMShow = 1, showmodal = 2 };
 
 struct TWorkbenchParams {
@@ -16,3 +18,5 @@ struct TWorkbenchParams {
 
 // The first argument that starts with "WBParams=" (any case), parsed; all zero without one.
 TWorkbenchParams ParseWorkbenchParams(const std::vector<std::wstring>& args);
+
+}  // namespace windows

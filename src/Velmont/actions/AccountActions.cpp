@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include "Text/JsonMembers.h"
+#include "Text/Utf.h"
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
 #include "actions/Settings.h"
 #include "crypto/AesString.h"
 #include "crypto/Base64.h"
@@ -15,10 +19,6 @@
 #include "logic/UrlRules.h"
 #include "outside/AccountBinder.h"
 #include "outside/AccountCalls.h"
-#include "rules/JsonText.h"
-#include "Text/Utf.h"
-#include "Win/Ansi.h"
-#include "Win/DayLog.h"
 
 namespace velmont::actions {
 namespace {
@@ -78,7 +78,7 @@ ActionResult TAccountSvr::InitEnvironment(TCallerContext*) {
     }
   } catch (const std::exception& e) {
     // The program's own day log: the framework may be what failed.
-    WriteLogMsgW(L"TAccountSvr.InitEnvironment 异常：" + Ansi2W(e.what()));
+    win::WriteLogMsgW(L"TAccountSvr.InitEnvironment 异常：" + Ansi2W(e.what()));
   }
   return std::nullopt;
 }
@@ -116,12 +116,13 @@ ActionResult TAccountSvr::login(TCallerContext* context) {
   const int count = context ? context->ArgCount() : 0;
   Log(L"login FunCount=" + std::to_wstring(count));
   if (count < 1) return logic::LoginAnswer(false, L"需要用户名及密码!");
-  const auto args = ParseJsonText(context->ArgText(0));
-  const ojson* name = args && args->is_object() ? FindMemberNoCase(*args, L"loginName") : nullptr;
-  const ojson* password =
-      args && args->is_object() ? FindMemberNoCase(*args, L"password") : nullptr;
-  const std::wstring user = name && name->is_string() ? JsonText(*name) : L"";
-  const std::wstring secret = password && password->is_string() ? JsonText(*password) : L"";
+  const auto args = text::ParseJsonText(context->ArgText(0));
+  const text::ojson* name =
+      args && args->is_object() ? text::FindMemberNoCase(*args, L"loginName") : nullptr;
+  const text::ojson* password =
+      args && args->is_object() ? text::FindMemberNoCase(*args, L"password") : nullptr;
+  const std::wstring user = name && name->is_string() ? text::JsonText(*name) : L"";
+  const std::wstring secret = password && password->is_string() ? text::JsonText(*password) : L"";
   if (user.empty() || secret.empty()) return logic::LoginAnswer(false, L"用户名及密码不能为空!");
 
   Log(L"正在登录" + user);
@@ -188,14 +189,15 @@ ActionResult TAccountSvr::UpdateLoginUser(TCallerContext* context) {
   if (!context || context->ArgCount() < 1) return answer;
   try {
     const std::wstring json = context->ArgText(0);
-    const auto root = ParseJsonText(json);
-    const ojson* info = root && root->is_object() ? FindMemberNoCase(*root, L"loginInfo") : nullptr;
+    const auto root = text::ParseJsonText(json);
+    const text::ojson* info =
+        root && root->is_object() ? text::FindMemberNoCase(*root, L"loginInfo") : nullptr;
     if (!info || !info->is_object()) {
       Log(L"UpdateLoginUser参数不正确");
       return answer;
     }
-    const ojson* account = FindMemberNoCase(*info, L"accountId");
-    const std::wstring newAccount = account ? JsonText(*account) : L"";
+    const text::ojson* account = text::FindMemberNoCase(*info, L"accountId");
+    const std::wstring newAccount = account ? text::JsonText(*account) : L"";
     ComPtr<ka::IKQAUser> current = outside::CurrentAccountUser();
     const std::wstring currentAccount = current ? outside::UserAccountId(*current.Get()) : L"";
     if (current && !currentAccount.empty() && currentAccount != newAccount) {

@@ -4,12 +4,12 @@
 
 #include <mutex>
 
+#include "Text/JsonMembers.h"
+#include "Win/Ansi.h"
 #include "actions/Settings.h"
 #include "framework/Corvane.h"
 #include "logic/SecretRules.h"
 #include "outside/ConsumerHelper.h"
-#include "rules/JsonText.h"
-#include "Win/Ansi.h"
 
 namespace velmont::actions {
 namespace {
@@ -59,19 +59,20 @@ void TMessageCenter::CheckConfiguration() {
 
 void TMessageCenter::InitMessageCenter() {
   const std::wstring user = win::AnsiToWide(host_.CallActionFun("app.userinfor", {}));
-  const auto userJson = ParseJsonText(user);
+  const auto userJson = text::ParseJsonText(user);
   std::wstring token, accountName;
   if (userJson && userJson->is_object()) {
-    if (const ojson* t = FindMemberNoCase(*userJson, L"token")) token = JsonText(*t);
+    if (const text::ojson* t = text::FindMemberNoCase(*userJson, L"token"))
+      token = text::JsonText(*t);
   }
   const std::wstring area =
       (Setting("StaticConfig", "EnviParams", "areaCode") + L"0000").substr(0, 6);
   std::wstring accountType = L"2";
   if (!token.empty()) {
     accountType = L"1";
-    const ojson* info = FindMemberNoCase(*userJson, L"loginInfo");
-    const ojson* account = info ? FindMemberNoCase(*info, L"accountId") : nullptr;
-    accountName = account ? JsonText(*account) : L"";
+    const text::ojson* info = text::FindMemberNoCase(*userJson, L"loginInfo");
+    const text::ojson* account = info ? text::FindMemberNoCase(*info, L"accountId") : nullptr;
+    accountName = account ? text::JsonText(*account) : L"";
     Log(L"AccountName=" + accountName);
   }
   const std::wstring mac = win::AnsiToWide(host_.CallActionFun("app.appmac", {}));

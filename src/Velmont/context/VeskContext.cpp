@@ -1,5 +1,11 @@
 #include "context/VeskContext.h"
 
+#include "Text/Utf.h"
+#include "Text/ValueText.h"
+#include "Win/Ansi.h"
+#include "Win/BoundaryGuard.h"
+#include "Win/FileText.h"
+#include "Win/Handle.h"
 #include "actions/AccountActions.h"
 #include "actions/MessageCenter.h"
 #include "actions/Settings.h"
@@ -11,13 +17,7 @@
 #include "framework/Corvane.h"
 #include "logic/AppKeyRules.h"
 #include "logic/UrlRules.h"
-#include "rules/ValueText.h"
 #include "splash/SplashForm.h"
-#include "Text/Utf.h"
-#include "Win/Ansi.h"
-#include "Win/BoundaryGuard.h"
-#include "Win/FileText.h"
-#include "Win/Handle.h"
 
 namespace velmont::context {
 namespace {
@@ -64,8 +64,9 @@ void AdjustMessageFilter() {
 
 std::wstring ReadManifestFile(const std::wstring& path) {
   std::string bytes;
-  if (!ReadFileBytes(path, bytes)) throw EManifestMissing(win::WideToAnsi(L"无法打开文件 " + path));
-  return StreamToText(bytes);
+  if (!win::ReadFileBytes(path, bytes))
+    throw EManifestMissing(win::WideToAnsi(L"无法打开文件 " + path));
+  return win::StreamToText(bytes);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ TVeskContext::TVeskContext(std::wstring appPath, HWND parentWindow,
                               parentWindow, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   FmainFestCfg = ReadManifestFile(FappPath + L"MainFest.cfg");
-  FMainFest = ParseJsonText(FmainFestCfg);
+  FMainFest = text::ParseJsonText(FmainFestCfg);
 }
 
 TVeskContext::~TVeskContext() {
@@ -123,7 +124,7 @@ void TVeskContext::SetSplash(std::unique_ptr<splash::TfrmSplashFrm> splash) {
 
 void TVeskContext::SetCheckFlashTime() {
   const int wait =
-      valtext::StrToIntDef(actions::Setting("DyncConfig", "DyncParams", "splashWait", L"1001"), 0);
+      text::StrToIntDef(actions::Setting("DyncConfig", "DyncParams", "splashWait", L"1001"), 0);
   if (wait > 0 && window_) ::SetTimer(window_, kSplashTimer, UINT(wait), nullptr);
 }
 

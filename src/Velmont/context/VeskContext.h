@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "Text/JsonMembers.h"
 #include "actions/ActionRouter.h"
 #include "actions/ActionTypes.h"
-#include "rules/JsonText.h"
-#include "shell/ContextIntf.h"
+#include "corvane/ContextIntf.h"
 
 namespace velmont::splash {
 class TfrmSplashFrm;
@@ -129,7 +129,7 @@ class TVeskContext : public actions::ActionHost {
   void OpenLoginForm();
 
   std::wstring FappPath;
-  std::optional<ojson> FMainFest;
+  std::optional<text::ojson> FMainFest;
   std::wstring FmainFestCfg;
   HWND FMainFormHD = nullptr;
   bool FbIsInited = false;

@@ -1,6 +1,6 @@
 #include "framework/AppContext.h"
 
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 
 namespace velmont::framework {
 

@@ -1,45 +1,45 @@
 #include "framework/CallerParam.h"
 
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 
 namespace velmont::framework {
 namespace {
 
-std::int64_t AsInt64(const ojson& v) {
+std::int64_t AsInt64(const text::ojson& v) {
   if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_number_float()) return static_cast<std::int64_t>(v.get<double>());
-  return JsonInt(v);
+  return text::JsonInt(v);
 }
 
 }  // namespace
 
 TCallerParam::TCallerParam(const std::wstring& description) {
-  const auto root = ParseJsonText(description);
+  const auto root = text::ParseJsonText(description);
   if (!root || !root->is_object()) return;
-  auto member = [&](const char* name) -> const ojson* {
+  auto member = [&](const char* name) -> const text::ojson* {
     const auto it = root->find(name);
     return it == root->end() ? nullptr : &*it;
   };
-  if (const ojson* v = member("CallerNo")) callerId_ = JsonInt(*v);
-  if (const ojson* v = member("WebID")) webId_ = JsonInt(*v);
-  if (const ojson* v = member("FunName")) funName_ = JsonText(*v);
-  const ojson* types = member("paramTypes");
-  const ojson* values = member("paramValues");
+  if (const text::ojson* v = member("CallerNo")) callerId_ = text::JsonInt(*v);
+  if (const text::ojson* v = member("WebID")) webId_ = text::JsonInt(*v);
+  if (const text::ojson* v = member("FunName")) funName_ = text::JsonText(*v);
+  const text::ojson* types = member("paramTypes");
+  const text::ojson* values = member("paramValues");
   if (!types || !values || !types->is_array() || !values->is_array() ||
       types->size() != values->size()) {
     return;
   }
   for (std::size_t i = 0; i < types->size(); ++i) {
-    const int type = JsonInt((*types)[i]);
-    const ojson& v = (*values)[i];
+    const int type = text::JsonInt((*types)[i]);
+    const text::ojson& v = (*values)[i];
     types_.push_back(type);
     switch (type) {
       case 0: values_.emplace_back(AsInt64(v)); break;
-      case 1: values_.emplace_back(JsonBool(v)); break;
+      case 1: values_.emplace_back(text::JsonBool(v)); break;
       case 3: values_.emplace_back(v.is_number() ? v.get<double>() : 0.0); break;
-      case 4: values_.emplace_back(JsonText(v)); break;
+      case 4: values_.emplace_back(text::JsonText(v)); break;
       default: values_.emplace_back(); break;
     }
   }

@@ -4,7 +4,7 @@
 // counted copy and dropping the handed-out one.
 #include <wrl/client.h>
 
-#include "shell/ContextIntf.h"
+#include "corvane/ContextIntf.h"
 
 namespace velmont::framework {
 

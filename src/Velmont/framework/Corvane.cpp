@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "exports/CorvaneApi.h"
-#include "framework/Application.h"
-#include "framework/FrameworkLibrary.h"
 #include "Win/Ansi.h"
 #include "Win/HandleFields.h"
+#include "corvane/CorvaneApi.h"
+#include "framework/Application.h"
+#include "framework/FrameworkLibrary.h"
 
 namespace velmont::framework {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "corvane/ContextIntf.h"
+#include "corvane/HostHandler.h"
 #include "framework/AppContext.h"
 #include "framework/ContextRefs.h"
 #include "framework/JsCaller.h"
 #include "framework/ProcSlot.h"
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
 
 namespace velmont::framework {
 

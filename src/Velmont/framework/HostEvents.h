@@ -2,8 +2,8 @@
 // The program's event handlers as the framework receives them (a method pointer: code, then
 // the receiver). The framework calls them from its message dispatch: each call goes through the
 // boundary guard, so an error of the program is logged and never unwinds into the framework.
-#include "shell/HostHandler.h"
 #include "Win/BoundaryGuard.h"
+#include "corvane/HostHandler.h"
 
 namespace velmont::framework {
 

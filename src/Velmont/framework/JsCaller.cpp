@@ -1,6 +1,6 @@
 #include "framework/JsCaller.h"
 
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
 #include "framework/ContextRefs.h"
 #include "framework/Corvane.h"
 #include "framework/FrameworkMessages.h"

@@ -6,82 +6,84 @@ namespace velmont::framework {
 
 namespace {
 
-TaggedValue Tagged(TaggedKind kind) {
-  TaggedValue v;
+text::TaggedValue Tagged(text::TaggedKind kind) {
+  text::TaggedValue v;
   v.kind = kind;
   return v;
 }
 
 }  // namespace
 
-TaggedValue Arg(int value) {
-  TaggedValue v = Tagged(TaggedKind::Integer);
+text::TaggedValue Arg(int value) {
+  text::TaggedValue v = Tagged(text::TaggedKind::Integer);
   v.integer = value;
   return v;
 }
-TaggedValue Arg(std::int64_t value) {
-  TaggedValue v = Tagged(TaggedKind::Int64);
+text::TaggedValue Arg(std::int64_t value) {
+  text::TaggedValue v = Tagged(text::TaggedKind::Int64);
   v.integer = value;
   return v;
 }
-TaggedValue Arg(bool value) {
-  TaggedValue v = Tagged(TaggedKind::Boolean);
+text::TaggedValue Arg(bool value) {
+  text::TaggedValue v = Tagged(text::TaggedKind::Boolean);
   v.boolean = value;
   return v;
 }
-TaggedValue Arg(double value) {
-  TaggedValue v = Tagged(TaggedKind::Extended);
+text::TaggedValue Arg(double value) {
+  text::TaggedValue v = Tagged(text::TaggedKind::Extended);
   v.number = value;
   return v;
 }
-TaggedValue Arg(std::wstring value) {
-  TaggedValue v = Tagged(TaggedKind::UnicodeString);
+text::TaggedValue Arg(std::wstring value) {
+  text::TaggedValue v = Tagged(text::TaggedKind::UnicodeString);
   v.text = std::move(value);
   return v;
 }
-TaggedValue Arg(const wchar_t* value) { return Arg(std::wstring(value ? value : L"")); }
-TaggedValue NullArg() { return Tagged(TaggedKind::Pointer); }
+text::TaggedValue Arg(const wchar_t* value) { return Arg(std::wstring(value ? value : L"")); }
+text::TaggedValue NullArg() { return Tagged(text::TaggedKind::Pointer); }
 
 void PackParamsToJsCaller(IJsCallerInf& caller, const TypedArgs& args) {
-  for (const TaggedValue& v : args) {
+  for (const text::TaggedValue& v : args) {
     switch (v.kind) {
-      case TaggedKind::Integer:
-        caller.AddParamsInt(kParamInteger, static_cast<int>(v.integer));
+      case text::TaggedKind::Integer:
+        caller.AddParamsInt(text::kParamInteger, static_cast<int>(v.integer));
         break;
-      case TaggedKind::Int64:
-        caller.AddParamsFloat(kParamInteger, static_cast<double>(v.integer));
+      case text::TaggedKind::Int64:
+        caller.AddParamsFloat(text::kParamInteger, static_cast<double>(v.integer));
         break;
-      case TaggedKind::Boolean: caller.AddParamsBool(kParamBoolean, v.boolean ? 1 : 0); break;
-      case TaggedKind::Extended: caller.AddParamsFloat(kParamFloat, v.number); break;
-      case TaggedKind::Currency:
-        caller.AddParamsFloat(kParamFloat, static_cast<double>(v.integer) / 10000.0);
+      case text::TaggedKind::Boolean:
+        caller.AddParamsBool(text::kParamBoolean, v.boolean ? 1 : 0);
         break;
-      case TaggedKind::Char:
-      case TaggedKind::WideChar:
-      case TaggedKind::ShortString:
-      case TaggedKind::PChar:
-      case TaggedKind::AnsiString:
-      case TaggedKind::WideString:
-      case TaggedKind::PWideChar:
-      case TaggedKind::UnicodeString:
-        caller.AddParamsText(kParamString, win::WideToAnsi(v.text).c_str());
+      case text::TaggedKind::Extended: caller.AddParamsFloat(text::kParamFloat, v.number); break;
+      case text::TaggedKind::Currency:
+        caller.AddParamsFloat(text::kParamFloat, static_cast<double>(v.integer) / 10000.0);
         break;
-      case TaggedKind::Pointer:
-        if (v.integer != 0) throw EPackParams(static_cast<int>(v.kind));
-        caller.AddParamsText(kParamString, "null");
+      case text::TaggedKind::Char:
+      case text::TaggedKind::WideChar:
+      case text::TaggedKind::ShortString:
+      case text::TaggedKind::PChar:
+      case text::TaggedKind::AnsiString:
+      case text::TaggedKind::WideString:
+      case text::TaggedKind::PWideChar:
+      case text::TaggedKind::UnicodeString:
+        caller.AddParamsText(text::kParamString, win::WideToAnsi(v.text).c_str());
         break;
-      default: throw EPackParams(static_cast<int>(v.kind));
+      case text::TaggedKind::Pointer:
+        if (v.integer != 0) throw text::EPackParams(static_cast<int>(v.kind));
+        caller.AddParamsText(text::kParamString, "null");
+        break;
+      default: throw text::EPackParams(static_cast<int>(v.kind));
     }
   }
 }
 
 std::string PackFunParams(const TypedArgs& args) {
-  for (const TaggedValue& v : args) {
-    if (v.kind == TaggedKind::Pointer && v.integer != 0) {
-      throw EPackParams(static_cast<int>(v.kind));
+  for (const text::TaggedValue& v : args) {
+    if (v.kind == text::TaggedKind::Pointer && v.integer != 0) {
+      throw text::EPackParams(static_cast<int>(v.kind));
     }
   }
-  return win::WideToAnsi(PackJsonParams(args));
+  return win::WideToAnsi(text::PackJsonParams(args));
 }
 
 }  // namespace velmont::framework

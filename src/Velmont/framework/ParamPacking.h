@@ -1,26 +1,26 @@
 #pragma once
-// Typed argument lists of the main program (the framework's tagged values, rules/TypedParams.h)
+// Typed argument lists of the main program (the shared tagged values, Text/TypedParams.h)
 // and how they travel: appended to a call object for page functions, or written as the JSON
 // typed list {"paramTypes":[...],"paramValues":[...]} for results sent back to pages.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "rules/TypedParams.h"
-#include "shell/ContextIntf.h"
+#include "Text/TypedParams.h"
+#include "corvane/ContextIntf.h"
 
 namespace velmont::framework {
 
-using TypedArgs = std::vector<TaggedValue>;
+using TypedArgs = std::vector<text::TaggedValue>;
 
 // Builders of single arguments.
-TaggedValue Arg(int value);
-TaggedValue Arg(std::int64_t value);
-TaggedValue Arg(bool value);
-TaggedValue Arg(double value);
-TaggedValue Arg(std::wstring value);
-TaggedValue Arg(const wchar_t* value);
-TaggedValue NullArg();
+text::TaggedValue Arg(int value);
+text::TaggedValue Arg(std::int64_t value);
+text::TaggedValue Arg(bool value);
+text::TaggedValue Arg(double value);
+text::TaggedValue Arg(std::wstring value);
+text::TaggedValue Arg(const wchar_t* value);
+text::TaggedValue NullArg();
 
 // Appends each argument through the call object's four adders: 32-bit integers (0), 64-bit
 // integers as floating point (0), Booleans (1), extended and currency values (3, currency /

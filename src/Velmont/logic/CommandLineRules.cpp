@@ -1,6 +1,6 @@
 #include "logic/CommandLineRules.h"
 
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
 
 namespace velmont::logic {
 namespace {
@@ -14,7 +14,7 @@ bool Has(const std::wstring& lowered, const wchar_t* what) {
 StartFlags ReadStartFlags(const std::vector<std::wstring>& args) {
   StartFlags flags;
   for (const std::wstring& arg : args) {
-    const std::wstring tested = valtext::LowerText(L";" + arg + L";");
+    const std::wstring tested = text::LowerText(L";" + arg + L";");
     if (Has(tested, L"runmode=qov")) {
       flags.runInQov = true;
     } else if (Has(tested, L"needopenhelp")) {
@@ -31,7 +31,7 @@ bool IsBrowserSubProcess(const std::vector<std::wstring>& args) {
 bool JoinedArgsAskQov(const std::vector<std::wstring>& args) {
   std::wstring joined;
   for (const std::wstring& arg : args) joined += arg + L";";
-  return Has(valtext::LowerText(joined), L"runmode=qov");
+  return Has(text::LowerText(joined), L"runmode=qov");
 }
 
 std::wstring HandOffParameters(const std::vector<std::wstring>& args,

@@ -1,11 +1,11 @@
 #include "logic/LoginHandOverRules.h"
 
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
 
 namespace velmont::logic {
 namespace {
 
-bool NonEmptyText(const ojson& object, const char* name) {
+bool NonEmptyText(const text::ojson& object, const char* name) {
   const auto it = object.find(name);
   return it != object.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
 }
@@ -13,7 +13,7 @@ bool NonEmptyText(const ojson& object, const char* name) {
 }  // namespace
 
 LoginHandOverCheck CheckLoginHandOver(std::wstring_view jsonText) {
-  const auto root = ParseJsonText(jsonText);
+  const auto root = text::ParseJsonText(jsonText);
   if (!root || !root->is_object()) return kLoginNotJsonObject;
   if (!NonEmptyText(*root, "token")) return kLoginNoToken;
   const auto info = root->find("loginInfo");

@@ -1,16 +1,16 @@
 #include "logic/ResultJsonRules.h"
 
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
 
 namespace velmont::logic {
 
 std::wstring JsonFromNameValues(const std::vector<std::wstring>& names,
-                                const std::vector<JsParam>& values) {
+                                const std::vector<text::JsParam>& values) {
   if (names.size() != values.size()) return {};
-  ojson o = ojson::object();
+  text::ojson o = text::ojson::object();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    ojson& member = o[text::WideToUtf8(names[i])];
+    text::ojson& member = o[text::WideToUtf8(names[i])];
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;

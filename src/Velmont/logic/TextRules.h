@@ -1,6 +1,6 @@
 #pragma once
 // Small text helpers of the main program's rules (numbers and case folding come from the
-// framework's value-text rules, rules/ValueText.h). Pure code.
+// shared value-text rules, Text/ValueText.h). Pure code.
 #include <string>
 #include <string_view>
 

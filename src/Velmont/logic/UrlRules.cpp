@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
 
 namespace velmont::logic {
@@ -25,7 +25,7 @@ std::string UrlEscape(std::wstring_view text, bool spaceAsPlus) {
 }
 
 std::wstring BuildTaxCalendarJson(std::wstring_view businessType, std::wstring_view areaCode) {
-  ojson o;
+  text::ojson o;
   for (const char* empty : {"nsrsbh", "name", "position", "phone", "email", "yhtz", "business"}) {
     o[empty] = "";
   }

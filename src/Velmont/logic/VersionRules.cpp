@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/ValueText.h"
+#include "Text/ValueText.h"
 
 namespace velmont::logic {
 namespace {
@@ -26,8 +26,8 @@ std::optional<VersionTriplet> ParseVersionTriplet(std::wstring_view text) {
   if (text.empty() || (text[0] != L'V' && text[0] != L'v')) return std::nullopt;
   const auto parts = DotParts(text.substr(1));
   if (parts.size() < 3) return std::nullopt;
-  return VersionTriplet{valtext::StrToIntDef(parts[0], 0), valtext::StrToIntDef(parts[1], 0),
-                        valtext::StrToIntDef(parts[2], 0)};
+  return VersionTriplet{text::StrToIntDef(parts[0], 0), text::StrToIntDef(parts[1], 0),
+                        text::StrToIntDef(parts[2], 0)};
 }
 
 bool VersionAtLeast(const VersionTriplet& version, const VersionTriplet& minimum) {
@@ -40,7 +40,7 @@ std::optional<VersionTriplet> ParseKwbVersion(std::wstring_view text) {
   if (parts.size() != 3) return std::nullopt;
   int values[3];
   for (int i = 0; i < 3; ++i) {
-    const auto v = valtext::ParseInt(parts[std::size_t(i)]);
+    const auto v = text::ParseInt(parts[std::size_t(i)]);
     if (!v || *v < 0 || *v > 999) return std::nullopt;
     values[i] = *v;
   }

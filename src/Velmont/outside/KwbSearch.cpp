@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "Binders/KwbAbi.h"
+#include "Text/PathText.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "crypto/Md5.h"
 #include "framework/Application.h"
 #include "logic/VersionRules.h"
 #include "outside/Drives.h"
 #include "outside/KwbBinder.h"
-#include "Text/PathText.h"
-#include "Win/Ansi.h"
-#include "Win/FileSystem.h"
-#include "Win/Handle.h"
 
 namespace velmont::outside {
 namespace {
@@ -209,7 +209,7 @@ std::wstring TKWBExtInterface::FindKwbApiLibrary() {
          {folder + kProduct + kDiskLibrary, folder + kDiskLibrary}) {
       if (win::FileExists(candidate)) return candidate;
     }
-    const std::wstring above = GetParentFolder(folder + L"x");
+    const std::wstring above = text::GetParentFolder(folder + L"x");
     if (above == folder) break;
     folder = above;
   }

@@ -4,15 +4,15 @@
 #include <shellapi.h>
 
 #include "Binders/KQAppRepoAPIHelper.h"
+#include "Text/KvList.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/FileText.h"
 #include "logic/CommandLineRules.h"
 #include "logic/EnviParamsRules.h"
 #include "logic/TaxpayerRules.h"
 #include "logic/VersionRules.h"
 #include "outside/KwbBinder.h"
-#include "Text/KvList.h"
-#include "Win/Ansi.h"
-#include "Win/FileSystem.h"
-#include "Win/FileText.h"
 
 namespace velmont::startup {
 namespace {
@@ -27,7 +27,7 @@ constexpr std::size_t kParamsChars = 500;
 // The file as single-byte text; "" when it cannot be read.
 std::string ReadWholeFile(const std::wstring& path) {
   std::string bytes;
-  ReadFileBytes(path, bytes);
+  win::ReadFileBytes(path, bytes);
   return bytes;
 }
 
@@ -40,15 +40,16 @@ bool AtLeast(const std::wstring& version, const logic::VersionTriplet& minimum) 
 
 bool CheckKwbVersion(outside::TKWBExtInterface& sibling) {
   const auto list = sibling.GetKWBVersion();
-  return list && AtLeast(win::AnsiToWide(GetKvValue(*list, "version", Cp936NameEqualsNoCase)),
-                         kMinimumSiblingVersion);
+  return list &&
+         AtLeast(win::AnsiToWide(text::GetKvValue(*list, "version", text::Cp936NameEqualsNoCase)),
+                 kMinimumSiblingVersion);
 }
 
 bool CheckKwbTaxpayer(outside::TKWBExtInterface& sibling) {
   try {
     const auto list = sibling.GetKWBGetTaxpayer();
     if (!list) return false;
-    const std::string file = GetKvValue(*list, "taxpayerfile", Cp936NameEqualsNoCase);
+    const std::string file = text::GetKvValue(*list, "taxpayerfile", text::Cp936NameEqualsNoCase);
     if (file.empty()) return false;
     return logic::TaxpayerFileNamesATaxpayer(win::AnsiToWide(ReadWholeFile(win::AnsiToWide(file))));
   } catch (const std::exception&) {
@@ -60,7 +61,7 @@ bool TryHandOff(const HandOffInputs& inputs) {
   if (!logic::JoinedArgsAskQov(inputs.args)) return false;
   const std::wstring enviFile = inputs.appPath + L"Config\\EnviParams.cfg";
   if (!win::FileExists(enviFile)) return false;
-  if (!logic::IsQovHandOffEnvironment(StreamToText(ReadWholeFile(enviFile)))) return false;
+  if (!logic::IsQovHandOffEnvironment(win::StreamToText(ReadWholeFile(enviFile)))) return false;
 
   binders::WideBuf version(kVersionChars), appPath(kPathChars), params(kParamsChars);
   params.Clear();
@@ -70,8 +71,8 @@ bool TryHandOff(const HandOffInputs& inputs) {
     return false;
   }
   const std::wstring funParams = params.Text();
-  const std::wstring mainFile = GetKvValueW(funParams, L"Main");
-  const std::wstring extra = GetKvValueW(funParams, L"Exccmd");
+  const std::wstring mainFile = text::GetKvValueW(funParams, L"Main");
+  const std::wstring extra = text::GetKvValueW(funParams, L"Exccmd");
   const std::wstring program = appPath.Text() + L"\\" + mainFile;
   if (!win::FileExists(program)) return false;
   if (!AtLeast(version.Text(), kMinimumRepositoryVersion)) return false;

@@ -1,11 +1,11 @@
 #include "startup/InstanceGuard.h"
 
+#include "Win/BoundaryGuard.h"
+#include "Win/ProcessInfo.h"
 #include "context/VeskContext.h"
 #include "framework/Application.h"
 #include "framework/Corvane.h"
 #include "splash/SplashForm.h"
-#include "Win/BoundaryGuard.h"
-#include "Win/ProcessInfo.h"
 
 namespace velmont::startup {
 namespace {
@@ -70,7 +70,7 @@ LRESULT TInstanceGuard::OnInstanceMessage(WPARAM wp, LPARAM lp) {
       }
       ::SetWindowLongPtrW(appWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
       mutex_.reset();
-      ::TerminateSelf();
+      win::TerminateSelf();
       return 0;
     case 2:
       framework::Corvane().WriteLogW(L"收到Restore" + std::to_wstring(static_cast<long long>(lp)) +

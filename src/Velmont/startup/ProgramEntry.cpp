@@ -5,6 +5,11 @@
 
 #include <memory>
 
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/FileText.h"
+#include "Win/ModulePath.h"
+#include "Win/ProcessInfo.h"
 #include "context/VeskContext.h"
 #include "framework/Application.h"
 #include "framework/Corvane.h"
@@ -19,11 +24,6 @@
 #include "startup/InstanceGuard.h"
 #include "startup/StartupSteps.h"
 #include "startup/StartupTimes.h"
-#include "Win/Ansi.h"
-#include "Win/FileSystem.h"
-#include "Win/FileText.h"
-#include "Win/ModulePath.h"
-#include "Win/ProcessInfo.h"
 
 namespace velmont::startup {
 namespace {
@@ -46,9 +46,9 @@ bool InitProgram(Program& p) {
   if (flags.runInQov) outside::KwbExtInterface().GetKWBInsertUpdateEvent();
 
   std::string envi;
-  ReadFileBytes(p.appPath + L"Config\\EnviParams.cfg", envi);
+  win::ReadFileBytes(p.appPath + L"Config\\EnviParams.cfg", envi);
   p.appId = logic::ChooseAppId(
-      logic::ReadEnviParamsValue(StreamToText(envi), L"EnviParams", L"AppID", L""),
+      logic::ReadEnviParamsValue(win::StreamToText(envi), L"EnviParams", L"AppID", L""),
       p.context->ManifestFileText());
   p.context->SetAppID(p.appId);
 
@@ -73,7 +73,7 @@ int RunClient(Program& p) {
 
   if (!InitProgram(p)) {
     TryHandOff({p.args, p.appPath});
-    ::TerminateSelf();
+    win::TerminateSelf();
     return 0;
   }
 
@@ -86,7 +86,7 @@ int RunClient(Program& p) {
   if (TryHandOff({p.args, p.appPath})) {
     p.guard->ReleaseMutex();
     framework::Application().ProcessMessagesFor(kHandOffLingerMs);
-    ::TerminateSelf();
+    win::TerminateSelf();
     return 0;
   }
 

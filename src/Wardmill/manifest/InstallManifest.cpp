@@ -24,12 +24,12 @@ std::shared_ptr<JsonDataBindingList> PackageBinding::ImportantFiles() {
 
 bool PackageBinding::IsUserCfg(const std::wstring& file, const std::wstring& baseFolder,
                                const PathJoiner& join) {
-  const nimbrel::IJsonObjectPtr object = AsObject();
+  const json::IJsonObjectPtr object = AsObject();
   if (!object) return true;
-  const nimbrel::IJsonValuePtr list = object->Values(L"usercfg");
+  const json::IJsonValuePtr list = object->Values(L"usercfg");
   if (!list) return true;
-  if (list->Kind() != nimbrel::jvArray) return false;
-  const nimbrel::IJsonArrayPtr array = list->AsArray();
+  if (list->Kind() != json::jvArray) return false;
+  const json::IJsonArrayPtr array = list->AsArray();
   for (int i = 0; i < array->Count(); ++i) {
     const std::optional<std::wstring> path = join(baseFolder, array->Items(i)->AsString());
     if (path && text::WideEqualsNoCase(*path, file)) return true;
@@ -37,8 +37,8 @@ bool PackageBinding::IsUserCfg(const std::wstring& file, const std::wstring& bas
   return false;
 }
 
-PackageList::PackageList(nimbrel::IJsonValuePtr node)
-    : JsonDataBindingList(std::move(node), [](nimbrel::IJsonValuePtr item) {
+PackageList::PackageList(json::IJsonValuePtr node)
+    : JsonDataBindingList(std::move(node), [](json::IJsonValuePtr item) {
         return std::make_shared<PackageBinding>(std::move(item));
       }) {}
 

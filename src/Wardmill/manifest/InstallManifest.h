@@ -63,7 +63,7 @@ class PackageBinding : public JsonDataBinding {
 
 class PackageList : public JsonDataBindingList {
  public:
-  explicit PackageList(nimbrel::IJsonValuePtr node);
+  explicit PackageList(json::IJsonValuePtr node);
   std::shared_ptr<PackageBinding> Package(int index) {
     return std::static_pointer_cast<PackageBinding>(Item(index));
   }

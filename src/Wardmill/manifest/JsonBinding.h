@@ -13,40 +13,40 @@ namespace wardmill {
 
 class JsonDataBinding {
  public:
-  explicit JsonDataBinding(nimbrel::IJsonValuePtr node = nullptr) : node_(std::move(node)) {}
+  explicit JsonDataBinding(json::IJsonValuePtr node = nullptr) : node_(std::move(node)) {}
   virtual ~JsonDataBinding() = default;
   JsonDataBinding(const JsonDataBinding&) = delete;
   JsonDataBinding& operator=(const JsonDataBinding&) = delete;
 
   // Releases the node and every cached child binding.
   virtual void Clear() { node_.reset(); }
-  void SetJson(nimbrel::IJsonValuePtr node);
+  void SetJson(json::IJsonValuePtr node);
   // Holds the node parsed from the text; a text that is not a JSON object gives an empty
   // object.
   void LoadFromString(std::wstring_view text);
   // The node's JSON text ("" when there is none).
   std::wstring AsString();
   // The held node; an empty object is made and held when there is none.
-  nimbrel::IJsonValuePtr Json();
+  json::IJsonValuePtr Json();
 
  protected:
   // The value of a key as text ("" when missing or when the node is not an object).
   std::wstring ReadText(const std::wstring& key);
   void WriteText(const std::wstring& key, std::wstring value);
   // The child under the key; a missing one is made (an array or an object) and stored.
-  nimbrel::IJsonValuePtr ChildNode(const std::wstring& key, bool array);
+  json::IJsonValuePtr ChildNode(const std::wstring& key, bool array);
   // The held node as an object, or nullptr.
-  nimbrel::IJsonObjectPtr AsObject();
+  json::IJsonObjectPtr AsObject();
 
  private:
-  nimbrel::IJsonValuePtr node_;
+  json::IJsonValuePtr node_;
 };
 
 // An array with item bindings made by a factory (plain bindings when none is given).
 class JsonDataBindingList : public JsonDataBinding {
  public:
-  using Factory = std::function<std::shared_ptr<JsonDataBinding>(nimbrel::IJsonValuePtr)>;
-  explicit JsonDataBindingList(nimbrel::IJsonValuePtr node, Factory factory = nullptr);
+  using Factory = std::function<std::shared_ptr<JsonDataBinding>(json::IJsonValuePtr)>;
+  explicit JsonDataBindingList(json::IJsonValuePtr node, Factory factory = nullptr);
 
   int Count();
   // The item at the index, or nullptr when there is none.
@@ -59,10 +59,10 @@ class JsonDataBindingList : public JsonDataBinding {
   // Appends an empty object and returns its binding.
   std::shared_ptr<JsonDataBinding> Add();
   void Delete(int index);
-  std::shared_ptr<JsonDataBinding> Wrap(nimbrel::IJsonValuePtr node);
+  std::shared_ptr<JsonDataBinding> Wrap(json::IJsonValuePtr node);
 
  private:
-  nimbrel::IJsonArrayPtr Array();
+  json::IJsonArrayPtr Array();
   Factory factory_;
 };
 

@@ -97,7 +97,7 @@ ManifestLoad LoadJsonDemonInstall(const std::wstring& path) {
   try {
     if (win::FileExists(path)) {
       load.manifest = std::make_shared<InstallManifest>();
-      load.manifest->LoadFromString(StreamToText(ReadFileText(path)));
+      load.manifest->LoadFromString(win::StreamToText(ReadFileText(path)));
       load.ok = true;
     } else {
       load.error = L"未找到相关InstallManifest.jsonn配置文件:" + path;

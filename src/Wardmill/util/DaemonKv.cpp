@@ -14,18 +14,18 @@ std::string U8(std::wstring_view w) { return text::WideToUtf8(w); }
 
 }  // namespace
 
-std::wstring KvEscape(std::wstring_view value) { return EncodeKvValueW(value); }
+std::wstring KvEscape(std::wstring_view value) { return text::EncodeKvValueW(value); }
 
 std::wstring KvUnescape(std::wstring_view value) {
-  return text::Utf8ToWide(DecodeKvValue(U8(value)));
+  return text::Utf8ToWide(text::DecodeKvValue(U8(value)));
 }
 
 std::wstring KvGet(std::wstring_view text, std::wstring_view name) {
-  return text::Utf8ToWide(GetKvValue(U8(text), U8(name), ExactEquals));
+  return text::Utf8ToWide(text::GetKvValue(U8(text), U8(name), ExactEquals));
 }
 
 std::wstring KvSet(std::wstring_view text, std::wstring_view name, std::wstring_view value) {
-  return text::Utf8ToWide(SetKvValue(U8(text), U8(name), U8(value), ExactEquals));
+  return text::Utf8ToWide(text::SetKvValue(U8(text), U8(name), U8(value), ExactEquals));
 }
 
 }  // namespace wardmill

@@ -88,7 +88,7 @@ void DeleteDirTree(const std::wstring& folder) {
 
 void ClearDir(const std::wstring& folder, bool recursive) {
   if (folder.empty()) return;
-  DeleteFolderContents(folder, recursive);
+  win::DeleteFolderContents(folder, recursive);
 }
 
 std::vector<std::wstring> CopyTree(const std::wstring& source, const std::wstring& target,

@@ -27,7 +27,7 @@ bool EnableDebugPrivilege() {
 }
 
 bool FindProcessByPath(const std::wstring& path, DWORD& processId) {
-  return FindProcessByExePath(path, processId);
+  return win::FindProcessByExePath(path, processId);
 }
 
 DWORD EndProcessAndWait(DWORD processId, DWORD milliseconds) {

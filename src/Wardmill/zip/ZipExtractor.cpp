@@ -1,6 +1,6 @@
 #include "zip/ZipExtractor.h"
 
-#include "ZipFiles.h"
+#include "zip/ZipFiles.h"
 
 namespace wardmill {
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "CefLibrary.h"
 #include "LibraryMain.h"
-#include "TestScheme.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "engine/CefLibrary.h"
 #include "engine/CefStartup.h"
 #include "forms/Application.h"
+#include "platform/engine/TestScheme.h"
 #include "shell/Quillon.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/MainForm.h"
@@ -37,7 +37,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 void EndChild() {
-  TCefEngine::Instance().Shutdown();
+  engine::TCefEngine::Instance().Shutdown();
   ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
 }
 
@@ -110,10 +110,10 @@ Host::Host() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   testing_support::WriteFileBytes(ExeDir() + Marker(info->test_suite_name(), info->name()), "ran");
   corvane::WireLibrary();
-  TQuillon& q = GetQuillon();
+  shell::TQuillon& q = shell::GetQuillon();
   q.ControlParams.gIsUseCef = true;
   q.ControlParams.Browser.SaveCookies = false;
-  started_ = TCefEngine::Instance().InitCefCore(q);
+  started_ = engine::TCefEngine::Instance().InitCefCore(q);
   EXPECT_TRUE(started_) << "the engine did not start";
 }
 
@@ -141,8 +141,10 @@ void Host::Serve(const std::map<std::string, std::string>& pages) {
       }));
 }
 
-TMainForm* Host::Open(const std::string& url, IControlParamsInf* options, bool useIE, HWND caller) {
-  TMainForm* form = CreateWebCorForm(caller, this, useIE, url, Handler(), options);
+windows::TMainForm* Host::Open(const std::string& url, IControlParamsInf* options, bool useIE,
+                               HWND caller) {
+  windows::TMainForm* form =
+      windows::CreateWebCorForm(caller, this, useIE, url, Handler(), options);
   if (form) form->Show();
   return form;
 }

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "CefStandinControl.h"
-#include "TestSupport.h"
-#include "shell/ContextIntf.h"
-#include "shell/HostHandler.h"
+#include "corvane/ContextIntf.h"
+#include "corvane/HostHandler.h"
+#include "engine/CefStandinControl.h"
+#include "support/TestSupport.h"
 
+namespace windows {
 class TMainForm;
+}  // namespace windows
 
 namespace bridge_test {
 
@@ -80,8 +82,8 @@ class Host {
   void Serve(const std::map<std::string, std::string>& pages);
   // Opens a framework window showing the URL: an application window, or one bound to a caller
   // window of this process.
-  TMainForm* Open(const std::string& url, IControlParamsInf* options = nullptr, bool useIE = false,
-                  HWND caller = nullptr);
+  windows::TMainForm* Open(const std::string& url, IControlParamsInf* options = nullptr,
+                           bool useIE = false, HWND caller = nullptr);
   // Handles messages until done() or the limit (a hang ends as a failure, not a wait).
   bool Pump(const std::function<bool()>& done, DWORD limitMs = 20000);
   // Waits for a title-change event with this text (the pages report through their titles).

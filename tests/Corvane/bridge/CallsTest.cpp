@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "BridgeFixture.h"
-#include "rules/TypedParams.h"
+#include "Text/TypedParams.h"
 
 using namespace bridge_test;
 
@@ -61,7 +61,7 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
       });
     }
   };
-  TMainForm* form = host.Open("page://site/calls.html");
+  windows::TMainForm* form = host.Open("page://site/calls.html");
   ASSERT_TRUE(form);
   EXPECT_TRUE(host.WaitTitle(Ansi("sync:echo:文本")));
   EXPECT_TRUE(host.WaitTitle("async:done:5"));
@@ -83,7 +83,7 @@ external.CallFun("app.later", "x", function (a, b) { document.title = "async:" +
   ASSERT_EQ(sync->args.size(), 6u);
   const std::vector<int> types = {0, 3, 1, 4, 4, 4};
   for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(sync->args[i].first, types[i]) << i;
-  auto desc = ParseCallerDescription(std::wstring(sync->json.begin(), sync->json.end()));
+  auto desc = text::ParseCallerDescription(std::wstring(sync->json.begin(), sync->json.end()));
   ASSERT_TRUE(desc);
   EXPECT_EQ(desc->funName, L"app.echo");
   EXPECT_EQ(desc->webId, std::int64_t(reinterpret_cast<std::intptr_t>(sync->webId)));

@@ -48,7 +48,7 @@ class FakeFrame : public bridge::IPageFrame {
   std::string SrcUrl() override { return "page://site/fake.html"; }
   HWND RootHandle() override { return hwnd_; }
   HWND CallerHd() override { return parent; }
-  TShareMem& CrossProcessBlock() override { return block_; }
+  shell::TShareMem& CrossProcessBlock() override { return block_; }
   void SetOpenState(std::uint8_t) override {}
   HWND WebId() override { return hwnd_; }
   bool IsNeedEvent() override { return true; }
@@ -89,7 +89,7 @@ class FakeFrame : public bridge::IPageFrame {
   }
 
   HWND hwnd_ = nullptr;
-  TShareMem block_;
+  shell::TShareMem block_;
 };
 
 }  // namespace bridge_test

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "BridgeFixture.h"
-#include "TestScheme.h"
 #include "Win/DayLog.h"
 #include "frame/MyBrowser.h"
+#include "platform/engine/TestScheme.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 
@@ -18,7 +18,7 @@ int CountInDayLog(const std::string& text) {
   ::GetLocalTime(&now);
   wchar_t date[16];
   swprintf(date, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-  const std::string log = testing_support::ReadFileBytes(DayLogFile(L"", date));
+  const std::string log = testing_support::ReadFileBytes(win::DayLogFile(L"", date));
   int n = 0;
   for (size_t p = 0; (p = log.find(text, p)) != std::string::npos; p += text.size()) ++n;
   return n;
@@ -37,7 +37,7 @@ TEST(FrameLoadChild, DISABLED_OfflinePageRetryAndHttpSwitch) {
   Host host;
   ASSERT_TRUE(host.started());
   // A page that cannot load shows the offline page beside the library.
-  TMainForm* form = host.Open("nowhere://fail/");
+  windows::TMainForm* form = host.Open("nowhere://fail/");
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("offline"));
   auto failed = host.FindEvent(11, "OnLoadFailed");
@@ -52,14 +52,14 @@ TEST(FrameLoadChild, DISABLED_OfflinePageRetryAndHttpSwitch) {
   EXPECT_EQ(CountInDayLog(Ansi("重试：nowhere://fail/")), 1);
 
   // An https start page that fails is loaded over http, once.
-  TQuillon& q = GetQuillon();
+  shell::TQuillon& q = shell::GetQuillon();
   q.ControlParams.surl = L"https://127.0.0.1:9/start.html";
   q.ControlParams.Browser.switchhttps = true;
   CefRegisterSchemeHandlerFactory(
       "http", "127.0.0.1", new engine_test::TestSchemeFactory([](auto&, auto&, auto&) {
         return engine_test::Answer{200, "text/html", "<title>over http</title>"};
       }));
-  TMainForm* start = host.Open("https://127.0.0.1:9/start.html");
+  windows::TMainForm* start = host.Open("https://127.0.0.1:9/start.html");
   ASSERT_TRUE(start);
   ASSERT_TRUE(host.WaitTitle("over http"));
   EXPECT_TRUE(q.FHttpsSwitched);

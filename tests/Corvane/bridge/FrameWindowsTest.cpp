@@ -38,12 +38,12 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
   host.Serve({{"opener.html", R"(<title>opener</title>)"},
               {"modal.html", R"(<title>modal</title>)"},
               {"r.html", R"(<script>document.title = "r " + location.href;</script>)"}});
-  TMainForm* opener = host.Open("page://site/opener.html");
+  windows::TMainForm* opener = host.Open("page://site/opener.html");
   ASSERT_TRUE(opener);
   ASSERT_TRUE(host.WaitTitle("opener"));
 
   // The debug switch is on: the window shows its debug buttons; "调试" opens the tools.
-  auto* sub = dynamic_cast<TfrmSubBrowser*>(opener);
+  auto* sub = dynamic_cast<windows::TfrmSubBrowser*>(opener);
   ASSERT_TRUE(sub);
   ASSERT_TRUE(host.Pump([&] { return sub->DebugButton(0) != nullptr; }));
   EXPECT_EQ(sub->DebugButton(0)->Text(), L"调试");
@@ -54,17 +54,18 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
 
   // A modal window of the page: the opener waits disabled; the result reaches its callback
   // and the opener is enabled again.
-  IBrowserFrame* frame = opener->getCurrentCef(false);
+  windows::IBrowserFrame* frame = opener->getCurrentCef(false);
   frame->ExecuteScript(
       "Form.Show('page://site/modal.html', false, 300, 200, 'M', '', '', '', "
       "function (r, s) { document.title = 'modal said ' + r + ' ' + s; });");
   ASSERT_TRUE(host.WaitTitle("modal"));
   EXPECT_FALSE(::IsWindowEnabled(opener->Handle()));
   EXPECT_FALSE(::IsWindowEnabled(frame->Handle()));
-  TMainForm* modal = nullptr;
+  windows::TMainForm* modal = nullptr;
   for (HostEvent& e : host.EventsOfType(1))
     if (e.params["Text"] == "modal")
-      modal = reinterpret_cast<TMainForm*>(::SendMessageW(e.sender, wm::WM_WEB_GET_FORM, 0, 0));
+      modal = reinterpret_cast<windows::TMainForm*>(
+          ::SendMessageW(e.sender, windows::wm::WM_WEB_GET_FORM, 0, 0));
   ASSERT_TRUE(modal);
   modal->getCurrentCef(false)->ExecuteScript("Form.ModalResult(7, 'ok');");
   EXPECT_TRUE(host.WaitTitle("modal said 7 ok"));
@@ -88,12 +89,12 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
   }));
 
   // Message 2358 brings a window that no caller owns above the others.
-  TMainForm* other = host.Open("page://site/modal.html");
+  windows::TMainForm* other = host.Open("page://site/modal.html");
   ASSERT_TRUE(other);
   ASSERT_TRUE(host.Pump([&] { return ::IsWindowVisible(other->Handle()) != FALSE; }));
   ::SetWindowPos(other->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(Above(other->Handle(), opener->Handle()));
-  ::PostMessageW(opener->Handle(), wm::WM_FRAME_BRING_FRONT, 0, 0);
+  ::PostMessageW(opener->Handle(), windows::wm::WM_FRAME_BRING_FRONT, 0, 0);
   EXPECT_TRUE(host.Pump([&] { return Above(opener->Handle(), other->Handle()); }));
 
   EndChild();

@@ -17,21 +17,22 @@ namespace {
 
 class PageObjects : public ::testing::TestWithParam<RenderMode> {};
 
-TMainForm* FormOf(HWND hwnd) {
-  return reinterpret_cast<TMainForm*>(::SendMessageW(hwnd, wm::WM_WEB_GET_FORM, 0, 0));
+windows::TMainForm* FormOf(HWND hwnd) {
+  return reinterpret_cast<windows::TMainForm*>(
+      ::SendMessageW(hwnd, windows::wm::WM_WEB_GET_FORM, 0, 0));
 }
 
 BOOL CALLBACK CollectBrowserWindow(HWND h, LPARAM p) {
   wchar_t cls[32] = {};
   ::GetClassNameW(h, cls, 32);
   if (std::wstring(cls) == L"TfrmSubBrowser")
-    reinterpret_cast<std::vector<TMainForm*>*>(p)->push_back(FormOf(h));
+    reinterpret_cast<std::vector<windows::TMainForm*>*>(p)->push_back(FormOf(h));
   return TRUE;
 }
 
 // The framework windows of this thread, in no particular order.
-std::vector<TMainForm*> BrowserWindows() {
-  std::vector<TMainForm*> out;
+std::vector<windows::TMainForm*> BrowserWindows() {
+  std::vector<windows::TMainForm*> out;
   ::EnumThreadWindows(::GetCurrentThreadId(), &CollectBrowserWindow,
                       reinterpret_cast<LPARAM>(&out));
   return out;
@@ -75,28 +76,29 @@ Quillon.PopBubble("page://site/c.html", false, 220, 120, "Bubble", 0, "");
 document.title = "b " + Form.Get("Data") + " " + Quillon.CallRegFun("fromB", 7, "s");
 </script>)"},
               {"c.html", R"(<title>bubble page</title>)"}});
-  TMainForm* a = host.Open("page://site/a.html");
+  windows::TMainForm* a = host.Open("page://site/a.html");
   ASSERT_TRUE(a);
   EXPECT_TRUE(host.WaitTitle(Ansi("a ready truefalse|v1,def,gone,False|1,值,1,dflt|wsNormal")));
   EXPECT_TRUE(host.WaitTitle("b data-of-b true"));
   EXPECT_TRUE(host.WaitTitle("a2 got 7,s"));
   // A pop bubble raises no web events of its own: its window shows that it opened.
   EXPECT_TRUE(host.Pump([] {
-    for (TMainForm* w : BrowserWindows())
-      if (w->RunMode() == RMAsPopBubble && w->CurShowedUrl() == "page://site/c.html") return true;
+    for (windows::TMainForm* w : BrowserWindows())
+      if (w->RunMode() == windows::RMAsPopBubble && w->CurShowedUrl() == "page://site/c.html")
+        return true;
     return false;
   }));
-  TBaseConfigSection* cfg = GetConfigsManage().GetConfig(L"BridgeCfg");
+  rules::TBaseConfigSection* cfg = shell::GetConfigsManage().GetConfig(L"BridgeCfg");
   ASSERT_TRUE(cfg);
   EXPECT_EQ(cfg->GetParamsValue(L"Sec", L"Key", L""), L"值");
   int shown = 0, bubbles = 0;
-  for (TMainForm* w : BrowserWindows()) {
+  for (windows::TMainForm* w : BrowserWindows()) {
     if (w == a) continue;
     if (w->Title() == L"Bee") {
       ++shown;
       EXPECT_EQ(w->FormData(), "data-of-b");
     }
-    if (w->RunMode() == RMAsPopBubble) ++bubbles;
+    if (w->RunMode() == windows::RMAsPopBubble) ++bubbles;
   }
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(bubbles, 1);
@@ -117,8 +119,8 @@ Quillon.RegisterFun("bye", function () { document.title = "bye called"; });
 document.title = "gone ready";
 </script>)"},
               {"after.html", R"(<title>after</title>)"}});
-  TMainForm* keep = host.Open("page://site/keep.html");
-  TMainForm* gone = host.Open("page://site/gone.html");
+  windows::TMainForm* keep = host.Open("page://site/keep.html");
+  windows::TMainForm* gone = host.Open("page://site/gone.html");
   ASSERT_TRUE(keep && gone);
   ASSERT_TRUE(host.WaitTitle("keep ready"));
   ASSERT_TRUE(host.WaitTitle("gone ready"));
@@ -128,7 +130,7 @@ document.title = "gone ready";
 
   int sent = -1, unknown = -1;
   std::thread worker([&] {
-    auto args = corvane::TJsCallerInf::Create();
+    auto args = shell::TJsCallerInf::Create();
     args->AddParamsInt(0, 5);
     args->AddParamsBool(1, 1);
     args->AddParamsFloat(3, 2.5);

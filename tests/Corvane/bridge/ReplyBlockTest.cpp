@@ -26,7 +26,7 @@ struct RenderSideBlock {
   }
   std::string Text() const { return reinterpret_cast<const char*>(mem.pData() + kReplyTextOffset); }
   std::string name;
-  TShareMem mem;
+  shell::TShareMem mem;
 };
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(SaveTextChild, DISABLED_PopupTextFile) {
     return true;
   });
   host.Serve({{"p.html", "<title>p</title>"}});
-  TMainForm* form = host.Open("page://site/p.html");
+  windows::TMainForm* form = host.Open("page://site/p.html");
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("p"));
   form->getCurrentCef(false)->ExecuteScript(

@@ -79,7 +79,7 @@ document.title = "late " + slow + " " + fast;
     if (e.name == "app.slow") ::Sleep(1500);
     SetRet(ctx, e.name);
   };
-  TMainForm* form = host.Open("page://site/p.html");
+  windows::TMainForm* form = host.Open("page://site/p.html");
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("ready"));
   auto* frame = dynamic_cast<frame::TMyBrowser*>(form->getCurrentCef(false));
@@ -89,7 +89,7 @@ document.title = "late " + slow + " " + fast;
 
   // Another holder of the render process's reply-block lock: the call gives up, sends nothing.
   {
-    TShareMem other(bridge::ReplyBlockName(::GetCurrentProcessId()), false);
+    shell::TShareMem other(bridge::ReplyBlockName(::GetCurrentProcessId()), false);
     std::promise<void> locked, release;
     std::thread holder([&] {
       other.LockMap(INFINITE);

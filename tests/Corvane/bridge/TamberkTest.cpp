@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "BridgeFixture.h"
-#include "IeBrowser.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "frame/MyBrowser.h"
+#include "ie/IeBrowser.h"
 #include "windows/MainForm.h"
 
 using namespace bridge_test;
@@ -57,7 +57,7 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   Host host;
   ASSERT_TRUE(host.started());
   host.Serve({{"t.html", "<title>t</title>"}});
-  TMainForm* form = host.Open("page://site/t.html");
+  windows::TMainForm* form = host.Open("page://site/t.html");
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("t"));
   auto* frame = dynamic_cast<frame::TMyBrowser*>(form->getCurrentCef(false));
@@ -105,16 +105,17 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   EXPECT_TRUE(host.WaitTitle("lib:p"));
 
   // The Internet Explorer core: the same commands, navigated by the control.
-  TMainForm* ie = host.Open(win::WideToAnsi(L"file:///" + ExeDir() + L"ie.html"), nullptr, true);
+  windows::TMainForm* ie =
+      host.Open(win::WideToAnsi(L"file:///" + ExeDir() + L"ie.html"), nullptr, true);
   ASSERT_TRUE(ie);
   ASSERT_TRUE(host.WaitTitle("ie page"));
-  IBrowserFrame* ieFrame = ie->getCurrentCef(false);
+  windows::IBrowserFrame* ieFrame = ie->getCurrentCef(false);
   ASSERT_TRUE(ieFrame && ieFrame->IeBrowser());
   ieFrame->LoadUrl("tamberk://Maximum");
   EXPECT_TRUE(
       host.Pump([&] { return ie->WindowState() == forms::TWindowState::wsMaximized; }, 10000));
   ieFrame->LoadUrl("tamberk://DLL/PageLib.dll/Run/ie");
-  IIeStandinControl* control = IeStandinControlOf(ieFrame->IeBrowser());
+  ie::IIeStandinControl* control = ie::IeStandinControlOf(ieFrame->IeBrowser());
   ASSERT_TRUE(control);
   EXPECT_TRUE(host.Pump([&] {
     for (const std::wstring& s : control->ExecutedScripts())

@@ -4,14 +4,14 @@
 
 #include "BridgeFixture.h"
 #include "FakeFrame.h"
+#include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "bridge/WebEvents.h"
-#include "Win/Ansi.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
-#include "windows/MainForm.h"
-#include "windows/CreateWebCorForm.h"
 #include "shell/ShareMem.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/MainForm.h"
 
 #include <cstring>
 #include <thread>
@@ -27,7 +27,7 @@ TEST(WebEvents, ChromiumFrameEvents) {
 TEST(WebEventsChild, DISABLED_ChromiumFrameEvents) {
   Host host;
   ASSERT_TRUE(host.started());
-  GetQuillon().ControlParams.lstPopupMenus = {L"刷新=1001", L"分隔线", L"我的=2002"};
+  shell::GetQuillon().ControlParams.lstPopupMenus = {L"刷新=1001", L"分隔线", L"我的=2002"};
   host.Serve({{"one.html", "<title>one</title>"},
               {"pop.html", "<title>pop</title>"},
               {"closer.html", "<title>closer</title>"}});
@@ -37,7 +37,7 @@ TEST(WebEventsChild, DISABLED_ChromiumFrameEvents) {
       SetParam(ctx, "Cancel", "True");
     if (e.type == 11) SetParam(ctx, "OfflineUrl", offline);
   };
-  TMainForm* form = host.Open("page://site/one.html");
+  windows::TMainForm* form = host.Open("page://site/one.html");
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("one"));
   auto* frame = dynamic_cast<frame::TMyBrowser*>(form->getCurrentCef(false));
@@ -115,7 +115,7 @@ TEST(WebEventsChild, DISABLED_ChromiumFrameEvents) {
   EXPECT_EQ(failed->params["HideWebBoarder"], "1");
 
   // A window bound to a caller: the page's Close raises the window-close event.
-  TMainForm* bound = host.Open("page://site/closer.html", nullptr, false, form->Handle());
+  windows::TMainForm* bound = host.Open("page://site/closer.html", nullptr, false, form->Handle());
   ASSERT_TRUE(bound);
   ASSERT_TRUE(host.WaitTitle("closer"));
   bound->getCurrentCef(false)->ExecuteScript("Form.Close();");
@@ -144,7 +144,7 @@ struct ParentWindow {
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<ParentWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
     if (msg != 2034 || !self) return ::DefWindowProcW(h, msg, wp, lp);
-    TShareMem block(self->key, false);
+    shell::TShareMem block(self->key, false);
     if (!block.OpenMap()) return 0;
     const unsigned char* data = block.pData();
     std::int32_t type = 0;
@@ -176,8 +176,8 @@ TEST(WebEventsChild, DISABLED_CrossProcessEvents) {
   host.Serve({{"child.html", "<title>child page</title>"}});
   ParentWindow parent;
   parent.answers = {"OpenState=1;", "<fail>", "NONEWebBrowserEvent"};
-  TMainForm* form =
-      CreateWebCorForm(parent.hwnd, nullptr, false, "page://site/child.html", {}, nullptr);
+  windows::TMainForm* form =
+      windows::CreateWebCorForm(parent.hwnd, nullptr, false, "page://site/child.html", {}, nullptr);
   ASSERT_TRUE(form);
   form->Show();
   ASSERT_TRUE(host.Pump([&] { return parent.events.size() >= 3; }));
@@ -190,7 +190,7 @@ TEST(WebEventsChild, DISABLED_CrossProcessEvents) {
   // The second one failed; the block's lock is free again for everyone.
   bool lockedByOther = false;
   std::thread other([&] {
-    TShareMem block("kqWebBrowserShareMemKey", false);
+    shell::TShareMem block("kqWebBrowserShareMemKey", false);
     lockedByOther = block.LockMap(0);
     if (lockedByOther) block.unLockMap();
   });
@@ -210,7 +210,7 @@ namespace {
 bool LockFreeForOthers(const std::string& key) {
   bool locked = false;
   std::thread other([&] {
-    TShareMem block(key, false);
+    shell::TShareMem block(key, false);
     locked = block.LockMap(0);
     if (locked) block.unLockMap();
   });
@@ -230,7 +230,7 @@ TEST(WebEvents, ABlockThatCannotBeOpenedLeavesTheLockFree) {
   bridge_test::FakeFrame frame(key);
   frame.parent = parent.hwnd;
   bridge::TEventSender sender;
-  auto context = corvane::TAppcontext::Create();
+  auto context = shell::TAppcontext::Create();
   const std::string url = frame.SrcUrl();
 
   win::UniqueHandle squatter(::CreateEventA(nullptr, TRUE, FALSE, key.c_str()));

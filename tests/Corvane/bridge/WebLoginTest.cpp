@@ -51,7 +51,7 @@ TEST(WebLoginChild, DISABLED_BoundFromTheLibraryFolder) {
   EXPECT_TRUE(engine::WebLoginModule());
   // The engine start-up hands it the offline login page (the wiring installs that hook).
   corvane::WireLibrary();
-  EXPECT_TRUE(TCefEngine::Instance().InitCefCore(GetQuillon()));
+  EXPECT_TRUE(engine::TCefEngine::Instance().InitCefCore(shell::GetQuillon()));
   engine::UnloadKQWebLogin();
   EXPECT_FALSE(engine::WebLoginLoaded());
   EndChild();

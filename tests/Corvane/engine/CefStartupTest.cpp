@@ -5,19 +5,19 @@
 #include <stdexcept>
 #include <vector>
 
-#include "CefLibrary.h"
-#include "CefStandinControl.h"
-#include "engine/CefStartup.h"
-#include "rules/CefStartupText.h"
-#include "engine/IeFeatureControl.h"
-#include "engine/MessageLoopTimer.h"
-#include "PageDriver.h"
-#include "shell/Quillon.h"
-#include "TestScheme.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
+#include "engine/CefLibrary.h"
+#include "engine/CefStandinControl.h"
+#include "engine/CefStartup.h"
+#include "engine/IeFeatureControl.h"
+#include "engine/MessageLoopTimer.h"
+#include "platform/engine/PageDriver.h"
+#include "platform/engine/TestScheme.h"
+#include "rules/CefStartupText.h"
+#include "shell/Quillon.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 using engine_test::Texts;
@@ -42,12 +42,12 @@ TEST(CefStartup, InitCefCoreStartsTheEngineFoundBesideTheProgram) {
 }
 
 TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
-  TQuillon q;
+  shell::TQuillon q;
   q.ControlParams.Browser.proxy_server = L"127.0.0.1:3128";
   q.ControlParams.Browser.cache_path = L"C:\\cachex";
   q.ControlParams.Browser.remote_debugging_port = 0;
   q.ControlParams.Browser.SaveCookies = true;
-  ASSERT_TRUE(TCefEngine::Instance().InitCefCore(q));
+  ASSERT_TRUE(engine::TCefEngine::Instance().InitCefCore(q));
   auto control = reinterpret_cast<cef_standin_control_t>(
       reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
   ASSERT_TRUE(control);
@@ -69,7 +69,7 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
   EXPECT_EQ(control->GetCookieStoragePath().ToString(), folder + "cookies");
   EXPECT_TRUE(control->GetCookiePersistSessionCookies());
   EXPECT_TRUE(win::FolderExists(ExeDir() + L"plugins"));
-  TCefEngine::Instance().FlushCookies();
+  engine::TCefEngine::Instance().FlushCookies();
   EXPECT_EQ(control->GetCookieFlushCount(), 1);
 
   // The 10 ms timer alone drives the engine while a client handler lives.
@@ -78,8 +78,8 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
         return engine_test::Answer{200, "text/html", "<title>timer</title>"};
       }));
   CefRefPtr<engine_test::TestClient> client = new engine_test::TestClient;
-  cef_timer::ClientHandlerCreated();
-  EXPECT_TRUE(cef_timer::TimerRunning());
+  engine::cef_timer::ClientHandlerCreated();
+  EXPECT_TRUE(engine::cef_timer::TimerRunning());
   CefWindowInfo info;
   info.SetAsPopup(nullptr, "timer");
   info.style &= ~WS_VISIBLE;
@@ -91,8 +91,8 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
          GetMessageW(&msg, nullptr, 0, 0) > 0)
     DispatchMessageW(&msg);
   EXPECT_TRUE(client->Has("title timer"));
-  cef_timer::ClientHandlerDestroyed();
-  EXPECT_FALSE(cef_timer::TimerRunning());
+  engine::cef_timer::ClientHandlerDestroyed();
+  EXPECT_FALSE(engine::cef_timer::TimerRunning());
   client->browser = nullptr;
   CefShutdown();
 }
@@ -126,8 +126,8 @@ TEST(CefStartup, InASubProcessTheEngineDoesItsWorkAndAnswersFalse) {
 }
 
 TEST(CefStartup, DISABLED_AnswersFalseAsSubProcess) {
-  TQuillon q;
-  EXPECT_FALSE(TCefEngine::Instance().InitCefCore(q));
+  shell::TQuillon q;
+  EXPECT_FALSE(engine::TCefEngine::Instance().InitCefCore(q));
   EXPECT_TRUE(cef_library::IsLoaded());  // found and loaded; its sub-process work has ended
 }
 
@@ -146,8 +146,8 @@ TEST(CefStartup, InitCefCoreAnswersFalseWithoutAUsableLibrary) {
 }
 
 TEST(CefStartup, DISABLED_AnswersFalse) {
-  TQuillon q;
-  EXPECT_FALSE(TCefEngine::Instance().InitCefCore(q));
+  shell::TQuillon q;
+  EXPECT_FALSE(engine::TCefEngine::Instance().InitCefCore(q));
   EXPECT_FALSE(cef_library::IsLoaded());
 }
 
@@ -184,12 +184,12 @@ TEST(CefStartup, IeFeatureValuesAreWrittenOnceAndKeepExistingOnes) {
   DWORD size = sizeof version;
   RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Internet Explorer", L"Version",
                RRF_RT_REG_SZ, nullptr, version, &size);
-  EXPECT_TRUE(WriteIeFeatureValues(HKEY_LOCAL_MACHINE, name));
-  EXPECT_EQ(read(base + L"FEATURE_BROWSER_EMULATION"), IeEmulationValue(version));
-  EXPECT_EQ(read(wow + L"FEATURE_BROWSER_EMULATION"), IeEmulationValue(version));
+  EXPECT_TRUE(engine::WriteIeFeatureValues(HKEY_LOCAL_MACHINE, name));
+  EXPECT_EQ(read(base + L"FEATURE_BROWSER_EMULATION"), rules::IeEmulationValue(version));
+  EXPECT_EQ(read(wow + L"FEATURE_BROWSER_EMULATION"), rules::IeEmulationValue(version));
   EXPECT_EQ(read(base + L"FEATURE_ZONE_ELEVATION"), 0u);
   EXPECT_EQ(read(base + L"FEATURE_DISABLE_NAVIGATION_SOUNDS"), 1u);
-  EXPECT_FALSE(WriteIeFeatureValues(HKEY_LOCAL_MACHINE, name));  // nothing left to change
+  EXPECT_FALSE(engine::WriteIeFeatureValues(HKEY_LOCAL_MACHINE, name));  // nothing left to change
   for (const std::wstring& key :
        {base + L"FEATURE_BROWSER_EMULATION", wow + L"FEATURE_BROWSER_EMULATION",
         base + L"FEATURE_ZONE_ELEVATION", base + L"FEATURE_DISABLE_NAVIGATION_SOUNDS"})
@@ -204,7 +204,7 @@ std::vector<std::string> g_logged;
 void CollectLine(const std::string& line) { g_logged.push_back(line); }
 void NestedWork() {
   ++g_ticks;
-  cef_timer::TimerProc(nullptr, 0, 0, 0);  // a nested tick (modal loop inside the work)
+  engine::cef_timer::TimerProc(nullptr, 0, 0, 0);  // a nested tick (modal loop inside the work)
   if (g_throw) throw std::runtime_error("boom");
   if (g_throwOther) throw 42;
 }
@@ -212,23 +212,23 @@ void NestedWork() {
 
 TEST(CefStartup, TimerTickSkipsNestedTicksAndSurvivesFailures) {
   win::SetBoundaryLogSink(&CollectLine);
-  cef_timer::SetLoopWork(&NestedWork);
-  cef_timer::TimerProc(nullptr, 0, 0, 0);
+  engine::cef_timer::SetLoopWork(&NestedWork);
+  engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
   EXPECT_EQ(g_ticks, 0);  // no client handler alive
-  cef_timer::ClientHandlerCreated();
-  cef_timer::TimerProc(nullptr, 0, 0, 0);
+  engine::cef_timer::ClientHandlerCreated();
+  engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
   EXPECT_EQ(g_ticks, 1);
   g_throw = true;
-  cef_timer::TimerProc(nullptr, 0, 0, 0);  // logged, not raised
+  engine::cef_timer::TimerProc(nullptr, 0, 0, 0);  // logged, not raised
   g_throw = false;
   g_throwOther = true;
-  cef_timer::TimerProc(nullptr, 0, 0, 0);
+  engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
   g_throwOther = false;
-  cef_timer::TimerProc(nullptr, 0, 0, 0);
+  engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
   EXPECT_EQ(g_ticks, 4);
-  cef_timer::ClientHandlerDestroyed();
-  EXPECT_EQ(cef_timer::LiveClientHandlers(), 0);
-  cef_timer::SetLoopWork(nullptr);
+  engine::cef_timer::ClientHandlerDestroyed();
+  EXPECT_EQ(engine::cef_timer::LiveClientHandlers(), 0);
+  engine::cef_timer::SetLoopWork(nullptr);
   win::SetBoundaryLogSink(nullptr);
   const std::string prefix = win::WideToAnsi(L"异常 TimerProc CefDoMessageLoopWork ：");
   EXPECT_EQ(g_logged, (std::vector<std::string>{prefix + "boom", prefix + "unknown exception"}));

@@ -2,11 +2,11 @@
 // message loop ends normally, never when a closing main window ends the process at once.
 #include <gtest/gtest.h>
 
-#include "CefStandinControl.h"
-#include "exports/CorvaneApi.h"
-#include "TestSupport.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "corvane/CorvaneApi.h"
+#include "engine/CefStandinControl.h"
+#include "support/TestSupport.h"
 #include "windows/WindowMessages.h"
 
 using namespace testing_support;
@@ -58,7 +58,7 @@ TEST(EngineEndOfLife, DISABLED_MainWindowCloses) {
   const auto initMainForm = Export<decltype(&InitMainForm)>(lib.dll.get(), "InitMainForm");
   const HWND main = initMainForm(0, nullptr, {reinterpret_cast<void*>(&HostHandler), nullptr}, nullptr);
   ASSERT_TRUE(main);
-  ::PostMessageW(main, wm::WM_WEB_SHOW, 1, 0);
+  ::PostMessageW(main, windows::wm::WM_WEB_SHOW, 1, 0);
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   Export<decltype(&AppRun)>(lib.dll.get(), "AppRun")();
   ::ExitProcess(2);  // the loop ended instead of the process

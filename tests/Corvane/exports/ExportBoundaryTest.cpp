@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "TestSupport.h"
 #include "Win/Handle.h"
-#include "exports/CorvaneApi.h"
+#include "corvane/CorvaneApi.h"
+#include "support/TestSupport.h"
 
 namespace {
 

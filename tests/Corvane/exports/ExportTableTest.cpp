@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "Win/DayLog.h"
-#include "TestSupport.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 
@@ -45,6 +45,6 @@ TEST(ExportTable, WriteLogAppendsToTheLibrarysDayLog) {
   wchar_t date[16];
   swprintf(date, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
   // The library sits beside the tests, so its "Temp" folder is the same as this program's.
-  const std::string log = ReadFileBytes(DayLogFile(L"", date));
+  const std::string log = ReadFileBytes(win::DayLogFile(L"", date));
   EXPECT_NE(log.find(": " + text + "\r\n"), std::string::npos);
 }

@@ -5,12 +5,12 @@
 // paths of a file dialog).
 #include <gtest/gtest.h>
 
-#include "PageDriver.h"
 #include "SchemeFixture.h"
-#include "TestSupport.h"
 #include "native/MainThreadWnd.h"
 #include "native/NativePath.h"
 #include "native/WebNativeScheme.h"
+#include "platform/engine/PageDriver.h"
+#include "support/TestSupport.h"
 
 using engine_test::PageDriver;
 using engine_test::TestClient;

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "SchemeFixture.h"
-#include "TestSupport.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebNativeScheme.h"
+#include "support/TestSupport.h"
 
 using namespace scheme_test;
 using testing_support::ScratchDir;

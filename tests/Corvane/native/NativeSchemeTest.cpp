@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "SchemeFixture.h"
-#include "TestSupport.h"
-#include "ZipBuilder.h"
 #include "native/SchemeState.h"
 #include "native/WebNativeScheme.h"
+#include "support/TestSupport.h"
+#include "zipbuild/ZipBuilder.h"
 
 using namespace scheme_test;
 using testing_support::ScratchDir;
 using testing_support::WriteFileBytes;
-using zip_test::BuildEntry;
+using zipbuild::BuildEntry;
 
 namespace {
 
@@ -20,7 +20,7 @@ const std::wstring kBadRequest = L"bad request: ";
 // A gzip stream of at least `size` zero bytes, made without holding them.
 std::string GzipOfZeros(std::uint64_t size) {
   const std::string zeros(1 << 20, '\0');
-  return zip_test::GzipRepeat(zeros, std::size_t(size / zeros.size() + 1));
+  return zipbuild::GzipRepeat(zeros, std::size_t(size / zeros.size() + 1));
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ TEST(NativeScheme, ServesFilesAndGzipBodiesByEveryRoad) {
   ScratchDir dir;
   const std::string script = "var x = '\xE4\xB8\xAD';";
   ASSERT_TRUE(WriteFileBytes(dir / L"page.html", "<p>hi</p>"));
-  ASSERT_TRUE(WriteFileBytes(dir / L"app.gzjs", zip_test::Gzip(script)));
+  ASSERT_TRUE(WriteFileBytes(dir / L"app.gzjs", zipbuild::Gzip(script)));
   ASSERT_TRUE(WriteFileBytes(dir / L"plain.gzjs", script));  // not gzip: served as it is
   ASSERT_TRUE(WriteFileBytes(dir / L"bomb.gzhtml", GzipOfZeros(native::kMaxUnpackedSize + 1)));
   ASSERT_TRUE(CreateDirectoryW((dir / L"site").c_str(), nullptr));
@@ -118,14 +118,14 @@ TEST(NativeScheme, ServesZipEntries) {
                   "utf8 name"};                                           // 中文/说明.txt
   BuildEntry gbk{"\xD6\xD0\xCE\xC4/\xB1\xED.txt", "gbk name", 8, false};  // 中文/表.txt
   BuildEntry upper{"a/C.JS", "upper"};
-  BuildEntry gz{"x.gzjs", zip_test::Gzip("zipped gzip")};
+  BuildEntry gz{"x.gzjs", zipbuild::Gzip("zipped gzip")};
   BuildEntry badCrc{"bad.txt", "checksum"};
   badCrc.crc = 7;
   BuildEntry bomb{"bomb.txt", "small"};
   bomb.size = native::kMaxUnpackedSize + 1;
   ASSERT_TRUE(WriteFileBytes(
       dir / L"res.zip",
-      zip_test::BuildZip({stored, deflated, big, described, utf8, gbk, upper, gz, badCrc, bomb})));
+      zipbuild::BuildZip({stored, deflated, big, described, utf8, gbk, upper, gz, badCrc, bomb})));
   const std::wstring zip = DriveUrl(dir / L"res.zip");
   struct Row {
     std::wstring sub;

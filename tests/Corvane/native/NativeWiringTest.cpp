@@ -3,7 +3,7 @@
 // "https://native//" request to the scheme, which loads the plug-in beside the library.
 #include <gtest/gtest.h>
 
-#include "BridgeFixture.h"
+#include "Corvane/bridge/BridgeFixture.h"
 #include "engine/CefStartup.h"
 
 using namespace bridge_test;
@@ -18,8 +18,8 @@ TEST(NativeWiring, FrameRoutesNativeRequestsToThePlugin) {
 TEST(NativeWiringChild, DISABLED_PageCallsThePlugin) {
   Host host;
   ASSERT_TRUE(host.started());
-  TCefEngine::Instance().RegisterNativeScheme(L"");
-  TCefEngine::Instance().InstallNativeSchemeHooks();
+  engine::TCefEngine::Instance().RegisterNativeScheme(L"");
+  engine::TCefEngine::Instance().InstallNativeSchemeHooks();
   host.Serve({{"n.html", R"(<title>n</title><script>
 var x = new XMLHttpRequest();
 x.open('Threads', 'https://native://public://native_test_plugin.dll/methods', false);

@@ -1,8 +1,8 @@
 #include "SchemeFixture.h"
 
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "native/WebNativeScheme.h"
+#include "support/TestSupport.h"
 
 namespace scheme_test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "CefRequest.h"
+#include "engine/CefRequest.h"
 
 namespace scheme_test {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
-#include "TestSupport.h"
 #include "Win/BoundaryGuard.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebCall.h"
 #include "native/WebContext.h"
 #include "native/WebRequest.h"
 #include "native/WebResponse.h"
+#include "support/TestSupport.h"
 
 using native::ComPtr;
 using testing_support::ScratchDir;

@@ -6,9 +6,9 @@
 #include "rules/CefStartupText.h"
 
 TEST(CefStartupText, Locale) {
-  EXPECT_EQ(ChooseCefLocale(2052, L"English"), L"zh-CN");
-  EXPECT_EQ(ChooseCefLocale(1033, L"中文(简体)"), L"zh-CN");
-  EXPECT_EQ(ChooseCefLocale(1033, L"English (United States)"), L"");
+  EXPECT_EQ(rules::ChooseCefLocale(2052, L"English"), L"zh-CN");
+  EXPECT_EQ(rules::ChooseCefLocale(1033, L"中文(简体)"), L"zh-CN");
+  EXPECT_EQ(rules::ChooseCefLocale(1033, L"English (United States)"), L"");
 }
 
 TEST(CefStartupText, LibrarySearchOrder) {
@@ -27,9 +27,10 @@ TEST(CefStartupText, LibrarySearchOrder) {
   };
   for (auto& c : cases) {
     auto exists = [&](const std::wstring& p) { return c.existing.count(p) != 0; };
-    EXPECT_EQ(FindCefLibrary(L"P:\\app\\", c.systemDrive, exists), c.found);
+    EXPECT_EQ(rules::FindCefLibrary(L"P:\\app\\", c.systemDrive, exists), c.found);
   }
-  EXPECT_EQ(FindCefLibOnDrive(L'E', [](const std::wstring&) { return false; }), L"E:\\Tamberk\\CefLib\\libcef.dll");
+  EXPECT_EQ(rules::FindCefLibOnDrive(L'E', [](const std::wstring&) { return false; }),
+            L"E:\\Tamberk\\CefLib\\libcef.dll");
 }
 
 TEST(CefStartupText, CommandLineSwitches) {
@@ -47,7 +48,7 @@ TEST(CefStartupText, CommandLineSwitches) {
       {false, L"x", L"", {web}},  // not a number: the default 1
       {true, L"1", L"10.0.0.1:80", {gpu, web, {L"proxy-server", L"10.0.0.1:80"}}},
   };
-  for (auto& c : cases) EXPECT_EQ(CefStartupSwitches(c.single, c.ini, c.proxy), c.expected);
+  for (auto& c : cases) EXPECT_EQ(rules::CefStartupSwitches(c.single, c.ini, c.proxy), c.expected);
 }
 
 TEST(CefStartupText, EmulationValue) {
@@ -56,5 +57,5 @@ TEST(CefStartupText, EmulationValue) {
     unsigned long value;
   } cases[] = {{L"9.11.19041.0", 9000}, {L"11.0", 9000}, {L"10.0.1", 10000}, {L" 8.0 ", 8000},
                {L"7.0", 8000},          {L"", 8000},     {L"abc.1", 8000},   {L"9", 8000}};
-  for (auto& c : cases) EXPECT_EQ(IeEmulationValue(c.version), c.value) << c.version;
+  for (auto& c : cases) EXPECT_EQ(rules::IeEmulationValue(c.version), c.value) << c.version;
 }

@@ -3,7 +3,7 @@
 #include "rules/ContextData.h"
 
 TEST(ContextData, ParamBagKeepsTextsAndListsEverySetting) {
-  ParamBag bag;
+  rules::ParamBag bag;
   bag.SetBool("NeedShow", true);
   bag.SetInt("Width", 1000);
   bag.SetInt("Width", 1200);

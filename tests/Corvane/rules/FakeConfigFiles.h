@@ -4,16 +4,16 @@
 #include <map>
 #include <string>
 
+#include "Text/ValueText.h"
 #include "rules/ConfigStore.h"
 #include "rules/Macros.h"
-#include "rules/ValueText.h"
 
-class FakeConfigFiles : public IConfigFiles {
+class FakeConfigFiles : public rules::IConfigFiles {
  public:
   using Ini = std::map<std::wstring, std::map<std::wstring, std::wstring>>;
   std::map<std::wstring, std::wstring> texts;
   std::map<std::wstring, Ini> inis;
-  TMacroList macros;
+  rules::TMacroList macros;
 
   FakeConfigFiles() { macros.Reset(L"C:\\Lib\\"); }
 
@@ -30,14 +30,14 @@ class FakeConfigFiles : public IConfigFiles {
                        const std::wstring& key, const std::wstring& def) override {
     const auto f = inis.find(file);
     if (f == inis.end()) return def;
-    const auto s = f->second.find(valtext::LowerText(section));
+    const auto s = f->second.find(text::LowerText(section));
     if (s == f->second.end()) return def;
-    const auto k = s->second.find(valtext::LowerText(key));
+    const auto k = s->second.find(text::LowerText(key));
     return k == s->second.end() ? def : k->second;
   }
   bool IniWrite(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                 const std::wstring& value) override {
-    inis[file][valtext::LowerText(section)][valtext::LowerText(key)] = value;
+    inis[file][text::LowerText(section)][text::LowerText(key)] = value;
     return true;
   }
   std::wstring ExpandMacros(const std::wstring& text) override { return macros.Expand(text); }

@@ -3,13 +3,13 @@
 #include "rules/Macros.h"
 
 TEST(Macros, EveryOccurrenceOfAMacroIsReplaced) {
-  TMacroList m;
+  rules::TMacroList m;
   m.Reset(L"C:\\App\\");
   EXPECT_EQ(m.Expand(L"$(AppDir)a;$(appdir)b;$(APPDIR)"), L"C:\\App\\a;C:\\App\\b;C:\\App\\");
 }
 
 TEST(Macros, MacrosApplyInListOrderAndValuesAreNotSearchedAgain) {
-  TMacroList m;
+  rules::TMacroList m;
   m.Reset(L"D:\\");
   m.Add(L"Web", L"$(AppDir)web");  // AppDir was applied before Web, so it stays in the result
   m.Add(L"Self", L"$(Self)");
@@ -19,7 +19,7 @@ TEST(Macros, MacrosApplyInListOrderAndValuesAreNotSearchedAgain) {
 }
 
 TEST(Macros, SetValueReplacesByNameOrAppends) {
-  TMacroList m;
+  rules::TMacroList m;
   m.Reset(L"D:\\");
   m.Add(L"areacode", L"old");
   m.SetValue(L"AreaCode", L"4401");

@@ -2,13 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Text/Utf.h"
 #include "rules/ConfigStore.h"
 #include "rules/Manifest.h"
-#include "Text/Utf.h"
 
 namespace {
 
-class NullFiles : public IConfigFiles {
+class NullFiles : public rules::IConfigFiles {
  public:
   bool FileExists(const std::wstring&) override { return false; }
   bool ReadText(const std::wstring&, std::wstring&) override { return false; }
@@ -23,16 +23,16 @@ class NullFiles : public IConfigFiles {
   std::wstring ExpandMacros(const std::wstring& t) override { return t; }
 };
 
-class Host : public IManifestHost {
+class Host : public rules::IManifestHost {
  public:
   NullFiles files;
-  TConfigsManage store{files};
+  rules::TConfigsManage store{files};
   std::wstring LibraryFolder() override { return L"C:\\L\\"; }
   bool AppendConfig(const std::wstring& n, const std::wstring& f) override {
     return store.AppendConfig(n, f);
   }
   std::wstring ResolveCfgRef(const std::wstring& r, const std::wstring& d, wchar_t c) override {
-    return ResolveConfigReference(store, r, d, c, nullptr);
+    return rules::ResolveConfigReference(store, r, d, c, nullptr);
   }
   std::wstring GetAppRunState(const std::wstring&, const std::wstring& d) override { return d; }
   void Log(const std::wstring&) override {}
@@ -43,13 +43,13 @@ class Host : public IManifestHost {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Host host;
-  TControlParams p;
-  TMacroList macros;
-  HostList hosts;
+  rules::TControlParams p;
+  rules::TMacroList macros;
+  rules::HostList hosts;
   try {
-    ApplyManifest(text::Utf8ToWide({reinterpret_cast<const char*>(data), size}), false, p, macros,
-                  hosts, host);
-  } catch (const EManifestError&) {
+    rules::ApplyManifest(text::Utf8ToWide({reinterpret_cast<const char*>(data), size}), false, p,
+                         macros, hosts, host);
+  } catch (const rules::EManifestError&) {
   }
   return 0;
 }

@@ -5,10 +5,10 @@
 
 namespace {
 
-class FakeHost : public IManifestHost {
+class FakeHost : public rules::IManifestHost {
  public:
   FakeConfigFiles files;
-  TConfigsManage store{files};
+  rules::TConfigsManage store{files};
   std::vector<std::wstring> log;
   std::wstring switchToHttp = L"0";
   bool debug = false;
@@ -20,7 +20,7 @@ class FakeHost : public IManifestHost {
   std::wstring ResolveCfgRef(const std::wstring& ref, const std::wstring& def,
                              wchar_t delimiter) override {
     std::wstring error;
-    std::wstring v = ResolveConfigReference(store, ref, def, delimiter, &error);
+    std::wstring v = rules::ResolveConfigReference(store, ref, def, delimiter, &error);
     if (!error.empty()) log.push_back(error);
     return v;
   }
@@ -33,13 +33,13 @@ class FakeHost : public IManifestHost {
 
 struct ManifestTest : ::testing::Test {
   FakeHost host;
-  TControlParams p;
-  TMacroList macros;
-  HostList hosts;
+  rules::TControlParams p;
+  rules::TMacroList macros;
+  rules::HostList hosts;
 
   void Apply(std::wstring_view text, bool sub = false) {
     // The store expands macros with the frame object's list, as the library does.
-    ApplyManifest(text, sub, p, macros, hosts, host);
+    rules::ApplyManifest(text, sub, p, macros, hosts, host);
   }
 };
 
@@ -70,7 +70,7 @@ TEST_F(ManifestTest, MacrosThenConfigsThenOtherKeysWhateverTheirOrder) {
 TEST_F(ManifestTest, TakenConfigurationNameIsLoggedAndSkipped) {
   host.store.AppendConfig(L"Quillon", L"");
   Apply(LR"j({"configs": {"Quillon": "q.ini"}})j");
-  EXPECT_EQ(host.store.GetConfig(L"Quillon")->ConfigType(), CTMemory);
+  EXPECT_EQ(host.store.GetConfig(L"Quillon")->ConfigType(), rules::CTMemory);
   EXPECT_NE(std::find(host.log.begin(), host.log.end(), L"配置项Quillon加载失败！"),
             host.log.end());
 }
@@ -112,19 +112,19 @@ TEST_F(ManifestTest, ValuesReadAsTextBooleanOrInteger) {
   EXPECT_TRUE(p.FormParam.bFixed);
   EXPECT_EQ(p.FormParam.iWidth, 1024);
   EXPECT_EQ(p.FormParam.iHeight, 600);
-  EXPECT_EQ(p.aOpenMode, OSNewWindow);
+  EXPECT_EQ(p.aOpenMode, rules::OSNewWindow);
   EXPECT_EQ(p.FormParam.iMinWidth, 300u);
   EXPECT_EQ(p.FormParam.iMinHeight, 0u);  // beyond 32 bits: 0, not a wrapped value
   EXPECT_TRUE(p.FormParam.bHidePageControl);
   EXPECT_EQ(p.FormParam.statusInfo, L"C:\\Lib\\s");
 
-  TControlParams q;
-  q.aOpenMode = OSAuto;
-  ApplyManifest(LR"j({"core": "IE", "form": {"hideheadbar": "true", "openmode": "x"}})j", false, q,
-                macros, hosts, host);
+  rules::TControlParams q;
+  q.aOpenMode = rules::OSAuto;
+  rules::ApplyManifest(LR"j({"core": "IE", "form": {"hideheadbar": "true", "openmode": "x"}})j",
+                       false, q, macros, hosts, host);
   EXPECT_FALSE(q.gIsUseCef);
   EXPECT_TRUE(q.FormParam.bHideHeadBar);
-  EXPECT_EQ(q.aOpenMode, OSInTAB);  // unreadable: 2
+  EXPECT_EQ(q.aOpenMode, rules::OSInTAB);  // unreadable: 2
 }
 
 TEST_F(ManifestTest, OfflineSetGivesBufferFolderAndHosts) {
@@ -135,12 +135,13 @@ TEST_F(ManifestTest, OfflineSetGivesBufferFolderAndHosts) {
   EXPECT_EQ(p.iRequestTimeOut, 500u);
   EXPECT_EQ(p.iLimitRequest, 4u);
   EXPECT_EQ(p.BufferDir, L"C:\\Lib\\DataBuffer\\");
-  EXPECT_EQ(hosts, (HostList{{L"web", L"C:\\Lib\\"}, {L"api", L"api.example.com/v1"}}));
+  EXPECT_EQ(hosts, (rules::HostList{{L"web", L"C:\\Lib\\"}, {L"api", L"api.example.com/v1"}}));
 
-  TControlParams q;
-  ApplyManifest(LR"j({"offlineset": {"BufferDir": "D:\\cache"}})j", false, q, macros, hosts, host);
+  rules::TControlParams q;
+  rules::ApplyManifest(LR"j({"offlineset": {"BufferDir": "D:\\cache"}})j", false, q, macros, hosts,
+                       host);
   EXPECT_EQ(q.BufferDir, L"D:\\cache\\");
-  ApplyManifest(LR"j({"offlineset": {}})j", false, q = {}, macros, hosts, host);
+  rules::ApplyManifest(LR"j({"offlineset": {}})j", false, q = {}, macros, hosts, host);
   EXPECT_EQ(q.BufferDir, L"");
 }
 
@@ -165,8 +166,8 @@ TEST_F(ManifestTest, HttpsIndexPageSwitchesWhenTheRunStateSaysSo) {
                {L"1", false, L"https://h/i.html"}};
   for (const auto& c : cases) {
     host.switchToHttp = c.runState;
-    TControlParams q;
-    ApplyManifest(
+    rules::TControlParams q;
+    rules::ApplyManifest(
         std::wstring(LR"j({"indexpage": "https://h/i.html", "browser": {"switchhttps": )j") +
             (c.switchOn ? L"true" : L"false") + L"}}",
         false, q, macros, hosts, host);
@@ -178,7 +179,7 @@ TEST_F(ManifestTest, HttpsIndexPageSwitchesWhenTheRunStateSaysSo) {
 TEST_F(ManifestTest, BrokenManifestThrowsAndChangesNothing) {
   p.surl = L"kept";
   for (const wchar_t* text : {L"[1,2]", L"{\"a\":", L"", L"// comment\n{}", L"\"x\""}) {
-    EXPECT_THROW(Apply(text), EManifestError) << text;
+    EXPECT_THROW(Apply(text), rules::EManifestError) << text;
   }
   EXPECT_EQ(p.surl, L"kept");
   // Not JSON: reported with the parser's message; JSON but no object: nothing to add.
@@ -190,7 +191,7 @@ TEST_F(ManifestTest, BrokenManifestThrowsAndChangesNothing) {
     try {
       Apply(c.text);
       ADD_FAILURE() << "accepted";
-    } catch (const EManifestError& e) {
+    } catch (const rules::EManifestError& e) {
       EXPECT_EQ(e.NotJson(), c.notJson);
       EXPECT_EQ(std::string(e.what()).empty(), !c.notJson);
     }
@@ -206,5 +207,5 @@ TEST(ManifestVersionUrl, DerivedFromTheIndexPage) {
                {L"index.html", L""},
                {L"/index.html", L""},
                {L"http://h/a/", L"http://h/a/version.txt"}};
-  for (const auto& c : cases) EXPECT_EQ(DeriveVersionUrl(c.index), c.version) << c.index;
+  for (const auto& c : cases) EXPECT_EQ(rules::DeriveVersionUrl(c.index), c.version) << c.index;
 }

@@ -12,7 +12,7 @@ std::vector<typename List::Node*> Nodes(const List& list) {
 }  // namespace
 
 TEST(OrderList, KeepsKeysSortedAndChained) {
-  TOrderList list;
+  rules::TOrderList list;
   int a, b, c;
   EXPECT_TRUE(list.Insert(5, &a));
   EXPECT_TRUE(list.Insert(1, &b));
@@ -37,7 +37,7 @@ TEST(OrderList, KeepsKeysSortedAndChained) {
 }
 
 TEST(OrderList, ComparesSignedSixtyFourBitKeys) {
-  TOrderList list;
+  rules::TOrderList list;
   for (std::int64_t k : {4294967296LL, 0LL, 4294967295LL, -1LL}) list.Insert(k, nullptr);
   std::vector<std::int64_t> keys;
   for (auto* node : Nodes(list)) keys.push_back(node->Key);
@@ -45,7 +45,7 @@ TEST(OrderList, ComparesSignedSixtyFourBitKeys) {
 }
 
 TEST(OrderList, StringKeysCompareByteByByte) {
-  TStrOrderList list;
+  rules::TStrOrderList list;
   for (const char* k : {"ab", "a", "B", "\xB2\xE2"}) list.Insert(k, nullptr);
   std::vector<std::string> keys;
   for (auto* node : Nodes(list)) keys.push_back(node->Key);
@@ -54,8 +54,8 @@ TEST(OrderList, StringKeysCompareByteByByte) {
 }
 
 TEST(OrderList, SearchReportsNodeOrPredecessor) {
-  TOrderList list;
-  TOrderListNode* node = reinterpret_cast<TOrderListNode*>(1);
+  rules::TOrderList list;
+  rules::TOrderListNode* node = reinterpret_cast<rules::TOrderListNode*>(1);
   EXPECT_FALSE(list.Search(7, &node));
   EXPECT_EQ(node, nullptr);
   for (std::int64_t k : {10, 20, 30}) list.Insert(k, nullptr);
@@ -73,7 +73,7 @@ TEST(OrderList, DisposeCallbackSeesEveryRemovedNodeOnce) {
   std::vector<int> disposed;
   int data[4] = {0, 1, 2, 3};
   {
-    TOrderList list;
+    rules::TOrderList list;
     list.FDisposeData = [&](void* d) { disposed.push_back(*static_cast<int*>(d)); };
     for (int i = 0; i < 4; ++i) list.Insert(i, &data[i]);
     EXPECT_TRUE(list.Delete(2));

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/CorvaneContext.h"
 #include "Win/Ansi.h"
+#include "shell/CorvaneContext.h"
 
 using namespace corvane;
+using namespace shell;
 
 namespace {
 

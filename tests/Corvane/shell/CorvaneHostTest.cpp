@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "HostFolder.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
+#include "support/TestSupport.h"
 
 using shell_test::HostFolder;
 

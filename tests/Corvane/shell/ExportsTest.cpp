@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "HostFolder.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "support/TestSupport.h"
 
 using shell_test::CorvaneLib;
 using testing_support::ExeDir;

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "exports/CorvaneApi.h"
 #include "Win/Handle.h"
+#include "corvane/CorvaneApi.h"
 
 namespace shell_test {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "exports/CorvaneApi.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
+#include "corvane/CorvaneApi.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // page 936) becomes the page's JavaScript and comes back unchanged.
 #include <gtest/gtest.h>
 
-#include "PageDriver.h"
-#include "TestScheme.h"
 #include "Win/Ansi.h"
+#include "platform/engine/PageDriver.h"
+#include "platform/engine/TestScheme.h"
 #include "shell/PSScriptMgnt.h"
 
 using namespace engine_test;

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "shell/ShareMem.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
+#include "shell/ShareMem.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ std::string BlockOfParent() {
 
 TEST(ShareMem, TwoProcessesExchangeABlockWithLockAndEvent) {
   const std::string name = UniqueName("exchange");
-  TShareMem block(name, false);
+  shell::TShareMem block(name, false);
   ASSERT_TRUE(block.OpenMap()) << win::WideToAnsi(block.FsErr());
   EXPECT_TRUE(block.IsCreater());
   unsigned char* data = block.pData();
   EXPECT_EQ(data[0], 0);
-  EXPECT_EQ(data[TShareMem::kBlockSize - 1], 0);
+  EXPECT_EQ(data[shell::TShareMem::kBlockSize - 1], 0);
 
   ASSERT_TRUE(block.LockMap(3000));
   block.ReSetKqEvent();
@@ -61,7 +61,7 @@ TEST(ShareMem, TwoProcessesExchangeABlockWithLockAndEvent) {
 }
 
 TEST(ShareMem, DISABLED_AnswerOneRequest) {
-  TShareMem block(BlockOfParent(), false);
+  shell::TShareMem block(BlockOfParent(), false);
   ASSERT_TRUE(block.OpenMap());
   EXPECT_FALSE(block.IsCreater());  // opened, so the request is still there
   unsigned char* data = block.pData();
@@ -75,7 +75,7 @@ TEST(ShareMem, DISABLED_AnswerOneRequest) {
 
 TEST(ShareMem, MutexOfAnEndedHolderCountsAsAcquired) {
   const std::string name = UniqueName("abandoned");
-  TShareMem block(name, false);
+  shell::TShareMem block(name, false);
   EXPECT_EQ(
       testing_support::RunTestInChild("ShareMem.DISABLED_LockAndEnd",
                                       {.env = {{L"SHELL_TEST_BLOCK", win::AnsiToWide(name)}}}),
@@ -87,13 +87,13 @@ TEST(ShareMem, MutexOfAnEndedHolderCountsAsAcquired) {
 }
 
 TEST(ShareMem, DISABLED_LockAndEnd) {
-  TShareMem block(BlockOfParent(), false);
+  shell::TShareMem block(BlockOfParent(), false);
   ASSERT_TRUE(block.LockMap(0));
   ::ExitProcess(0);  // ends while holding the mutex: no destructor releases it
 }
 
 TEST(ShareMem, WaitEventIsTrueOnlyForASignalledEvent) {
-  TShareMem autoReset(UniqueName("auto"), false);
+  shell::TShareMem autoReset(UniqueName("auto"), false);
   EXPECT_FALSE(autoReset.WaitEvent(0));
   autoReset.SetKqEvent();
   EXPECT_TRUE(autoReset.WaitEvent(0));
@@ -102,7 +102,7 @@ TEST(ShareMem, WaitEventIsTrueOnlyForASignalledEvent) {
   autoReset.ReSetKqEvent();
   EXPECT_FALSE(autoReset.WaitEvent(0));
 
-  TShareMem manual(UniqueName("manual"), true);
+  shell::TShareMem manual(UniqueName("manual"), true);
   manual.SetKqEvent();
   EXPECT_TRUE(manual.WaitEvent(0));
   EXPECT_TRUE(manual.WaitEvent(0));
@@ -114,7 +114,7 @@ TEST(ShareMem, WaitEventIsTrueOnlyForASignalledEvent) {
 
 TEST(ShareMem, SecondOpenKeepsViewAndContents) {
   const std::string name = UniqueName("twice");
-  TShareMem first(name, false);
+  shell::TShareMem first(name, false);
   ASSERT_TRUE(first.OpenMap());
   unsigned char* view = first.pData();
   view[42] = 7;
@@ -122,7 +122,7 @@ TEST(ShareMem, SecondOpenKeepsViewAndContents) {
   EXPECT_EQ(first.pData(), view);
   EXPECT_EQ(first.FsErr(), L"");
 
-  TShareMem second(name, false);
+  shell::TShareMem second(name, false);
   EXPECT_EQ(second.pData(), nullptr);
   ASSERT_TRUE(second.OpenMap());
   EXPECT_FALSE(second.IsCreater());

@@ -2,12 +2,12 @@
 // registered (3031), and a workbench window that embeds the main browser window.
 #include <cstring>
 
-#include "windows/FrameworkWindows.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "WindowsFixture.h"
-#include "windows/WorkbenchApp.h"
 #include "forms/Application.h"
+#include "support/TestSupport.h"
+#include "windows/FrameworkWindows.h"
+#include "windows/WorkbenchApp.h"
 
 using testing_support::EnvVar;
 
@@ -51,37 +51,37 @@ class CrossProcessTest : public WindowsTest {};
 TEST(CrossProcessChild, DISABLED_RequestsAWindowAndRegistersAsParent) {
   const HWND target = AsWindow(EnvVar(L"WT_TARGET"));
   const DWORD parentPid = std::wcstoul(EnvVar(L"WT_PARENT_PID").c_str(), nullptr, 10);
-  TShareMem block(TestBlockName("browser", parentPid), false);
+  shell::TShareMem block(TestBlockName("browser", parentPid), false);
   ASSERT_TRUE(block.LockMap(3000));
   ASSERT_TRUE(block.OpenMap());
   block.ReSetKqEvent();
-  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  windows::TOpenNewFormSet rec = windows::EmptyOpenNewFormSet();
   rec.bNeedShow = 1;
   rec.bHideHeadBar = 1;
   rec.bHideToolBar = 1;
-  rec.iOpenStat = OSInTAB;
+  rec.iOpenStat = rules::OSInTAB;
   rec.bHidePageControl = 1;  // with open state 2: becomes 0
   rec.iWidth = 600;
   rec.iHeight = 400;
-  rec.RunMode = RMSingleProcInc;
+  rec.RunMode = windows::RMSingleProcInc;
   std::memcpy(rec.frameCode, "B07", 3);
   rec.SetUrl(win::WideToAnsi(L"http://remote/页面"));
-  WriteOpenNewFormSet(block.pData(), rec);
-  ASSERT_EQ(
-      ::SendMessageW(target, wm::WM_FRAME_OPEN_NEW_BROWSER, 0, LPARAM(::GetCurrentProcessId())),
-      100);
+  windows::WriteOpenNewFormSet(block.pData(), rec);
+  ASSERT_EQ(::SendMessageW(target, windows::wm::WM_FRAME_OPEN_NEW_BROWSER, 0,
+                           LPARAM(::GetCurrentProcessId())),
+            100);
   EXPECT_TRUE(block.WaitEvent(0));  // signalled by the answering window
-  const TOpenNewFormSet answer = ReadOpenNewFormSet(block.pData());
+  const windows::TOpenNewFormSet answer = windows::ReadOpenNewFormSet(block.pData());
   EXPECT_EQ(answer.MainFormHd, AsNumber(target));
   EXPECT_NE(answer.BrowserFormHd, 0u);
   EXPECT_TRUE(
       ::IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(answer.BrowserFormHd))));
-  EXPECT_EQ(answer.iOpenStat, OSInSelf);
+  EXPECT_EQ(answer.iOpenStat, rules::OSInSelf);
 
-  const TProcInfo me{::GetCurrentProcessId(), 4242};
+  const windows::TProcInfo me{::GetCurrentProcessId(), 4242};
   std::memcpy(block.pData(), &me, sizeof me);
-  EXPECT_EQ(::SendMessageW(target, wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 100);
-  TProcInfo back;
+  EXPECT_EQ(::SendMessageW(target, windows::wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 100);
+  windows::TProcInfo back;
   std::memcpy(&back, block.pData(), sizeof back);
   EXPECT_EQ(back.ProcId, parentPid);
   EXPECT_EQ(back.ProcHd, AsNumber(target));
@@ -90,8 +90,8 @@ TEST(CrossProcessChild, DISABLED_RequestsAWindowAndRegistersAsParent) {
 }
 
 TEST_F(CrossProcessTest, AnotherProcessOpensAWindowThroughTheSharedBlock) {
-  CreateFrameworkMainWindow(false);
-  TMainForm* main = FrameworkMainWindow();
+  windows::CreateFrameworkMainWindow(false);
+  windows::TMainForm* main = windows::FrameworkMainWindow();
   const DWORD code =
       RunChildPumping("CrossProcessChild.DISABLED_RequestsAWindowAndRegistersAsParent",
                       {{L"WT_TARGET", std::to_wstring(AsNumber(main->Handle()))},
@@ -99,14 +99,14 @@ TEST_F(CrossProcessTest, AnotherProcessOpensAWindowThroughTheSharedBlock) {
   EXPECT_EQ(code, 0u);
   const auto windows = BrowserWindows();
   ASSERT_EQ(windows.size(), 1u);
-  TMainForm* f = windows[0];
+  windows::TMainForm* f = windows[0];
   EXPECT_EQ(f->Url(), win::WideToAnsi(L"http://remote/页面"));
   EXPECT_EQ(CallsOf(f->Handle()).back(), "load:" + win::WideToAnsi(L"http://remote/页面"));
   EXPECT_FALSE(f->CanClose());  // closed by request only
   EXPECT_EQ(f->OpenFormSet().bNeedShow, 1);
   EXPECT_EQ(f->OpenFormSet().bHidePageControl, 0);
   EXPECT_EQ(f->OpenFormSet().iWidth, 600);
-  EXPECT_EQ(f->OpenFormSet().RunMode, RMSingleProcInc);
+  EXPECT_EQ(f->OpenFormSet().RunMode, windows::RMSingleProcInc);
   EXPECT_FALSE(f->HeadBarVisible());
   EXPECT_TRUE(::IsWindowVisible(f->Handle()));
   EXPECT_EQ(services.params.gsFrameCode, L"B07");
@@ -114,19 +114,19 @@ TEST_F(CrossProcessTest, AnotherProcessOpensAWindowThroughTheSharedBlock) {
   ASSERT_EQ(main->ParentProcesses().size(), 1u);
   EXPECT_EQ(main->ParentProcesses()[0].ProcHd, 4242u);
   // With a parent registered, closing the last window keeps the process.
-  ::SendMessageW(main->Handle(), wm::WM_FRAME_CLOSE_FORM, 484848, LPARAM(f->Handle()));
+  ::SendMessageW(main->Handle(), windows::wm::WM_FRAME_CLOSE_FORM, 484848, LPARAM(f->Handle()));
   EXPECT_TRUE(exitCodes.empty());
 }
 
 // Child: the host program inside a workbench (tab mode).
 TEST(WorkbenchChild, DISABLED_EmbedsItsMainWindow) {
   TestWindowServices services;
-  SetWindowServices(&services);
+  windows::SetWindowServices(&services);
   const std::wstring wb = EnvVar(L"WT_WORKBENCH");
-  Workbench().SetArguments({L"CEF", L"WBParams=" + wb + L";tab;7;" + wb});
-  CreateFrameworkMainWindow(false);
-  OpenMainBrowserWindow(false, nullptr, Handler());
-  RunApplication();  // ends the process when the workbench closes the main window
+  windows::Workbench().SetArguments({L"CEF", L"WBParams=" + wb + L";tab;7;" + wb});
+  windows::CreateFrameworkMainWindow(false);
+  windows::OpenMainBrowserWindow(false, nullptr, Handler());
+  windows::RunApplication();  // ends the process when the workbench closes the main window
   ::ExitProcess(3);
 }
 
@@ -141,7 +141,7 @@ struct FakeWorkbench {
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg >= 2025 && msg <= 2033) {
       log.push_back({msg, wp, lp});
-      return msg == wm::WB_REGISTER_PROCESS ? 1 : 0;
+      return msg == windows::wm::kWbRegisterProcess ? 1 : 0;
     }
     return ::DefWindowProcW(h, msg, wp, lp);
   }
@@ -171,13 +171,13 @@ TEST(WorkbenchTest, AWorkbenchInAnotherProcessEmbedsTheMainWindow) {
   const DWORD code = RunChildPumping(
       "WorkbenchChild.DISABLED_EmbedsItsMainWindow",
       {{L"WT_WORKBENCH", std::to_wstring(AsNumber(wb))}}, [&](HANDLE) {
-        if (step == 0 && fake.Find(wm::WB_REGISTER_PROCESS)) {
-          mainWindow = reinterpret_cast<HWND>(fake.Find(wm::WB_EMBED_WINDOW)->lp);
-          HWND answerWindow = reinterpret_cast<HWND>(fake.Find(wm::WB_ANSWER_WINDOW)->lp);
-          alive = ::SendMessageW(answerWindow, wm::WB_ALIVE, 0, 0);
-          ::PostMessageW(mainWindow, wm::WM_WEB_SHOW, 1, 0);  // the page is ready: show it
+        if (step == 0 && fake.Find(windows::wm::kWbRegisterProcess)) {
+          mainWindow = reinterpret_cast<HWND>(fake.Find(windows::wm::kWbEmbedWindow)->lp);
+          HWND answerWindow = reinterpret_cast<HWND>(fake.Find(windows::wm::kWbAnswerWindow)->lp);
+          alive = ::SendMessageW(answerWindow, windows::wm::kWbAlive, 0, 0);
+          ::PostMessageW(mainWindow, windows::wm::WM_WEB_SHOW, 1, 0);  // the page is ready: show it
           step = 1;
-        } else if (step == 1 && fake.Find(wm::WB_LOAD_FINISHED)) {
+        } else if (step == 1 && fake.Find(windows::wm::kWbLoadFinished)) {
           // Minimising and restoring the embedded window is reported to the workbench.
           ::SendMessageW(mainWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
           ::SendMessageW(mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -188,18 +188,18 @@ TEST(WorkbenchTest, AWorkbenchInAnotherProcessEmbedsTheMainWindow) {
   EXPECT_EQ(code, 0xFFFFFFFFu);  // closed like any main window
   ASSERT_EQ(step, 2);
   EXPECT_EQ(alive, 201);
-  const auto* reg = fake.Find(wm::WB_REGISTER_PROCESS);
+  const auto* reg = fake.Find(windows::wm::kWbRegisterProcess);
   EXPECT_EQ(reg->wp, 7u);
   EXPECT_NE(reg->lp, 0);
   // Order: the window to embed, the answering window, then the registration.
   ASSERT_GE(fake.log.size(), 4u);
-  EXPECT_EQ(fake.log[0].msg, wm::WB_EMBED_WINDOW);
-  EXPECT_EQ(fake.log[1].msg, wm::WB_ANSWER_WINDOW);
-  EXPECT_EQ(fake.log[2].msg, wm::WB_REGISTER_PROCESS);
-  EXPECT_EQ(fake.Find(wm::WB_LOAD_FINISHED)->lp, reg->lp);
+  EXPECT_EQ(fake.log[0].msg, windows::wm::kWbEmbedWindow);
+  EXPECT_EQ(fake.log[1].msg, windows::wm::kWbAnswerWindow);
+  EXPECT_EQ(fake.log[2].msg, windows::wm::kWbRegisterProcess);
+  EXPECT_EQ(fake.Find(windows::wm::kWbLoadFinished)->lp, reg->lp);
   std::vector<LPARAM> minRestore;
   for (const auto& m : fake.log) {
-    if (m.msg == wm::WB_MIN_RESTORE) minRestore.push_back(m.lp);
+    if (m.msg == windows::wm::kWbMinRestore) minRestore.push_back(m.lp);
   }
   EXPECT_EQ(minRestore, (std::vector<LPARAM>{101, 102}));
   ::DestroyWindow(wb);

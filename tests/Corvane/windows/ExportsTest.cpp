@@ -1,9 +1,9 @@
 // The library's window exports as a host program calls them, in a process of their own.
 #include <gtest/gtest.h>
 
-#include "exports/CorvaneApi.h"
-#include "TestSupport.h"
 #include "Win/Handle.h"
+#include "corvane/CorvaneApi.h"
+#include "support/TestSupport.h"
 #include "windows/WindowMessages.h"
 
 namespace {
@@ -39,11 +39,11 @@ TEST(WindowExports, DISABLED_ChildRunsTheLibrarysWindows) {
   ASSERT_TRUE(main);
   ::GetClassNameW(main, cls, 32);
   EXPECT_STREQ(cls, L"TfrmSubBrowser");
-  EXPECT_EQ(::SendMessageW(main, wm::WM_FRAME_PING, 0, 0), 100);
+  EXPECT_EQ(::SendMessageW(main, windows::wm::WM_FRAME_PING, 0, 0), 100);
   const HWND other = getWebCoreForm(nullptr, nullptr, 0, "http://other/", handler, nullptr);
   EXPECT_TRUE(other && other != main);
   if (::testing::Test::HasFailure()) ::ExitProcess(1);
-  ::PostMessageW(main, wm::WM_WEB_SHOW, 1, 0);
+  ::PostMessageW(main, windows::wm::WM_WEB_SHOW, 1, 0);
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   appRun();
   ::ExitProcess(2);  // the loop ended instead of the process

@@ -15,9 +15,8 @@ TEST(LoadingPageTest, TargetUrlCannotLeaveItsPlaceInThePage) {
       {"http://a/\\x27 `x`\n", "http://a/%5Cx27%20%60x%60%0A"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EscapeUrlForPage(c.url), c.escaped);
-    EXPECT_EQ(FillLoadingPage(page, c.url),
-              "<a href=\"" + c.escaped + "\">go</a><script>location='" + c.escaped +
-                  "';</script>");
+    EXPECT_EQ(windows::EscapeUrlForPage(c.url), c.escaped);
+    EXPECT_EQ(windows::FillLoadingPage(page, c.url),
+              "<a href=\"" + c.escaped + "\">go</a><script>location='" + c.escaped + "';</script>");
   }
 }

@@ -1,16 +1,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "windows/FrameworkWindows.h"
-#include "rules/QuillonText.h"
-#include "windows/CreateWebCorForm.h"
-#include "windows/SubBrowser.h"
-#include "windows/WindowOpener.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
+#include "rules/QuillonText.h"
+#include "support/TestSupport.h"
+#include "windows/CreateWebCorForm.h"
+#include "windows/FrameworkWindows.h"
+#include "windows/SubBrowser.h"
+#include "windows/WindowOpener.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ class MainWindowTest : public WindowsTest {};
 TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
   for (const bool frameworkWindowIsMainForm : {false, true}) {
     SCOPED_TRACE(frameworkWindowIsMainForm);
-    ResetFrameworkWindows();
+    windows::ResetFrameworkWindows();
     frameLog.clear();
-    CreateFrameworkMainWindow(frameworkWindowIsMainForm);
+    windows::CreateFrameworkMainWindow(frameworkWindowIsMainForm);
     services.params.FormParam.iWidth = 640;
     services.params.FormParam.iHeight = 480;
     int user = 0;
-    HWND h = OpenMainBrowserWindow(false, &user, Handler());
+    HWND h = windows::OpenMainBrowserWindow(false, &user, Handler());
     ASSERT_TRUE(h);
-    auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
+    auto* form = dynamic_cast<windows::TMainForm*>(forms::Application().MainForm());
     ASSERT_TRUE(form);
     if (!frameworkWindowIsMainForm) {
       EXPECT_EQ(form->Handle(), h);
@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
     EXPECT_FALSE(::IsWindowVisible(h)) << "hidden before 2039";
     EXPECT_EQ(CallsOf(h), (std::vector<std::string>{"create", "load:http://index/"}));
 
-    EXPECT_EQ(::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0), 0);
+    EXPECT_EQ(::SendMessageW(h, windows::wm::WM_WEB_SHOW, 1, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(h));
     RECT r;
     ::GetWindowRect(h, &r);
@@ -56,32 +56,32 @@ TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
 }
 
 TEST_F(MainWindowTest, HandlerWithCodeSetsRunModeAndUserContext) {
-  CreateFrameworkMainWindow(false);
+  windows::CreateFrameworkMainWindow(false);
   int user = 0;
-  HWND h = OpenMainBrowserWindow(false, &user, Handler());
-  auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
+  HWND h = windows::OpenMainBrowserWindow(false, &user, Handler());
+  auto* form = dynamic_cast<windows::TMainForm*>(forms::Application().MainForm());
   ASSERT_TRUE(h && form);
-  EXPECT_EQ(form->RunMode(), RMAsAppForm);
+  EXPECT_EQ(form->RunMode(), windows::RMAsAppForm);
   EXPECT_EQ(form->UserContext(), &user);
 }
 
 TEST_F(MainWindowTest, HandlerWithoutCodeLeavesRunModeAndUserContext) {
-  CreateFrameworkMainWindow(false);
+  windows::CreateFrameworkMainWindow(false);
   int user = 0;
-  HWND h = OpenMainBrowserWindow(false, &user, {});
-  auto* form = dynamic_cast<TMainForm*>(forms::Application().MainForm());
+  HWND h = windows::OpenMainBrowserWindow(false, &user, {});
+  auto* form = dynamic_cast<windows::TMainForm*>(forms::Application().MainForm());
   ASSERT_TRUE(h && form);
-  EXPECT_NE(form->RunMode(), RMAsAppForm);
+  EXPECT_NE(form->RunMode(), windows::RMAsAppForm);
   EXPECT_EQ(form->UserContext(), nullptr);
 }
 
 TEST(MainWindowEnd, DISABLED_ChildClosesItsMainWindow) {
   TestWindowServices services;
-  SetWindowServices(&services);
-  CreateFrameworkMainWindow(false);
-  HWND h = OpenMainBrowserWindow(false, nullptr, Handler());
+  windows::SetWindowServices(&services);
+  windows::CreateFrameworkMainWindow(false);
+  HWND h = windows::OpenMainBrowserWindow(false, nullptr, Handler());
   ::PostMessageW(h, WM_CLOSE, 0, 0);
-  RunApplication();
+  windows::RunApplication();
   ADD_FAILURE() << "the message loop ended instead of the process";
 }
 
@@ -93,8 +93,8 @@ TEST(MainWindowEnd, ClosingTheApplicationsMainFormEndsTheProcessWithMinusOne) {
 }
 
 TEST_F(MainWindowTest, ClosingTheMainFormSavesCookiesHidesAndEnds) {
-  CreateFrameworkMainWindow(false);
-  HWND h = OpenMainBrowserWindow(true, nullptr, Handler());
+  windows::CreateFrameworkMainWindow(false);
+  HWND h = windows::OpenMainBrowserWindow(true, nullptr, Handler());
   ::SendMessageW(h, WM_CLOSE, 0, 0);
   EXPECT_EQ(exitCodes, std::vector<UINT>{UINT(-1)});
   EXPECT_EQ(services.cookieSaves, 1);
@@ -105,17 +105,18 @@ TEST_F(MainWindowTest, ClosingTheMainFormSavesCookiesHidesAndEnds) {
 // the library's transparent "emptyico"; it is the application's icon again once they are gone.
 TEST_F(MainWindowTest, TheTrayIconBlinksWhilePopBubblesAreOpen) {
   services.params.iTaskbarICOMode = 0;
-  CreateFrameworkMainWindow(false);
-  OpenMainBrowserWindow(true, nullptr, Handler());
-  auto* main = dynamic_cast<TfrmSubBrowser*>(forms::Application().MainForm());
+  windows::CreateFrameworkMainWindow(false);
+  windows::OpenMainBrowserWindow(true, nullptr, Handler());
+  auto* main = dynamic_cast<windows::TfrmSubBrowser*>(forms::Application().MainForm());
   ASSERT_TRUE(main && main->TrayIcon());
   const HICON appIcon = main->TrayIcon()->Icon();
   const HICON empty = ::LoadIconW(::GetModuleHandleW(nullptr), L"emptyico");
   ASSERT_TRUE(empty) << "the library's resource script is linked into this program";
 
   Options bubble({{"NeedShow", "1"}, {"AsPopBubble", "1"}});
-  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://bubble/", Handler(), &bubble);
-  reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0))->SetAutoCloseTime(0);
+  HWND h = windows::OpenWebCoreForm(nullptr, nullptr, false, "http://bubble/", Handler(), &bubble);
+  reinterpret_cast<windows::TMainForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0))
+      ->SetAutoCloseTime(0);
   PumpUntil([&] { return main->TrayIcon()->Icon() == empty; });
   EXPECT_EQ(main->TrayIcon()->Icon(), empty);
   PumpUntil([&] { return main->TrayIcon()->Icon() == appIcon; });
@@ -128,9 +129,9 @@ TEST_F(MainWindowTest, CloseConfirmationCancelHidesToTrayWithOneBalloon) {
   services.params.bWhenCloseNeedAsk = true;
   services.params.iTaskbarICOMode = 3;
   questionAnswer = IDCANCEL;
-  CreateFrameworkMainWindow(false);
-  HWND h = OpenMainBrowserWindow(true, nullptr, Handler());
-  auto* form = dynamic_cast<TfrmSubBrowser*>(forms::Application().MainForm());
+  windows::CreateFrameworkMainWindow(false);
+  HWND h = windows::OpenMainBrowserWindow(true, nullptr, Handler());
+  auto* form = dynamic_cast<windows::TfrmSubBrowser*>(forms::Application().MainForm());
   ASSERT_TRUE(form && form->TrayIcon());
   EXPECT_FALSE(form->TrayIcon()->Visible());  // mode 3: hidden until the first hide to tray
   ::SendMessageW(h, WM_CLOSE, 0, 0);
@@ -150,9 +151,9 @@ TEST_F(MainWindowTest, CloseConfirmationCancelHidesToTrayWithOneBalloon) {
 
 TEST_F(MainWindowTest, TrayQuitEndsTheProcessAtOnce) {
   services.params.iTaskbarICOMode = 0;
-  CreateFrameworkMainWindow(false);
-  OpenMainBrowserWindow(true, nullptr, Handler());
-  auto* form = dynamic_cast<TfrmSubBrowser*>(forms::Application().MainForm());
+  windows::CreateFrameworkMainWindow(false);
+  windows::OpenMainBrowserWindow(true, nullptr, Handler());
+  auto* form = dynamic_cast<windows::TfrmSubBrowser*>(forms::Application().MainForm());
   ASSERT_TRUE(form && form->TrayIcon());
   EXPECT_TRUE(form->TrayIcon()->Visible());
   EXPECT_EQ(form->TrayIcon()->BalloonText(), L"欢迎使用" + forms::Application().Title());
@@ -163,12 +164,12 @@ TEST_F(MainWindowTest, TrayQuitEndsTheProcessAtOnce) {
 }
 
 TEST_F(MainWindowTest, CaptionButtonSets) {
-  CreateFrameworkMainWindow(false);
-  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  windows::CreateFrameworkMainWindow(false);
+  windows::TOpenNewFormSet rec = windows::EmptyOpenNewFormSet();
   rec.bNeedShow = 1;
   rec.iWidth = 400;
   rec.iHeight = 300;
-  TfrmSubBrowser* form = CreateSubBrowser(Handler(), rec);
+  windows::TfrmSubBrowser* form = windows::CreateSubBrowser(Handler(), rec);
   struct Case {
     std::uint32_t set;
     bool close, max, min;
@@ -180,7 +181,7 @@ TEST_F(MainWindowTest, CaptionButtonSets) {
   for (const auto& c : cases) {
     form->SetWindowState(forms::TWindowState::wsNormal);
     form->MutableOpenFormSet().bHideActionButton = c.set;
-    ::SendMessageW(form->Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1);
+    ::SendMessageW(form->Handle(), windows::wm::WM_FRAME_LAYOUT_BUTTONS, 0, 1);
     EXPECT_EQ(form->CloseButton().Visible(), c.close) << c.set;
     EXPECT_EQ(form->MaxButton().Visible(), c.max) << c.set;
     EXPECT_FALSE(form->ResizeButton().Visible()) << c.set;
@@ -203,61 +204,66 @@ TEST_F(MainWindowTest, LastSecondaryWindowEndsTheProcessUnlessParentsOrPreRun) {
   for (const auto& c : cases) {
     exitCodes.clear();
     services.params.bIsPreRun = c.preRun;
-    CreateFrameworkMainWindow(false);
-    TMainForm* main = FrameworkMainWindow();
+    windows::CreateFrameworkMainWindow(false);
+    windows::TMainForm* main = windows::FrameworkMainWindow();
     if (c.parent) {
-      TShareMem& block = services.BrowserBlock();
+      shell::TShareMem& block = services.BrowserBlock();
       ASSERT_TRUE(block.OpenMap());
-      const TProcInfo info{1234, 5678};
+      const windows::TProcInfo info{1234, 5678};
       std::memcpy(block.pData(), &info, sizeof info);
-      EXPECT_EQ(::SendMessageW(main->Handle(), wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 100);
+      EXPECT_EQ(::SendMessageW(main->Handle(), windows::wm::WM_FRAME_REG_PARENT_PROC, 0, 0), 100);
     }
-    TMainForm* a = CreateWebCorForm(nullptr, nullptr, false, "http://a/", Handler(), nullptr);
-    TMainForm* b = CreateWebCorForm(nullptr, nullptr, false, "http://b/", Handler(), nullptr);
+    windows::TMainForm* a =
+        windows::CreateWebCorForm(nullptr, nullptr, false, "http://a/", Handler(), nullptr);
+    windows::TMainForm* b =
+        windows::CreateWebCorForm(nullptr, nullptr, false, "http://b/", Handler(), nullptr);
     EXPECT_EQ(main->SubFormCount(), 2);
     forms::Application().FreeForm(a);
     EXPECT_TRUE(exitCodes.empty());
     ::SendMessageW(b->Handle(), WM_CLOSE, 0, 0);
     forms::Application().ProcessMessages();  // freed after its close
-    EXPECT_FALSE(IsLiveForm(b));
+    EXPECT_FALSE(windows::IsLiveForm(b));
     EXPECT_EQ(main->SubFormCount(), 0);
     EXPECT_EQ(exitCodes.size(), c.ends ? 1u : 0u);
-    ResetFrameworkWindows();
+    windows::ResetFrameworkWindows();
   }
 }
 
 TEST_F(MainWindowTest, ApplicationAdoptsTheHostWindowWithAnEmptyTitle) {
   HWND host = ::CreateWindowExW(0, L"STATIC", L"host title", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 nullptr, nullptr);
-  EXPECT_EQ(InitApplicationWindow(host, ::GetModuleHandleW(nullptr)), host);
+  EXPECT_EQ(windows::InitApplicationWindow(host, ::GetModuleHandleW(nullptr)), host);
   wchar_t title[32] = L"x";
   ::GetWindowTextW(host, title, 32);
   EXPECT_STREQ(title, L"");
-  EXPECT_EQ(LibraryMainInstance(), ::GetModuleHandleW(nullptr));
-  CreateFrameworkMainWindow(true);  // as the main form: the host window loses its taskbar button
-  EXPECT_EQ(forms::Application().MainForm(), FrameworkMainWindow());
+  EXPECT_EQ(windows::LibraryMainInstance(), ::GetModuleHandleW(nullptr));
+  windows::CreateFrameworkMainWindow(
+      true);  // as the main form: the host window loses its taskbar button
+  EXPECT_EQ(forms::Application().MainForm(), windows::FrameworkMainWindow());
   EXPECT_NE(::GetWindowLongW(host, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
   EXPECT_FALSE(forms::Application().ShowMainForm);
   // The main browser window is then a window of its own, opened by the framework main window.
-  HWND h = OpenMainBrowserWindow(true, nullptr, Handler());
+  HWND h = windows::OpenMainBrowserWindow(true, nullptr, Handler());
   ASSERT_TRUE(h);
-  EXPECT_NE(h, FrameworkMainHandle());
-  EXPECT_TRUE(FrameworkMainWindow()->IsRegisteredSubForm(
-      reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0))));
+  EXPECT_NE(h, windows::FrameworkMainHandle());
+  EXPECT_TRUE(
+      windows::FrameworkMainWindow()->IsRegisteredSubForm(reinterpret_cast<windows::TMainForm*>(
+          ::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0))));
 }
 
 namespace {
 
 LRESULT CALLBACK PageWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == wm::WM_WEB_EXECUTE_SCRIPT) return 100;
+  if (msg == windows::wm::WM_WEB_EXECUTE_SCRIPT) return 100;
   return ::DefWindowProcW(h, msg, wp, lp);
 }
 
 }  // namespace
 
 TEST_F(MainWindowTest, ExecuteScriptRunsInTheOwnPageOnlyWhenTheWebIdDoesNot) {
-  CreateFrameworkMainWindow(false);
-  TMainForm* form = CreateWebCorForm(nullptr, nullptr, false, "http://e/", Handler(), nullptr);
+  windows::CreateFrameworkMainWindow(false);
+  windows::TMainForm* form =
+      windows::CreateWebCorForm(nullptr, nullptr, false, "http://e/", Handler(), nullptr);
   WNDCLASSW wc{};
   wc.lpfnWndProc = &PageWindow;
   wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -280,16 +286,16 @@ TEST_F(MainWindowTest, ExecuteScriptRunsInTheOwnPageOnlyWhenTheWebIdDoesNot) {
 TEST_F(MainWindowTest, DISABLED_ChildOpensTheLoadingPage) {
   services.params.gUserTamberkClassRoom = true;
   services.params.gsFrameCode = L"B/7";
-  CreateFrameworkMainWindow(false);
-  TMainForm* main = FrameworkMainWindow();
-  const std::wstring record = testing_support::ExeDir() + RunningInstanceFileName(L"B/7");
+  windows::CreateFrameworkMainWindow(false);
+  windows::TMainForm* main = windows::FrameworkMainWindow();
+  const std::wstring record = testing_support::ExeDir() + rules::RunningInstanceFileName(L"B/7");
   EXPECT_EQ(record, testing_support::ExeDir() + L"ZQBrowser_B7.cfg");
   EXPECT_EQ(::GetPrivateProfileIntW(main->ClassName().c_str(), L"Handle", 0, record.c_str()),
             static_cast<UINT>(reinterpret_cast<std::uintptr_t>(main->Handle())));
-  main->MutableOpenFormSet().iOpenStat = OSNewWindow;
-  TOpenNewFormSet rec = EmptyOpenNewFormSet();
+  main->MutableOpenFormSet().iOpenStat = rules::OSNewWindow;
+  windows::TOpenNewFormSet rec = windows::EmptyOpenNewFormSet();
   rec.bNeedShow = 1;
-  TMainForm* opened = nullptr;
+  windows::TMainForm* opened = nullptr;
   const std::string url = "http://x/\"><script>alert(1)</script>";
   ASSERT_TRUE(main->showUrlInNewForm(url, rec, Handler(), &opened));
   const std::string loaded = opened->Url();

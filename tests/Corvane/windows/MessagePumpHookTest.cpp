@@ -6,9 +6,9 @@
 #include "windows/ShellWindows.h"
 
 TEST(MessagePumpHook, StartUpInstallsAPumpThatHandlesPostedMessages) {
-  TQuillon q;  // no engine: the start-up takes the other core and does nothing else
-  q.SetEngine(&NoEngineStartup());
-  q.SetWindows(&FrameworkShellWindows());
+  shell::TQuillon q;  // no engine: the start-up takes the other core and does nothing else
+  q.SetEngine(&shell::NoEngineStartup());
+  q.SetWindows(&windows::FrameworkShellWindows());
   EXPECT_FALSE(q.ProcessMessageHook());
   ASSERT_TRUE(q.initsystem());
   ASSERT_TRUE(q.ProcessMessageHook());

@@ -1,8 +1,8 @@
 #include <map>
 
-#include "windows/FrameworkWindows.h"
 #include "WindowsFixture.h"
 #include "forms/Application.h"
+#include "windows/FrameworkWindows.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ corvane::TProcWebBrowserEventEx Handler() {
 
 class SecondaryWindowTest : public WindowsTest {
  protected:
-  void SetUp() override { CreateFrameworkMainWindow(false); }
+  void SetUp() override { windows::CreateFrameworkMainWindow(false); }
 };
 
-RECT Bounds(TMainForm* f) { return f->BoundsRect(); }
+RECT Bounds(windows::TMainForm* f) { return f->BoundsRect(); }
 
 }  // namespace
 
@@ -26,16 +26,16 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
     HWND caller;
     std::map<std::string, std::string> options;
     bool useOptions;
-    TWebRunMode mode;
+    windows::TWebRunMode mode;
     int width, height;
     bool visible;
     std::uint8_t hideHead;
   } cases[] = {
-      {nullptr, {}, false, RMAsAppForm, 0, 0, false, 1},  // no options: 1024 x 768, hidden
+      {nullptr, {}, false, windows::RMAsAppForm, 0, 0, false, 1},  // no options: 1024 x 768, hidden
       {nullptr,
        {{"NeedShow", "-1"}, {"Width", "640"}, {"Height", "480"}, {"HideHeadBar", "0"}},
        true,
-       RMAsAppForm,
+       windows::RMAsAppForm,
        640,
        480,
        true,
@@ -43,7 +43,7 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
       {nullptr,
        {{"NeedShow", "1"}, {"AsPopBubble", "1"}, {"Width", "300"}, {"Height", "200"}},
        true,
-       RMAsPopBubble,
+       windows::RMAsPopBubble,
        300,
        200,
        true,
@@ -51,7 +51,7 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
       {reinterpret_cast<HWND>(1),
        {{"NeedShow", "1"}, {"Width", "320"}, {"Height", "240"}},
        true,
-       RMSingleProcInc,
+       windows::RMSingleProcInc,
        320,
        240,
        true,
@@ -59,11 +59,11 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
   };
   for (const auto& c : cases) {
     Options opts(c.options);
-    HWND caller = c.caller ? FrameworkMainHandle() : nullptr;
-    HWND h = OpenWebCoreForm(caller, nullptr, false, "http://s/", Handler(),
-                             c.useOptions ? &opts : nullptr);
-    auto* f = dynamic_cast<TMainForm*>(
-        reinterpret_cast<forms::TForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0)));
+    HWND caller = c.caller ? windows::FrameworkMainHandle() : nullptr;
+    HWND h = windows::OpenWebCoreForm(caller, nullptr, false, "http://s/", Handler(),
+                                      c.useOptions ? &opts : nullptr);
+    auto* f = dynamic_cast<windows::TMainForm*>(
+        reinterpret_cast<forms::TForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0)));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->RunMode(), c.mode);
     EXPECT_EQ(f->OpenFormSet().bHideHeadBar, c.hideHead);
@@ -76,7 +76,7 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
       EXPECT_EQ(r.right - r.left, c.width);
       EXPECT_EQ(r.bottom - r.top, c.height);
       EXPECT_EQ(::IsWindowVisible(h) != FALSE, c.visible);
-      if (c.mode == RMAsPopBubble) {
+      if (c.mode == windows::RMAsPopBubble) {
         EXPECT_GE(work.right - r.right, 4);
         EXPECT_LE(work.right - r.right, 8);
         EXPECT_GE(work.bottom - r.bottom, 4);
@@ -94,11 +94,12 @@ TEST_F(SecondaryWindowTest, OptionsGiveFlagsSizesAndRunModes) {
 
 TEST_F(SecondaryWindowTest, HiddenWindowIsShownWithItsRememberedBoundsBy2039) {
   Options opts({{"Width", "700"}, {"Height", "500"}});
-  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://h/", Handler(), &opts);
-  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  HWND h = windows::OpenWebCoreForm(nullptr, nullptr, false, "http://h/", Handler(), &opts);
+  auto* f =
+      reinterpret_cast<windows::TMainForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
   const RECT saved = f->SavedRect();
   ASSERT_GT(saved.right - saved.left, 0);
-  ::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0);
+  ::SendMessageW(h, windows::wm::WM_WEB_SHOW, 1, 0);
   EXPECT_TRUE(::IsWindowVisible(h));
   RECT r;
   ::GetWindowRect(h, &r);
@@ -107,8 +108,9 @@ TEST_F(SecondaryWindowTest, HiddenWindowIsShownWithItsRememberedBoundsBy2039) {
 
 TEST_F(SecondaryWindowTest, PopBubbleCountsWhileOpen) {
   Options opts({{"NeedShow", "1"}, {"AsPopBubble", "1"}});
-  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://p/", Handler(), &opts);
-  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  HWND h = windows::OpenWebCoreForm(nullptr, nullptr, false, "http://p/", Handler(), &opts);
+  auto* f =
+      reinterpret_cast<windows::TMainForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
   f->SetAutoCloseTime(0);
   EXPECT_EQ(services.bubbles, 1);
   ::SendMessageW(h, WM_CLOSE, 0, 0);
@@ -121,28 +123,31 @@ TEST_F(SecondaryWindowTest, ModalShowReturnsTheResultAndFreesTheWindow) {
   struct Poster {
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
       for (forms::TForm* f : forms::Application().Forms()) {
-        if (auto* m = dynamic_cast<TMainForm*>(f); m && m->InModalShow()) {
+        if (auto* m = dynamic_cast<windows::TMainForm*>(f); m && m->InModalShow()) {
           ::KillTimer(nullptr, id);
-          ::PostMessageW(m->Handle(), wm::WM_FRAME_MODAL_RESULT, 7, 0);
+          ::PostMessageW(m->Handle(), windows::wm::WM_FRAME_MODAL_RESULT, 7, 0);
         }
       }
     }
   };
   ::SetTimer(nullptr, 0, 10, &Poster::Tick);
-  EXPECT_EQ(ShowWebFormModal(nullptr, false, "http://m/", Handler(), nullptr), 7);
+  EXPECT_EQ(windows::ShowWebFormModal(nullptr, false, "http://m/", Handler(), nullptr), 7);
   EXPECT_EQ(BrowserWindows().size(), before);
 }
 
 TEST_F(SecondaryWindowTest, LongUrlIsCutToTheRecord) {
-  HWND h = OpenWebCoreForm(nullptr, nullptr, false, std::string(5000, 'a'), Handler(), nullptr);
-  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  HWND h =
+      windows::OpenWebCoreForm(nullptr, nullptr, false, std::string(5000, 'a'), Handler(), nullptr);
+  auto* f =
+      reinterpret_cast<windows::TMainForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
   EXPECT_EQ(f->OpenFormSet().Url().size(), 4987u);
 }
 
 TEST_F(SecondaryWindowTest, EdgesResizeUnlessFixed) {
   Options opts({{"NeedShow", "1"}, {"Width", "400"}, {"Height", "300"}});
-  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://e/", Handler(), &opts);
-  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  HWND h = windows::OpenWebCoreForm(nullptr, nullptr, false, "http://e/", Handler(), &opts);
+  auto* f =
+      reinterpret_cast<windows::TMainForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
   RECT r;
   ::GetWindowRect(h, &r);
   auto hit = [&](LONG x, LONG y) { return ::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
@@ -163,8 +168,9 @@ TEST_F(SecondaryWindowTest, EdgesResizeUnlessFixed) {
 
 TEST_F(SecondaryWindowTest, BorderlessWindowHasABorderOnlyWhileMinimised) {
   Options opts({{"NeedShow", "1"}, {"Width", "400"}, {"Height", "300"}});
-  HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://m/", Handler(), &opts);
-  auto* f = reinterpret_cast<TMainForm*>(::SendMessageW(h, wm::WM_WEB_GET_FORM, 0, 0));
+  HWND h = windows::OpenWebCoreForm(nullptr, nullptr, false, "http://m/", Handler(), &opts);
+  auto* f =
+      reinterpret_cast<windows::TMainForm*>(::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
   EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & WS_THICKFRAME, 0);
   f->MinWindow();
   EXPECT_TRUE(::IsIconic(h));
@@ -179,8 +185,8 @@ TEST_F(SecondaryWindowTest, MaximisedFitsTheWorkArea) {
   const RECT work = forms::ScreenWorkArea();
   for (const char* hideHead : {"0", "1"}) {
     Options opts({{"NeedShow", "1"}, {"HideHeadBar", hideHead}, {"HideActionButton", "0"}});
-    HWND h = OpenWebCoreForm(nullptr, nullptr, false, "http://x/", Handler(), &opts);
-    ::SendMessageW(h, wm::WM_FRAME_MAXIMIZE, reinterpret_cast<WPARAM>(h), 1);
+    HWND h = windows::OpenWebCoreForm(nullptr, nullptr, false, "http://x/", Handler(), &opts);
+    ::SendMessageW(h, windows::wm::WM_FRAME_MAXIMIZE, reinterpret_cast<WPARAM>(h), 1);
     forms::Application().ProcessMessages();  // the second step is posted
     RECT r;
     ::GetWindowRect(h, &r);
@@ -193,10 +199,10 @@ TEST_F(SecondaryWindowTest, MaximisedFitsTheWorkArea) {
 }
 
 TEST_F(SecondaryWindowTest, FullScreenMainFormIsMaximisedWhenShown) {
-  ResetFrameworkWindows();
+  windows::ResetFrameworkWindows();
   services.params.FormParam.FullScreen = true;
-  CreateFrameworkMainWindow(false);
-  HWND h = OpenMainBrowserWindow(false, nullptr, Handler());
-  ::SendMessageW(h, wm::WM_WEB_SHOW, 1, 0);
+  windows::CreateFrameworkMainWindow(false);
+  HWND h = windows::OpenMainBrowserWindow(false, nullptr, Handler());
+  ::SendMessageW(h, windows::wm::WM_WEB_SHOW, 1, 0);
   EXPECT_TRUE(::IsZoomed(h));
 }

@@ -1,23 +1,23 @@
 #include "WindowsFixture.h"
 
+#include "forms/Application.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/SubBrowser.h"
-#include "forms/Application.h"
 
 std::string TestBlockName(const char* role, DWORD pid) {
   return std::string("wintest_") + role + "_" + std::to_string(pid);
 }
 
 TestWindowServices::TestWindowServices(DWORD blockPid)
-    : browserBlock(std::make_unique<TShareMem>(TestBlockName("browser", blockPid), false)),
-      preRunBlock(std::make_unique<TShareMem>(TestBlockName("prerun", blockPid), false)) {
+    : browserBlock(std::make_unique<shell::TShareMem>(TestBlockName("browser", blockPid), false)),
+      preRunBlock(std::make_unique<shell::TShareMem>(TestBlockName("prerun", blockPid), false)) {
   params.sGlobalTitle = L"T";
   params.gsFrameCode = L"A01";
   params.bWhenCloseNeedAsk = false;
   params.surl = L"http://index/";
 }
 
-RecordingFrame::RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log,
+RecordingFrame::RecordingFrame(const windows::BrowserFrameOptions& o, std::vector<FrameCall>* log,
                                std::vector<HWND>* focused)
     : form_(o.Form), log_(log), focused_(focused) {
   hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, o.Parent, nullptr,
@@ -36,16 +36,16 @@ WindowsTest::WindowsTest()
         questions.push_back(text);
         return questionAnswer;
       }) {
-  SetWindowServices(&services);
-  SetBrowserFrameFactory([this](const BrowserFrameOptions& o) {
+  windows::SetWindowServices(&services);
+  windows::SetBrowserFrameFactory([this](const windows::BrowserFrameOptions& o) {
     return std::make_unique<RecordingFrame>(o, &frameLog, &focused);
   });
 }
 
 WindowsTest::~WindowsTest() {
-  ResetFrameworkWindows();
-  SetBrowserFrameFactory(nullptr);
-  SetWindowServices(nullptr);
+  windows::ResetFrameworkWindows();
+  windows::SetBrowserFrameFactory(nullptr);
+  windows::SetWindowServices(nullptr);
 }
 
 std::vector<std::string> WindowsTest::CallsOf(HWND form) const {
@@ -56,10 +56,10 @@ std::vector<std::string> WindowsTest::CallsOf(HWND form) const {
   return out;
 }
 
-std::vector<TMainForm*> WindowsTest::BrowserWindows() const {
-  std::vector<TMainForm*> out;
+std::vector<windows::TMainForm*> WindowsTest::BrowserWindows() const {
+  std::vector<windows::TMainForm*> out;
   for (forms::TForm* f : forms::Application().Forms()) {
-    if (auto* sub = dynamic_cast<TfrmSubBrowser*>(f)) out.push_back(sub);
+    if (auto* sub = dynamic_cast<windows::TfrmSubBrowser*>(f)) out.push_back(sub);
   }
   return out;
 }

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "forms/Seams.h"
 #include "shell/CorvaneContext.h"
 #include "windows/BrowserFrame.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
-#include "forms/Seams.h"
 
 // Shared-block names of this test process.
 std::string TestBlockName(const char* role, DWORD pid = ::GetCurrentProcessId());
 
-class TestWindowServices final : public IWindowServices {
+class TestWindowServices final : public windows::IWindowServices {
  public:
   explicit TestWindowServices(DWORD blockPid = ::GetCurrentProcessId());
-  TControlParams& ControlParams() override { return params; }
-  TShareMem& BrowserBlock() override { return *browserBlock; }
-  TShareMem& PreRunProcBlock() override { return *preRunBlock; }
+  rules::TControlParams& ControlParams() override { return params; }
+  shell::TShareMem& BrowserBlock() override { return *browserBlock; }
+  shell::TShareMem& PreRunProcBlock() override { return *preRunBlock; }
   void SaveCookies() override { ++cookieSaves; }
   void SaveOfflineCache() override { ++cacheSaves; }
   void LoadOfflineBuffer() override {}
@@ -34,8 +34,8 @@ class TestWindowServices final : public IWindowServices {
   bool DebugEnabled() override { return debug; }
   void RemoveFormName(const std::string&) override {}
 
-  TControlParams params;
-  std::unique_ptr<TShareMem> browserBlock, preRunBlock;
+  rules::TControlParams params;
+  std::unique_ptr<shell::TShareMem> browserBlock, preRunBlock;
   int cookieSaves = 0, cacheSaves = 0, bubbles = 0;
   bool debug = false;
 };
@@ -46,10 +46,10 @@ struct FrameCall {
   std::string what;  // "create", "load:<url>", "script:<text>", "close-event", ...
 };
 
-class RecordingFrame final : public IBrowserFrame {
+class RecordingFrame final : public windows::IBrowserFrame {
  public:
   // `focused` receives the window of each frame given the keyboard focus.
-  RecordingFrame(const BrowserFrameOptions& o, std::vector<FrameCall>* log,
+  RecordingFrame(const windows::BrowserFrameOptions& o, std::vector<FrameCall>* log,
                  std::vector<HWND>* focused);
   ~RecordingFrame() override;
   HWND Handle() override { return hwnd_; }
@@ -66,7 +66,7 @@ class RecordingFrame final : public IBrowserFrame {
 
  private:
   void Record(std::string what);
-  TMainForm* form_;
+  windows::TMainForm* form_;
   HWND hwnd_;
   std::vector<FrameCall>* log_;
   std::vector<HWND>* focused_;
@@ -79,7 +79,7 @@ class WindowsTest : public ::testing::Test {
   // Frame calls of one window.
   std::vector<std::string> CallsOf(HWND form) const;
   // Live browser windows (TfrmSubBrowser) of the application.
-  std::vector<TMainForm*> BrowserWindows() const;
+  std::vector<windows::TMainForm*> BrowserWindows() const;
 
   TestWindowServices services;
   std::vector<FrameCall> frameLog;
@@ -97,13 +97,13 @@ class WindowsTest : public ::testing::Test {
 class Options {
  public:
   explicit Options(const std::map<std::string, std::string>& values)
-      : bag_(corvane::TControlParamsInf::Create()) {
+      : bag_(shell::TControlParamsInf::Create()) {
     for (const auto& [k, v] : values) bag_->SetParamValue(k.c_str(), v.c_str());
   }
   IControlParamsInf* operator&() { return bag_.get(); }
 
  private:
-  corvane::ComRef<corvane::TControlParamsInf> bag_;
+  shell::ComRef<shell::TControlParamsInf> bag_;
 };
 
 // Sends a message while this thread keeps handling its own messages until `done`.

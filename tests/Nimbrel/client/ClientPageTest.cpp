@@ -9,10 +9,7 @@
 #include <map>
 #include <set>
 
-#include "PageDriver.h"
 #include "RecordingScheme.h"
-#include "TestScheme.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/Handle.h"
 #include "crypto/AesString.h"
@@ -21,8 +18,11 @@
 #include "native/MainThreadWnd.h"
 #include "native/NativePath.h"
 #include "native/WebNativeScheme.h"
+#include "platform/engine/PageDriver.h"
+#include "platform/engine/TestScheme.h"
+#include "support/TestSupport.h"
 
-using namespace nimbrel_test;
+using namespace pluginhost;
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "RecordingScheme.h"
 
-#include "TestSupport.h"
 #include "Text/Utf.h"
+#include "support/TestSupport.h"
 
-namespace nimbrel_test {
+namespace pluginhost {
 
 CefRefPtr<CefSchemeHandlerFactory> RecordingScheme::Factory() {
   return new engine_test::TestSchemeFactory(engine_test::TestSchemeFactory::RequestResponder(
@@ -41,4 +41,4 @@ engine_test::Answer RecordingScheme::Handle(CefRefPtr<CefRequest> request) {
   return {200, "", "", "OK"};
 }
 
-}  // namespace nimbrel_test
+}  // namespace pluginhost

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "TestHost.h"
-#include "TestScheme.h"
+#include "platform/engine/TestScheme.h"
+#include "pluginhost/TestHost.h"
 
-namespace nimbrel_test {
+namespace pluginhost {
 
 class RecordingScheme {
  public:
@@ -31,4 +31,4 @@ class RecordingScheme {
   std::vector<std::pair<std::wstring, std::set<std::wstring>>> recorded_;
 };
 
-}  // namespace nimbrel_test
+}  // namespace pluginhost

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include "PageCalls.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "crypto/Des.h"
@@ -15,8 +14,9 @@
 #include "crypto/Md5.h"
 #include "crypto/OrvoDesContent.h"
 #include "ops/SystemOps.h"
+#include "support/TestSupport.h"
 
-using machine_test::PageCalls;
+using pluginhost::PageCalls;
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <windows.h>
 
 #include "JobTesting.h"
-#include "ShareMemFile.h"
+#include "Text/BlockNames.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
-#include "ops/PathTexts.h"
+#include "Win/ShareMemFile.h"
 
-using machine_test::AwaitServerGet;
-using machine_test::JobPage;
 using nlohmann::json;
+using pluginhost::AwaitServerGet;
+using pluginhost::JobPage;
 using testing_support::ReadFileBytes;
 
 namespace {
@@ -88,7 +88,7 @@ TEST_F(DownloadJobs, ProgressThenCompletionWithTheFullPathAndTheMd5Check) {
   EXPECT_FALSE(bad.value("success", true));
   EXPECT_EQ(bad.value("message", ""), Utf8(L"下载失败：MD5校验未通过，请尝试重新下载。"));
   EXPECT_FALSE(win::FileExists(dir / L"b.bin"));
-  EXPECT_TRUE(nimbrel_test::PumpUntil([&] { return page.Text(L"GetAllDownloadUrls") == L"[]"; }));
+  EXPECT_TRUE(pluginhost::PumpUntil([&] { return page.Text(L"GetAllDownloadUrls") == L"[]"; }));
 }
 
 TEST_F(DownloadJobs, AStopWithoutAbortDropsThePartialFileAndTheNextJobWaitsForTheStoppedOne) {
@@ -172,7 +172,7 @@ TEST(DownloadChild, DISABLED_Owner) {
   ASSERT_TRUE(page.Bool(L"Download", {{L"url", testing_support::EnvVar(L"CORVANE_DL_URL")},
                                       {L"filename", testing_support::EnvVar(L"CORVANE_DL_FILE")},
                                       {L"onDone", L"d"}}));
-  nimbrel_test::PumpUntil([&] { return !page.CallsOf(L"d").empty(); });
+  pluginhost::PumpUntil([&] { return !page.CallsOf(L"d").empty(); });
   EXPECT_TRUE(page.Received(L"d").value("success", false));
 }
 
@@ -199,9 +199,8 @@ TEST_F(DownloadJobs, AnotherProcessFollowsTheDownloadThroughTheSharedBlockToItsE
 
 TEST_F(DownloadJobs, AFollowerReportsWhatItCannotFollowAndPassesOnlyCheckedJson) {
   const std::wstring file = dir / L"x.bin";
-  auto block =
-      NewShareMemoryFile(nimbrel::ops::SharedBlockName(nimbrel::ops::kDownloadBlockPrefix, file),
-                         kShareMemRead | kShareMemWrite, 10240);
+  auto block = win::NewShareMemoryFile(text::SharedBlockName(text::kDownloadBlockPrefix, file),
+                                       win::kShareMemRead | win::kShareMemWrite, 10240);
   const auto publish = [&](const std::wstring& text) {
     std::memcpy(block->Memory(), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
   };

@@ -6,16 +6,16 @@
 #include <windows.h>
 
 #include "PageCalls.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
-#include "ZipBuilder.h"
 #include "ops/OperationError.h"
 #include "ops/ZipOps.h"
+#include "support/TestSupport.h"
+#include "zipbuild/ZipBuilder.h"
 
-using machine_test::PageCalls;
+using pluginhost::PageCalls;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
@@ -186,10 +186,10 @@ TEST_F(FileMethods, CopyRenameAndDelete) {
 }
 
 TEST_F(FileMethods, ZipArchivesAreExtractedOnlyWhenEveryEntryStaysInside) {
-  using zip_test::BuildEntry;
+  using zipbuild::BuildEntry;
   ASSERT_TRUE(WriteFileBytes(
       dir / L"good.zip",
-      zip_test::BuildZip({BuildEntry{"a/b.txt", "ab"}, BuildEntry{"\xE4\xB8\xAD.txt", "zh"}})));
+      zipbuild::BuildZip({BuildEntry{"a/b.txt", "ab"}, BuildEntry{"\xE4\xB8\xAD.txt", "zh"}})));
   EXPECT_TRUE(
       page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"good.zip"}, {L"desDir", dir / L"out"}}));
   EXPECT_EQ(ReadFileBytes(dir / L"out\\a\\b.txt"), "ab");
@@ -199,7 +199,7 @@ TEST_F(FileMethods, ZipArchivesAreExtractedOnlyWhenEveryEntryStaysInside) {
                               "/escaped.txt", "\\\\srv\\share\\escaped.txt"}) {
     ASSERT_TRUE(WriteFileBytes(
         dir / L"slip.zip",
-        zip_test::BuildZip({BuildEntry{"first.txt", "1"}, BuildEntry{hostile, "evil"}})));
+        zipbuild::BuildZip({BuildEntry{"first.txt", "1"}, BuildEntry{hostile, "evil"}})));
     EXPECT_FALSE(
         page.Bool(L"ExtractZipFile", {{L"zipFile", dir / L"slip.zip"}, {L"desDir", dir / L"slip"}}))
         << hostile;
@@ -213,13 +213,13 @@ TEST_F(FileMethods, ZipArchivesAreExtractedOnlyWhenEveryEntryStaysInside) {
 
 // An operation without a page method of its own (other page objects use it).
 TEST_F(FileMethods, GzipFilesAreUnpackedOtherFilesCopied) {
-  ASSERT_TRUE(WriteFileBytes(dir / L"a.gz", zip_test::Gzip("unpacked text")));
+  ASSERT_TRUE(WriteFileBytes(dir / L"a.gz", zipbuild::Gzip("unpacked text")));
   EXPECT_TRUE(nimbrel::ops::DecompressGZip(dir / L"a.gz", dir / L"a.txt"));
   EXPECT_EQ(ReadFileBytes(dir / L"a.txt"), "unpacked text");
   ASSERT_TRUE(WriteFileBytes(dir / L"plain.bin", "not gzip at all, kept as it is"));
   EXPECT_TRUE(nimbrel::ops::DecompressGZip(dir / L"plain.bin", dir / L"a.txt"));
   EXPECT_EQ(ReadFileBytes(dir / L"a.txt"), "not gzip at all, kept as it is");
-  std::string broken = zip_test::Gzip(std::string(100, 'x'));
+  std::string broken = zipbuild::Gzip(std::string(100, 'x'));
   broken[12] ^= 0x55;
   ASSERT_TRUE(WriteFileBytes(dir / L"broken.gz", broken));
   EXPECT_THROW(nimbrel::ops::DecompressGZip(dir / L"broken.gz", dir / L"b.txt"),

@@ -7,13 +7,13 @@
 #include <shlobj.h>
 
 #include "PageCalls.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
-using machine_test::PageCalls;
-using machine_test::TreeContent;
+using pluginhost::PageCalls;
+using pluginhost::TreeContent;
 using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 

@@ -9,18 +9,18 @@
 #include <windows.h>
 
 #include "PageCalls.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
-#include "ZipBuilder.h"
+#include "support/TestSupport.h"
+#include "zipbuild/ZipBuilder.h"
 
-using machine_test::PageCalls;
-using machine_test::TreeContent;
+using pluginhost::PageCalls;
+using pluginhost::TreeContent;
 using testing_support::WriteFileBytes;
 
 namespace {
 
-using zip_test::BuildEntry;
+using zipbuild::BuildEntry;
 
 // The host folder's layout: the sentinel, a folder linking into it, archives.
 void LayOut(const std::wstring& host) {
@@ -29,16 +29,16 @@ void LayOut(const std::wstring& host) {
   ASSERT_TRUE(WriteFileBytes(host + L"sentinel\\深\\层\\b.txt", std::string(70000, 'b')));
   ASSERT_TRUE(win::CreateFolderTree(host + L"victim"));
   ASSERT_TRUE(WriteFileBytes(host + L"victim\\own.txt", "own"));
-  ASSERT_TRUE(WriteFileBytes(host + L"good.zip", zip_test::BuildZip({BuildEntry{"g.txt", "g"}})));
+  ASSERT_TRUE(WriteFileBytes(host + L"good.zip", zipbuild::BuildZip({BuildEntry{"g.txt", "g"}})));
   ASSERT_TRUE(WriteFileBytes(
       host + L"slip.zip",
-      zip_test::BuildZip({BuildEntry{"ok.txt", "1"}, BuildEntry{"../sentinel/a.txt", "evil"}})));
+      zipbuild::BuildZip({BuildEntry{"ok.txt", "1"}, BuildEntry{"../sentinel/a.txt", "evil"}})));
   ASSERT_TRUE(WriteFileBytes(
       host + L"abs.zip",
-      zip_test::BuildZip({BuildEntry{text::WideToUtf8(host) + "sentinel\\a.txt", "evil"}})));
+      zipbuild::BuildZip({BuildEntry{text::WideToUtf8(host) + "sentinel\\a.txt", "evil"}})));
   // Through the link below the target folder into the sentinel.
   ASSERT_TRUE(WriteFileBytes(host + L"through.zip",
-                             zip_test::BuildZip({BuildEntry{"link/a.txt", "evil"}})));
+                             zipbuild::BuildZip({BuildEntry{"link/a.txt", "evil"}})));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ TEST(HostileArguments, DISABLED_Child) {
   const std::wstring longPath = L"sentinel\\" + std::wstring(400, L'a');
   struct Refused {
     const wchar_t* method;
-    machine_test::Args args;
+    pluginhost::Args args;
   };
   // Each of these must answer false.
   const Refused refused[] = {

@@ -10,8 +10,8 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 
-using machine_test::JobPage;
 using nlohmann::json;
+using pluginhost::JobPage;
 using testing_support::JournalLines;
 
 namespace {
@@ -126,7 +126,7 @@ TEST(InstallChild, DISABLED_SilentOwner) {
       page.Bool(L"SilentInstall", {{L"installFile", testing_support::EnvVar(L"CORVANE_INSTALLER")},
                                    {L"cmdline", testing_support::EnvVar(L"CORVANE_CMDLINE")},
                                    {L"onDone", L"d"}}));
-  nimbrel_test::PumpUntil([&] { return !page.CallsOf(L"d").empty(); });
+  pluginhost::PumpUntil([&] { return !page.CallsOf(L"d").empty(); });
   EXPECT_TRUE(page.Received(L"d").value("success", false));
 }
 
@@ -138,8 +138,7 @@ TEST_F(InstallJobs, AnotherProcessRunningTheSameInstallerIsFollowedNotRepeated) 
       {{{L"CORVANE_INSTALLER", tool},
         {L"CORVANE_CMDLINE", L"/hold=" + hold.Name() + L" /per=40,100"}}}));
   ASSERT_TRUE(owner);
-  ASSERT_TRUE(
-      nimbrel_test::PumpUntil([&] { return !JournalLines(dir.path(), L"Shared").empty(); }));
+  ASSERT_TRUE(pluginhost::PumpUntil([&] { return !JournalLines(dir.path(), L"Shared").empty(); }));
   ASSERT_TRUE(SilentInstall(tool, L"/other", L"p", L"d"));
   hold.Release();
   EXPECT_TRUE(page.Await(L"d").value("success", false)) << page.Received(L"d").dump();

@@ -1,9 +1,9 @@
 #include "JobTesting.h"
 
-#include "TestHost.h"
 #include "Text/Utf.h"
+#include "pluginhost/TestHost.h"
 
-namespace machine_test {
+namespace pluginhost {
 
 nlohmann::json JobPage::Received(const std::wstring& function, size_t index) {
   const auto calls = CallsOf(function);
@@ -26,7 +26,7 @@ std::pair<std::wstring, nlohmann::json> TwoValues(const std::wstring& arguments)
 }
 
 bool AwaitServerGet(const std::wstring& name) {
-  return nimbrel_test::PumpUntil([&] {
+  return pluginhost::PumpUntil([&] {
     for (const auto& entry : http_test::FileLog(name)) {
       if (entry.value("method", "") == "GET") return true;
     }
@@ -35,4 +35,4 @@ bool AwaitServerGet(const std::wstring& name) {
   });
 }
 
-}  // namespace machine_test
+}  // namespace pluginhost

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "HttpFixture.h"
 #include "PageCalls.h"
-#include "TestSupport.h"
+#include "public/base/Http/HttpFixture.h"
+#include "support/TestSupport.h"
 
-namespace machine_test {
+namespace pluginhost {
 
 // Page calls whose HTTP client goes to the fixture server directly.
 class JobPage : public PageCalls {
@@ -29,4 +29,4 @@ std::pair<std::wstring, nlohmann::json> TwoValues(const std::wstring& arguments)
 // Waits (handling messages) until the fixture server has seen a GET of /file/*/<name>.
 bool AwaitServerGet(const std::wstring& name);
 
-}  // namespace machine_test
+}  // namespace pluginhost

@@ -1,4 +1,4 @@
-// The pure rules of the machine operations: path texts, shared-block names, command lines for
+// The pure rules of the machine operations: path texts, command lines for
 // other programs, registry value texts and the statuses of download and install jobs.
 #include <gtest/gtest.h>
 
@@ -35,15 +35,6 @@ TEST(PathTexts, SplitPathsAsThePagesKnowThem) {
   EXPECT_EQ(ChangeFileExt(L"C:\\a.b\\c.txt", L".log"), L"C:\\a.b\\c.log");
   EXPECT_EQ(ChangeFileExt(L"C:\\a.b\\c", L".log"), L"C:\\a.b\\c.log");
   EXPECT_EQ(ChangeFileExt(L"c.tar.gz", L""), L"c.tar");
-}
-
-TEST(PathTexts, SharedBlockNamesFoldTheFileName) {
-  EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:/Soft/A.exe"), L"download_c__soft_a.exe");
-  EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:\\Soft\\A.exe"), L"download_c__soft_a.exe");
-  EXPECT_EQ(SharedBlockName(kInstallBlockPrefix, L"D:\\\\x\\\\\\Setup.EXE"),
-            L"inno_d__x_setup.exe");
-  EXPECT_EQ(SharedBlockName(kDownloadBlockPrefix, L"C:\\软件\\安装.exe"),
-            L"download_c__软件_安装.exe");
 }
 
 TEST(CommandTexts, TheProgramIsQuotedSoABlankCannotSplitIt) {

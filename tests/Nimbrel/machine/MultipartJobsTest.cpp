@@ -6,9 +6,9 @@
 #include "JobTesting.h"
 #include "Text/Utf.h"
 
-using machine_test::JobPage;
-using machine_test::TwoValues;
 using nlohmann::json;
+using pluginhost::JobPage;
+using pluginhost::TwoValues;
 
 TEST(MultipartJobs, PostsTheFormBodyByteForByteAndGets) {
   JobPage page;

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/FolderEntries.h"
+#include "support/TestSupport.h"
 
-namespace machine_test {
+namespace pluginhost {
 
 std::wstring PageCalls::Text(const std::wstring& method, Args args) {
-  const nimbrel_test::Answer answer = Call(method, args);
+  const pluginhost::Answer answer = Call(method, args);
   EXPECT_EQ(answer.status, 200) << text::WideToUtf8(method + L": " + answer.statusText);
   return text::Utf8ToWide(answer.body);
 }
@@ -27,7 +27,7 @@ std::vector<std::wstring> PageCalls::CallsOf(const std::wstring& function) {
 }
 
 bool PageCalls::WaitForCalls(const std::wstring& function, size_t count) {
-  return nimbrel_test::PumpUntil([&] { return CallsOf(function).size() >= count; });
+  return pluginhost::PumpUntil([&] { return CallsOf(function).size() >= count; });
 }
 
 namespace {
@@ -54,4 +54,4 @@ std::vector<std::pair<std::wstring, std::string>> TreeContent(const std::wstring
   return files;
 }
 
-}  // namespace machine_test
+}  // namespace pluginhost

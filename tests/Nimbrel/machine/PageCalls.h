@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "MethodsPage.h"
+#include "pluginhost/MethodsPage.h"
 
-namespace machine_test {
+namespace pluginhost {
 
 class PageCalls : public MethodsPage {
  public:
@@ -25,4 +25,4 @@ class PageCalls : public MethodsPage {
 // Files of a folder tree with their bytes ("sub\name" -> content), for comparing trees.
 std::vector<std::pair<std::wstring, std::string>> TreeContent(const std::wstring& folder);
 
-}  // namespace machine_test
+}  // namespace pluginhost

@@ -8,13 +8,13 @@
 #include <shellapi.h>
 
 #include "PageCalls.h"
-#include "TestHost.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "pluginhost/TestHost.h"
+#include "support/TestSupport.h"
 
-using machine_test::PageCalls;
+using pluginhost::PageCalls;
 using testing_support::ExeDir;
 using testing_support::JournalLines;
 
@@ -34,7 +34,7 @@ class ProcessMethods : public ::testing::Test {
   // The journal lines of the recorder copies in `folder` once there are `count`.
   std::vector<std::string> Journal(const std::wstring& folder, size_t count = 1) {
     std::vector<std::string> lines;
-    nimbrel_test::PumpUntil([&] {
+    pluginhost::PumpUntil([&] {
       lines = JournalLines(folder, L"Recorder");
       return lines.size() >= count;
     });
@@ -162,7 +162,7 @@ TEST(ProcessRestart, DISABLED_RestartChild) {
     PageCalls page;
     page.Call(L"Restart", {{L"cmdline", L"ignored"}});
     // Ended from outside by the command processor.
-    nimbrel_test::PumpUntil([] { return false; });
+    pluginhost::PumpUntil([] { return false; });
     return;
   }
   testing_support::WriteFileBytes(
@@ -175,7 +175,7 @@ TEST(ProcessRestart, TheHostProgramIsEndedAndStartedAgainWithItsParameters) {
   win::UniqueHandle first(testing_support::StartTestInChild(
       "ProcessRestart.DISABLED_RestartChild", {{{L"CORVANE_RESTART_DIR", dir.path()}}}));
   ASSERT_TRUE(first);
-  EXPECT_TRUE(nimbrel_test::PumpUntil([&] { return win::FileExists(dir / L"second.txt"); }));
+  EXPECT_TRUE(pluginhost::PumpUntil([&] { return win::FileExists(dir / L"second.txt"); }));
   EXPECT_EQ(::WaitForSingleObject(first.get(), 10000), WAIT_OBJECT_0);
   const std::string second = testing_support::ReadFileBytes(dir / L"second.txt");
   EXPECT_NE(second.find("--gtest_filter=ProcessRestart.DISABLED_RestartChild"), std::string::npos)

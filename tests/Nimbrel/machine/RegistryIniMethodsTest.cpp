@@ -7,12 +7,12 @@
 #include <string>
 
 #include "PageCalls.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
-using machine_test::PageCalls;
+using pluginhost::PageCalls;
 
 namespace {
 

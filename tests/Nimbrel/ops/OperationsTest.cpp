@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include "Http/HttpClientIntf.h"
-#include "TestSupport.h"
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
 #include "ops/NativeMethod.h"
 #include "ops/TraceLog.h"
 #include "plugin/NativeLog.h"
-#include "Win/Ansi.h"
-#include "Win/DayLog.h"
+#include "support/TestSupport.h"
 
 #include <thread>
 
@@ -142,7 +142,7 @@ TEST(Operations, DayLogLinesOfTwoThreadsAreAllKept) {
   other.join();
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  const std::wstring file = DayLogFileOfToday(tag, now);
+  const std::wstring file = win::DayLogFileOfToday(tag, now);
   const std::string text = testing_support::ReadFileBytes(file);
   int lines = 0;
   for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;

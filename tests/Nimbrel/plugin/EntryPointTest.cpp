@@ -6,12 +6,12 @@
 
 #include <stdexcept>
 
-#include "TestHost.h"
 #include "methods/WebMethods.h"
 #include "plugin/PluginLifetime.h"
 #include "plugin/WebCallRegistry.h"
+#include "pluginhost/TestHost.h"
 
-using namespace nimbrel_test;
+using namespace pluginhost;
 using nimbrel::plugin::HandlerCall;
 using nimbrel::plugin::WebObject;
 

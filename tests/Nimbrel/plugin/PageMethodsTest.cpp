@@ -4,14 +4,14 @@
 
 #include <windows.h>
 
-#include "OleVariant.h"
-#include "TestHost.h"
+#include "NativePublic/OleVariant.h"
 #include "Text/Utf.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
 #include "methods/CallbackHolders.h"
+#include "pluginhost/TestHost.h"
 
-using namespace nimbrel_test;
+using namespace pluginhost;
 
 extern "C" {
 WebBool STDMETHODCALLTYPE NativeLoadResource(IWebContext*, IWebRequest*, IWebResponse*, WebBool*);
@@ -31,10 +31,10 @@ class PageMethods : public ::testing::Test {
                  std::move(headers));
   }
   // Calls a holder the way operations and workers do (through its dispatch object).
-  void Invoke(const nimbrel::OleVariant& holder,
-              std::initializer_list<nimbrel::OleVariant> values) {
-    nimbrel::OleVariant result;
-    CallJsFunction(holder.get(), values, result);
+  void Invoke(const nativepublic::OleVariant& holder,
+              std::initializer_list<nativepublic::OleVariant> values) {
+    nativepublic::OleVariant result;
+    nativepublic::CallJsFunction(holder.get(), values, result);
   }
   std::wstring LastScript() {
     auto scripts = context->Scripts();
@@ -60,7 +60,7 @@ std::wstring Encoded(const std::wstring& text) {
 
 TEST_F(PageMethods, AOneValueCallbackRunsOnlyCheckedJsonAsScript) {
   struct Case {
-    nimbrel::OleVariant value;
+    nativepublic::OleVariant value;
     const wchar_t* script;
   };
   const Case cases[] = {
@@ -89,7 +89,7 @@ TEST_F(PageMethods, AOneValueCallbackRunsOnlyCheckedJsonAsScript) {
 
 TEST_F(PageMethods, ATwoValueCallbackPassesABooleanOrTextThenCheckedJsonOrText) {
   struct Case {
-    nimbrel::OleVariant first, second;
+    nativepublic::OleVariant first, second;
     const wchar_t* script;
   };
   const Case cases[] = {

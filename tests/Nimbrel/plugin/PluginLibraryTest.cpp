@@ -4,12 +4,12 @@
 
 #include <windows.h>
 
-#include "TestHost.h"
-#include "TestSupport.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "pluginhost/TestHost.h"
+#include "support/TestSupport.h"
 
-using namespace nimbrel_test;
+using namespace pluginhost;
 using testing_support::ExeDir;
 
 namespace {

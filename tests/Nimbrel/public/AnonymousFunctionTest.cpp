@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "AnonymousFunction.h"
+#include "NativePublic/AnonymousFunction.h"
 #include "Win/Ansi.h"
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
-using nimbrel::OleVariant;
+using nativepublic::OleVariant;
 
 // Records each call's arguments as (type, text) and answers with a fixed text.
-class RecordingFunction final : public TAnonymousFunction {
+class RecordingFunction final : public nativepublic::TAnonymousFunction {
  public:
   explicit RecordingFunction(bool* destroyed = nullptr) : destroyed_(destroyed) {}
   ~RecordingFunction() override {
@@ -23,9 +23,9 @@ class RecordingFunction final : public TAnonymousFunction {
     this->highIndex = highIndex;
     seen.clear();
     for (LONG i = 0; i <= highIndex; ++i) {
-      seen.emplace_back(args[i].vt, OleVariant(args[i]).ToText());
+      seen.emplace_back(args[i].vt, nativepublic::OleVariant(args[i]).ToText());
     }
-    OleVariant(L"answer").MoveTo(result);
+    nativepublic::OleVariant(L"answer").MoveTo(result);
   }
 
   int calls = 0;
@@ -38,12 +38,15 @@ class RecordingFunction final : public TAnonymousFunction {
 
 TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) {
   auto callback = win::MakeComObject<RecordingFunction>();
-  const OleVariant function(WrapFunctionAsDispatch(callback.Get()).Get());
+  const nativepublic::OleVariant function(
+      nativepublic::WrapFunctionAsDispatch(callback.Get()).Get());
   const std::string ansi = win::WideToAnsi(L"\x4E2D\x6587 text");
 
-  OleVariant result;
-  CallJsFunction(function.get(), {OleVariant(std::string_view(ansi)), OleVariant(42), true},
-                 result);
+  nativepublic::OleVariant result;
+  nativepublic::CallJsFunction(
+      function.get(),
+      {nativepublic::OleVariant(std::string_view(ansi)), nativepublic::OleVariant(42), true},
+      result);
   ASSERT_EQ(callback->calls, 1);
   EXPECT_EQ(callback->highIndex, 2);
   const std::vector<std::pair<VARTYPE, std::wstring>> expected = {
@@ -53,31 +56,33 @@ TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) 
   EXPECT_EQ(result.ToText(), L"answer");
 
   // An object that gives a dispatch interface is called too; no arguments gives high index -1.
-  OleVariant unknown;
+  nativepublic::OleVariant unknown;
   unknown.get().vt = VT_UNKNOWN;
   ASSERT_EQ(function.get().pdispVal->QueryInterface(
                 IID_IUnknown, reinterpret_cast<void**>(&unknown.get().punkVal)),
             S_OK);
-  CallJsFunction(unknown.get(), {}, result);
+  nativepublic::CallJsFunction(unknown.get(), {}, result);
   EXPECT_EQ(callback->calls, 2);
   EXPECT_EQ(callback->highIndex, -1);
   EXPECT_EQ(result.ToText(), L"answer");
 }
 
 TEST(AnonymousFunction, CallJsFunctionWithoutAFunctionClearsTheResult) {
-  OleVariant nullValue;
+  nativepublic::OleVariant nullValue;
   nullValue.get().vt = VT_NULL;
-  const OleVariant notCallable[] = {OleVariant(), nullValue, OleVariant(7), OleVariant(L"f")};
-  for (const OleVariant& function : notCallable) {
-    OleVariant result(L"old");
-    CallJsFunction(function.get(), {OleVariant(1)}, result);
+  const nativepublic::OleVariant notCallable[] = {nativepublic::OleVariant(), nullValue,
+                                                  nativepublic::OleVariant(7),
+                                                  nativepublic::OleVariant(L"f")};
+  for (const nativepublic::OleVariant& function : notCallable) {
+    nativepublic::OleVariant result(L"old");
+    nativepublic::CallJsFunction(function.get(), {nativepublic::OleVariant(1)}, result);
     EXPECT_EQ(result.type(), VT_EMPTY) << function.type();
   }
 }
 
 TEST(AnonymousFunction, AdapterAnswersOnlyTheDefaultMember) {
   auto callback = win::MakeComObject<RecordingFunction>();
-  ComPtr<IDispatch> dispatch = WrapFunctionAsDispatch(callback.Get());
+  ComPtr<IDispatch> dispatch = nativepublic::WrapFunctionAsDispatch(callback.Get());
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"Call");
   EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), E_NOTIMPL);
@@ -98,7 +103,7 @@ TEST(AnonymousFunction, AdapterKeepsItsCallbackAlive) {
   ComPtr<IDispatch> dispatch;
   {
     auto callback = win::MakeComObject<RecordingFunction>(&destroyed);
-    dispatch = WrapFunctionAsDispatch(callback.Get());
+    dispatch = nativepublic::WrapFunctionAsDispatch(callback.Get());
   }
   EXPECT_FALSE(destroyed);
   dispatch.Reset();

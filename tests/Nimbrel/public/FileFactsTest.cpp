@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "DiskInfo.h"
-#include "FileFacts.h"
-#include "SystemInfo.h"
-#include "TestSupport.h"
+#include "NativePublic/DiskInfo.h"
+#include "NativePublic/FileFacts.h"
+#include "NativePublic/SystemInfo.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Tree {
 TEST(FileFacts, EmptyDirectoryRecursiveKeepsTheFolderAndNeverEntersLinks) {
   Tree tree;
   ASSERT_TRUE(tree.made && tree.link.made());
-  EmptyDirectory(win::WideToAnsi(tree.dir), true);
+  nativepublic::EmptyDirectory(win::WideToAnsi(tree.dir), true);
   EXPECT_TRUE(win::FolderExists(tree.dir));
   // (The link itself stays under Wine, which cannot remove Unix links through the Win32 API.)
   for (const wchar_t* gone : {L"\\a.txt", L"\\ro.txt", L"\\sub"}) {
@@ -55,7 +55,7 @@ TEST(FileFacts, EmptyDirectoryRecursiveKeepsTheFolderAndNeverEntersLinks) {
 TEST(FileFacts, EmptyDirectoryNotRecursiveDeletesOnlyFiles) {
   Tree tree;
   ASSERT_TRUE(tree.made && tree.link.made());
-  EmptyDirectory(win::WideToAnsi(tree.dir) + "\\", false);
+  nativepublic::EmptyDirectory(win::WideToAnsi(tree.dir) + "\\", false);
   EXPECT_FALSE(win::FileExists(tree.dir + L"\\a.txt"));
   EXPECT_FALSE(win::FileExists(tree.dir + L"\\ro.txt"));
   EXPECT_TRUE(win::FileExists(tree.dir + L"\\sub\\deeper\\c.txt"));
@@ -65,39 +65,41 @@ TEST(FileFacts, EmptyDirectoryNotRecursiveDeletesOnlyFiles) {
 TEST(FileFacts, FileVersionAndSizes) {
   ScratchDir dir;
   ASSERT_TRUE(WriteFileBytes(dir / L"five.txt", "12345"));
-  EXPECT_EQ(GetFileVersionText(win::WideToAnsi(ExeDir() + L"nimpub_helper.exe")), "1.2.3.4-test");
-  EXPECT_EQ(GetFileVersionText(win::WideToAnsi(dir / L"five.txt")), "");
+  EXPECT_EQ(nativepublic::GetFileVersionText(win::WideToAnsi(ExeDir() + L"nimpub_helper.exe")),
+            "1.2.3.4-test");
+  EXPECT_EQ(nativepublic::GetFileVersionText(win::WideToAnsi(dir / L"five.txt")), "");
 
-  EXPECT_EQ(GetFileSizeByName(win::WideToAnsi(dir / L"five.txt")), 5);
-  EXPECT_EQ(GetFileSizeByName(win::WideToAnsi(dir / L"absent.txt")), -1);
-  const int64_t free = GetDiskFreeBytes(dir.path());
+  EXPECT_EQ(nativepublic::GetFileSizeByName(win::WideToAnsi(dir / L"five.txt")), 5);
+  EXPECT_EQ(nativepublic::GetFileSizeByName(win::WideToAnsi(dir / L"absent.txt")), -1);
+  const int64_t free = nativepublic::GetDiskFreeBytes(dir.path());
   EXPECT_GT(free, 0);
-  EXPECT_LE(free, GetDiskTotalBytes(dir.path()));
-  EXPECT_EQ(GetDiskFreeBytes(L"Q:\\no\\such\\drive\\"), -1);
+  EXPECT_LE(free, nativepublic::GetDiskTotalBytes(dir.path()));
+  EXPECT_EQ(nativepublic::GetDiskFreeBytes(L"Q:\\no\\such\\drive\\"), -1);
 }
 
 TEST(SystemInfo, DrivesIdentitiesAndNames) {
-  const auto drives = GetLogicalDriveList();
+  const auto drives = nativepublic::GetLogicalDriveList();
   EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
-  EXPECT_EQ(SystemDriveEnv(), "C:");
+  EXPECT_EQ(nativepublic::SystemDriveEnv(), "C:");
 
-  const std::wstring guid = NewGuidString();
+  const std::wstring guid = nativepublic::NewGuidString();
   ASSERT_EQ(guid.size(), 38u);
   EXPECT_EQ(guid.front(), L'{');
   EXPECT_EQ(guid.back(), L'}');
-  EXPECT_NE(guid, NewGuidString());
+  EXPECT_NE(guid, nativepublic::NewGuidString());
 
-  EXPECT_EQ(HostToIPv4("localhost"), "127.0.0.1");
-  EXPECT_FALSE(GetLoginUserName().empty());
-  EXPECT_FALSE(GetComputerNameText().empty());
-  EXPECT_FALSE(GetSpecialFolder(CSIDL_WINDOWS).empty());
+  EXPECT_EQ(nativepublic::HostToIPv4("localhost"), "127.0.0.1");
+  EXPECT_FALSE(nativepublic::GetLoginUserName().empty());
+  EXPECT_FALSE(nativepublic::GetComputerNameText().empty());
+  EXPECT_FALSE(nativepublic::GetSpecialFolder(CSIDL_WINDOWS).empty());
 }
 
 TEST(SystemInfo, CreateComObjectLocalCreatesOrThrows) {
-  ComApartment com;
-  EXPECT_TRUE(CreateComObjectLocal(CLSID_ShellLink));
-  EXPECT_THROW(CreateComObjectLocal(GUID{0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}}),
-               ComObjectError);
+  nativepublic::ComApartment com;
+  EXPECT_TRUE(nativepublic::CreateComObjectLocal(CLSID_ShellLink));
+  EXPECT_THROW(
+      nativepublic::CreateComObjectLocal(GUID{0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}}),
+      nativepublic::ComObjectError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "MultipartBody.h"
+#include "FormData/MultipartBody.h"
 #include "Text/Utf.h"
 
 namespace {
@@ -31,20 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring fileName =
       split == std::string::npos ? L"f" : text::Utf8ToWide(input.substr(split + 1));
 
-  FormMembers members;
+  formdata::FormMembers members;
   // "x" keeps the fuzzed name apart from the other members' names.
-  members.Put(L"field", L"v", kFormField);
-  members.Put(L"x" + name, L"value", kFormField);
-  members.Put(L"file", fileName.empty() ? L"f" : fileName, kFormFile);
-  const std::vector<InMemoryFile> memory;
-  MultipartSources sources{&memory,
-                           [](const std::wstring&, const ByteSink& sink) {
-                             sink("data");
-                             return true;
-                           },
-                           [](const std::wstring&) { return std::wstring(L"text/plain"); }};
+  members.Put(L"field", L"v", formdata::kFormField);
+  members.Put(L"x" + name, L"value", formdata::kFormField);
+  members.Put(L"file", fileName.empty() ? L"f" : fileName, formdata::kFormFile);
+  const std::vector<formdata::InMemoryFile> memory;
+  formdata::MultipartSources sources{
+      &memory,
+      [](const std::wstring&, const formdata::ByteSink& sink) {
+        sink("data");
+        return true;
+      },
+      [](const std::wstring&) { return std::wstring(L"text/plain"); }};
   std::string body;
-  WriteMultipartBody(members, L"BND", sources, [&](std::string_view b) { body.append(b); });
+  formdata::WriteMultipartBody(members, L"BND", sources,
+                               [&](std::string_view b) { body.append(b); });
 
   // Second part: a field header of two lines; third part: a file header of three lines.
   const size_t second = body.find("\r\n--BND\r\n");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "FileFacts.h"
-#include "ProcessTools.h"
-#include "TestSupport.h"
+#include "NativePublic/FileFacts.h"
+#include "NativePublic/ProcessTools.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -17,14 +17,16 @@ std::wstring HelperPath() { return ExeDir() + L"nimpub_helper.exe"; }
 TEST(ProcessTools, ExecAndWaitFileWaitsForTheProgramToEnd) {
   ScratchDir dir;
   const std::wstring marker = dir / L"marker.txt";
-  EXPECT_TRUE(ExecAndWaitFile(HelperPath(), L"write \"" + marker + L"\"", SW_HIDE, false));
+  EXPECT_TRUE(
+      nativepublic::ExecAndWaitFile(HelperPath(), L"write \"" + marker + L"\"", SW_HIDE, false));
   EXPECT_EQ(ReadFileBytes(marker), "done");  // written before the program ended
 
-  EXPECT_FALSE(ExecAndWaitFile(dir / L"missing.exe", L"", SW_HIDE, false));
+  EXPECT_FALSE(nativepublic::ExecAndWaitFile(dir / L"missing.exe", L"", SW_HIDE, false));
 }
 
 TEST(ProcessTools, ShellExecuteFileGivesTheProcessHandle) {
-  win::UniqueHandle process = ShellExecuteFile(HelperPath(), L"exit 7", SW_HIDE, true);
+  win::UniqueHandle process =
+      nativepublic::ShellExecuteFile(HelperPath(), L"exit 7", SW_HIDE, true);
   ASSERT_TRUE(process);
   ASSERT_EQ(::WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
   DWORD code = 0;
@@ -36,7 +38,7 @@ TEST(ProcessTools, FindAndKillAProcessByItsFullPath) {
   ScratchDir dir;
   const std::wstring copy = dir / L"nimpub_helper.exe";
   ASSERT_TRUE(::CopyFileW(HelperPath().c_str(), copy.c_str(), FALSE));
-  win::UniqueHandle process = ShellExecuteFile(copy, L"wait", SW_HIDE, false);
+  win::UniqueHandle process = nativepublic::ShellExecuteFile(copy, L"wait", SW_HIDE, false);
   ASSERT_TRUE(process);
   // Whatever happens below, the helper does not outlive the test.
   struct Reaper {
@@ -46,20 +48,22 @@ TEST(ProcessTools, FindAndKillAProcessByItsFullPath) {
 
   // A process that has only just been started may not show its module path yet.
   DWORD id = 0;
-  for (int i = 0; i < 500 && !FindProcessByPath(win::WideToAnsi(copy), id); ++i) ::Sleep(10);
+  for (int i = 0; i < 500 && !nativepublic::FindProcessByPath(win::WideToAnsi(copy), id); ++i)
+    ::Sleep(10);
   ASSERT_NE(id, 0u);
   EXPECT_EQ(id, ::GetProcessId(process.get()));
-  EXPECT_TRUE(win::AnsiEqualsNoCase(GetProcessExePath(id), win::WideToAnsi(copy)));
+  EXPECT_TRUE(win::AnsiEqualsNoCase(nativepublic::GetProcessExePath(id), win::WideToAnsi(copy)));
   // The same file name in another folder is a different program.
-  EXPECT_FALSE(FindProcessByPath(win::WideToAnsi(dir / L"other\\nimpub_helper.exe"), id));
+  EXPECT_FALSE(
+      nativepublic::FindProcessByPath(win::WideToAnsi(dir / L"other\\nimpub_helper.exe"), id));
   EXPECT_EQ(id, 0u);
 
-  EXPECT_TRUE(KillProcessByPath(win::WideToAnsi(copy)));
+  EXPECT_TRUE(nativepublic::KillProcessByPath(win::WideToAnsi(copy)));
   ASSERT_EQ(::WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
   DWORD code = 1;
   ::GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);
-  EXPECT_FALSE(KillProcessByPath(win::WideToAnsi(copy)));
+  EXPECT_FALSE(nativepublic::KillProcessByPath(win::WideToAnsi(copy)));
 }
 
 // Puts a manifest resource with id 1 into a copy of the helper program.
@@ -102,7 +106,8 @@ TEST(ProcessTools, NeedsAdminRightsByNameManifestFileOrEmbeddedManifest) {
       {beside, true},
   };
   for (const auto& [path, needed] : cases) {
-    EXPECT_EQ(NeedsAdminRights(win::WideToAnsi(path)), needed) << win::WideToAnsi(path);
+    EXPECT_EQ(nativepublic::NeedsAdminRights(win::WideToAnsi(path)), needed)
+        << win::WideToAnsi(path);
   }
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "AnonymousFunction.h"
-#include "FormDataIntf.h"
-#include "ShareMemFile.h"
+#include "FormData/FormDataIntf.h"
+#include "NativePublic/AnonymousFunction.h"
+#include "Win/ShareMemFile.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string IidText(REFIID iid) {
 }
 
 TEST(SlotOrder, ShareMemoryFile) {
-  using I = IShareMemoryFile;
+  using I = win::IShareMemoryFile;
   EXPECT_EQ(IidText(__uuidof(I)), "{80F92525-9B87-4ACA-820E-DF63C07C8C27}");
   const int slots[] = {
       SlotOf(&I::Name),          SlotOf(&I::AlreadyExists), SlotOf(&I::Memory),
@@ -40,8 +40,8 @@ TEST(SlotOrder, ShareMemoryFile) {
 }
 
 TEST(SlotOrder, FormDataAndEncoder) {
-  using F = IFormData;
-  using E = IMultiPartFormDataEncoder;
+  using F = formdata::IFormData;
+  using E = formdata::IMultiPartFormDataEncoder;
   EXPECT_EQ(IidText(__uuidof(F)), "{2023801B-190A-4789-80E1-86E94EB8C07B}");
   EXPECT_EQ(IidText(__uuidof(E)), "{9C6C751F-AEB8-4926-8713-24EBE0626E17}");
   const int slots[] = {
@@ -56,8 +56,9 @@ TEST(SlotOrder, FormDataAndEncoder) {
 }
 
 TEST(SlotOrder, AnonymousFunction) {
-  EXPECT_EQ(IidText(__uuidof(IAnonymousFunction)), "{15BEE839-A53A-4F81-B0C4-4A5969D38362}");
-  EXPECT_EQ(SlotOf(&IAnonymousFunction::Invoke), 3);
+  EXPECT_EQ(IidText(__uuidof(nativepublic::IAnonymousFunction)),
+            "{15BEE839-A53A-4F81-B0C4-4A5969D38362}");
+  EXPECT_EQ(SlotOf(&nativepublic::IAnonymousFunction::Invoke), 3);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "SchemeFixture.h"
-#include "TestSupport.h"
+#include "Corvane/native/SchemeFixture.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebNativeScheme.h"
+#include "support/TestSupport.h"
 
 using namespace scheme_test;
 

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "TestHost.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/ComObject.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "ops/TraceLog.h"
+#include "pluginhost/TestHost.h"
+#include "support/TestSupport.h"
 #include "workers/BackgroundWorker.h"
 #include "workers/WorkerIntf.h"
 
 using namespace nimbrel::workers;
-using nimbrel_test::PumpUntil;
+using pluginhost::PumpUntil;
 
 namespace {
 

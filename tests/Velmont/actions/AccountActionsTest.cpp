@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "ActionsFixture.h"
+#include "Text/JsonMembers.h"
+#include "Velmont/support/ActionsFixture.h"
+#include "Win/Ansi.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
 #include "logic/AppKeyRules.h"
-#include "rules/JsonText.h"
 #include "startup/StartupTimes.h"
-#include "Win/Ansi.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(AccountActions, UpdateLoginUserKeepsToTheSignedInAccount) {
   ASSERT_EQ(deliveries.size(), 1u);
   EXPECT_EQ(deliveries[0].function, "UserLoginNotify");
   ASSERT_EQ(deliveries[0].args.size(), 1u);
-  const auto user = ParseJsonText(win::AnsiToWide(deliveries[0].args[0]));
+  const auto user = text::ParseJsonText(win::AnsiToWide(deliveries[0].args[0]));
   ASSERT_TRUE(user);
   EXPECT_EQ((*user)["token"], "t-a2");
   EXPECT_THAT(f.folder.Journal(L"KQAccount"), ::testing::Contains("UserFromJson|A1"));
@@ -80,7 +80,7 @@ TEST(AccountActions, EnvironmentValuesAndSignedHeader) {
       "DyncConfig", "DyncParams", "ProductKey",
       crypto::AesEncryptString("secret-key", crypto::keys::kContextAesKey, 0, 0));
   EXPECT_EQ(f.Sync("app.areaCode"), "13010000");
-  const auto header = ParseJsonText(win::AnsiToWide(f.Sync("app.header")));
+  const auto header = text::ParseJsonText(win::AnsiToWide(f.Sync("app.header")));
   ASSERT_TRUE(header);
   const std::string stamp = (*header)["timestamp"];
   EXPECT_EQ((*header)["appId"], "P-7");

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "ActionsFixture.h"
-#include "framework/Corvane.h"
+#include "Velmont/support/ActionsFixture.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
+#include "framework/Corvane.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/ContextIntf.h"
+#include "corvane/ContextIntf.h"
 
 namespace {
 

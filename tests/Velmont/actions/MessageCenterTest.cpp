@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <thread>
 
-#include "ActionsFixture.h"
-#include "outside/ConsumerHelper.h"
-#include "rules/JsonText.h"
+#include "Text/JsonMembers.h"
+#include "Velmont/support/ActionsFixture.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
+#include "outside/ConsumerHelper.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct MessageCenterFixture : ActionsFixture {
   }
 };
 
-std::vector<int> Ids(const ojson& messages) {
+std::vector<int> Ids(const text::ojson& messages) {
   std::vector<int> ids;
   for (const auto& m : messages) ids.push_back(m["id"].get<int>());
   return ids;
@@ -47,18 +47,18 @@ std::vector<int> Ids(const ojson& messages) {
 TEST(MessageCenter, FetchesKeepOnlyMessagesForPages) {
   MessageCenterFixture f;
   const auto answer =
-      ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessage", {"notice", "10", "0"})));
+      text::ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessage", {"notice", "10", "0"})));
   ASSERT_TRUE(answer);
-  EXPECT_EQ((*answer)["paramTypes"], ojson::parse("[4,0,0]"));
-  const auto messages = ojson::parse(std::string((*answer)["paramValues"][0]));
+  EXPECT_EQ((*answer)["paramTypes"], text::ojson::parse("[4,0,0]"));
+  const auto messages = text::ojson::parse(std::string((*answer)["paramValues"][0]));
   EXPECT_THAT(Ids(messages), ::testing::ElementsAre(3, 5));
   EXPECT_EQ((*answer)["paramValues"][1], 0);
   EXPECT_EQ((*answer)["paramValues"][2], 5);  // the end offset the module left
 
   const auto offset =
-      ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessageOffset", {"notice", "1", "4"})));
+      text::ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessageOffset", {"notice", "1", "4"})));
   ASSERT_TRUE(offset);
-  EXPECT_THAT(Ids(ojson::parse(std::string((*offset)["paramValues"][0]))),
+  EXPECT_THAT(Ids(text::ojson::parse(std::string((*offset)["paramValues"][0]))),
               ::testing::ElementsAre(5));
 
   EXPECT_EQ(f.Sync("msg.GetMessage", {"InnerGetMsg", "10", "0"}), "");
@@ -101,7 +101,7 @@ TEST(MessageCenter, BackgroundFetchDeliversMessageNotify) {
   EXPECT_EQ(deliveries[0].function, "MessageNotify");
   ASSERT_EQ(deliveries[0].args.size(), 2u);
   EXPECT_EQ(deliveries[0].args[0], "notice");
-  EXPECT_THAT(Ids(ojson::parse(deliveries[0].args[1])), ::testing::ElementsAre(3, 5));
+  EXPECT_THAT(Ids(text::ojson::parse(deliveries[0].args[1])), ::testing::ElementsAre(3, 5));
   EXPECT_THAT(f.folder.Journal(L"KQPNSApi"), ::testing::Contains("HttpRequestFetch|REG-1"));
 }
 

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "ActionsFixture.h"
+#include "Text/JsonMembers.h"
+#include "Velmont/support/ActionsFixture.h"
+#include "Win/Ansi.h"
 #include "actions/Settings.h"
 #include "context/VeskContext.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
 #include "logic/AppKeyRules.h"
-#include "rules/JsonText.h"
 #include "splash/SplashForm.h"
 #include "startup/StartupTimes.h"
-#include "Win/Ansi.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(VeskContext, SynchronousNamesWithoutDot) {
   auto call = PageCall("appKey");
   f.context->OnMainFormEvent(nullptr, nullptr, 10, "appKey", call.Get());
   const std::string json = velmont_test::RetData(*call.Get());
-  const auto parsed = ParseJsonText(win::AnsiToWide(json));
+  const auto parsed = text::ParseJsonText(win::AnsiToWide(json));
   ASSERT_TRUE(parsed);
   const std::string stamp = (*parsed)["timeStamp"];
   EXPECT_EQ(json, velmont::logic::AppKeyJson(

@@ -6,10 +6,10 @@
 #include <gmock/gmock.h>
 
 #include "SampleFixture.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "SampleFixture.h"
-#include "ScreenCapture.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "support/ScreenCapture.h"
+#include "support/TestSupport.h"
 
 namespace {
 

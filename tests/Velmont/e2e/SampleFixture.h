@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
 namespace velmont_e2e {
 

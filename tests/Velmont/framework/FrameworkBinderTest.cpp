@@ -4,14 +4,14 @@
 
 #include <thread>
 
+#include "Velmont/support/VelmontFixture.h"
+#include "Win/Ansi.h"
 #include "framework/CallerParam.h"
 #include "framework/Corvane.h"
 #include "framework/FrameworkLibrary.h"
 #include "framework/FrameworkMessages.h"
 #include "framework/ParamPacking.h"
-#include "TestSupport.h"
-#include "VelmontFixture.h"
-#include "Win/Ansi.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST(FrameworkBinder, ConfigurationAndContextsThroughTheExports) {
 TEST(FrameworkBinder, PackingTypedArgumentsIntoACallObject) {
   auto context = Corvane().GetAppContext();
   auto caller = JsCallerOf(*context.Get());
-  TaggedValue currency;
-  currency.kind = TaggedKind::Currency;
+  text::TaggedValue currency;
+  currency.kind = text::TaggedKind::Currency;
   currency.integer = 25000;  // 2.5
   PackParamsToJsCaller(*caller.Get(), {Arg(7), Arg(std::int64_t(1) << 40), Arg(true), Arg(1.5),
                                        currency, Arg(L"中文"), NullArg()});
@@ -86,16 +86,16 @@ TEST(FrameworkBinder, PackingTypedArgumentsIntoACallObject) {
     EXPECT_EQ(caller->GetFunParamValue(i), expected[i].value) << i;
   }
 
-  TaggedValue pointer;
-  pointer.kind = TaggedKind::Pointer;
+  text::TaggedValue pointer;
+  pointer.kind = text::TaggedKind::Pointer;
   pointer.integer = 0x1234;
-  TaggedValue variant;
-  variant.kind = TaggedKind::Variant;
-  for (const TaggedValue& bad : {pointer, variant}) {
+  text::TaggedValue variant;
+  variant.kind = text::TaggedKind::Variant;
+  for (const text::TaggedValue& bad : {pointer, variant}) {
     try {
       PackParamsToJsCaller(*caller.Get(), {bad});
       FAIL() << "no exception";
-    } catch (const EPackParams& e) {
+    } catch (const text::EPackParams& e) {
       EXPECT_EQ(std::string(e.what()), "not support type: " + std::to_string(int(bad.kind)));
     }
   }

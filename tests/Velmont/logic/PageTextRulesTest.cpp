@@ -96,11 +96,11 @@ TEST(PageTextRules, SecretsNeverShowInClear) {
 }
 
 TEST(PageTextRules, NameValueJson) {
-  EXPECT_EQ(JsonFromNameValues({L"a", L"b"}, {JsParam(std::int64_t(1)), JsParam(true)}),
+  EXPECT_EQ(JsonFromNameValues({L"a", L"b"}, {text::JsParam(std::int64_t(1)), text::JsParam(true)}),
             LR"({"a":1,"b":true})");
-  EXPECT_EQ(
-      JsonFromNameValues({L"a", L"b"}, {JsParam(std::int64_t(1)), JsParam(true), JsParam(2.5)}),
-      L"");
+  EXPECT_EQ(JsonFromNameValues({L"a", L"b"}, {text::JsParam(std::int64_t(1)), text::JsParam(true),
+                                              text::JsParam(2.5)}),
+            L"");
   EXPECT_EQ(LoginAnswer(false, L"注销成功"), L"{\"Logined\":false,\"Msg\":\"注销成功\"}");
 }
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "Velmont/support/VelmontFixture.h"
 #include "outside/AccountBinder.h"
 #include "outside/AccountCalls.h"
-#include "VelmontFixture.h"
 
 namespace {
 

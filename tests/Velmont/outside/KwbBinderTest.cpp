@@ -2,9 +2,9 @@
 // its file version, the folders above the program, and what the forwarders answer.
 #include <gtest/gtest.h>
 
-#include "outside/KwbBinder.h"
-#include "TestSupport.h"
 #include "Win/FileSystem.h"
+#include "outside/KwbBinder.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "crypto/Md5.h"
-#include "outside/KwbBinder.h"
-#include "TestSupport.h"
-#include "VelmontFixture.h"
+#include "Velmont/support/VelmontFixture.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "crypto/Md5.h"
+#include "outside/KwbBinder.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(KwbDisk, LibraryInTheMirrorTheDiskNames) {
     EXPECT_TRUE(binder.Loaded());
     EXPECT_EQ(binder.LibraryPath(), library);
   }
-  DeleteFolderTree(L"C:\\" + mirror + L"\\");
+  win::DeleteFolderTree(L"C:\\" + mirror + L"\\");
 }
 
 // The local mirror's folder is named by the MD5 of Cpbm + ZoneCode + MainAppCpbm.
@@ -58,7 +58,7 @@ TEST(KwbDisk, LocalMirrorOfTheDisksProduct) {
     EXPECT_EQ(binder.GetKwbMirrorPath(), mirror);
     EXPECT_EQ(binder.LibraryPath(), mirror + L"KWBAppSafeguard.dll");
   }
-  DeleteFolderTree(L"C:\\KWBLocalMirror\\");
+  win::DeleteFolderTree(L"C:\\KWBLocalMirror\\");
 }
 
 // No library anywhere: the product's launcher on the disk is started, hidden, in its folder.

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "ScreenCapture.h"
-#include "splash/SplashForm.h"
-#include "TestSupport.h"
 #include "Win/FileSystem.h"
+#include "splash/SplashForm.h"
+#include "support/ScreenCapture.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "ActionsFixture.h"
-#include "actions/Settings.h"
 #include "Binders/KQAppRepoAPIHelper.h"
 #include "Binders/KQSvcAPIHelper.h"
+#include "Velmont/support/ActionsFixture.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
+#include "actions/Settings.h"
 #include "context/VeskContext.h"
 #include "framework/Application.h"
 #include "outside/KwbBinder.h"
 #include "startup/HandOff.h"
 #include "startup/InstanceGuard.h"
 #include "startup/StartupSteps.h"
-#include "Win/Ansi.h"
-#include "Win/FileSystem.h"
-#include "Win/Handle.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "actions/CallerContext.h"
-#include "framework/Corvane.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
+#include "actions/CallerContext.h"
+#include "framework/Corvane.h"
 
 namespace velmont_test {
 
@@ -14,7 +14,7 @@ ActionsFixture::ActionsFixture() {
   velmont::actions::NotifyOptions options;
   options.deliver = [this](const std::string& name, const framework::TypedArgs& args) {
     Delivery d{name, {}};
-    for (const TaggedValue& a : args) d.args.push_back(win::WideToAnsi(a.text));
+    for (const text::TaggedValue& a : args) d.args.push_back(win::WideToAnsi(a.text));
     std::lock_guard lock(lock_);
     deliveries_.push_back(std::move(d));
     changed_.notify_all();

@@ -34,7 +34,7 @@ std::vector<std::string> ProgramFolder::Journal(const std::wstring& module) cons
 
 framework::ComPtr<IAppContext> PageCall(const std::string& name, int callerNo, HWND webId,
                                         const std::vector<std::string>& args) {
-  auto context = corvane::TAppcontext::Create();
+  auto context = shell::TAppcontext::Create();
   context->SetCaller(callerNo, webId);
   context->FJsCallerInf().SetCall(callerNo, webId, name, "{}");
   for (const std::string& a : args) context->FJsCallerInf().AddParamsText(4, a.c_str());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/ContextRefs.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace velmont_test {
 

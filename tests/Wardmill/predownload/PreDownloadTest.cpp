@@ -1,8 +1,8 @@
 // The client register "ZqUpdate.ini" and the pre-download step with the keeper library.
 #include <gtest/gtest.h>
 
-#include "DaemonTestSupport.h"
 #include "Text/Utf.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "predownload/ClientInfoMgr.h"
 #include "predownload/KeeperBinder.h"
 #include "predownload/PreDownload.h"

@@ -2,8 +2,8 @@
 // never a mix, whatever single file operation fails; the repository decides what is installed.
 #include <gtest/gtest.h>
 
-#include "DaemonTestSupport.h"
 #include "Text/Utf.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Ansi.h"
 #include "product/InstallProduct.h"
 #include "product/ProductInstaller.h"

@@ -3,16 +3,16 @@
 // libraries inside a service package built here. Serialised with the other service tests.
 #include <gtest/gtest.h>
 
-#include "DaemonTestSupport.h"
-#include "PackageArchive.h"
-#include "ServiceTestSupport.h"
 #include "Text/Utf.h"
+#include "Wardmill/services/ServiceTestSupport.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Handle.h"
 #include "services/EnsureServices.h"
 #include "services/ServiceControl.h"
 #include "util/FileTree.h"
 #include "util/Ini.h"
 #include "util/Processes.h"
+#include "zipbuild/PackageArchive.h"
 
 namespace wardmill {
 namespace {
@@ -58,7 +58,7 @@ class DaemonEndToEnd : public ::testing::Test {
   // The service package: the services' programs, the outside libraries' doubles, the
   // pre-download configuration and the important files.
   void ServicePackage(const std::wstring& version, const std::string& serviceExtra = "") {
-    fakes::ZipWriter zip;
+    zipbuild::ZipWriter zip;
     // Manifests are ANSI text (code page 936) unless they carry a byte-order mark.
     zip.Add(L"InstallManifest.json",
             Ansi(LR"({"apps":[{"pid":"ZQEnvUpdate","name":"服务包","version":")" + version +
@@ -82,14 +82,14 @@ class DaemonEndToEnd : public ::testing::Test {
   // A product package installed into "<drive>\Tamberk\WardmillE2E\Product".
   void ProductPackage(const std::wstring& version, const std::string& content,
                       const std::vector<std::wstring>& extraNames = {}) {
-    fakes::ZipWriter zip;
+    zipbuild::ZipWriter zip;
     zip.Add(L"InstallManifest.json",
             Ansi(LR"({"apps":[{"pid":"P100","name":"产品","version":")" + version +
                  LR"(","path":"%WinDrive%\\Tamberk\\WardmillE2E\\Product",)"
                  LR"("main":"app.exe","usercfg":["config\\user.ini"],)"
                  LR"("svc":{"id":"SVC100","bin":"app.exe","eventplan":"180"}}]})"));
     zip.Add(L"app.exe", "app " + content);
-    zip.Add(L"data/a.bin", fakes::PackageFileBytes(7, 50000) + content);
+    zip.Add(L"data/a.bin", zipbuild::PackageFileBytes(7, 50000) + content);
     zip.Add(L"data/locked.bin", "locked " + content);
     zip.Add(L"config/user.ini", "[user]\r\nfrom=package\r\n");
     for (const auto& name : extraNames) zip.Add(name, "extra");

@@ -2,7 +2,7 @@
 // and a failed copy leaves the deployed daemon in place.
 #include <gtest/gtest.h>
 
-#include "DaemonTestSupport.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "run/SelfDeploy.h"
 #include "util/FileTree.h"
 #include "util/Ini.h"

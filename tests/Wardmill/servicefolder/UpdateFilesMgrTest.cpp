@@ -3,7 +3,7 @@
 // important files arrive with their version file last.
 #include <gtest/gtest.h>
 
-#include "DaemonTestSupport.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Handle.h"
 #include "servicefolder/UpdateFilesMgr.h"
 #include "util/FileTree.h"

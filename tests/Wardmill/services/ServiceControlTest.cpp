@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "DaemonTestSupport.h"
 #include "ServiceTestSupport.h"
 #include "Text/Utf.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "services/EnsureServices.h"
 #include "services/ServiceControl.h"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "DaemonTestSupport.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "util/Processes.h"
 
 namespace wardmill_test {

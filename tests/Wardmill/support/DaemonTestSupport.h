@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "TestSupport.h"
 #include "binders/OutsidePorts.h"
+#include "support/TestSupport.h"
 #include "util/FileOps.h"
 #include "util/Folders.h"
 #include "zip/Unzip.h"

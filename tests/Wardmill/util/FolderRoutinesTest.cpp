@@ -2,7 +2,7 @@
 // combined is a failure, INI texts are ANSI (code page 936).
 #include <gtest/gtest.h>
 
-#include "DaemonTestSupport.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Ansi.h"
 #include "predownload/PreDownload.h"
 #include "util/DaemonLog.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "DaemonTestSupport.h"
+#include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Handle.h"
 #include "util/Processes.h"
 

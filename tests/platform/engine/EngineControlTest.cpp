@@ -6,11 +6,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "CefCookie.h"
-#include "CefUrlRequest.h"
 #include "PageDriver.h"
 #include "TestScheme.h"
-#include "TestSupport.h"
+#include "engine/CefCookie.h"
+#include "engine/CefUrlRequest.h"
+#include "support/TestSupport.h"
 
 using namespace engine_test;
 

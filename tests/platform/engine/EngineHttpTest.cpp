@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PageDriver.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace engine_test;
 

@@ -3,7 +3,7 @@
 
 #include "PageDriver.h"
 #include "TestScheme.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace engine_test;
 using testing_support::ScratchDir;

@@ -2,9 +2,9 @@
 // extensions with native functions, V8-style values and process messages.
 #include <gtest/gtest.h>
 
-#include "CefV8.h"
 #include "PageDriver.h"
 #include "TestScheme.h"
+#include "engine/CefV8.h"
 
 using namespace engine_test;
 

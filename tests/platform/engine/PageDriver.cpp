@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "CefLibrary.h"
 #include "Text/Utf.h"
-#include "TestSupport.h"
+#include "engine/CefLibrary.h"
+#include "support/TestSupport.h"
 
 namespace engine_test {
 

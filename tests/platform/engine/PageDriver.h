@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CefApp.h"
-#include "CefClient.h"
-#include "CefStandinControl.h"
+#include "engine/CefApp.h"
+#include "engine/CefClient.h"
+#include "engine/CefStandinControl.h"
 
 namespace engine_test {
 

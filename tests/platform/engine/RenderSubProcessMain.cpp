@@ -4,8 +4,8 @@
 // "pong" carrying the text, the process id and the page's title.
 #include <windows.h>
 
-#include "CefLibrary.h"
 #include "PageDriver.h"
+#include "engine/CefLibrary.h"
 
 namespace {
 

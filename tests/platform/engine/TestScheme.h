@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "CefApp.h"
-#include "CefResourceHandler.h"
+#include "engine/CefApp.h"
+#include "engine/CefResourceHandler.h"
 
 namespace engine_test {
 

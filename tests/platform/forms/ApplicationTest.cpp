@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Seams.h"
 #include "forms/Timer.h"
+#include "support/TestSupport.h"
 
 using namespace forms;
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "IeBrowser.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
+#include "ie/IeBrowser.h"
+#include "support/TestSupport.h"
 
 using testing_support::ScratchDir;
 
 namespace {
 
-class Recorder : public IIeBrowserEvents {
+class Recorder : public ie::IIeBrowserEvents {
  public:
   void BeforeNavigate2(const std::wstring& url, bool& cancel) override {
     Add(L"before " + url);
@@ -24,7 +24,7 @@ class Recorder : public IIeBrowserEvents {
     ++documents;
   }
   void TitleChange(const std::wstring& text) override { Add(L"title " + text); }
-  void NewWindow2(IIeBrowser*& target, bool& cancel) override {
+  void NewWindow2(ie::IIeBrowser*& target, bool& cancel) override {
     Add(L"new-window");
     target = newWindowTarget;
     cancel = !target;
@@ -34,14 +34,14 @@ class Recorder : public IIeBrowserEvents {
   }
   void StatusTextChange(const std::wstring& text) override { Add(L"status " + text); }
   void CommandStateChange(int command, bool enabled) override {
-    if (command == CSC_NAVIGATEBACK) Add(std::wstring(L"back ") + (enabled ? L"1" : L"0"));
+    if (command == ie::CSC_NAVIGATEBACK) Add(std::wstring(L"back ") + (enabled ? L"1" : L"0"));
   }
   void WindowClosing(bool, bool&) override { Add(L"closing"); }
 
   void Add(const std::wstring& e) { events.push_back(text::WideToUtf8(e)); }
   std::vector<std::string> events;
   int documents = 0;
-  IIeBrowser* newWindowTarget = nullptr;
+  ie::IIeBrowser* newWindowTarget = nullptr;
 };
 
 bool PumpUntil(const std::function<bool()>& done) {
@@ -69,7 +69,7 @@ TEST(IeStandin, NavigationRaisesEventsInOrderAndErrors) {
   ScratchDir dir;
   ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"a.html", "<title>Page A</title>"));
   Recorder rec;
-  auto ie = CreateIeBrowser(nullptr, &rec);
+  auto ie = ie::CreateIeBrowser(nullptr, &rec);
   const std::string a = text::WideToUtf8(FileUrl(dir / L"a.html"));
   ie->Navigate(FileUrl(dir / L"a.html"));
   EXPECT_TRUE(ie->Busy());
@@ -97,9 +97,9 @@ TEST(IeStandin, NewWindowAndScriptClose) {
   ScratchDir dir;
   ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"p.html", "<title>Popup</title>"));
   Recorder rec, popupRec;
-  auto ie = CreateIeBrowser(nullptr, &rec);
-  auto popup = CreateIeBrowser(nullptr, &popupRec);
-  auto* control = IeStandinControlOf(ie.get());
+  auto ie = ie::CreateIeBrowser(nullptr, &rec);
+  auto popup = ie::CreateIeBrowser(nullptr, &popupRec);
+  auto* control = ie::IeStandinControlOf(ie.get());
   ASSERT_NE(control, nullptr);
   control->RaiseNewWindow(FileUrl(dir / L"p.html"));  // no target: cancelled
   rec.newWindowTarget = popup.get();

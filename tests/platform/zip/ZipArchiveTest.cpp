@@ -1,13 +1,13 @@
 // The zip reader on archives built byte by byte: what it reads, and what it refuses and why.
 #include <gtest/gtest.h>
 
-#include "Gzip.h"
-#include "ZipArchive.h"
-#include "ZipBuilder.h"
+#include "zip/Gzip.h"
+#include "zip/ZipArchive.h"
+#include "zipbuild/ZipBuilder.h"
 
-using zip_test::BuildEntry;
-using zip_test::BuildOptions;
-using zip_test::BuildZip;
+using zipbuild::BuildEntry;
+using zipbuild::BuildOptions;
+using zipbuild::BuildZip;
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST(ZipArchive, RefusesEntriesThatFailTheirChecks) {
   BuildEntry lyingBomb{"lie.bin", std::string(4 << 20, '\0')};  // declares 1 KB, holds 4 MB
   lyingBomb.size = 1024;
   BuildEntry shortData{"short.bin", Pattern(1000)};
-  shortData.packed = zip_test::Deflate(shortData.data);
+  shortData.packed = zipbuild::Deflate(shortData.data);
   shortData.packed.resize(shortData.packed.size() / 2);
   BuildEntry garbage{"garbage.bin", "x"};
   garbage.packed = std::string("\xFF\xFF\xFF\xFF", 4);
@@ -201,7 +201,7 @@ TEST(ZipArchive, RefusesEntriesThatFailTheirChecks) {
 
 TEST(Gunzip, UnpacksOnlyOneValidMemberWithinTheCap) {
   const std::string text = Pattern(100000);
-  const std::string gz = zip_test::Gzip(text);
+  const std::string gz = zipbuild::Gzip(text);
   std::string data = gz;
   EXPECT_EQ(zip::GunzipInPlace(data, kCap), zip::GunzipResult::Unpacked);
   EXPECT_EQ(data, text);
@@ -218,7 +218,7 @@ TEST(Gunzip, UnpacksOnlyOneValidMemberWithinTheCap) {
   std::string plain = "<html>not gzip</html>";
   EXPECT_EQ(zip::GunzipInPlace(plain, kCap), zip::GunzipResult::NotGzip);
 
-  std::string bomb = zip_test::Gzip(std::string(kCap + 1, '\0'));
+  std::string bomb = zipbuild::Gzip(std::string(kCap + 1, '\0'));
   const std::string bombBytes = bomb;
   EXPECT_EQ(zip::GunzipInPlace(bomb, kCap), zip::GunzipResult::TooLarge);
   EXPECT_EQ(bomb, bombBytes);

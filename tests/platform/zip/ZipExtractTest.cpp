@@ -4,11 +4,11 @@
 #include <cwchar>
 #include <map>
 
-#include "ZipBuilder.h"
-#include "ZipExtract.h"
+#include "zip/ZipExtract.h"
+#include "zipbuild/ZipBuilder.h"
 
-using zip_test::BuildEntry;
-using zip_test::BuildZip;
+using zipbuild::BuildEntry;
+using zipbuild::BuildZip;
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include <map>
 
-#include "TestSupport.h"
 #include "Win/Ansi.h"
-#include "ZipBuilder.h"
-#include "ZipFiles.h"
+#include "support/TestSupport.h"
+#include "zip/ZipFiles.h"
+#include "zipbuild/ZipBuilder.h"
 
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
 using testing_support::WriteFileBytes;
-using zip_test::BuildEntry;
-using zip_test::BuildZip;
+using zipbuild::BuildEntry;
+using zipbuild::BuildZip;
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Gzip.h"
-#include "ZipArchive.h"
-#include "ZipExtract.h"
+#include "zip/Gzip.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipExtract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::uint64_t kCap = 1 << 20;

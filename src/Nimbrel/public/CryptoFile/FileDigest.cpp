@@ -5,7 +5,7 @@
 #include "CryptoFile/FileReading.h"
 #include "Text/Utf.h"
 
-namespace crypto {
+namespace cryptofile {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::wstring& fileName) {
@@ -48,12 +48,14 @@ bool DigestFile(const std::wstring& fileName, typename Context::Digest& digest,
 
 }  // namespace
 
-bool MD5File(const std::wstring& fileName, Md5Digest& digest, const DigestProgress& progress) {
-  return DigestFile<Md5Context>(fileName, digest, progress);
+bool MD5File(const std::wstring& fileName, crypto::Md5Digest& digest,
+             const DigestProgress& progress) {
+  return DigestFile<crypto::Md5Context>(fileName, digest, progress);
 }
 
-bool SHA1File(const std::wstring& fileName, Sha1Digest& digest, const DigestProgress& progress) {
-  return DigestFile<Sha1Context>(fileName, digest, progress);
+bool SHA1File(const std::wstring& fileName, crypto::Sha1Digest& digest,
+              const DigestProgress& progress) {
+  return DigestFile<crypto::Sha1Context>(fileName, digest, progress);
 }
 
-}  // namespace crypto
+}  // namespace cryptofile

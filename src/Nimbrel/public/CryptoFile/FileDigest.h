@@ -10,7 +10,7 @@
 #include "crypto/Md5.h"
 #include "crypto/Sha1.h"
 
-namespace crypto {
+namespace cryptofile {
 
 constexpr std::size_t kFileDigestChunk = 4u << 20;
 
@@ -27,8 +27,9 @@ class FileDigestError : public std::runtime_error {
 
 // True when the digest was written; false when the callback cancelled (the digest is then left
 // as it was). Throws FileDigestError.
-bool MD5File(const std::wstring& fileName, Md5Digest& digest, const DigestProgress& progress = {});
-bool SHA1File(const std::wstring& fileName, Sha1Digest& digest,
+bool MD5File(const std::wstring& fileName, crypto::Md5Digest& digest,
+             const DigestProgress& progress = {});
+bool SHA1File(const std::wstring& fileName, crypto::Sha1Digest& digest,
               const DigestProgress& progress = {});
 
-}  // namespace crypto
+}  // namespace cryptofile

@@ -2,17 +2,17 @@
 
 #include "CryptoFile/FileReading.h"
 
-namespace crypto {
+namespace cryptofile {
 
 std::int32_t DecryptOrvoFile(const std::wstring& fileName, std::wstring_view keyText,
                              std::string& plain) {
   try {
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) return kOrvoReadError;
-    return DecryptOrvoContent(bytes, keyText, plain);
+    if (!ReadWholeFile(fileName, bytes)) return crypto::kOrvoReadError;
+    return crypto::DecryptOrvoContent(bytes, keyText, plain);
   } catch (...) {
-    return kOrvoReadError;
+    return crypto::kOrvoReadError;
   }
 }
 
-}  // namespace crypto
+}  // namespace cryptofile

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace formdata {
+
 // Slots 3-14.
 struct IFormData : IUnknown {
   virtual int STDMETHODCALLTYPE Count() = 0;
@@ -30,8 +32,13 @@ struct IFormData : IUnknown {
   // The body decoded as UTF-8 ("" when a file part cannot be read).
   virtual std::wstring STDMETHODCALLTYPE GetText() = 0;
 };
-__CRT_UUID_DECL(IFormData, 0x2023801B, 0x190A, 0x4789, 0x80, 0xE1, 0x86, 0xE9, 0x4E, 0xB8, 0xC0,
-                0x7B)
+
+}  // namespace formdata
+
+__CRT_UUID_DECL(formdata::IFormData, 0x2023801B, 0x190A, 0x4789, 0x80, 0xE1, 0x86, 0xE9, 0x4E, 0xB8,
+                0xC0, 0x7B)
+
+namespace formdata {
 
 // Slots 15-22.
 struct IMultiPartFormDataEncoder : IFormData {
@@ -50,9 +57,16 @@ struct IMultiPartFormDataEncoder : IFormData {
   virtual void STDMETHODCALLTYPE AddFileData(const std::wstring& name, const std::wstring& fileName,
                                              const std::wstring& data) = 0;
 };
-__CRT_UUID_DECL(IMultiPartFormDataEncoder, 0x9C6C751F, 0xAEB8, 0x4926, 0x87, 0x13, 0x24, 0xEB, 0xE0,
-                0x62, 0x6E, 0x17)
+
+}  // namespace formdata
+
+__CRT_UUID_DECL(formdata::IMultiPartFormDataEncoder, 0x9C6C751F, 0xAEB8, 0x4926, 0x87, 0x13, 0x24,
+                0xEB, 0xE0, 0x62, 0x6E, 0x17)
+
+namespace formdata {
 
 Microsoft::WRL::ComPtr<IMultiPartFormDataEncoder> NewMultiPartFormDataEncoder();
 // The content type for a file name from the process's extension table.
 std::wstring GetMimeTypeOfFile(const std::wstring& fileName);
+
+}  // namespace formdata

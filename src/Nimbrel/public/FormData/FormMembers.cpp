@@ -2,6 +2,8 @@
 
 #include "Text/Utf.h"
 
+namespace formdata {
+
 int FormMembers::IndexOfName(std::wstring_view name) const {
   for (size_t i = 0; i < members_.size(); ++i) {
     if (text::WideEqualsNoCase(members_[i].name, name)) return int(i);
@@ -39,3 +41,5 @@ void FormMembers::Put(std::wstring_view name, std::wstring_view value, int kind)
     members_.push_back({std::wstring(name), std::wstring(value), kind});
   }
 }
+
+}  // namespace formdata

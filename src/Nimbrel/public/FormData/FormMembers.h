@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace formdata {
+
 enum FormMemberKind : int { kFormField = 0, kFormFile = 1 };
 
 struct FormMember {
@@ -32,3 +34,5 @@ class FormMembers {
  private:
   std::vector<FormMember> members_;
 };
+
+}  // namespace formdata

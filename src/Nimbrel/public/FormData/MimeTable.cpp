@@ -2,6 +2,8 @@
 
 #include "Text/Utf.h"
 
+namespace formdata {
+
 namespace {
 
 std::wstring Lower(std::wstring_view text) {
@@ -40,3 +42,5 @@ std::wstring MimeTable::TypeOf(std::wstring_view fileName) const {
   const auto hit = types_.find(NormalizedExtension(fileName));
   return hit == types_.end() ? L"application/octet-stream" : hit->second;
 }
+
+}  // namespace formdata

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace formdata {
+
 class MimeTable {
  public:
   // The first entry of an extension wins; types holding line breaks are refused.
@@ -19,3 +21,5 @@ class MimeTable {
 
 // The extension of a file name, trimmed, lower case and beginning with "." ("." when none).
 std::wstring NormalizedExtension(std::wstring_view fileName);
+
+}  // namespace formdata

@@ -4,6 +4,8 @@
 
 #include "Win/Handle.h"
 
+namespace formdata {
+
 MimeTable ReadMimeTable(HKEY classesRoot) {
   MimeTable table;
   wchar_t name[256];
@@ -33,3 +35,5 @@ MimeTable ReadMimeTable(HKEY classesRoot) {
   }
   return table;
 }
+
+}  // namespace formdata

@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "FormDataIntf.h"
-#include "Win/ComObject.h"
 #include "MimeTable.h"
 #include "MimeTypeRegistry.h"
 #include "MultipartBody.h"
 #include "Text/Utf.h"
 #include "Win/AtomicFile.h"
+#include "Win/ComObject.h"
 #include "Win/Handle.h"
+
+namespace formdata {
 
 namespace {
 
@@ -155,3 +157,5 @@ Microsoft::WRL::ComPtr<IMultiPartFormDataEncoder> NewMultiPartFormDataEncoder() 
 std::wstring GetMimeTypeOfFile(const std::wstring& fileName) {
   return ProcessMimeTable().TypeOf(fileName);
 }
+
+}  // namespace formdata

@@ -4,6 +4,8 @@
 
 #include "Text/Utf.h"
 
+namespace formdata {
+
 namespace {
 
 const InMemoryFile* FindMemoryFile(const std::vector<InMemoryFile>* files,
@@ -80,3 +82,5 @@ std::wstring WriteMultipartBody(const FormMembers& members, std::wstring_view bo
   sink(std::string(pending) + dashBoundary + "--\r\n");
   return {};
 }
+
+}  // namespace formdata

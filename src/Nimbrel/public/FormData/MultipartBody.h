@@ -9,6 +9,8 @@
 
 #include "FormMembers.h"
 
+namespace formdata {
+
 struct LocalTimeStamp {
   int year, month, day, hour, minute, second, millisecond;
 };
@@ -42,3 +44,5 @@ struct MultipartSources {
 // stays in the sink and the result is the file's name; "" on success.
 std::wstring WriteMultipartBody(const FormMembers& members, std::wstring_view boundary,
                                 const MultipartSources& sources, const ByteSink& sink);
+
+}  // namespace formdata

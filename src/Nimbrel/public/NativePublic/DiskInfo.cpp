@@ -6,6 +6,8 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 
+namespace nativepublic {
+
 namespace {
 
 int64_t DiskBytes(const std::wstring& folder, bool total) {
@@ -46,3 +48,5 @@ std::string SystemDriveEnv() {
   const DWORD n = ::GetEnvironmentVariableA("SYSTEMDRIVE", buffer, sizeof buffer);
   return n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
+
+}  // namespace nativepublic

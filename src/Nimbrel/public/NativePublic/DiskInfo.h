@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace nativepublic {
+
 // Bytes available to the caller on the volume of `folder`; -1 on failure.
 int64_t GetDiskFreeBytes(const std::wstring& folder);
 // Total bytes of the volume of `folder`; -1 on failure.
@@ -15,3 +17,5 @@ int64_t GetFileSizeByName(const std::string& fileName);
 int64_t GetFileSizeByName(const std::wstring& fileName);
 // The value of %SYSTEMDRIVE% (e.g. "C:").
 std::string SystemDriveEnv();
+
+}  // namespace nativepublic

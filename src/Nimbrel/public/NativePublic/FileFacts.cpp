@@ -6,9 +6,11 @@
 #include <cwchar>
 #include <vector>
 
-#include "Win/FileText.h"
 #include "Win/Ansi.h"
+#include "Win/FileText.h"
 #include "Win/ModulePath.h"
+
+namespace nativepublic {
 
 std::wstring HostRelativePath(const std::wstring& fileName) {
   if (fileName.find(L':') != std::wstring::npos) return fileName;
@@ -64,5 +66,7 @@ std::wstring GetFileVersionText(const std::wstring& fileName) {
 }
 
 void EmptyDirectory(const std::string& folder, bool recursive) {
-  DeleteFolderContents(win::AnsiToWide(folder), recursive);
+  win::DeleteFolderContents(win::AnsiToWide(folder), recursive);
 }
+
+}  // namespace nativepublic

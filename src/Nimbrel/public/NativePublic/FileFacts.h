@@ -2,6 +2,8 @@
 // Reading INI values and file versions, and emptying folders.
 #include <string>
 
+namespace nativepublic {
+
 // A file name without ":" is taken as relative to the folder of the process's program.
 std::wstring HostRelativePath(const std::wstring& fileName);
 // The INI value (host-relative file name); `defaultValue` when the key is absent.
@@ -13,3 +15,5 @@ std::wstring GetFileVersionText(const std::wstring& fileName);
 // Deletes every file in the folder; when recursive also every sub-folder with its contents.
 // Junctions and symbolic links are removed, never entered. Failures are ignored.
 void EmptyDirectory(const std::string& folder, bool recursive);
+
+}  // namespace nativepublic

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbrel {
+namespace nativepublic {
 
 class OleVariant {
  public:
@@ -43,4 +43,4 @@ class OleVariant {
   VARIANT v_;
 };
 
-}  // namespace nimbrel
+}  // namespace nativepublic

@@ -2,9 +2,11 @@
 
 #include <shellapi.h>
 
-#include "Win/ProcessInfo.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/ProcessInfo.h"
+
+namespace nativepublic {
 
 namespace {
 
@@ -43,7 +45,7 @@ bool ExecAndWaitFile(const std::wstring& file, const std::wstring& parameters, i
 }
 
 std::string GetProcessExePath(DWORD processId) {
-  return win::WideToAnsi(ProcessIdToExePath(processId));
+  return win::WideToAnsi(win::ProcessIdToExePath(processId));
 }
 
 bool FindProcessByPath(const std::string& path, DWORD& processId) {
@@ -51,7 +53,7 @@ bool FindProcessByPath(const std::string& path, DWORD& processId) {
 }
 
 bool FindProcessByPath(const std::wstring& widePath, DWORD& processId) {
-  return FindProcessByExePath(widePath, processId);
+  return win::FindProcessByExePath(widePath, processId);
 }
 
 bool SetTokenPrivilege(HANDLE token, const std::string& privilege, bool enable) {
@@ -101,3 +103,5 @@ bool NeedsAdminRights(const std::wstring& widePath) {
   const std::string_view manifest(text, ::SizeofResource(module.get(), resource));
   return manifest.find("level=\"requireAdministrator\"") != std::string_view::npos;
 }
+
+}  // namespace nativepublic

@@ -7,6 +7,8 @@
 
 #include "Win/Handle.h"
 
+namespace nativepublic {
+
 // Starts `file` with `parameters` in the folder of the file (when it exists) with the "runas"
 // verb when `asAdministrator`; the started process's handle, empty when nothing was started.
 win::UniqueHandle ShellExecuteFile(const std::wstring& file, const std::wstring& parameters,
@@ -31,3 +33,5 @@ bool KillProcessByPath(const std::wstring& path);
 // requests level="requireAdministrator".
 bool NeedsAdminRights(const std::string& programPath);
 bool NeedsAdminRights(const std::wstring& programPath);
+
+}  // namespace nativepublic

@@ -4,6 +4,8 @@
 
 #include "Win/Handle.h"
 
+namespace nativepublic {
+
 namespace {
 
 struct RegPath {
@@ -65,3 +67,5 @@ std::string ReadRegPathValue(HKEY root, const std::string& path) {
   }
   return {};
 }
+
+}  // namespace nativepublic

@@ -8,6 +8,8 @@
 
 #include "Win/Ansi.h"
 
+namespace nativepublic {
+
 std::wstring NewGuidString() {
   GUID guid{};
   wchar_t text[40] = {};
@@ -90,3 +92,5 @@ Microsoft::WRL::ComPtr<IUnknown> CreateComObjectLocal(REFCLSID classId) {
   }
   return object;
 }
+
+}  // namespace nativepublic

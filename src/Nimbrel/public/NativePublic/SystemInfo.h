@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace nativepublic {
+
 // A new GUID in the braced upper-case form of 38 characters.
 std::wstring NewGuidString();
 // Whether the operating system is 64-bit (this 32-bit process runs under emulation).
@@ -42,3 +44,5 @@ class ComApartment {
  private:
   bool initialised_;
 };
+
+}  // namespace nativepublic

@@ -1,8 +1,8 @@
 #include "CallbackHolders.h"
 
 #include "Json/JsonIntf.h"
-#include "ops/TraceLog.h"
 #include "Win/BoundaryGuard.h"
+#include "ops/TraceLog.h"
 
 namespace nimbrel::methods {
 namespace {
@@ -29,7 +29,7 @@ TMyAnonymousFunction::TMyAnonymousFunction(IWebContext* context, std::wstring fu
 void STDMETHODCALLTYPE TMyAnonymousFunction::Invoke(VARIANT* args, LONG highIndex, VARIANT*) {
   win::GuardedVoid("TMyAnonymousFunction.Invoke", [&] {
     if (NamesNoFunction(function_) || !HasValues(L"TMyAnonymousFunction", highIndex, 1)) return;
-    const std::wstring text = OleVariant(args[0]).ToText();
+    const std::wstring text = nativepublic::OleVariant(args[0]).ToText();
     CallPageFunction(context_.Get(), function_, {JsonOrText(text)});
   });
 }
@@ -41,27 +41,28 @@ void STDMETHODCALLTYPE TMyAnonymousFunction2::Invoke(VARIANT* args, LONG highInd
     const VARIANT& first = args[0];
     PageArg firstArg = first.vt == VT_BOOL
                            ? PageArg{PageArg::Boolean, L"", first.boolVal != VARIANT_FALSE}
-                           : PageArg{PageArg::Text, OleVariant(first).ToText()};
-    const std::wstring second = OleVariant(args[1]).ToText();
+                           : PageArg{PageArg::Text, nativepublic::OleVariant(first).ToText()};
+    const std::wstring second = nativepublic::OleVariant(args[1]).ToText();
     PageArg secondArg =
         LooksLikeContainer(second) ? JsonOrText(second) : PageArg{PageArg::Text, second};
     CallPageFunction(context_.Get(), function_, {firstArg, secondArg});
   });
 }
 
-OleVariant CallbackVariant(IWebContext* context, const std::wstring& function, bool twoValues) {
-  plugin::ComRef<IAnonymousFunction> holder;
+nativepublic::OleVariant CallbackVariant(IWebContext* context, const std::wstring& function,
+                                         bool twoValues) {
+  plugin::ComRef<nativepublic::IAnonymousFunction> holder;
   if (twoValues) {
     holder = win::MakeComObject<TMyAnonymousFunction2>(context, function);
   } else {
     holder = win::MakeComObject<TMyAnonymousFunction>(context, function);
   }
-  return OleVariant(WrapFunctionAsDispatch(holder.Get()).Get());
+  return nativepublic::OleVariant(nativepublic::WrapFunctionAsDispatch(holder.Get()).Get());
 }
 
-OleVariant LastingCallbackVariant(IWebContext* context, const std::wstring& function,
-                                  bool twoValues) {
-  if (NamesNoFunction(function)) return OleVariant();
+nativepublic::OleVariant LastingCallbackVariant(IWebContext* context, const std::wstring& function,
+                                                bool twoValues) {
+  if (NamesNoFunction(function)) return nativepublic::OleVariant();
   return CallbackVariant(context, function, twoValues);
 }
 
@@ -72,7 +73,7 @@ HRESULT STDMETHODCALLTYPE TWebRunFileDialogCallback::OnFileDialogDismissed(BSTR 
   return win::Guarded("TWebRunFileDialogCallback.OnFileDialogDismissed", WEB_E_FAILED, [&] {
     if (NamesNoFunction(function_)) return S_OK;
     const std::wstring paths = web::TextOf(FilePaths);
-    IJsonArrayPtr chosen = NewJsonArray();
+    json::IJsonArrayPtr chosen = json::NewJsonArray();
     size_t start = 0;
     while (start <= paths.size()) {
       size_t end = paths.find(L';', start);

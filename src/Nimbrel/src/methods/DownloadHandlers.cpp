@@ -9,15 +9,15 @@
 namespace nimbrel::methods {
 namespace {
 
-OleVariant OneValue(HandlerCall& call, int index) {
+nativepublic::OleVariant OneValue(HandlerCall& call, int index) {
   return CallbackVariant(call.Context(), call.Text(index), false);
 }
 
 // A JSON object argument as the JSON writer renders it; "{}" when it is empty or no object.
 std::wstring ObjectText(HandlerCall& call, int index) {
   try {
-    IJsonValuePtr value = JsonValueFromText(call.Text(index));
-    if (value->Kind() == jvObject) return value->ToString();
+    json::IJsonValuePtr value = json::JsonValueFromText(call.Text(index));
+    if (value->Kind() == json::jvObject) return value->ToString();
   } catch (const std::exception&) {
   }
   return L"{}";

@@ -31,7 +31,7 @@ void GetUrlParams(WebObject&, HandlerCall& call) {
   const std::wstring url = call.Text(0);
   const size_t question = url.find(L'?');
   const std::wstring query = question == std::wstring::npos ? url : url.substr(question + 1);
-  IJsonObjectPtr params = NewJsonObject();
+  json::IJsonObjectPtr params = json::NewJsonObject();
   size_t start = 0;
   while (start <= query.size()) {
     size_t end = query.find(L'&', start);
@@ -79,7 +79,7 @@ void EvalEncryptScript(WebObject&, HandlerCall& call) {
   const std::string plain =
       crypto::AesDecryptString(text::WideToUtf8(call.Text(0)), crypto::keys::kScriptAesKey,
                                crypto::kAesPadLength, crypto::kAes128);
-  std::wstring script(jsontext::TrimSpace(text::Utf8ToWide(plain)));
+  std::wstring script(json::jsontext::TrimSpace(text::Utf8ToWide(plain)));
   const std::wstring onDone = call.Text(1);
   call.AnswerBool(!script.empty());
   if (script.empty()) return;

@@ -11,15 +11,15 @@ namespace {
 
 // Parses every member of the tree, so that the writer renders parsed values only (an unparsed
 // member would be written back as the text it was read from).
-void ParseAll(const IJsonValuePtr& value) {
+void ParseAll(const json::IJsonValuePtr& value) {
   switch (value->Kind()) {
-    case jvObject: {
-      IJsonObjectPtr object = value->AsObject();
+    case json::jvObject: {
+      json::IJsonObjectPtr object = value->AsObject();
       for (int i = 0; i < object->Count(); ++i) ParseAll(object->ValueAt(i));
       break;
     }
-    case jvArray: {
-      IJsonArrayPtr array = value->AsArray();
+    case json::jvArray: {
+      json::IJsonArrayPtr array = value->AsArray();
       for (int i = 0; i < array->Count(); ++i) ParseAll(array->Items(i));
       break;
     }
@@ -36,7 +36,7 @@ bool NamesNoFunction(const std::wstring& name) {
 std::optional<std::wstring> CheckedJson(const std::wstring& text) {
   if (!nlohmann::json::accept(text::WideToUtf8(text))) return std::nullopt;
   try {
-    IJsonValuePtr value = JsonValueFromText(text);
+    json::IJsonValuePtr value = json::JsonValueFromText(text);
     ParseAll(value);
     std::wstring rewritten = value->ToString();
     // What goes into the page as script is always strict JSON (a number beyond the range of a

@@ -89,7 +89,7 @@ std::wstring AESDecrypt(const std::wstring& hexText, const std::wstring& key) {
 
 std::wstring GetZQPortalAppInfo(const std::wstring& descriptorFile) {
   std::string plain;
-  if (crypto::DecryptOrvoFile(descriptorFile, crypto::keys::kDescriptorDesKey, plain) !=
+  if (cryptofile::DecryptOrvoFile(descriptorFile, crypto::keys::kDescriptorDesKey, plain) !=
       crypto::kOrvoOk) {
     return {};
   }
@@ -114,7 +114,7 @@ std::wstring GetZQPortalAppInfo(const std::wstring& descriptorFile) {
       {"ENABLE", L"enable", true},
       {"VISIBLE", L"visible", true},
   };
-  IJsonObjectPtr info = NewJsonObject();
+  json::IJsonObjectPtr info = json::NewJsonObject();
   for (const Tag& t : tags) {
     std::string content;
     if (!TagContent(plain, t.tag, content)) continue;

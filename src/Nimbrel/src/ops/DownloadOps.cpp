@@ -5,14 +5,15 @@
 #include <memory>
 
 #include "CryptoFile/FileDigest.h"
-#include "FileFacts.h"
-#include "JobWorkers.h"
 #include "JobStatus.h"
+#include "JobWorkers.h"
 #include "Json/JsonIntf.h"
 #include "NativeMethod.h"
+#include "NativePublic/FileFacts.h"
 #include "PathTexts.h"
 #include "SharedBlocks.h"
 #include "SystemOps.h"
+#include "Text/BlockNames.h"
 #include "Text/Utf.h"
 #include "TraceLog.h"
 #include "Win/Ansi.h"
@@ -67,8 +68,8 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
   DownloadIdentity identity;
   std::wstring statusText;
   std::wstring lastError;
-  OleVariant onProgress;
-  OleVariant onDone;
+  nativepublic::OleVariant onProgress;
+  nativepublic::OleVariant onDone;
   SharedBlock block;
   bool owner = true;
   bool listed = false;
@@ -97,7 +98,7 @@ std::wstring ResolvedDownloadFile(std::wstring file) {
   for (wchar_t& c : file) {
     if (c == L'/') c = L'\\';
   }
-  return FullPath(HostRelativePath(file));
+  return FullPath(nativepublic::HostRelativePath(file));
 }
 
 void RemoveFromList(DownloadJob& job) {
@@ -122,7 +123,7 @@ struct NotifyContext {
 bool Md5Matches(const DownloadJob& job) {
   try {
     crypto::Md5Digest digest{};
-    crypto::MD5File(job.file, digest);
+    cryptofile::MD5File(job.file, digest);
     return win::WideEqualsNoCase(text::Utf8ToWide(crypto::MD5DigestToHex(digest)), job.md5);
   } catch (const std::exception&) {
     return false;
@@ -292,8 +293,8 @@ void RunDownload(IBackgroundWorker* worker, DownloadJob& job) {
   if (worker->CancellationPending()) {
     worker->AcceptCancellation();
   } else if (AwaitPredecessor(worker, job)) {
-    job.block =
-        OpenSharedBlock(SharedBlockName(kDownloadBlockPrefix, job.file), kDownloadBlockBytes);
+    job.block = OpenSharedBlock(text::SharedBlockName(text::kDownloadBlockPrefix, job.file),
+                                kDownloadBlockBytes);
     if (job.block && job.block->AlreadyExists()) {
       FollowBlock(worker, job);
     } else {
@@ -314,7 +315,7 @@ void EndDownload(IBackgroundWorker* worker, DownloadJob& job) {
     // The job ended without its final report (it failed on the way): the page still hears of it.
     DownloadEnd end;
     end.message = job.lastError.empty() ? kUnfinishedText : job.lastError;
-    CallPage(job.onDone, {OleVariant(CompleteStatus(job.identity, end))});
+    CallPage(job.onDone, {nativepublic::OleVariant(CompleteStatus(job.identity, end))});
   }
   job.onProgress.Clear();
   job.onDone.Clear();
@@ -327,12 +328,12 @@ void OnDownloadEvent(const std::shared_ptr<DownloadJob>& job, const WorkerEvent&
     case workers::weWork: RunDownload(event.worker, *job); return;
     case workers::weProgress:
       Publish(*job);
-      CallPage(job->onProgress, {OleVariant(job->statusText)});
+      CallPage(job->onProgress, {nativepublic::OleVariant(job->statusText)});
       return;
     case workers::weFeedback:
       Publish(*job);
       job->reportedEnd = true;
-      CallPage(job->onDone, {OleVariant(job->statusText)});
+      CallPage(job->onDone, {nativepublic::OleVariant(job->statusText)});
       return;
     case workers::weComplete: EndDownload(event.worker, *job); return;
     default: return;
@@ -342,8 +343,8 @@ void OnDownloadEvent(const std::shared_ptr<DownloadJob>& job, const WorkerEvent&
 }  // namespace
 
 bool TNativeMethod::Download(const std::wstring& url, const std::wstring& file,
-                             const std::wstring& md5, const OleVariant& onProgress,
-                             const OleVariant& onDone) {
+                             const std::wstring& md5, const nativepublic::OleVariant& onProgress,
+                             const nativepublic::OleVariant& onDone) {
   if (url.empty() || file.find_first_not_of(L" \t") == std::wstring::npos) return false;
   const auto list = workers::GlobalWorkerList();
   std::shared_ptr<DownloadJob> predecessor;
@@ -376,8 +377,9 @@ bool TNativeMethod::Download(const std::wstring& url, const std::wstring& file,
   return true;
 }
 
-bool TNativeMethod::IsDownloading(const std::wstring& url, const OleVariant& onProgress,
-                                  const OleVariant& onDone) {
+bool TNativeMethod::IsDownloading(const std::wstring& url,
+                                  const nativepublic::OleVariant& onProgress,
+                                  const nativepublic::OleVariant& onDone) {
   ComRef<IBackgroundWorker> worker = workers::GlobalWorkerList()->Find(WorkerName(url));
   DownloadJob* job = worker ? JobOf(worker.Get()) : nullptr;
   if (!job || !Runs(worker.Get())) return false;
@@ -402,7 +404,7 @@ bool TNativeMethod::StopDownload(const std::wstring& url, bool abort) {
 }
 
 std::wstring TNativeMethod::GetAllDownloadUrls() {
-  IJsonArrayPtr urls = NewJsonArray();
+  json::IJsonArrayPtr urls = json::NewJsonArray();
   for (const std::wstring& url : downloads_) urls->AddString(url);
   return urls->ToString();
 }

@@ -8,10 +8,10 @@
 
 #include "CryptoFile/FileDigest.h"
 #include "CryptoFile/FileReading.h"
-#include "DiskInfo.h"
-#include "FileFacts.h"
+#include "NativePublic/DiskInfo.h"
+#include "NativePublic/FileFacts.h"
+#include "NativePublic/SystemInfo.h"
 #include "OperationError.h"
-#include "SystemInfo.h"
 #include "Text/Utf.h"
 #include "TraceLog.h"
 #include "Win/Ansi.h"
@@ -78,39 +78,43 @@ bool ConvertFromUnicode(IMultiLanguage* service, UINT codePage, const std::wstri
 }  // namespace
 
 bool FileExists(const std::wstring& path) {
-  return ::GetFileAttributesW(HostRelativePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(nativepublic::HostRelativePath(path).c_str()) !=
+         INVALID_FILE_ATTRIBUTES;
 }
 
-bool DirExists(const std::wstring& path) { return win::FolderExists(HostRelativePath(path)); }
+bool DirExists(const std::wstring& path) {
+  return win::FolderExists(nativepublic::HostRelativePath(path));
+}
 
 bool ForceDir(const std::wstring& path) {
   if (path.empty()) return false;
-  return win::CreateFolderTree(HostRelativePath(path));
+  return win::CreateFolderTree(nativepublic::HostRelativePath(path));
 }
 
 std::int64_t GetFileSize(const std::wstring& path) {
-  return GetFileSizeByName(HostRelativePath(path));
+  return nativepublic::GetFileSizeByName(nativepublic::HostRelativePath(path));
 }
 
 std::wstring GetFileMd5Code(const std::wstring& path) {
   crypto::Md5Digest digest{};
-  crypto::MD5File(HostRelativePath(path), digest);
+  cryptofile::MD5File(nativepublic::HostRelativePath(path), digest);
   return text::Utf8ToWide(crypto::MD5DigestToHex(digest));
 }
 
 std::wstring GetFileSHA1Code(const std::wstring& path) {
   crypto::Sha1Digest digest{};
-  crypto::SHA1File(HostRelativePath(path), digest);
+  cryptofile::SHA1File(nativepublic::HostRelativePath(path), digest);
   return text::Utf8ToWide(crypto::SHA1DigestToHex(digest));
 }
 
 std::wstring GetFileVersion(const std::wstring& path) {
-  return GetFileVersionText(HostRelativePath(path));
+  return nativepublic::GetFileVersionText(nativepublic::HostRelativePath(path));
 }
 
 double GetFileLastModified(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(HostRelativePath(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!::GetFileAttributesExW(nativepublic::HostRelativePath(path).c_str(), GetFileExInfoStandard,
+                              &data)) {
     return 0;
   }
   const ULONGLONG ticks =
@@ -120,9 +124,9 @@ double GetFileLastModified(const std::wstring& path) {
 
 std::wstring GetFileStr(const std::wstring& path, bool utf8) {
   if (path.empty()) return {};
-  const std::wstring full = HostRelativePath(path);
+  const std::wstring full = nativepublic::HostRelativePath(path);
   std::string bytes;
-  if (!crypto::ReadWholeFile(full, bytes)) {
+  if (!cryptofile::ReadWholeFile(full, bytes)) {
     const DWORD code = ::GetLastError();
     throw OperationError(L"Cannot open file \"" + full + L"\". " + win::SystemMessage(code));
   }
@@ -143,7 +147,7 @@ bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
   if (path.empty()) return false;
   try {
     Microsoft::WRL::ComPtr<IMultiLanguage> service;
-    if (FAILED(CreateComObjectLocal(kMultiLanguageClass)
+    if (FAILED(nativepublic::CreateComObjectLocal(kMultiLanguageClass)
                    ->QueryInterface(kMultiLanguageInterface,
                                     reinterpret_cast<void**>(service.GetAddressOf())))) {
       return false;
@@ -151,7 +155,7 @@ bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
     const UINT codePage = CodePageOfCharset(service.Get(), encoding);
     std::string bytes;
     if (codePage == 0 || !ConvertFromUnicode(service.Get(), codePage, text, bytes)) return false;
-    return win::WriteFileAtomic(HostRelativePath(path), bytes);
+    return win::WriteFileAtomic(nativepublic::HostRelativePath(path), bytes);
   } catch (const std::exception& e) {
     WriteTraceLog(L"[TNativeMethod.SaveStrToFile]" + text::Utf8ToWide(e.what()));
     return false;
@@ -159,7 +163,7 @@ bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
 }
 
 bool DeleteFileOp(const std::wstring& path) {
-  return ::DeleteFileW(HostRelativePath(path).c_str()) != FALSE;
+  return ::DeleteFileW(nativepublic::HostRelativePath(path).c_str()) != FALSE;
 }
 
 bool RenameFile(const std::wstring& oldPath, const std::wstring& newPath) {

@@ -4,11 +4,11 @@
 
 #include <shlobj.h>
 
-#include "DiskInfo.h"
-#include "FileFacts.h"
 #include "Http/DownloadText.h"
 #include "Json/JsonIntf.h"
-#include "SystemInfo.h"
+#include "NativePublic/DiskInfo.h"
+#include "NativePublic/FileFacts.h"
+#include "NativePublic/SystemInfo.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
@@ -124,7 +124,7 @@ struct TreeTotals {
 
 // Adds the summary members of `folder` to `summary` (when it can be listed) and answers its
 // totals for the folder above.
-TreeTotals SummariseTree(const std::wstring& folder, const IJsonObjectPtr& summary) {
+TreeTotals SummariseTree(const std::wstring& folder, const json::IJsonObjectPtr& summary) {
   TreeTotals totals;
   std::int64_t dirs = 0;
   const bool listed = win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data) {
@@ -151,15 +151,15 @@ TreeTotals SummariseTree(const std::wstring& folder, const IJsonObjectPtr& summa
 }
 
 std::wstring SpecialFolder(bool common, int commonId, int userId) {
-  return GetSpecialFolder(common ? commonId : userId);
+  return nativepublic::GetSpecialFolder(common ? commonId : userId);
 }
 
 }  // namespace
 
 bool CopyDir(const std::wstring& source, const std::wstring& target, bool ignoreIfExists) {
   if (IsBlank(source) || IsBlank(target)) return false;
-  const std::wstring from = WithoutTrailingSeparators(HostRelativePath(source));
-  const std::wstring to = WithoutTrailingSeparators(HostRelativePath(target));
+  const std::wstring from = WithoutTrailingSeparators(nativepublic::HostRelativePath(source));
+  const std::wstring to = WithoutTrailingSeparators(nativepublic::HostRelativePath(target));
   if (!win::FolderExists(from)) return false;
   // A target inside the source would be copied into itself without end.
   const std::wstring fullFrom = FullFolderPath(from);
@@ -169,26 +169,26 @@ bool CopyDir(const std::wstring& source, const std::wstring& target, bool ignore
 
 bool RemoveDir(const std::wstring& folder) {
   if (IsBlank(folder)) return false;
-  const std::wstring path = WithoutTrailingSeparators(HostRelativePath(folder));
+  const std::wstring path = WithoutTrailingSeparators(nativepublic::HostRelativePath(folder));
   if (HoldsHostProgram(path)) return false;
-  DeleteFolderContents(path, true);
+  win::DeleteFolderContents(path, true);
   return ::RemoveDirectoryW(path.c_str()) != FALSE;
 }
 
 void EmptyDir(const std::wstring& folder, bool recursive) {
   if (IsBlank(folder)) return;
-  const std::wstring path = HostRelativePath(folder);
+  const std::wstring path = nativepublic::HostRelativePath(folder);
   if (HoldsHostProgram(path)) return;
-  DeleteFolderContents(path, recursive);
+  win::DeleteFolderContents(path, recursive);
 }
 
 std::wstring GetFilesOfDir(const std::wstring& folder) {
-  IJsonArrayPtr entries = NewJsonArray();
+  json::IJsonArrayPtr entries = json::NewJsonArray();
   if (folder.empty()) return entries->ToString();
-  const std::wstring path = WithoutTrailingSeparators(HostRelativePath(folder));
+  const std::wstring path = WithoutTrailingSeparators(nativepublic::HostRelativePath(folder));
   if (!win::FolderExists(path)) return entries->ToString();
   win::ForEachEntry(path, [&](const WIN32_FIND_DATAW& data) {
-    IJsonObjectPtr entry = NewJsonObject();
+    json::IJsonObjectPtr entry = json::NewJsonObject();
     const std::wstring name = data.cFileName;
     const DWORD attributes = data.dwFileAttributes;
     entry->AddString(L"name", name);
@@ -219,7 +219,7 @@ std::wstring GetDirInfos(const std::wstring& folder) {
     win::UniqueFind find(::FindFirstFileW(path.c_str(), &own));
     if (!find || !(own.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   }
-  IJsonObjectPtr summary = NewJsonObject();
+  json::IJsonObjectPtr summary = json::NewJsonObject();
   summary->AddString(L"name", own.cFileName);
   summary->AddBoolean(L"readonly", (own.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
   summary->AddBoolean(L"hidden", (own.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0);
@@ -229,7 +229,7 @@ std::wstring GetDirInfos(const std::wstring& folder) {
   return summary->ToString();
 }
 
-std::wstring GetSystemDrive() { return win::AnsiToWide(SystemDriveEnv()); }
+std::wstring GetSystemDrive() { return win::AnsiToWide(nativepublic::SystemDriveEnv()); }
 
 std::wstring GetDesktopDir(bool common) {
   return SpecialFolder(common, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY);
@@ -243,12 +243,12 @@ std::wstring GetStartMenuDir(bool common) {
 std::wstring GetStartupDir(bool common) {
   return SpecialFolder(common, CSIDL_COMMON_STARTUP, CSIDL_STARTUP);
 }
-std::wstring GetFontsDir() { return GetSpecialFolder(CSIDL_FONTS); }
-std::wstring GetSendToDir() { return GetSpecialFolder(CSIDL_SENDTO); }
+std::wstring GetFontsDir() { return nativepublic::GetSpecialFolder(CSIDL_FONTS); }
+std::wstring GetSendToDir() { return nativepublic::GetSpecialFolder(CSIDL_SENDTO); }
 
 std::wstring GetAllDrivers() {
-  IJsonArrayPtr drives = NewJsonArray();
-  for (const std::string& root : GetLogicalDriveList()) {
+  json::IJsonArrayPtr drives = json::NewJsonArray();
+  for (const std::string& root : nativepublic::GetLogicalDriveList()) {
     const wchar_t* type = nullptr;
     switch (::GetDriveTypeA(root.c_str())) {
       case DRIVE_REMOVABLE: type = L"removable"; break;
@@ -259,7 +259,7 @@ std::wstring GetAllDrivers() {
       case DRIVE_RAMDISK: type = L"ramdisk"; break;
       default: continue;
     }
-    IJsonObjectPtr drive = NewJsonObject();
+    json::IJsonObjectPtr drive = json::NewJsonObject();
     drive->AddString(L"name", WithoutTrailingSeparators(win::AnsiToWide(root)));
     drive->AddString(L"type", type);
     drives->AddObject(drive);
@@ -267,7 +267,7 @@ std::wstring GetAllDrivers() {
   return drives->ToString();
 }
 
-std::int64_t DiskFree(const std::wstring& drive) { return GetDiskFreeBytes(drive); }
-std::int64_t DiskSize(const std::wstring& drive) { return GetDiskTotalBytes(drive); }
+std::int64_t DiskFree(const std::wstring& drive) { return nativepublic::GetDiskFreeBytes(drive); }
+std::int64_t DiskSize(const std::wstring& drive) { return nativepublic::GetDiskTotalBytes(drive); }
 
 }  // namespace nimbrel::ops

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "CommandTexts.h"
-#include "FileFacts.h"
 #include "Json/JsonIntf.h"
-#include "RegistryRead.h"
+#include "NativePublic/FileFacts.h"
+#include "NativePublic/RegistryRead.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
@@ -62,20 +62,20 @@ const wchar_t* ValueName(const std::wstring& name) {
 }  // namespace
 
 std::wstring GetIniSections(const std::wstring& file) {
-  IJsonArrayPtr sections = NewJsonArray();
-  for (const std::wstring& name : ReadNameList(HostRelativePath(file), nullptr)) {
+  json::IJsonArrayPtr sections = json::NewJsonArray();
+  for (const std::wstring& name : ReadNameList(nativepublic::HostRelativePath(file), nullptr)) {
     sections->AddString(name);
   }
   return sections->ToString();
 }
 
 std::wstring GetIniSectionValues(const std::wstring& file, const std::wstring& section) {
-  const std::wstring path = HostRelativePath(file);
-  IJsonArrayPtr pairs = NewJsonArray();
+  const std::wstring path = nativepublic::HostRelativePath(file);
+  json::IJsonArrayPtr pairs = json::NewJsonArray();
   for (const std::wstring& key : ReadNameList(path, section.c_str())) {
-    IJsonObjectPtr pair = NewJsonObject();
+    json::IJsonObjectPtr pair = json::NewJsonObject();
     pair->AddString(L"key", key);
-    pair->AddString(L"value", ReadIniValue(path, section, key, L""));
+    pair->AddString(L"value", nativepublic::ReadIniValue(path, section, key, L""));
     pairs->AddObject(pair);
   }
   return pairs->ToString();
@@ -83,29 +83,31 @@ std::wstring GetIniSectionValues(const std::wstring& file, const std::wstring& s
 
 std::wstring GetIniValue(const std::wstring& file, const std::wstring& section,
                          const std::wstring& key, const std::wstring& defaultValue) {
-  return ReadIniValue(file, section, key, defaultValue);
+  return nativepublic::ReadIniValue(file, section, key, defaultValue);
 }
 
 bool SetIniValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                  const std::wstring& value) {
   return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
-                                      HostRelativePath(file).c_str()) != FALSE;
+                                      nativepublic::HostRelativePath(file).c_str()) != FALSE;
 }
 
 bool DeleteIniSection(const std::wstring& file, const std::wstring& section) {
   return ::WritePrivateProfileStringW(section.c_str(), nullptr, nullptr,
-                                      HostRelativePath(file).c_str()) != FALSE;
+                                      nativepublic::HostRelativePath(file).c_str()) != FALSE;
 }
 
 bool DeleteIniKey(const std::wstring& file, const std::wstring& section, const std::wstring& key) {
   return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr,
-                                      HostRelativePath(file).c_str()) != FALSE;
+                                      nativepublic::HostRelativePath(file).c_str()) != FALSE;
 }
 
-bool RegKeyExists(const std::wstring& path) { return RegPathExists(win::WideToAnsi(path)); }
+bool RegKeyExists(const std::wstring& path) {
+  return nativepublic::RegPathExists(win::WideToAnsi(path));
+}
 
 std::wstring GetRegKeyValue(std::uint32_t root, const std::wstring& path) {
-  return win::AnsiToWide(ReadRegPathValue(RootKey(root), win::WideToAnsi(path)));
+  return win::AnsiToWide(nativepublic::ReadRegPathValue(RootKey(root), win::WideToAnsi(path)));
 }
 
 bool SetRegKeyValue(std::uint32_t root, const std::wstring& path, const std::wstring& value) {

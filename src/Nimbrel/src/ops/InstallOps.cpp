@@ -6,11 +6,12 @@
 #include "JobStatus.h"
 #include "JobWorkers.h"
 #include "Json/JsonIntf.h"
-#include "KvPair.h"
 #include "NativeMethod.h"
+#include "NativePublic/ProcessTools.h"
 #include "PathTexts.h"
-#include "ProcessTools.h"
 #include "SharedBlocks.h"
+#include "Text/BlockNames.h"
+#include "Text/KvPair.h"
 #include "Text/Utf.h"
 #include "TraceLog.h"
 #include "Win/Ansi.h"
@@ -42,8 +43,8 @@ struct InstallJob {
   bool silent = false;
   std::wstring file;
   std::wstring cmdline;
-  OleVariant onProgress;
-  OleVariant onDone;
+  nativepublic::OleVariant onProgress;
+  nativepublic::OleVariant onDone;
   std::wstring message;  // the error text or the last progress status
   bool success = false;
   // The process's install lock, taken on the main thread when the job starts, so that the worker
@@ -77,8 +78,8 @@ void TakeExitCode(InstallJob& job, HANDLE process) {
 
 void RunInstaller(InstallJob& job) {
   std::lock_guard lock(*job.installLock);
-  win::UniqueHandle started =
-      ShellExecuteFile(job.file, job.cmdline, SW_SHOWNORMAL, NeedsAdminRights(job.file));
+  win::UniqueHandle started = nativepublic::ShellExecuteFile(
+      job.file, job.cmdline, SW_SHOWNORMAL, nativepublic::NeedsAdminRights(job.file));
   if (!started) {
     job.message = win::SystemMessage(::GetLastError());
     return;
@@ -89,8 +90,8 @@ void RunInstaller(InstallJob& job) {
 
 void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
   std::lock_guard lock(*job.installLock);
-  SharedBlock block =
-      OpenSharedBlock(SharedBlockName(kInstallBlockPrefix, job.file), kInstallBlockBytes);
+  SharedBlock block = OpenSharedBlock(text::SharedBlockName(text::kInstallBlockPrefix, job.file),
+                                      kInstallBlockBytes);
   if (!block) {
     job.message = L"无法打开安装进度共享内存。";
     return;
@@ -100,15 +101,15 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
   win::UniqueHandle started;
   if (follower) {
     const DWORD processId = std::strtoul(
-        GetKvPairValue(ReadAnsiText(block.Get()), "ProcessId", "0").c_str(), nullptr, 10);
+        text::GetKvPairValue(ReadAnsiText(block.Get()), "ProcessId", "0").c_str(), nullptr, 10);
     if (processId == 0) {
       job.message = kNoInstallerProcessText;
       return;
     }
     process = std::make_unique<FollowedProcess>(processId);
   } else {
-    started = ShellExecuteFile(job.file, job.cmdline + kSilentSwitch, SW_SHOWNORMAL,
-                               NeedsAdminRights(job.file));
+    started = nativepublic::ShellExecuteFile(job.file, job.cmdline + kSilentSwitch, SW_SHOWNORMAL,
+                                             nativepublic::NeedsAdminRights(job.file));
     if (!started) {
       job.message = win::SystemMessage(::GetLastError());
       return;
@@ -116,8 +117,8 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
     const DWORD processId = ::GetProcessId(started.get());
     // The real process id, so that another process can open and wait for the installer.
     if (ReadAnsiText(block.Get()).empty()) {
-      WriteAnsiText(block.Get(),
-                    MakeKvPair("ProcessId", std::to_string(processId)) + MakeKvPair("Per", "0"));
+      WriteAnsiText(block.Get(), text::MakeKvPair("ProcessId", std::to_string(processId)) +
+                                     text::MakeKvPair("Per", "0"));
     }
     process = std::make_unique<FollowedProcess>(processId);
   }
@@ -125,15 +126,15 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
     const bool ended =
         process->WaitForChange(block.Get(), kInstallPollMs) == FollowedProcess::Wake::Ended;
     const std::string text = ReadAnsiText(block.Get());
-    const int percent = std::atoi(GetKvPairValue(text, "Per", "-1").c_str());
+    const int percent = std::atoi(text::GetKvPairValue(text, "Per", "-1").c_str());
     if (percent >= 0) {
       job.message = InstallProgress(job.file, job.cmdline, percent);
       worker->ReportProgressWait(percent);
     }
-    if (ended || (follower && GetKvPairValue(text, "step", "") == "complete")) break;
+    if (ended || (follower && text::GetKvPairValue(text, "step", "") == "complete")) break;
   }
-  if (!follower &&
-      !WriteAnsiText(block.Get(), ReadAnsiText(block.Get()) + MakeKvPair("step", "complete"))) {
+  if (!follower && !WriteAnsiText(block.Get(), ReadAnsiText(block.Get()) +
+                                                   text::MakeKvPair("step", "complete"))) {
     TraceError(L"[TNativeMethod.SilentInstall]the install block is full: " + job.file);
   }
   TakeExitCode(job, process->Handle());
@@ -156,7 +157,8 @@ void EndInstall(IBackgroundWorker* worker, InstallJob& job, bool cancelled) {
   } else {
     message = success ? kInstallEndedText : kInstallFailedText;
   }
-  CallPage(job.onDone, {OleVariant(InstallEnd(success, message, job.file, job.cmdline))});
+  CallPage(job.onDone,
+           {nativepublic::OleVariant(InstallEnd(success, message, job.file, job.cmdline))});
   job.onProgress.Clear();
   job.onDone.Clear();
   worker->SetParam1(0);
@@ -173,7 +175,9 @@ void OnInstallEvent(const std::shared_ptr<InstallJob>& job, const WorkerEvent& e
         RunInstaller(*job);
       }
       return;
-    case workers::weProgress: CallPage(job->onProgress, {OleVariant(job->message)}); return;
+    case workers::weProgress:
+      CallPage(job->onProgress, {nativepublic::OleVariant(job->message)});
+      return;
     case workers::weComplete: EndInstall(event.worker, *job, event.flag); return;
     default: return;
   }
@@ -182,8 +186,8 @@ void OnInstallEvent(const std::shared_ptr<InstallJob>& job, const WorkerEvent& e
 // Starts the job, or hands the callbacks to the same install that runs; false for another one
 // of the same name.
 bool StartInstall(TNativeMethod& self, bool silent, const std::wstring& file,
-                  const std::wstring& cmdline, const OleVariant& onProgress,
-                  const OleVariant& onDone) {
+                  const std::wstring& cmdline, const nativepublic::OleVariant& onProgress,
+                  const nativepublic::OleVariant& onDone) {
   const auto list = workers::GlobalWorkerList();
   const std::wstring name = WorkerName(silent, file, cmdline);
   if (ComRef<IBackgroundWorker> running = list->Find(name)) {
@@ -212,16 +216,17 @@ bool StartInstall(TNativeMethod& self, bool silent, const std::wstring& file,
 }  // namespace
 
 bool TNativeMethod::Install(const std::wstring& file, const std::wstring& cmdline,
-                            const OleVariant& onDone) {
-  return StartInstall(*this, false, file, cmdline, OleVariant(), onDone);
+                            const nativepublic::OleVariant& onDone) {
+  return StartInstall(*this, false, file, cmdline, nativepublic::OleVariant(), onDone);
 }
 
 bool TNativeMethod::SilentInstall(const std::wstring& file, const std::wstring& cmdline,
-                                  const OleVariant& onProgress, const OleVariant& onDone) {
+                                  const nativepublic::OleVariant& onProgress,
+                                  const nativepublic::OleVariant& onDone) {
   return StartInstall(*this, true, file, cmdline, onProgress, onDone);
 }
 
-bool TNativeMethod::IsInstalling(const std::wstring& key, const OleVariant& onDone) {
+bool TNativeMethod::IsInstalling(const std::wstring& key, const nativepublic::OleVariant& onDone) {
   ComRef<IBackgroundWorker> worker = workers::GlobalWorkerList()->Find(L"install:" + key);
   InstallJob* job = worker ? JobOf(worker.Get()) : nullptr;
   if (!job || !Runs(worker.Get())) return false;
@@ -230,10 +235,10 @@ bool TNativeMethod::IsInstalling(const std::wstring& key, const OleVariant& onDo
 }
 
 std::wstring TNativeMethod::GetAllInstallInfos() {
-  IJsonArrayPtr infos = NewJsonArray();
+  json::IJsonArrayPtr infos = json::NewJsonArray();
   for (const auto& [entry, tag] : installs_) {
     const size_t equals = entry.find(L'=');
-    IJsonObjectPtr info = NewJsonObject();
+    json::IJsonObjectPtr info = json::NewJsonObject();
     info->AddBoolean(L"silent", tag == 1);
     info->AddString(L"installFile", entry.substr(0, equals));
     info->AddString(L"cmdline", equals == std::wstring::npos ? L"" : entry.substr(equals + 1));

@@ -10,14 +10,14 @@
 namespace nimbrel::ops {
 namespace {
 
-IJsonObjectPtr Started(const wchar_t* step, const DownloadIdentity& id) {
-  IJsonObjectPtr status = NewJsonObject();
+json::IJsonObjectPtr Started(const wchar_t* step, const DownloadIdentity& id) {
+  json::IJsonObjectPtr status = json::NewJsonObject();
   status->AddString(L"step", step);
   status->AddInteger(L"processId", id.processId);
   return status;
 }
 
-void AddNames(const IJsonObjectPtr& status, const DownloadIdentity& id) {
+void AddNames(const json::IJsonObjectPtr& status, const DownloadIdentity& id) {
   status->AddString(L"url", id.url);
   status->AddString(L"filename", id.filename);
 }
@@ -26,22 +26,22 @@ void AddNames(const IJsonObjectPtr& status, const DownloadIdentity& id) {
 // reads lenient texts, and texts from outside are not to be trusted with that). The model parses
 // lazily: a member may turn out malformed only when it is read, so every use of a parsed status
 // stays inside a handler of the model's errors.
-IJsonObjectPtr ObjectOf(const std::wstring& text) {
+json::IJsonObjectPtr ObjectOf(const std::wstring& text) {
   if (!nlohmann::json::accept(text::WideToUtf8(text))) return nullptr;
-  IJsonValuePtr value = JsonValueFromText(text);
-  return value->Kind() == jvObject ? value->AsObject() : nullptr;
+  json::IJsonValuePtr value = json::JsonValueFromText(text);
+  return value->Kind() == json::jvObject ? value->AsObject() : nullptr;
 }
 
 }  // namespace
 
 std::wstring ReadyStatus(const DownloadIdentity& id) {
-  IJsonObjectPtr status = Started(L"ready", id);
+  json::IJsonObjectPtr status = Started(L"ready", id);
   AddNames(status, id);
   return status->ToString();
 }
 
 std::wstring DownloadingStatus(const DownloadIdentity& id, const DownloadProgress& progress) {
-  IJsonObjectPtr status = Started(L"downloading", id);
+  json::IJsonObjectPtr status = Started(L"downloading", id);
   status->AddBoolean(L"canAbort", true);
   AddNames(status, id);
   status->AddInteger(L"totalSize", progress.totalSize);
@@ -55,7 +55,7 @@ std::wstring DownloadingStatus(const DownloadIdentity& id, const DownloadProgres
 }
 
 std::wstring CompleteStatus(const DownloadIdentity& id, const DownloadEnd& end) {
-  IJsonObjectPtr status = Started(L"complete", id);
+  json::IJsonObjectPtr status = Started(L"complete", id);
   AddNames(status, id);
   status->AddBoolean(L"success", end.success);
   status->AddBoolean(L"noUpdate", end.noUpdate);
@@ -67,7 +67,7 @@ std::wstring CompleteStatus(const DownloadIdentity& id, const DownloadEnd& end) 
 
 std::wstring FollowerFailure(const DownloadIdentity& id, const std::wstring& message,
                              bool withIsCancel) {
-  IJsonObjectPtr status = Started(L"complete", id);
+  json::IJsonObjectPtr status = Started(L"complete", id);
   AddNames(status, id);
   status->AddBoolean(L"success", false);
   if (withIsCancel) status->AddBoolean(L"isCancel", false);
@@ -85,14 +85,14 @@ std::wstring ProgressText(std::int64_t downloaded, std::int64_t total) {
 PublishedStatus ReadPublishedStatus(const std::wstring& text) {
   PublishedStatus published;
   try {
-    IJsonObjectPtr status = ObjectOf(text);
+    json::IJsonObjectPtr status = ObjectOf(text);
     if (!status) return published;
-    if (IJsonValuePtr step = status->Values(L"step")) published.step = step->AsString();
-    if (IJsonValuePtr id = status->Values(L"processId")) {
+    if (json::IJsonValuePtr step = status->Values(L"step")) published.step = step->AsString();
+    if (json::IJsonValuePtr id = status->Values(L"processId")) {
       const std::int64_t value = id->AsInteger();
       published.processId = value > 0 && value <= 0xFFFFFFFFll ? std::uint32_t(value) : 0;
     }
-    if (IJsonValuePtr stamp = status->Values(L"timestamp"))
+    if (json::IJsonValuePtr stamp = status->Values(L"timestamp"))
       published.timestamp = stamp->AsInteger();
   } catch (const std::exception&) {
     // Malformed, or a member of another kind than expected: what was read so far stands.
@@ -105,7 +105,7 @@ namespace {
 template <typename Change>
 std::optional<std::wstring> Changed(const std::wstring& text, Change change) {
   try {
-    IJsonObjectPtr status = ObjectOf(text);
+    json::IJsonObjectPtr status = ObjectOf(text);
     if (!status) return std::nullopt;
     change(status);
     return status->ToString();
@@ -117,12 +117,12 @@ std::optional<std::wstring> Changed(const std::wstring& text, Change change) {
 }  // namespace
 
 std::optional<std::wstring> WithoutAbort(const std::wstring& text) {
-  return Changed(text,
-                 [](const IJsonObjectPtr& status) { status->SetBoolean(L"canAbort", false); });
+  return Changed(
+      text, [](const json::IJsonObjectPtr& status) { status->SetBoolean(L"canAbort", false); });
 }
 
 std::optional<std::wstring> WithoutNames(const std::wstring& text) {
-  return Changed(text, [](const IJsonObjectPtr& status) {
+  return Changed(text, [](const json::IJsonObjectPtr& status) {
     status->SetString(L"url", L"");
     status->SetString(L"filename", L"");
   });
@@ -130,7 +130,7 @@ std::optional<std::wstring> WithoutNames(const std::wstring& text) {
 
 std::wstring InstallEnd(bool success, const std::wstring& message, const std::wstring& installFile,
                         const std::wstring& cmdline) {
-  IJsonObjectPtr status = NewJsonObject();
+  json::IJsonObjectPtr status = json::NewJsonObject();
   status->AddBoolean(L"success", success);
   status->AddString(L"message", message);
   status->AddString(L"installFile", installFile);
@@ -140,7 +140,7 @@ std::wstring InstallEnd(bool success, const std::wstring& message, const std::ws
 
 std::wstring InstallProgress(const std::wstring& installFile, const std::wstring& cmdline,
                              std::int32_t percent) {
-  IJsonObjectPtr status = NewJsonObject();
+  json::IJsonObjectPtr status = json::NewJsonObject();
   status->AddString(L"installFile", installFile);
   status->AddString(L"cmdline", cmdline);
   status->AddInteger(L"progress", percent);

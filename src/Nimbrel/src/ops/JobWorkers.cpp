@@ -1,6 +1,6 @@
 #include "JobWorkers.h"
 
-#include "AnonymousFunction.h"
+#include "NativePublic/AnonymousFunction.h"
 
 namespace nimbrel::ops {
 
@@ -22,9 +22,10 @@ workers::ComRef<workers::IBackgroundWorker> StartListedWorker(const std::wstring
 
 bool Runs(workers::IBackgroundWorker* worker) { return worker->IsBusy() && !worker->Finished(); }
 
-void CallPage(const OleVariant& callback, std::initializer_list<OleVariant> values) {
-  OleVariant result;
-  CallJsFunction(callback.get(), values, result);
+void CallPage(const nativepublic::OleVariant& callback,
+              std::initializer_list<nativepublic::OleVariant> values) {
+  nativepublic::OleVariant result;
+  nativepublic::CallJsFunction(callback.get(), values, result);
 }
 
 }  // namespace nimbrel::ops

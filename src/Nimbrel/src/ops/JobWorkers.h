@@ -3,7 +3,7 @@
 // calls of page callbacks. Main thread.
 #include <string>
 
-#include "OleVariant.h"
+#include "NativePublic/OleVariant.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {
@@ -18,6 +18,7 @@ workers::ComRef<workers::IBackgroundWorker> StartListedWorker(const std::wstring
 bool Runs(workers::IBackgroundWorker* worker);
 // Calls the page callback (a variant holding a script function object; empty: nothing) with the
 // values.
-void CallPage(const OleVariant& callback, std::initializer_list<OleVariant> values);
+void CallPage(const nativepublic::OleVariant& callback,
+              std::initializer_list<nativepublic::OleVariant> values);
 
 }  // namespace nimbrel::ops

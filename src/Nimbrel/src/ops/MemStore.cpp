@@ -2,10 +2,10 @@
 
 namespace nimbrel::ops {
 
-TMemStore::TMemStore() : store_(JsonObjectFromText(L"{}")) {}
+TMemStore::TMemStore() : store_(json::JsonObjectFromText(L"{}")) {}
 
 std::wstring TMemStore::Get(const std::wstring& key) {
-  const IJsonValuePtr value = store_->ValueByPath(key);
+  const json::IJsonValuePtr value = store_->ValueByPath(key);
   std::wstring text = value ? value->AsString() : std::wstring();
   if (text.empty()) return L"{ \"type\": \"undefined\" }";
   return text;
@@ -16,7 +16,7 @@ bool TMemStore::Set_(const std::wstring& key, const std::wstring& value) {
   if (value.empty()) {
     store_->Remove(key);
   } else {
-    IJsonValuePtr text = NewJsonValue();
+    json::IJsonValuePtr text = json::NewJsonValue();
     text->SetAsString(value);
     store_->SetValueByPath(key, text);
   }

@@ -18,7 +18,7 @@ class TMemStore {
   bool Set_(const std::wstring& key, const std::wstring& value);
 
  private:
-  IJsonObjectPtr store_;
+  json::IJsonObjectPtr store_;
 };
 
 }  // namespace nimbrel::ops

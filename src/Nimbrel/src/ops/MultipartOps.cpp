@@ -2,7 +2,7 @@
 // result and the response text.
 #include <memory>
 
-#include "FormDataIntf.h"
+#include "FormData/FormDataIntf.h"
 #include "JobWorkers.h"
 #include "Json/JsonIntf.h"
 #include "NativeMethod.h"
@@ -23,7 +23,7 @@ struct MultipartJob {
   std::wstring header;  // JSON object text
   std::wstring data;    // JSON object text
   std::wstring response;
-  OleVariant onDone;
+  nativepublic::OleVariant onDone;
   bool result = false;
 };
 
@@ -31,13 +31,13 @@ struct MultipartJob {
 template <typename Visit>
 void ForEachMember(const std::wstring& text, Visit visit) {
   if (text.empty()) return;
-  IJsonObjectPtr object = JsonObjectFromText(text);
+  json::IJsonObjectPtr object = json::JsonObjectFromText(text);
   for (int i = 0; i < object->Count(); ++i) visit(object->Keys(i), object->ValueAt(i)->AsString());
 }
 
 void RunRequest(MultipartJob& job) {
   ComRef<http::IHttpHeader> headers = http::NewHttpHeader();
-  ComRef<IMultiPartFormDataEncoder> encoder = NewMultiPartFormDataEncoder();
+  ComRef<formdata::IMultiPartFormDataEncoder> encoder = formdata::NewMultiPartFormDataEncoder();
   headers->SetValues(L"Content-Type", encoder->GetContentType());
   ForEachMember(job.header, [&](const std::wstring& name, const std::wstring& value) {
     headers->SetValues(name, value);
@@ -66,7 +66,8 @@ void OnMultipartEvent(const std::shared_ptr<MultipartJob>& job, const WorkerEven
       }
       return;
     case workers::weComplete: {
-      CallPage(job->onDone, {OleVariant(job->result), OleVariant(job->response)});
+      CallPage(job->onDone,
+               {nativepublic::OleVariant(job->result), nativepublic::OleVariant(job->response)});
       job->onDone.Clear();
       event.worker->SetParam1(0);
       return;
@@ -76,7 +77,7 @@ void OnMultipartEvent(const std::shared_ptr<MultipartJob>& job, const WorkerEven
 }
 
 bool StartRequest(const std::wstring& method, const std::wstring& url, const std::wstring& header,
-                  const std::wstring& data, const OleVariant& onDone) {
+                  const std::wstring& data, const nativepublic::OleVariant& onDone) {
   auto job = std::make_shared<MultipartJob>();
   job->method = method;
   job->url = url;
@@ -94,12 +95,13 @@ bool StartRequest(const std::wstring& method, const std::wstring& url, const std
 }  // namespace
 
 bool TNativeMethod::PostMultipartFormData(const std::wstring& url, const std::wstring& header,
-                                          const std::wstring& data, const OleVariant& onDone) {
+                                          const std::wstring& data,
+                                          const nativepublic::OleVariant& onDone) {
   return StartRequest(L"POST", url, header, data, onDone);
 }
 
 bool TNativeMethod::GetMultipartFormData(const std::wstring& url, const std::wstring& header,
-                                         const OleVariant& onDone) {
+                                         const nativepublic::OleVariant& onDone) {
   return StartRequest(L"GET", url, header, L"", onDone);
 }
 

@@ -1,9 +1,9 @@
 #include "NativeMethod.h"
 
-#include "FileFacts.h"
-#include "DiskInfo.h"
 #include "Http/HttpClientIntf.h"
 #include "Json/JsonIntf.h"
+#include "NativePublic/DiskInfo.h"
+#include "NativePublic/FileFacts.h"
 #include "SettingsRules.h"
 #include "Text/Utf.h"
 #include "TraceLog.h"
@@ -45,7 +45,8 @@ SettingsPlaces SettingsPlaces::OfThisProcess() {
   wchar_t windows[MAX_PATH] = {};
   ::GetWindowsDirectoryW(windows, MAX_PATH);
   places.commonFolder = std::wstring(windows, 2) + L"\\Tamberk\\Common\\";
-  places.installPathIni = win::AnsiToWide(SystemDriveEnv()) + L"\\Tamberk\\Common\\installpath.ini";
+  places.installPathIni =
+      win::AnsiToWide(nativepublic::SystemDriveEnv()) + L"\\Tamberk\\Common\\installpath.ini";
   return places;
 }
 
@@ -85,10 +86,10 @@ std::wstring TNativeMethod::ReadEnviAreaCode(bool& found) {
   const std::wstring file = places_.hostFolder + L"Config\\EnviParams.cfg";
   if (!win::FileExists(file)) return L"";
   try {
-    IJsonValuePtr content = JsonValueFromFile(file);
-    if (content->Kind() != jvObject) return L"";
+    json::IJsonValuePtr content = json::JsonValueFromFile(file);
+    if (content->Kind() != json::jvObject) return L"";
     found = true;
-    IJsonValuePtr value = content->AsObject()->ValueByPath(L"EnviParams.areaCode");
+    json::IJsonValuePtr value = content->AsObject()->ValueByPath(L"EnviParams.areaCode");
     return value ? value->AsString() : L"";
   } catch (const std::exception&) {
     found = false;  // unreadable: the next source
@@ -101,8 +102,9 @@ std::wstring TNativeMethod::ReadCommonIniAreaCode(bool& found) {
   win::CreateFolderTree(places_.commonFolder);
   const std::wstring ini = places_.commonFolder + L"KQCommon.ini";
   if (!win::FileExists(ini)) return L"";
-  const auto code = AreaCodeFromCommonIni(ReadIniValue(ini, L"QYXX", L"SWJGDM", L""),
-                                          ReadIniValue(ini, L"Common", L"Areacode", L""));
+  const auto code =
+      AreaCodeFromCommonIni(nativepublic::ReadIniValue(ini, L"QYXX", L"SWJGDM", L""),
+                            nativepublic::ReadIniValue(ini, L"Common", L"Areacode", L""));
   found = code.has_value();
   return code.value_or(L"");
 }
@@ -121,19 +123,20 @@ std::wstring TNativeMethod::GetDownloadDir() {
   if (!downloadDir_.empty()) return downloadDir_;
   DownloadDirFacts facts;
   facts.configured =
-      ReadIniValue(places_.installPathIni, kInstallPathSection, kInstallPathKey, L"");
+      nativepublic::ReadIniValue(places_.installPathIni, kInstallPathSection, kInstallPathKey, L"");
   if (!facts.configured.empty()) {
     const std::wstring root = DriveRootOf(facts.configured);
     facts.configuredOnFixedDrive = IsFixedDrive(root);
-    facts.configuredFreeBytes = facts.configuredOnFixedDrive ? GetDiskFreeBytes(root) : -1;
-    facts.configuredExists = win::FolderExists(HostRelativePath(facts.configured));
+    facts.configuredFreeBytes =
+        facts.configuredOnFixedDrive ? nativepublic::GetDiskFreeBytes(root) : -1;
+    facts.configuredExists = win::FolderExists(nativepublic::HostRelativePath(facts.configured));
   }
-  for (const std::string& ansiRoot : GetLogicalDriveList()) {
+  for (const std::string& ansiRoot : nativepublic::GetLogicalDriveList()) {
     DriveFacts drive;
     drive.root = win::AnsiToWide(ansiRoot);
     drive.fixed = IsFixedDrive(drive.root);
     if (drive.fixed) {
-      drive.freeBytes = GetDiskFreeBytes(drive.root);
+      drive.freeBytes = nativepublic::GetDiskFreeBytes(drive.root);
       drive.hasKQDownload = win::FolderExists(drive.root + L"KQDownload");
     }
     facts.drives.push_back(drive);
@@ -155,10 +158,10 @@ void TNativeMethod::SetDownloadDir(const std::wstring& folder) {
 }
 
 bool TNativeMethod::HttpConfig(const std::wstring& config) {
-  const IJsonObjectPtr settings = JsonObjectFromText(config);
+  const json::IJsonObjectPtr settings = json::JsonObjectFromText(config);
   http::IHttpClient* client = http::SharedHttpClient();
-  if (IJsonValuePtr v = settings->Values(L"agent")) client->SetAgent(v->AsString());
-  if (IJsonValuePtr v = settings->Values(L"accessType")) {
+  if (json::IJsonValuePtr v = settings->Values(L"agent")) client->SetAgent(v->AsString());
+  if (json::IJsonValuePtr v = settings->Values(L"accessType")) {
     const std::wstring type = v->AsString();
     http::THttpAccessType access = http::THttpAccessType::hatDirectToInternet;
     if (text::WideEqualsNoCase(type, L"useWinhttpConfig")) {
@@ -170,11 +173,13 @@ bool TNativeMethod::HttpConfig(const std::wstring& config) {
     }
     client->SetAccessType(access);
   }
-  if (IJsonValuePtr v = settings->Values(L"timeout")) client->SetTimeOut(uint32_t(v->AsInteger()));
-  if (IJsonValuePtr v = settings->Values(L"proxy")) client->SetProxy(v->AsString());
-  if (IJsonValuePtr v = settings->Values(L"proxyUser")) client->SetProxyUser(v->AsString());
-  if (IJsonValuePtr v = settings->Values(L"proxyPassword")) client->SetProxyPassword(v->AsString());
-  if (IJsonValuePtr v = settings->Values(L"retryTimes")) {
+  if (json::IJsonValuePtr v = settings->Values(L"timeout"))
+    client->SetTimeOut(uint32_t(v->AsInteger()));
+  if (json::IJsonValuePtr v = settings->Values(L"proxy")) client->SetProxy(v->AsString());
+  if (json::IJsonValuePtr v = settings->Values(L"proxyUser")) client->SetProxyUser(v->AsString());
+  if (json::IJsonValuePtr v = settings->Values(L"proxyPassword"))
+    client->SetProxyPassword(v->AsString());
+  if (json::IJsonValuePtr v = settings->Values(L"retryTimes")) {
     client->SetDownloadRequestTimes(uint32_t(v->AsInteger()));
     if (client->DownloadRequestTimes() == 0) client->SetDownloadRequestTimes(1);
   }

@@ -1,7 +1,5 @@
 #include "PathTexts.h"
 
-#include "Text/Utf.h"
-
 namespace nimbrel::ops {
 namespace {
 
@@ -9,13 +7,6 @@ constexpr wchar_t kDelimiters[] = L"\\:";
 constexpr wchar_t kExtDelimiters[] = L".\\:";
 
 bool IsDelimiter(wchar_t c) { return c == L'\\' || c == L':'; }
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& by) {
-  for (size_t at = text.find(what); at != std::wstring::npos;
-       at = text.find(what, at + by.size())) {
-    text.replace(at, what.size(), by);
-  }
-}
 
 }  // namespace
 
@@ -59,19 +50,6 @@ std::wstring ExtractFileExt(const std::wstring& path) {
   const size_t at = path.find_last_of(kExtDelimiters);
   if (at == std::wstring::npos || path[at] != L'.') return {};
   return path.substr(at);
-}
-
-std::wstring SharedBlockName(const wchar_t* prefix, const std::wstring& file) {
-  std::wstring key = file;
-  for (wchar_t& c : key) {
-    c = c == L'/' ? L'\\' : text::WideLower(c);
-  }
-  ReplaceAll(key, L"\\\\\\", L"\\");
-  ReplaceAll(key, L"\\\\", L"\\");
-  for (wchar_t& c : key) {
-    if (c == L'\\' || c == L':') c = L'_';
-  }
-  return prefix + key;
 }
 
 }  // namespace nimbrel::ops

@@ -1,7 +1,6 @@
 #pragma once
 // Path texts as the pages know them (the runtime's path functions: "\" and ":" delimit, "/" is
-// an ordinary character) and the names of the shared blocks that follow a download or an
-// install across processes. Pure.
+// an ordinary character). Pure.
 #include <string>
 
 namespace nimbrel::ops {
@@ -17,12 +16,5 @@ std::wstring ExtractFileDrive(const std::wstring& path);
 std::wstring ExtractFileName(const std::wstring& path);
 // The extension with its dot; "" when the file name has none.
 std::wstring ExtractFileExt(const std::wstring& path);
-
-// Block prefixes: a download follows the download's file, a silent install the installer.
-constexpr wchar_t kDownloadBlockPrefix[] = L"download_";
-constexpr wchar_t kInstallBlockPrefix[] = L"inno_";
-// prefix + the file name in lower case with "/" as "\", runs of "\" folded, then "\" and ":"
-// as "_" ("download_", "C:/Soft/A.exe" -> "download_c__soft_a.exe").
-std::wstring SharedBlockName(const wchar_t* prefix, const std::wstring& file);
 
 }  // namespace nimbrel::ops

@@ -8,8 +8,8 @@
 
 #include "CommandTexts.h"
 #include "Json/JsonIntf.h"
+#include "NativePublic/ProcessTools.h"
 #include "PathTexts.h"
-#include "ProcessTools.h"
 #include "TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
@@ -56,7 +56,7 @@ const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr 
 }  // namespace
 
 std::wstring GetCommandLineParams() {
-  IJsonArrayPtr params = NewJsonArray();
+  json::IJsonArrayPtr params = json::NewJsonArray();
   for (const std::wstring& argument : CommandLineArguments()) params->AddString(argument);
   return params->ToString();
 }
@@ -69,12 +69,12 @@ std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 std::uint32_t GetProcessID(const std::wstring& program) {
   DWORD id = 0;
-  return FindProcessByPath(program, id) ? id : 0;
+  return nativepublic::FindProcessByPath(program, id) ? id : 0;
 }
 
-std::wstring GetProcessFile(std::uint32_t processId) { return ProcessIdToExePath(processId); }
+std::wstring GetProcessFile(std::uint32_t processId) { return win::ProcessIdToExePath(processId); }
 
-bool KillProcess(const std::wstring& program) { return KillProcessByPath(program); }
+bool KillProcess(const std::wstring& program) { return nativepublic::KillProcessByPath(program); }
 
 bool CreateProcessOp(const std::wstring& program, const std::wstring& parameters,
                      const std::wstring& folder, int showMode) {
@@ -103,10 +103,13 @@ bool ShellExecuteOp(const std::wstring& verb, const std::wstring& file,
 }
 
 bool ExecAndWait(const std::wstring& program, const std::wstring& parameters, int showMode) {
-  return ExecAndWaitFile(program, parameters, showMode, NeedsAdminRights(program));
+  return nativepublic::ExecAndWaitFile(program, parameters, showMode,
+                                       nativepublic::NeedsAdminRights(program));
 }
 
-bool NeedAdminPrivileges(const std::wstring& program) { return NeedsAdminRights(program); }
+bool NeedAdminPrivileges(const std::wstring& program) {
+  return nativepublic::NeedsAdminRights(program);
+}
 
 void Restart() {
   const std::wstring program = CurrentProcessFile();
@@ -118,7 +121,8 @@ void Restart() {
         L"cannot be passed on safely; no restart");
     return;
   }
-  ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE, NeedsAdminRights(program));
+  nativepublic::ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE,
+                                 nativepublic::NeedsAdminRights(program));
 }
 
 std::int32_t LoadLibraryOp(const std::wstring& file) {

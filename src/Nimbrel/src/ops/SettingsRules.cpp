@@ -13,9 +13,9 @@ std::wstring NormaliseAreaCode(const std::wstring& code) {
 
 std::optional<std::wstring> AreaCodeFromCommonIni(const std::wstring& swjgdm,
                                                   const std::wstring& areacode) {
-  const std::wstring office(jsontext::TrimSpace(swjgdm));
+  const std::wstring office(json::jsontext::TrimSpace(swjgdm));
   if (office.size() >= 6) return office.substr(1, 6);
-  const std::wstring area(jsontext::TrimSpace(areacode));
+  const std::wstring area(json::jsontext::TrimSpace(areacode));
   if (area.empty()) return std::nullopt;
   return area;
 }

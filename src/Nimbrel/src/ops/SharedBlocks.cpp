@@ -9,14 +9,14 @@ namespace nimbrel::ops {
 
 SharedBlock OpenSharedBlock(const std::wstring& name, DWORD bytes) {
   try {
-    return NewShareMemoryFile(name, kShareMemRead | kShareMemWrite, bytes);
+    return win::NewShareMemoryFile(name, win::kShareMemRead | win::kShareMemWrite, bytes);
   } catch (const std::exception& e) {
     TraceError(L"[TNativeMethod.OpenSharedBlock]" + name + L": " + text::Utf8ToWide(e.what()));
     return nullptr;
   }
 }
 
-std::wstring ReadWideText(IShareMemoryFile* block) {
+std::wstring ReadWideText(win::IShareMemoryFile* block) {
   const auto* chars = static_cast<const volatile wchar_t*>(block->Memory());
   const size_t capacity = block->Size() / sizeof(wchar_t);
   std::wstring text;
@@ -24,7 +24,7 @@ std::wstring ReadWideText(IShareMemoryFile* block) {
   return text;
 }
 
-bool WriteWideText(IShareMemoryFile* block, const std::wstring& text) {
+bool WriteWideText(win::IShareMemoryFile* block, const std::wstring& text) {
   const size_t capacity = block->Size() / sizeof(wchar_t);
   if (text.size() + 1 > capacity) return false;
   auto* chars = static_cast<wchar_t*>(block->Memory());
@@ -33,14 +33,14 @@ bool WriteWideText(IShareMemoryFile* block, const std::wstring& text) {
   return true;
 }
 
-std::string ReadAnsiText(IShareMemoryFile* block) {
+std::string ReadAnsiText(win::IShareMemoryFile* block) {
   const auto* chars = static_cast<const volatile char*>(block->Memory());
   std::string text;
   for (size_t i = 0; i < block->Size() && chars[i] != 0; ++i) text += char(chars[i]);
   return text;
 }
 
-bool WriteAnsiText(IShareMemoryFile* block, const std::string& text) {
+bool WriteAnsiText(win::IShareMemoryFile* block, const std::string& text) {
   if (text.size() + 1 > block->Size()) return false;
   std::memcpy(block->Memory(), text.c_str(), text.size() + 1);
   block->Signal();
@@ -54,7 +54,7 @@ FollowedProcess::FollowedProcess(DWORD processId) {
   if (!process_) ended_ = ::GetLastError() == ERROR_INVALID_PARAMETER;
 }
 
-FollowedProcess::Wake FollowedProcess::WaitForChange(IShareMemoryFile* block, DWORD ms) {
+FollowedProcess::Wake FollowedProcess::WaitForChange(win::IShareMemoryFile* block, DWORD ms) {
   if (ended_) return Wake::Ended;
   HANDLE waits[2];
   DWORD count = 0;

@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "ShareMemFile.h"
 #include "Win/Handle.h"
+#include "Win/ShareMemFile.h"
 
 namespace nimbrel::ops {
 
-using SharedBlock = Microsoft::WRL::ComPtr<IShareMemoryFile>;
+using SharedBlock = Microsoft::WRL::ComPtr<win::IShareMemoryFile>;
 
 constexpr DWORD kDownloadBlockBytes = 10240;
 constexpr DWORD kInstallBlockBytes = 1024;
@@ -23,11 +23,11 @@ constexpr DWORD kInstallBlockBytes = 1024;
 // the system refuses it (a name too long, say).
 SharedBlock OpenSharedBlock(const std::wstring& name, DWORD bytes);
 
-std::wstring ReadWideText(IShareMemoryFile* block);
+std::wstring ReadWideText(win::IShareMemoryFile* block);
 // False, and the block unchanged, when the text with its zero does not fit.
-bool WriteWideText(IShareMemoryFile* block, const std::wstring& text);
-std::string ReadAnsiText(IShareMemoryFile* block);
-bool WriteAnsiText(IShareMemoryFile* block, const std::string& text);
+bool WriteWideText(win::IShareMemoryFile* block, const std::wstring& text);
+std::string ReadAnsiText(win::IShareMemoryFile* block);
+bool WriteAnsiText(win::IShareMemoryFile* block, const std::string& text);
 
 // A process that another process published by its id, opened to be waited for. A process that
 // no longer exists is known to have ended; one that exists but cannot be opened (another user's,
@@ -42,7 +42,7 @@ class FollowedProcess {
   enum class Wake { Changed, Ended, TimedOut };
   // Waits up to `ms` for the block's change event or the process's end (whichever comes first;
   // the change event is consumed).
-  Wake WaitForChange(IShareMemoryFile* block, DWORD ms);
+  Wake WaitForChange(win::IShareMemoryFile* block, DWORD ms);
 
  private:
   win::UniqueHandle process_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Json/JsonIntf.h"
-#include "SystemInfo.h"
+#include "NativePublic/SystemInfo.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
@@ -107,7 +107,7 @@ std::wstring WindowsVersionName(std::uint32_t major, std::uint32_t minor) {
 std::wstring GetOSInfo() {
   std::uint32_t major = 0, minor = 0;
   NtVersion(major, minor);
-  IJsonObjectPtr info = NewJsonObject();
+  json::IJsonObjectPtr info = json::NewJsonObject();
   // "major.minor" read as a decimal number: 6.1, 6.3, 10.
   const std::wstring versionText = std::to_wstring(major) + L"." + std::to_wstring(minor);
   if (minor == 0) {
@@ -115,15 +115,15 @@ std::wstring GetOSInfo() {
   } else {
     info->AddFloat(L"version", std::wcstod(versionText.c_str(), nullptr));
   }
-  info->AddBoolean(L"win64", IsWindows64());
+  info->AddBoolean(L"win64", nativepublic::IsWindows64());
   const std::wstring name = WindowsVersionName(major, minor);
   if (!name.empty()) info->AddString(L"name", name);
-  info->AddString(L"country", GetLocaleInfoText(LOCALE_SISO3166CTRYNAME));
-  info->AddString(L"language", GetLocaleInfoText(LOCALE_SISO639LANGNAME));
-  info->AddString(L"username", GetLoginUserName());
-  const std::wstring host = GetComputerNameText();
+  info->AddString(L"country", nativepublic::GetLocaleInfoText(LOCALE_SISO3166CTRYNAME));
+  info->AddString(L"language", nativepublic::GetLocaleInfoText(LOCALE_SISO639LANGNAME));
+  info->AddString(L"username", nativepublic::GetLoginUserName());
+  const std::wstring host = nativepublic::GetComputerNameText();
   info->AddString(L"hostname", host);
-  info->AddString(L"ip", win::AnsiToWide(HostToIPv4(win::WideToAnsi(host))));
+  info->AddString(L"ip", win::AnsiToWide(nativepublic::HostToIPv4(win::WideToAnsi(host))));
   return info->ToString();
 }
 
@@ -155,9 +155,9 @@ std::wstring GetMacAddress() {
   }
   std::stable_sort(adapters.begin(), adapters.end(),
                    [](const Adapter& a, const Adapter& b) { return a.mac < b.mac; });
-  IJsonArrayPtr list = NewJsonArray();
+  json::IJsonArrayPtr list = json::NewJsonArray();
   for (const Adapter& a : adapters) {
-    IJsonObjectPtr item = NewJsonObject();
+    json::IJsonObjectPtr item = json::NewJsonObject();
     item->AddString(L"id", a.id);
     item->AddString(L"desc", a.desc);
     item->AddString(L"mac", a.mac);
@@ -170,7 +170,7 @@ std::wstring GetMemoryStatus() {
   MEMORYSTATUS status{};
   status.dwLength = sizeof status;
   ::GlobalMemoryStatus(&status);
-  IJsonObjectPtr info = NewJsonObject();
+  json::IJsonObjectPtr info = json::NewJsonObject();
   info->AddInteger(L"Usage", status.dwMemoryLoad);
   info->AddInteger(L"totalPhys", status.dwTotalPhys);
   info->AddInteger(L"availPhys", status.dwAvailPhys);
@@ -181,7 +181,7 @@ std::wstring GetMemoryStatus() {
   return info->ToString();
 }
 
-std::wstring CreateGUID() { return NewGuidString(); }
+std::wstring CreateGUID() { return nativepublic::NewGuidString(); }
 
 std::int64_t CreateTimeStampInt() { return LocalMillisNow(); }
 

@@ -38,10 +38,10 @@ void WriteTraceLog(std::wstring_view text) {
     line += text;
     line += L"\r\n";
     const std::string bytes = win::WideToAnsi(line);
-    DWORD error = AppendLogBytes(file, bytes);
+    DWORD error = win::AppendLogBytes(file, bytes);
     if (error == ERROR_PATH_NOT_FOUND) {  // its folder went away while the program ran
       win::CreateFolderTree(win::FolderOf(file));
-      error = AppendLogBytes(file, bytes);
+      error = win::AppendLogBytes(file, bytes);
     }
     if (error != ERROR_SUCCESS) {
       ::OutputDebugStringW((L"[_NativeTrace]error " + std::to_wstring(error)).c_str());

@@ -73,7 +73,7 @@ bool TWindowMethod::Command(const std::wstring& command) {
 std::wstring TWindowMethod::Box() {
   RECT r{};
   ::GetWindowRect(window_, &r);
-  IJsonObjectPtr box = NewJsonObject();
+  json::IJsonObjectPtr box = json::NewJsonObject();
   box->SetInteger(L"top", r.top);
   box->SetInteger(L"bottom", r.bottom);
   box->SetInteger(L"left", r.left);

@@ -1,11 +1,11 @@
 #include "ZipOps.h"
 
 #include "CryptoFile/FileReading.h"
-#include "Gzip.h"
 #include "OperationError.h"
 #include "TraceLog.h"
 #include "Win/AtomicFile.h"
-#include "ZipFiles.h"
+#include "zip/Gzip.h"
+#include "zip/ZipFiles.h"
 
 namespace nimbrel::ops {
 namespace {
@@ -52,7 +52,7 @@ bool ExtractZipRes(HMODULE module, const std::wstring& resourceName,
 
 bool DecompressGZip(const std::wstring& source, const std::wstring& target) {
   std::string content;
-  if (!crypto::ReadWholeFile(source, content)) content.clear();
+  if (!cryptofile::ReadWholeFile(source, content)) content.clear();
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(content[i]); };
   if (content.size() >= kMinGzipSize && byte(0) == 0x1F && byte(1) == 0x8B) {
     const size_t end = content.size();

@@ -10,7 +10,7 @@ namespace nimbrel::plugin {
 void WriteNativeLog(std::string_view ansiText, std::wstring_view tag) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  AppendLogBytes(DayLogFileOfToday(tag, now), DayLogLine(now, ansiText));
+  win::AppendLogBytes(win::DayLogFileOfToday(tag, now), win::DayLogLine(now, ansiText));
 }
 
 void WriteNativeLogW(std::wstring_view text, std::wstring_view tag) {
@@ -20,15 +20,15 @@ void WriteNativeLogW(std::wstring_view text, std::wstring_view tag) {
 void NativeLogBatch::Add(std::string_view ansiText) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  if (file_.empty()) file_ = DayLogFileOfToday(kNativeLogTag, now);
-  lines_ += DayLogLine(now, ansiText);
+  if (file_.empty()) file_ = win::DayLogFileOfToday(kNativeLogTag, now);
+  lines_ += win::DayLogLine(now, ansiText);
 }
 
 void NativeLogBatch::AddW(std::wstring_view text) { Add(win::WideToAnsi(text)); }
 
 void NativeLogBatch::Flush() {
   if (lines_.empty()) return;
-  AppendLogBytes(file_, lines_);
+  win::AppendLogBytes(file_, lines_);
   lines_.clear();
   file_.clear();
 }

@@ -16,7 +16,7 @@ void Check(HRESULT hr) {
 std::wstring CurrentExceptionText() {
   try {
     throw;
-  } catch (const EJsonException& e) {
+  } catch (const json::EJsonException& e) {
     return e.Message();
   } catch (const std::exception& e) {
     return text::Utf8ToWide(e.what());

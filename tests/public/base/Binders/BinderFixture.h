@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "Win/Ansi.h"
+#include "support/TestSupport.h"
 
 namespace binders_test {
 

@@ -5,7 +5,7 @@
 
 #include "Http/HttpClientIntf.h"
 #include "HttpFixture.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using http::ComRef;
 using http::IHttpClient;

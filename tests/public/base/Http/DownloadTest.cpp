@@ -2,9 +2,9 @@
 
 #include "Http/HttpClientIntf.h"
 #include "HttpFixture.h"
-#include "TestSupport.h"
 #include "Text/Utf.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
 using namespace http_test;
 using http::THttpDownloadInfo;

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "TestSupport.h"
 #include "Text/Utf.h"
+#include "support/TestSupport.h"
 
 namespace http_test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Http/HttpClientIntf.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using testing_support::VtableSlot;
 

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = a == std::string::npos ? "k" : input.substr(a + 1, b - a - 1);
   const std::string value = b == std::string::npos ? "v" : input.substr(b + 1);
 
-  if (!HasEscape(value) && DecodeKvValue(EncodeKvValue(value)) != value) std::abort();
+  if (!HasEscape(value) && text::DecodeKvValue(text::EncodeKvValue(value)) != value) std::abort();
   const std::wstring wide(value.begin(), value.end());
-  if (!HasEscape(value) && DecodeKvValueW(EncodeKvValueW(wide)) != wide) {
+  if (!HasEscape(value) && text::DecodeKvValueW(text::EncodeKvValueW(wide)) != wide) {
     // Wide decoding ignores case: a value such as "&EQ%" is an escape there too.
     bool upperEscape = false;
     std::string lower = value;
@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const bool usableName = !name.empty() && name.find_first_of("=;") == std::string::npos;
   if (usableName && !value.empty() && !HasEscape(value)) {
-    const std::string updated = SetKvValue(list, name, value);
-    if (GetKvValue(updated, name) != value) std::abort();
+    const std::string updated = text::SetKvValue(list, name, value);
+    if (text::GetKvValue(updated, name) != value) std::abort();
     std::string upper = name;
     for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
     // Folding may differ inside double-byte characters; only check pure-ASCII names.
     bool ascii = true;
     for (unsigned char c : name) ascii = ascii && c < 0x80;
-    if (ascii && GetKvValue(updated, upper) != value) std::abort();
+    if (ascii && text::GetKvValue(updated, upper) != value) std::abort();
   }
   return 0;
 }

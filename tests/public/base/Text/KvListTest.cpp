@@ -5,12 +5,12 @@
 #include "Text/KvList.h"
 
 TEST(KvList, EncodeAndDecodeEscapeOnlyEqualsAndSemicolon) {
-  EXPECT_EQ(EncodeKvValue("a=b;c&d%"), "a&eq%b&lim%c&d%");
-  EXPECT_EQ(DecodeKvValue("a&eq%b&lim%c&d%"), "a=b;c&d%");
+  EXPECT_EQ(text::EncodeKvValue("a=b;c&d%"), "a&eq%b&lim%c&d%");
+  EXPECT_EQ(text::DecodeKvValue("a&eq%b&lim%c&d%"), "a=b;c&d%");
   // The ANSI form matches the escapes exactly; the wide form without regard to case.
-  EXPECT_EQ(DecodeKvValue("1&LIM%2"), "1&LIM%2");
-  EXPECT_EQ(DecodeKvValueW(L"1&LIM%2&Eq%3"), L"1;2=3");
-  EXPECT_EQ(EncodeKvValueW(L"x=y;"), L"x&eq%y&lim%");
+  EXPECT_EQ(text::DecodeKvValue("1&LIM%2"), "1&LIM%2");
+  EXPECT_EQ(text::DecodeKvValueW(L"1&LIM%2&Eq%3"), L"1;2=3");
+  EXPECT_EQ(text::EncodeKvValueW(L"x=y;"), L"x&eq%y&lim%");
   // Every escape of a kind is replaced, not only the first; an escape may end the text.
   struct Case {
     const wchar_t* plain;
@@ -23,10 +23,10 @@ TEST(KvList, EncodeAndDecodeEscapeOnlyEqualsAndSemicolon) {
   for (const auto& c : cases) {
     const std::string narrow(c.plain, c.plain + std::wcslen(c.plain));
     const std::string encoded(c.encoded, c.encoded + std::wcslen(c.encoded));
-    EXPECT_EQ(EncodeKvValue(narrow), encoded);
-    EXPECT_EQ(DecodeKvValue(encoded), narrow);
-    EXPECT_EQ(EncodeKvValueW(c.plain), c.encoded);
-    EXPECT_EQ(DecodeKvValueW(c.encoded), c.plain);
+    EXPECT_EQ(text::EncodeKvValue(narrow), encoded);
+    EXPECT_EQ(text::DecodeKvValue(encoded), narrow);
+    EXPECT_EQ(text::EncodeKvValueW(c.plain), c.encoded);
+    EXPECT_EQ(text::DecodeKvValueW(c.encoded), c.plain);
   }
 }
 
@@ -46,41 +46,41 @@ TEST(KvList, SetKvValueRebuildsOrAppends) {
       {"a=;a=9;", "A", "x;y", "a=x&lim%y;a=9;"},  // the first item of that name is set
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SetKvValue(c.list, c.name, c.value), c.expected) << c.list << " / " << c.name;
+    EXPECT_EQ(text::SetKvValue(c.list, c.name, c.value), c.expected) << c.list << " / " << c.name;
   }
 }
 
 TEST(KvList, GetKvValueTakesFirstNonEmptyMatch) {
-  EXPECT_EQ(GetKvValue("url=x?a&eq%1;Mode=2;", "mode"), "2");
-  EXPECT_EQ(GetKvValue("url=x?a&eq%1;Mode=2;", "url"), "x?a=1");
-  EXPECT_EQ(GetKvValue("a=;A=5;", "a"), "5");
-  EXPECT_EQ(GetKvValue("a=1;A=2", "a"), "1");  // the first non-empty match, not the last
-  EXPECT_EQ(GetKvValue("a=1;b=2", "b"), "2");  // the last item needs no ";"
-  EXPECT_EQ(GetKvValue("a=1;b=2", "c"), "");
-  EXPECT_EQ(GetKvValue("noequals;b=1", "noequals"), "");  // an item without "=" never matches
-  EXPECT_EQ(GetKvValue("k=a=b;", "k"), "a=b");            // the value runs past a second "="
+  EXPECT_EQ(text::GetKvValue("url=x?a&eq%1;Mode=2;", "mode"), "2");
+  EXPECT_EQ(text::GetKvValue("url=x?a&eq%1;Mode=2;", "url"), "x?a=1");
+  EXPECT_EQ(text::GetKvValue("a=;A=5;", "a"), "5");
+  EXPECT_EQ(text::GetKvValue("a=1;A=2", "a"), "1");  // the first non-empty match, not the last
+  EXPECT_EQ(text::GetKvValue("a=1;b=2", "b"), "2");  // the last item needs no ";"
+  EXPECT_EQ(text::GetKvValue("a=1;b=2", "c"), "");
+  EXPECT_EQ(text::GetKvValue("noequals;b=1", "noequals"), "");  // an item without "=" never matches
+  EXPECT_EQ(text::GetKvValue("k=a=b;", "k"), "a=b");            // the value runs past a second "="
 }
 
 TEST(KvList, GetKvValueWSearchesTheTrimmedText) {
-  EXPECT_EQ(GetKvValueW(L" a=1;b=2 ", L"B"), L"2");
-  EXPECT_EQ(GetKvValueW(L"Mode=2", L"mode"), L"2");  // the list's names fold too
-  EXPECT_EQ(GetKvValueW(L"a=1&LIM%2", L"a"), L"1;2");
-  EXPECT_EQ(GetKvValueW(L"xa=1;a=2", L"a"), L"2");  // only whole names match
-  EXPECT_EQ(GetKvValueW(L"a=;a=2", L"a"), L"");     // the first occurrence wins
-  EXPECT_EQ(GetKvValueW(L"a=1", L"c"), L"");
+  EXPECT_EQ(text::GetKvValueW(L" a=1;b=2 ", L"B"), L"2");
+  EXPECT_EQ(text::GetKvValueW(L"Mode=2", L"mode"), L"2");  // the list's names fold too
+  EXPECT_EQ(text::GetKvValueW(L"a=1&LIM%2", L"a"), L"1;2");
+  EXPECT_EQ(text::GetKvValueW(L"xa=1;a=2", L"a"), L"2");  // only whole names match
+  EXPECT_EQ(text::GetKvValueW(L"a=;a=2", L"a"), L"");     // the first occurrence wins
+  EXPECT_EQ(text::GetKvValueW(L"a=1", L"c"), L"");
 }
 
 // Code page 936 trail bytes overlap ASCII letters: "\x81\x41" and "\x81\x61" are two different
 // Chinese characters and must not match each other; the ASCII part still folds.
 TEST(KvList, NameMatchingDoesNotFoldTrailBytesOfDoubleByteCharacters) {
-  EXPECT_FALSE(Cp936NameEqualsNoCase("\x81\x41", "\x81\x61"));
-  EXPECT_TRUE(Cp936NameEqualsNoCase("Ab\x81\x41", "aB\x81\x41"));
+  EXPECT_FALSE(text::Cp936NameEqualsNoCase("\x81\x41", "\x81\x61"));
+  EXPECT_TRUE(text::Cp936NameEqualsNoCase("Ab\x81\x41", "aB\x81\x41"));
   EXPECT_TRUE(
-      Cp936NameEqualsNoCase("\x81\x41"
-                            "Ab",
-                            "\x81\x41"
-                            "aB"));                             // folding resumes after it
-  EXPECT_FALSE(Cp936NameEqualsNoCase("\xFE\x41", "\xFE\x61"));  // 0xFE is a lead byte too
-  EXPECT_EQ(GetKvValue("\x81\x61=lower;\x81\x41=upper;", "\x81\x41"), "upper");
-  EXPECT_EQ(SetKvValue("\x81\x61=1;", "\x81\x41", "2"), "\x81\x61=1;\x81\x41=2");
+      text::Cp936NameEqualsNoCase("\x81\x41"
+                                  "Ab",
+                                  "\x81\x41"
+                                  "aB"));                             // folding resumes after it
+  EXPECT_FALSE(text::Cp936NameEqualsNoCase("\xFE\x41", "\xFE\x61"));  // 0xFE is a lead byte too
+  EXPECT_EQ(text::GetKvValue("\x81\x61=lower;\x81\x41=upper;", "\x81\x41"), "upper");
+  EXPECT_EQ(text::SetKvValue("\x81\x61=1;", "\x81\x41", "2"), "\x81\x61=1;\x81\x41=2");
 }

@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "AbiProbe.h"
-#include "TestSupport.h"
 #include "Web/WebNativeCall.h"
+#include "support/TestSupport.h"
 
 namespace {
 

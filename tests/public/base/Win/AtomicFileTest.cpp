@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "Win/AtomicFile.h"
 #include "Win/Handle.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 

@@ -6,11 +6,11 @@
 #include <set>
 #include <thread>
 
-#include "Win/DayLog.h"
-#include "Win/FileText.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
+#include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/FileText.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 
@@ -47,9 +47,10 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(DayLog, WritesStampedLinesToTheTaggedFileOfToday) {
   const std::wstring tag = UniqueTag();
-  const std::wstring file = DayLogFile(tag, DateBefore(0));
-  WriteLogMsgTo("first", tag);
-  WriteLogMsgW(L"\u5f53\u524d\u8fdb\u7a0b", tag);  // Chinese text lands in the system code page
+  const std::wstring file = win::DayLogFile(tag, DateBefore(0));
+  win::WriteLogMsgTo("first", tag);
+  win::WriteLogMsgW(L"\u5f53\u524d\u8fdb\u7a0b",
+                    tag);  // Chinese text lands in the system code page
   const auto lines = Lines(ReadFileBytes(file));
   ASSERT_EQ(lines.size(), 2u);
   const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}: )");
@@ -57,17 +58,17 @@ TEST(DayLog, WritesStampedLinesToTheTaggedFileOfToday) {
   EXPECT_EQ(lines[0].substr(25), "first");
   EXPECT_EQ(lines[1].substr(25), win::WideToAnsi(L"\u5f53\u524d\u8fdb\u7a0b"));
   EXPECT_EQ(::GetACP(), 936u) << "the tests run under the Chinese locale";
-  EXPECT_EQ(file, GetModuleDir() + L"Temp\\Quillon_" + tag + L"[" + DateBefore(0) + L"].log");
+  EXPECT_EQ(file, win::GetModuleDir() + L"Temp\\Quillon_" + tag + L"[" + DateBefore(0) + L"].log");
   ::DeleteFileW(file.c_str());
 }
 
 TEST(DayLog, ProcessTimesLineCarriesElapsedAndDelta) {
-  const std::wstring file = DayLogFile(L"", DateBefore(0));
+  const std::wstring file = win::DayLogFile(L"", DateBefore(0));
   // Process ids come back in later runs, and the day's file keeps their lines: add the time.
   const std::string text0 = "timing-" + std::to_string(::GetCurrentProcessId()) + "-" +
                             std::to_string(::GetTickCount64());
-  LogWithProcessTimes(text0);
-  LogWithProcessTimes(text0);
+  win::LogWithProcessTimes(text0);
+  win::LogWithProcessTimes(text0);
   const std::regex line(text0 + R"(\[RT:\d{2,}\.\d{2,3}s,\] \d+ms\r\n)");
   const std::string text = ReadFileBytes(file);
   EXPECT_EQ(
@@ -78,11 +79,11 @@ TEST(DayLog, ProcessTimesLineCarriesElapsedAndDelta) {
 // Runs in a copy of the test program inside a scratch folder, so its day-log folder is private.
 TEST(DayLog, DISABLED_ChildPurgesOnlyOnFirstCall) {
   const std::wstring tag = L"P";
-  WriteLogMsgTo("first", tag);
+  win::WriteLogMsgTo("first", tag);
   // A later call of the same process purges nothing.
-  const std::wstring again = DayLogFile(tag, DateBefore(8));
+  const std::wstring again = win::DayLogFile(tag, DateBefore(8));
   WriteFileBytes(again, "x");
-  WriteLogMsgTo("second", tag);
+  win::WriteLogMsgTo("second", tag);
   ASSERT_TRUE(win::FileExists(again));
 }
 
@@ -113,11 +114,11 @@ TEST(DayLog, FirstCallPurgesDaysSevenToFourteenOfItsTagOnly) {
 // makes it again.
 TEST(DayLog, NoOneHoldsTheFileBetweenLines) {
   const std::wstring tag = UniqueTag() + L"H";
-  const std::wstring file = DayLogFile(tag, DateBefore(0));
-  WriteLogMsgTo("one", tag);
+  const std::wstring file = win::DayLogFile(tag, DateBefore(0));
+  win::WriteLogMsgTo("one", tag);
   ASSERT_TRUE(::MoveFileW(file.c_str(), (file + L".moved").c_str()));
   ASSERT_TRUE(::DeleteFileW((file + L".moved").c_str()));
-  WriteLogMsgTo("two", tag);
+  win::WriteLogMsgTo("two", tag);
   const auto lines = Lines(ReadFileBytes(file));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(25), "two");
@@ -125,10 +126,10 @@ TEST(DayLog, NoOneHoldsTheFileBetweenLines) {
 }
 
 TEST(DayLog, DISABLED_ChildWritesAfterTempFolderIsDeleted) {
-  ASSERT_TRUE(win::FolderExists(DayLogFolder())) << "made when the module loads";
-  DeleteFolderTree(DayLogFolder());
-  ASSERT_FALSE(win::FolderExists(DayLogFolder()));
-  WriteLogMsgTo("after delete", L"R");
+  ASSERT_TRUE(win::FolderExists(win::DayLogFolder())) << "made when the module loads";
+  win::DeleteFolderTree(win::DayLogFolder());
+  ASSERT_FALSE(win::FolderExists(win::DayLogFolder()));
+  win::WriteLogMsgTo("after delete", L"R");
 }
 
 TEST(DayLog, TempFolderDeletedWhileRunningIsMadeAgain) {
@@ -145,7 +146,7 @@ TEST(DayLog, DISABLED_ChildAppendsManyLines) {
   const std::string who = win::WideToAnsi(EnvVar(L"DAYLOG_WRITER"));
   auto write = [&](int thread) {
     for (int i = 0; i < 300; ++i) {
-      WriteLogMsgTo(who + "/" + std::to_string(thread) + "/" + std::to_string(i), L"M");
+      win::WriteLogMsgTo(who + "/" + std::to_string(thread) + "/" + std::to_string(i), L"M");
     }
   };
   std::thread other(write, 1);

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "Win/FileText.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/FileText.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 
@@ -21,7 +21,7 @@ TEST(StreamToText, DecodesByByteOrderMark) {
       {"12345", L""},                             // 5 bytes or fewer
       {std::string("abc\0def", 7), L"abc"},
   };
-  for (const auto& c : cases) EXPECT_EQ(StreamToText(c.bytes), c.text);
+  for (const auto& c : cases) EXPECT_EQ(win::StreamToText(c.bytes), c.text);
 }
 
 TEST(DeleteFolderTree, DeletesNestedFoldersAndReadOnlyFiles) {
@@ -31,10 +31,10 @@ TEST(DeleteFolderTree, DeletesNestedFoldersAndReadOnlyFiles) {
   WriteFileBytes(root + L"\\a\\b\\f.txt", "x");
   WriteFileBytes(root + L"\\ro.txt", "x");
   ::SetFileAttributesW((root + L"\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-  DeleteFolderTree(root + L"\\");
+  win::DeleteFolderTree(root + L"\\");
   EXPECT_FALSE(win::FolderExists(root));
-  DeleteFolderTree(L"");                  // nothing happens
-  DeleteFolderTree(dir / L"not-there");  // nothing happens
+  win::DeleteFolderTree(L"");                 // nothing happens
+  win::DeleteFolderTree(dir / L"not-there");  // nothing happens
 }
 
 // A link inside the tree points at a folder outside it: the link goes, the target stays whole.
@@ -51,7 +51,7 @@ TEST(DeleteFolderTree, RemovesLinksWithoutEnteringThem) {
   const DWORD attributes = ::GetFileAttributesW((root + L"\\link").c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  DeleteFolderTree(root);
+  win::DeleteFolderTree(root);
   // (Wine cannot remove a Unix link through the Win32 API, so the link and its folder may stay.)
   EXPECT_FALSE(win::FileExists(root + L"\\own.txt"));
   EXPECT_EQ(ReadFileBytes(outside + L"\\keep.txt"), "precious");

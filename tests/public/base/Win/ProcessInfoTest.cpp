@@ -3,20 +3,20 @@
 
 #include <windows.h>
 
-#include "Win/ProcessInfo.h"
-#include "TestSupport.h"
 #include "Win/Ansi.h"
+#include "Win/ProcessInfo.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 
 TEST(ProcessInfo, ExePathOfOwnAndUnknownProcess) {
-  EXPECT_TRUE(win::WideEqualsNoCase(ProcessIdToExePath(::GetCurrentProcessId()), ExePath()));
-  EXPECT_EQ(ProcessIdToExePath(0xFFFFFFF0), L"");
-  EXPECT_FALSE(GetUILanguageName().empty());
+  EXPECT_TRUE(win::WideEqualsNoCase(win::ProcessIdToExePath(::GetCurrentProcessId()), ExePath()));
+  EXPECT_EQ(win::ProcessIdToExePath(0xFFFFFFF0), L"");
+  EXPECT_FALSE(win::GetUILanguageName().empty());
 }
 
 TEST(ProcessInfo, DISABLED_ChildTerminatesItself) {
-  TerminateSelf();
+  win::TerminateSelf();
   ::ExitProcess(7);  // not reached when the termination worked
 }
 

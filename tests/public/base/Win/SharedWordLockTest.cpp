@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace testing_support;
 

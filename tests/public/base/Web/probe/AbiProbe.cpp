@@ -1,5 +1,5 @@
 // The probe module of the interface-set ABI test (see AbiProbe.h).
-#include "AbiProbe.h"
+#include "public/base/Web/AbiProbe.h"
 
 #include <cwchar>
 #include <string>

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "Text/ValueText.h"
+
+TEST(ValueText, IntegersAcceptDecimalAndHexOnly) {
+  struct Case {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {
+      {"42", 42},
+      {"  -7", -7},
+      {"+3", 3},
+      {"$1F", 31},
+      {"0x10", 16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.5", std::nullopt},
+      {"7 ", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::ParseInt(std::string_view(c.text)), c.value) << c.text;
+  }
+  EXPECT_EQ(text::StrToIntDef(std::wstring_view(L"x"), 800), 800);
+}
+
+TEST(ValueText, BooleansAreWordsOrNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<bool> value;
+  } cases[] = {{"true", true}, {"FALSE", false},      {"-1", true},      {"0", false},
+               {"2", true},    {"yes", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::ParseBool(std::string_view(c.text)), c.value) << c.text;
+  }
+}
+
+TEST(ValueText, FloatsRoundTripInGeneralFormat) {
+  EXPECT_EQ(text::FloatToText(1.5), "1.5");
+  EXPECT_EQ(text::FloatToText(100), "100");
+  EXPECT_EQ(text::FloatToText(1e20), "1E20");
+  EXPECT_EQ(text::FloatToText(-2.5e-7), "-2.5E-7");
+  // 15 significant digits: a sixteenth switches to the exponent form.
+  EXPECT_EQ(text::FloatToText(1.0 / 3), "0.333333333333333");
+  EXPECT_EQ(text::FloatToText(123456789012345.0), "123456789012345");
+  EXPECT_EQ(text::FloatToText(1e15), "1E15");
+  EXPECT_EQ(text::ParseFloat("2.25"), 2.25);
+  EXPECT_EQ(text::ParseFloat(" \t2.25"), 2.25);
+  EXPECT_EQ(text::ParseFloat("1E20"), 1e20);
+  EXPECT_FALSE(text::ParseFloat("nan"));
+  EXPECT_FALSE(text::ParseFloat("1,5"));
+  EXPECT_FALSE(text::ParseFloat(""));
+}
+
+TEST(ValueText, FindAndStartsWithIgnoreCase) {
+  struct Case {
+    const wchar_t *haystack, *needle;
+    std::size_t from, found;
+  } cases[] = {
+      {L"Hello", L"LL", 0, 2},
+      {L"abc", L"ABC", 0, 0},  // the whole text
+      {L"abcab", L"AB", 1, 3},
+      {L"ab", L"abc", 0, std::wstring_view::npos},
+      {L"abc", L"", 3, 3},  // an empty needle is found at the end
+      {L"abc", L"", 4, std::wstring_view::npos},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::FindNoCase(c.haystack, c.needle, c.from), c.found)
+        << std::wstring_view(c.haystack).size() << " from " << c.from;
+  }
+  EXPECT_TRUE(text::StartsWithNoCase(L"Abc", L"aBC"));
+  EXPECT_TRUE(text::StartsWithNoCase(L"Abc", L""));
+  EXPECT_FALSE(text::StartsWithNoCase(L"ab", L"abc"));
+  EXPECT_FALSE(text::StartsWithNoCase(L"xbc", L"ab"));
+}

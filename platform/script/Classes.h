@@ -5,6 +5,7 @@
 // RtlStreams.cpp); an object whose script class descends from one of these is of the C++ class
 // here or one derived from it. The thread that runs scripts.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,12 @@ class ComponentObject : public Object {
   std::int64_t tag = 0;
 };
 
+// Names and texts compare without regard to ASCII case (unless the list is case-sensitive), one
+// character at a time: a trail byte of a double-byte character is never folded.
 class StringList : public Object {
  public:
-  using Object::Object;
+  explicit StringList(const HostClass* cls, std::function<bool(unsigned char)> isLeadByte = {})
+      : Object(cls), isLeadByte_(std::move(isLeadByte)) {}
   enum Duplicates : std::uint8_t { dupIgnore, dupAccept, dupError };
   struct Item {
     std::string text;
@@ -55,6 +59,10 @@ class StringList : public Object {
 
  protected:
   bool FreeRequested() override;
+
+ private:
+  int Order(const std::string& a, const std::string& b) const;
+  std::function<bool(unsigned char)> isLeadByte_;
 };
 
 // A TStrings argument of a host call; nil is a run-time error.

@@ -295,6 +295,18 @@ const Type* Parser::ParseType() {
     if (Accept(Tok::LBrack)) {
       for (;;) {
         const Pos rp = Here();
+        // array[TEnum]: the whole range of an ordinal type.
+        const Symbol* named = tok_.kind == Tok::Ident ? Find(tok_.key) : nullptr;
+        const Type* indexType = named ? (named->kind == SymKind::Type ? named->type : nullptr)
+                                : tok_.kind == Tok::Ident ? env_.FindType(tok_.key)
+                                                          : nullptr;
+        if (indexType) {
+          Advance();
+          if (!indexType->IsOrdinal() || indexType->IsSet()) Fail(rp, "Ordinal type required");
+          ranges.emplace_back(OrdinalLow(indexType), OrdinalHigh(indexType));
+          if (!Accept(Tok::Comma)) break;
+          continue;
+        }
         const Type* lt = nullptr;
         Value lo, hi;
         ConstExpr(&lt, lo);

@@ -258,7 +258,7 @@ void RegisterStrings(Environment& env, HostClass& persistent) {
   HostClass& list = env.AddClass("TStringList", &strings);
   const HostClass* listClass = &list;
   env.AddMethod(list, "constructor Create", [listClass](NativeArgs& a) {
-    a.Result().SetObj(std::make_shared<StringList>(listClass));
+    a.Result().SetObj(std::make_shared<StringList>(listClass, a.ctx.env.isLeadByte));
   });
   env.AddMethod(list, "procedure Sort", Changes([](NativeArgs&, StringList& l) { l.Sort(); }));
   env.AddMethod(list, "function Find(S: string; var Index: Integer): Boolean",

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "script/Classes.h"
-#include "script/Lexer.h"
+#include "script/TextCase.h"
 
 namespace script {
 
@@ -14,21 +14,16 @@ std::size_t StringList::Checked(std::int64_t i) const {
   return static_cast<std::size_t>(i);
 }
 
-// Without regard to ASCII case unless the list is case-sensitive.
-bool StringList::Same(const std::string& a, const std::string& b) const {
-  return caseSensitive ? a == b : LowerKey(a) == LowerKey(b);
+int StringList::Order(const std::string& a, const std::string& b) const {
+  if (caseSensitive) return a.compare(b);
+  return FoldCase(a, false, isLeadByte_).compare(FoldCase(b, false, isLeadByte_));
 }
 
-namespace {
-int Order(const std::string& a, const std::string& b, bool caseSensitive) {
-  return caseSensitive ? a.compare(b) : LowerKey(a).compare(LowerKey(b));
-}
-}  // namespace
+bool StringList::Same(const std::string& a, const std::string& b) const { return Order(a, b) == 0; }
 
 void StringList::Sort() {
-  std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
-    return Order(a.text, b.text, caseSensitive) < 0;
-  });
+  std::stable_sort(items.begin(), items.end(),
+                   [this](const Item& a, const Item& b) { return Order(a.text, b.text) < 0; });
 }
 
 bool StringList::Find(const std::string& s, std::int64_t& index) const {
@@ -46,7 +41,7 @@ bool StringList::Find(const std::string& s, std::int64_t& index) const {
   bool found = false;
   while (lo < hi) {  // the first item not before s
     const std::size_t mid = (lo + hi) / 2;
-    const int order = Order(items[mid].text, s, caseSensitive);
+    const int order = Order(items[mid].text, s);
     if (order < 0) {
       lo = mid + 1;
     } else {
@@ -68,7 +63,7 @@ std::int64_t StringList::Add(std::string s, std::shared_ptr<Object> object) {
     if (duplicates == dupIgnore) return at;
     if (duplicates == dupError) throw Error("String list does not allow duplicates");
     while (static_cast<std::size_t>(at) < items.size() &&
-           Order(items[static_cast<std::size_t>(at)].text, s, caseSensitive) == 0) {
+           Order(items[static_cast<std::size_t>(at)].text, s) == 0) {
       ++at;  // after its equals, as a list sorted in order of adding
     }
   }

@@ -23,10 +23,23 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The system's text of an OLE result, or "OLE error 8002000E" when it has none.
+// The system's text of an OLE result; for the automation errors a system may have no text for,
+// their usual one; otherwise "OLE error 80020005".
 std::string OleErrorText(HRESULT hr) {
   const std::wstring text = win::SystemMessage(static_cast<DWORD>(hr));
   if (text.rfind(L"error ", 0) != 0) return win::WideToAnsi(text);
+  static const std::pair<HRESULT, const char*> kKnown[] = {
+      {DISP_E_BADPARAMCOUNT, "Invalid number of parameters"},
+      {DISP_E_TYPEMISMATCH, "Type mismatch"},
+      {DISP_E_MEMBERNOTFOUND, "Member not found"},
+      {DISP_E_UNKNOWNNAME, "Unknown name"},
+      {DISP_E_PARAMNOTOPTIONAL, "Parameter not optional"},
+      {DISP_E_BADVARTYPE, "Bad variable type"},
+      {DISP_E_OVERFLOW, "Out of present range"},
+  };
+  for (const auto& [code, known] : kKnown) {
+    if (code == hr) return known;
+  }
   char code[32];
   std::snprintf(code, sizeof code, "OLE error %08lX", static_cast<unsigned long>(hr));
   return code;

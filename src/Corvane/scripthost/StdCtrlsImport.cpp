@@ -70,8 +70,9 @@ void AddEditCalls(script::Environment& env, script::HostClass& edit) {
 // change.
 class MemoLines final : public script::StringList {
  public:
-  MemoLines(const script::HostClass* cls, std::shared_ptr<StdControlRef> memo)
-      : StringList(cls), memo_(std::move(memo)) {}
+  MemoLines(const script::HostClass* cls, std::shared_ptr<StdControlRef> memo,
+            std::function<bool(unsigned char)> isLeadByte)
+      : StringList(cls, std::move(isLeadByte)), memo_(std::move(memo)) {}
   void Load() override { SetText(WindowTextAnsi(memo_->Handle())); }
   void Store() override { SetWindowTextAnsi(memo_->Handle(), Text()); }
 
@@ -131,7 +132,8 @@ void DeclareStdCtrls(script::Environment& env) {
       memo, "property Lines: TStrings",
       [strings](script::NativeArgs& a) {
         Self(a).Control();  // the memo must still exist
-        a.Result().SetObj(std::make_shared<MemoLines>(strings, Self(a).shared_from_this()));
+        a.Result().SetObj(
+            std::make_shared<MemoLines>(strings, Self(a).shared_from_this(), a.ctx.env.isLeadByte));
       },
       nullptr);
 }

@@ -91,6 +91,21 @@ TEST(Library, RoutinesAnswer) {
   }
 }
 
+// \xB0\x41 and \xB0\x61 are two characters whose trail bytes differ only as 'A' and 'a' do: a
+// string list that ignores case must still tell them apart.
+TEST(Library, StringListsIgnoreCaseOnlyInSingleByteCharacters) {
+  script::Environment env;
+  env.isLeadByte = GbkLead;
+  const auto out = RunText(
+      "var l: TStringList;\n"
+      "begin l := TStringList.Create; l.Add(#$B0'A=1'); l.Add('KEY=2');\n"
+      "  ShowMessage(IntToStr(l.IndexOf(#$B0'a=1')) + IntToStr(l.IndexOf('key=2')) +\n"
+      "    '[' + l.Values[#$B0'a'] + ']' + l.Values['Key']); end.",
+      &env);
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown, "-11[]2");
+}
+
 TEST(Library, FormatRejectsAMismatchedArgument) {
   const auto out = RunText("begin ShowMessage(Format('%d', ['x'])); end.");
   ASSERT_TRUE(out.compiled);

@@ -16,7 +16,6 @@
 #include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 #include "Win/SystemMessage.h"
-#include "script/Lexer.h"
 #include "scripthost/Units.h"
 
 namespace scripthost {
@@ -141,7 +140,7 @@ class DllPlugin final : public script::ImportPlugin {
   }
 
   HMODULE Load(const script::ExternalDecl& decl) {
-    const std::string key = script::LowerKey(decl.library);
+    const std::string& key = decl.library;  // the system finds one module under any spelling
     auto found = modules_.find(key);
     if (found != modules_.end()) return found->second.get();
     // A path's own folder first with `loadwithalteredsearchpath`, as the system does for it.

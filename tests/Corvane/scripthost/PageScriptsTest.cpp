@@ -96,4 +96,24 @@ TEST(PageScripts, AFormsButtonCallsItsScriptProcedure) {
   forms::Application().FreeForm(form);
 }
 
+// A script procedure that an event calls and that fails has nobody to tell but the manager: its
+// run-time error joins the messages.
+TEST(PageScripts, AFailingEventProcedureLeavesItsErrorInTheMessages) {
+  auto* form = forms::Application().CreateForm<OwnerForm>();
+  shell::TPSScriptMgnt manager(form);
+  const auto run = scripthost_test::Run(
+      manager,
+      "var b: TButton;\n"
+      "procedure Clicked(Sender: TObject);\n"
+      "begin\n"
+      "  raise Exception.Create('no click today');\n"
+      "end;\n"
+      "begin b := TButton.Create(Self); b.Parent := Self; b.Caption := 'Fails'; b.OnClick := "
+      "Clicked; end.");
+  ASSERT_TRUE(run.executed) << run.messages.back();
+  ::SendMessageW(::FindWindowExW(form->Handle(), nullptr, L"Button", L"Fails"), BM_CLICK, 0, 0);
+  EXPECT_EQ(manager.Messages().back(), "[Runtime error] (4:3), bytecode(1:1): no click today");
+  forms::Application().FreeForm(form);
+}
+
 }  // namespace

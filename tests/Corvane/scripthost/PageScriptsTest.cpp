@@ -25,7 +25,7 @@ struct Row {
   std::vector<std::string> shown;
 };
 
-TEST(PageScripts, CompileRunAndShowWhatTheyShould) {
+TEST(PageStyleScripts, CompileRunAndShowWhatTheyShould) {
   TempFolder temp;
   ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvaneScriptTest");
   ::SetEnvironmentVariableW(L"SCRIPT_TEST_VALUE", L"buffer-ok");
@@ -71,7 +71,7 @@ class OwnerForm final : public forms::TForm {
 
 // The button's OnClick is a script procedure: called by the script (Click), by the system's own
 // click while the manager exists, and not at all once the manager (and its run) is gone.
-TEST(PageScripts, AFormsButtonCallsItsScriptProcedure) {
+TEST(PageStyleScripts, AFormsButtonCallsItsScriptProcedure) {
   TempFolder temp;
   auto* form = forms::Application().CreateForm<OwnerForm>();
   std::vector<std::string> shown;
@@ -98,7 +98,7 @@ TEST(PageScripts, AFormsButtonCallsItsScriptProcedure) {
 
 // A script procedure that an event calls and that fails has nobody to tell but the manager: its
 // run-time error joins the messages.
-TEST(PageScripts, AFailingEventProcedureLeavesItsErrorInTheMessages) {
+TEST(PageStyleScripts, AFailingEventProcedureLeavesItsErrorInTheMessages) {
   auto* form = forms::Application().CreateForm<OwnerForm>();
   shell::TPSScriptMgnt manager(form);
   const auto run = scripthost_test::Run(

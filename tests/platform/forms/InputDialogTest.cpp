@@ -9,13 +9,14 @@
 
 namespace {
 
-// Waits for the dialog of `caption` in another thread, types `text` and presses `button`.
+// Waits in another thread for the dialog of `caption` to show (it shows once it has put its
+// default into the edit box), types `text` and presses `button`.
 std::thread Answer(const wchar_t* caption, const wchar_t* text, int button) {
   return std::thread([=] {
     HWND dialog = nullptr;
-    for (int i = 0; i < 500 && !dialog; ++i) {
+    for (int i = 0; i < 1000 && !(dialog && ::IsWindowVisible(dialog)); ++i) {
       dialog = ::FindWindowW(nullptr, caption);
-      if (!dialog) ::Sleep(10);
+      ::Sleep(10);
     }
     if (!dialog) return;
     HWND edit = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);

@@ -12,7 +12,7 @@ FrameGuard::FrameGuard(Ctx& c, const Routine& r) : c_(c), mark_(c.stack.Top()), 
 
 FrameGuard::~FrameGuard() { c_.stack.PopTo(mark_, cells, n_); }
 
-void RunRoutine(Ctx& c, const Routine& r, Value* cells, Pos callPos) {
+void RunRoutine(Ctx& c, const Routine& r, Value* cells, Pos callPos, Value* link) {
   c.Tick(callPos);
   ++c.depth;
   struct Restore {
@@ -29,6 +29,7 @@ void RunRoutine(Ctx& c, const Routine& r, Value* cells, Pos callPos) {
   for (std::size_t i = r.sig.params.size(); i < r.slots.size(); ++i) {
     InitValue(r.slots[i], cells[i]);
   }
+  if (r.linkSlot >= 0) cells[r.linkSlot].SetRef(RefTarget{link, nullptr});
   c.fp = cells;
   c.routine = r.number;
   if (r.body) r.body->Exec(c);
@@ -52,8 +53,11 @@ void PassArguments(Ctx& c, const std::vector<Param>& params, ExprList& args, Val
 
 class ScriptCallNode final : public Expr {
  public:
-  ScriptCallNode(const Routine* r, ExprList args, Pos p)
-      : Expr(r->sig.result ? r->sig.result : &Builtins().none, p), r_(r), args_(std::move(args)) {}
+  ScriptCallNode(const Routine* r, ExprList args, Pos p, std::vector<int> link)
+      : Expr(r->sig.result ? r->sig.result : &Builtins().none, p),
+        r_(r),
+        args_(std::move(args)),
+        link_(std::move(link)) {}
   std::int64_t Int(Ctx& c) override {
     FrameGuard f(c, *r_);
     Call(c, f.cells);
@@ -79,10 +83,11 @@ class ScriptCallNode final : public Expr {
  private:
   void Call(Ctx& c, Value* cells) {
     PassArguments(c, r_->sig.params, args_, cells);
-    RunRoutine(c, *r_, cells, pos);
+    RunRoutine(c, *r_, cells, pos, r_->level > 1 ? FrameAt(c, link_) : nullptr);
   }
   const Routine* r_;
   ExprList args_;
+  std::vector<int> link_;
 };
 
 // Host calls: the argument cells are pushed on the frame stack; host errors become script
@@ -143,6 +148,42 @@ class NativeCallNode final : public CellExpr {
   const HostFunction* f_;
   ExprPtr self_;
   ExprList args_;
+};
+
+// An outside-library routine, bound at its first call (a failure to bind is a run-time error at
+// the call, tried again at the next one). Var parameters and string variables are passed as
+// references, so that what the routine writes reaches the script's variables.
+class ExternalCallNode final : public CellExpr {
+ public:
+  ExternalCallNode(const Routine* r, ExprList args, std::vector<bool> byRef, Pos p)
+      : CellExpr(r->sig.result ? r->sig.result : &Builtins().none, p),
+        r_(r),
+        args_(std::move(args)),
+        byRef_(std::move(byRef)) {}
+  void Eval(Ctx& c, Value& result) override {
+    ArgCells args(c, args_.size());
+    for (std::size_t i = 0; i < args_.size(); ++i) {
+      if (byRef_[i]) {
+        args.cells[i].SetRef(args_[i]->PlaceRef(c));
+      } else {
+        StoreInto(c, *args_[i], r_->sig.params[i].type, args.cells[i]);
+      }
+    }
+    if (!r_->bound) {
+      if (!c.env.externalBinder) c.Fail(pos, "Outside-library routines are not available");
+      try {
+        r_->bound = c.env.externalBinder(*r_->external);
+      } catch (const Error& e) {
+        c.Fail(pos, e.what());
+      }
+    }
+    CallNative(c, r_->bound, nullptr, args.cells, args_.size(), result, pos);
+  }
+
+ private:
+  const Routine* r_;
+  ExprList args_;
+  std::vector<bool> byRef_;
 };
 
 class PropertyGetNode final : public CellExpr {
@@ -228,8 +269,11 @@ class MagicNode final : public Expr {
 
 }  // namespace
 
-ExprPtr MakeScriptCall(const Routine* r, ExprList args, Pos p) {
-  return std::make_unique<ScriptCallNode>(r, std::move(args), p);
+ExprPtr MakeScriptCall(const Routine* r, ExprList args, Pos p, std::vector<int> link) {
+  return std::make_unique<ScriptCallNode>(r, std::move(args), p, std::move(link));
+}
+ExprPtr MakeExternalCall(const Routine* r, ExprList args, std::vector<bool> byRef, Pos p) {
+  return std::make_unique<ExternalCallNode>(r, std::move(args), std::move(byRef), p);
 }
 ExprPtr MakeNativeCall(const HostFunction* f, ExprPtr self, ExprList args, Pos p) {
   return std::make_unique<NativeCallNode>(f, std::move(self), std::move(args), p);

@@ -82,10 +82,12 @@ std::string RealToText(double v) {
 const char* VariantTypeName(const Value& v) {
   switch (v.tag()) {
     case Tag::Empty: return "Unassigned";
+    case Tag::Null: return "Null";
     case Tag::Bool: return "Boolean";
     case Tag::Int: return "Int64";
     case Tag::Real: return "Double";
     case Tag::Str: return "String";
+    case Tag::Obj: return "Dispatch";
     default: return "Unknown";
   }
 }

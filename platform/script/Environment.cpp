@@ -41,15 +41,40 @@ const HostProperty* HostClass::DefaultProperty() const {
 Environment::Environment() {
   const BuiltinTypes& b = Builtins();
   const std::pair<const char*, const Type*> names[] = {
-      {"integer", &b.integer},   {"longint", &b.integer},   {"cardinal", &b.cardinal},
-      {"longword", &b.cardinal}, {"dword", &b.cardinal},    {"int64", &b.int64},
-      {"byte", &b.byte},         {"word", &b.word},         {"shortint", &b.shortint},
-      {"smallint", &b.smallint}, {"boolean", &b.boolean},   {"char", &b.chr},
-      {"ansichar", &b.chr},      {"widechar", &b.chr},      {"double", &b.real},
-      {"extended", &b.real},     {"single", &b.real},       {"currency", &b.real},
-      {"real", &b.real},         {"tdatetime", &b.real},    {"string", &b.string},
-      {"ansistring", &b.string}, {"widestring", &b.string}, {"unicodestring", &b.string},
-      {"pchar", &b.string},      {"variant", &b.variant},
+      {"integer", &b.integer},
+      {"longint", &b.integer},
+      {"cardinal", &b.cardinal},
+      {"longword", &b.cardinal},
+      {"dword", &b.cardinal},
+      {"int64", &b.int64},
+      {"byte", &b.byte},
+      {"word", &b.word},
+      {"shortint", &b.shortint},
+      {"smallint", &b.smallint},
+      {"boolean", &b.boolean},
+      {"char", &b.chr},
+      {"ansichar", &b.chr},
+      {"widechar", &b.chr},
+      {"double", &b.real},
+      {"extended", &b.real},
+      {"single", &b.real},
+      {"currency", &b.real},
+      {"real", &b.real},
+      {"tdatetime", &b.real},
+      {"string", &b.string},
+      {"ansistring", &b.string},
+      {"widestring", &b.string},
+      {"unicodestring", &b.string},
+      {"pchar", &b.string},
+      {"variant", &b.variant},
+      {"olevariant", &b.variant},
+      {"longbool", &b.longBool},
+      {"wordbool", &b.wordBool},
+      {"bytebool", &b.byteBool},
+      // Addresses as numbers, in the width of the process's pointers.
+      {"pointer", sizeof(void*) == 8 ? &b.int64 : &b.cardinal},
+      {"nativeint", sizeof(void*) == 8 ? &b.int64 : &b.integer},
+      {"nativeuint", sizeof(void*) == 8 ? &b.int64 : &b.cardinal},
   };
   for (const auto& [name, type] : names) typeNames_[name] = type;
   onSleep = [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -61,8 +86,13 @@ Environment::Environment() {
   HostClass& exception = AddClass("Exception", &object);
   object_ = &object;
   exception_ = &exception;
+  AddUnit("Variants");
   RegisterRtlStrings(*this);
   RegisterRtlFormat(*this);
+  RegisterRtlDates(*this);
+  RegisterRtlVariants(*this);
+  RegisterRtlFiles(*this);
+  RegisterRtlStreams(*this);
   RegisterRtlClasses(*this, object, exception);
 }
 
@@ -79,6 +109,17 @@ const Type* Environment::FindType(const std::string& key) const {
 
 void Environment::AddTypeAlias(const std::string& name, const Type* target) {
   typeNames_[LowerKey(name)] = target;
+}
+
+const Type* Environment::AddEventType(const std::string& name, const std::string& decl) {
+  std::string unused;
+  bool constructor;
+  const std::string named = "procedure " + name + decl.substr(decl.find('('));
+  eventSignatures_.push_back(
+      std::make_unique<Signature>(ParseSignature(named, unused, constructor, false)));
+  Type* t = NewType(Kind::Event, name);
+  t->event = eventSignatures_.back().get();
+  return t;
 }
 
 Type* Environment::NewType(Kind k, const std::string& name) {
@@ -165,8 +206,33 @@ Signature Environment::ParseSignature(const std::string& decl, std::string& name
         type = FindType(t.key);
       }
       if (!type) fail();
-      for (auto& n : names) sig.params.push_back({n, type, mode});
+      Param param;
+      param.type = type;
+      param.mode = mode;
       t = lex.Next();
+      if (t.kind == Tok::Eq) {  // a default: a number, a text or a constant of the environment
+        t = lex.Next();
+        const bool negative = t.kind == Tok::Minus;
+        if (negative) t = lex.Next();
+        if (t.kind == Tok::IntLit) {
+          param.defaultValue = Value::Int(negative ? -t.ival : t.ival);
+        } else if (t.kind == Tok::StrLit && !negative) {
+          param.defaultValue = Value::Str(t.text);
+        } else if (const HostConstant* c = t.kind == Tok::Ident ? FindConstant(t.key) : nullptr) {
+          param.defaultValue = c->value;
+        } else {
+          fail();
+        }
+        if (type->kind == Kind::Real && param.defaultValue.tag() == Tag::Int) {
+          param.defaultValue = Value::Real(static_cast<double>(param.defaultValue.i));
+        }
+        param.hasDefault = true;
+        t = lex.Next();
+      }
+      for (auto& n : names) {
+        param.name = n;
+        sig.params.push_back(param);
+      }
       if (t.kind == Tok::Semi) t = lex.Next();
     }
     t = lex.Next();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "script/Errors.h"
+#include "script/HostFiles.h"
 #include "script/Limits.h"
 #include "script/Types.h"
 #include "script/Value.h"
@@ -27,6 +28,8 @@ struct Param {
   std::string name;
   const Type* type;
   ParamMode mode = ParamMode::Value;
+  bool hasDefault = false;  // `Count: Integer = 1`: the argument may be left out
+  Value defaultValue;
   bool ByRef() const { return mode == ParamMode::Var || mode == ParamMode::Out; }
 };
 
@@ -98,6 +101,23 @@ class HostClass {
   const HostProperty* default_ = nullptr;
 };
 
+// A routine of an outside library as a script declares it:
+//   function Beep(Freq, Duration: Cardinal): LongBool; external 'Beep@kernel32.dll stdcall';
+enum class CallConv : std::uint8_t { Stdcall, Cdecl };
+struct ExternalDecl {
+  std::string routine;   // the script's name for it
+  std::string function;  // the name exported by the library
+  std::string library;
+  CallConv conv = CallConv::Stdcall;
+  bool alteredSearchPath = false;  // `loadwithalteredsearchpath`: the library's folder first
+  Signature sig;
+};
+// Binds a declared outside routine when a script first calls it: answers the function that makes
+// the call with the routine's arguments (var parameters and string variables arrive as references
+// to the script's cells, so what the routine writes reaches them), or throws Error ("Cannot load
+// library ..."). Empty: scripts that declare outside routines do not compile.
+using ExternalBinder = std::function<NativeFn(const ExternalDecl&)>;
+
 struct HostConstant {
   const Type* type;
   Value value;
@@ -129,6 +149,9 @@ class Environment {
 
   const Type* FindType(const std::string& key) const;
   void AddTypeAlias(const std::string& name, const Type* target);
+  // A method pointer type: `decl` is "procedure(Sender: TObject)"; properties of the type take a
+  // script procedure of that shape (b.OnClick := ButtonClick).
+  const Type* AddEventType(const std::string& name, const std::string& decl);
   const Type* AddEnum(const std::string& name, const std::vector<std::string>& members);
   const Type* AddSet(const std::string& name, const Type* enumType);
 
@@ -154,6 +177,10 @@ class Environment {
   std::function<void(const std::string&)> onShowMessage;
   std::function<void(std::uint32_t)> onSleep;
   std::function<bool(unsigned char)> isLeadByte;
+  // A script routine that an event called (ScriptMethod) failed: nobody else is there to hear it.
+  std::function<void(const RunError&)> onEventError;
+  std::shared_ptr<HostFiles> files;
+  ExternalBinder externalBinder;
   Limits limits;
 
   const HostClass* ExceptionClass() const { return exception_; }
@@ -164,6 +191,7 @@ class Environment {
  private:
   Signature ParseSignature(const std::string& decl, std::string& name, bool& constructor,
                            bool property) const;
+  std::vector<std::unique_ptr<Signature>> eventSignatures_;
   Type* NewType(Kind k, const std::string& name);
 
   std::vector<std::unique_ptr<Type>> types_;
@@ -181,6 +209,16 @@ class Environment {
 // The run-time library, registered by every environment (Rtl*.cpp).
 void RegisterRtlStrings(Environment& env);
 void RegisterRtlFormat(Environment& env);
+void RegisterRtlDates(Environment& env);
+void RegisterRtlVariants(Environment& env);
+void RegisterRtlFiles(Environment& env);
 void RegisterRtlClasses(Environment& env, HostClass& object, HostClass& exception);
+void RegisterRtlStreams(Environment& env);
+
+// Units a host adds through its import plug-ins: DateUtils (IncDay, DaysBetween, YearOf, ...) and
+// DB (the data-access types, so that scripts naming them compile; without a database engine their
+// operations end the script with a run-time error that says so).
+void RegisterDateUtils(Environment& env);
+void RegisterDbUnit(Environment& env);
 
 }  // namespace script

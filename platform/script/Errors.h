@@ -29,6 +29,15 @@ struct ScriptException {
   int routine = 0;  // the number of the routine that raised it
 };
 
+// A run-time error as the host sees it: the message, where it happened and in which routine (0:
+// the main block).
+struct RunError {
+  std::string message;
+  Pos pos;
+  int routine = 0;
+  bool aborted = false;  // a limit ended the run (calls too deep, out of memory, step budget)
+};
+
 // Ends the run past every `except` (a limit was reached: calls too deep, too many steps, out of
 // memory). `finally` blocks still run.
 struct ScriptAbort {

@@ -52,6 +52,14 @@ std::string CellExpr::Str(Ctx& c) {
 }
 RefTarget Expr::PlaceRef(Ctx& c) { return RefTarget{Place(c), nullptr}; }
 
+std::int64_t PlaceNode::Int(Ctx& c) { return Place(c)->i; }
+double PlaceNode::Real(Ctx& c) {
+  const Value* v = Place(c);
+  return type->nat() == Nat::Int ? double(v->i) : v->d;
+}
+std::string PlaceNode::Str(Ctx& c) { return Place(c)->s; }
+void PlaceNode::Eval(Ctx& c, Value& out) { out = *Place(c); }
+
 void StoreInto(Ctx& c, Expr& e, const Type* t, Value& cell) {
   switch (t->nat()) {
     case Nat::Int:
@@ -96,19 +104,6 @@ class ConstNode final : public Expr {
 };
 
 // ---- places
-
-class PlaceNode : public Expr {
- public:
-  using Expr::Expr;
-  bool IsPlace() const override { return true; }
-  std::int64_t Int(Ctx& c) override { return Place(c)->i; }
-  double Real(Ctx& c) override {
-    const Value* v = Place(c);
-    return type->nat() == Nat::Int ? double(v->i) : v->d;
-  }
-  std::string Str(Ctx& c) override { return Place(c)->s; }
-  void Eval(Ctx& c, Value& out) override { out = *Place(c); }
-};
 
 // A frame cell, a global cell or a var parameter: cells that stay where they are during a call.
 class LocalNode final : public PlaceNode {
@@ -410,6 +405,7 @@ class CompareNode final : public Expr {
 // Variants: numbers with numbers (Int64 unless a Double is involved), strings with strings, a
 // string with a number as the number it spells; an empty Variant as 0 or ''.
 Value VariantArith(Ctx& c, BinOp op, const Value& a, const Value& b, Pos p) {
+  if (a.tag() == Tag::Null || b.tag() == Tag::Null) return Value::Null();  // Null spreads
   try {
     if (op == BinOp::Add && (a.tag() == Tag::Str || a.tag() == Tag::Empty) &&
         (b.tag() == Tag::Str || b.tag() == Tag::Empty) &&
@@ -484,6 +480,11 @@ class VariantCompareNode final : public Expr {
     Value a, b;
     l_->Eval(c, a);
     r_->Eval(c, b);
+    if (a.tag() == Tag::Null || b.tag() == Tag::Null) {
+      // Null equals only Null and is neither less nor greater than anything.
+      const bool both = a.tag() == b.tag();
+      return op_ == CmpOp::Eq ? both : op_ == CmpOp::Ne ? !both : false;
+    }
     try {
       if ((a.tag() == Tag::Str || a.tag() == Tag::Empty) &&
           (b.tag() == Tag::Str || b.tag() == Tag::Empty)) {
@@ -520,6 +521,10 @@ class NotNode final : public Expr {
     e_->Eval(c, v);
     if (v.tag() == Tag::Bool) {
       out.SetBool(v.i == 0);
+      return;
+    }
+    if (v.tag() == Tag::Null) {
+      out.SetNull();
       return;
     }
     try {

@@ -59,6 +59,17 @@ class CellExpr : public Expr {
   void Eval(Ctx& c, Value& out) override = 0;
 };
 
+// A variable or a part of one: its forms read the cell it denotes.
+class PlaceNode : public Expr {
+ public:
+  using Expr::Expr;
+  bool IsPlace() const override { return true; }
+  std::int64_t Int(Ctx& c) override;
+  double Real(Ctx& c) override;
+  std::string Str(Ctx& c) override;
+  void Eval(Ctx& c, Value& out) override;
+};
+
 using ExprPtr = std::unique_ptr<Expr>;
 using ExprList = std::vector<ExprPtr>;
 
@@ -85,11 +96,23 @@ struct Routine {
   StmtPtr body;
   bool defined = false;
   Pos pos;
+  // Nesting: 0 the main block, 1 a routine of the script, deeper a routine declared inside
+  // another (`parent`), whose frame holds the parent's frame in `linkSlot`.
+  int level = 0;
+  const Routine* parent = nullptr;
+  int linkSlot = -1;
+  // Where each statement of the body starts, in the order compiled: a run-time error's statement
+  // number (the position in the compiled routine that the run-time message gives).
+  std::vector<Pos> statements;
+  // An outside-library routine (no body), bound at its first call.
+  std::unique_ptr<ExternalDecl> external;
+  mutable NativeFn bound;
 };
 
 // Runs a routine with its arguments already in `cells` (the frame's first cells); the caller
 // pushed the frame. Answers after the body ran; the frame's other cells are initialised here.
-void RunRoutine(Ctx& c, const Routine& r, Value* cells, Pos callPos);
+// `link`: a nested routine's parent frame.
+void RunRoutine(Ctx& c, const Routine& r, Value* cells, Pos callPos, Value* link = nullptr);
 
 // A frame pushed for a call and popped however the call ends.
 class FrameGuard {
@@ -122,6 +145,11 @@ const Value* ConstValue(const Expr& e);  // nullptr unless a MakeConst node
 ExprPtr MakeLocal(const Type* t, int slot, Pos p);
 ExprPtr MakeGlobal(const Type* t, int slot, Pos p);
 ExprPtr MakeVarParam(const Type* t, int slot, Pos p);
+// A variable of an enclosing routine: `path` are the link cells followed from the running frame
+// (one per level up), then the cell `slot` of the frame reached (a reference when `varParam`).
+ExprPtr MakeUpLevel(const Type* t, std::vector<int> path, int slot, bool varParam, Pos p);
+// The frame that `path` leads to from the running one.
+Value* FrameAt(Ctx& c, const std::vector<int>& path);
 ExprPtr MakeField(ExprPtr record, int index, const Type* fieldType, Pos p);
 ExprPtr MakeIndex(ExprPtr array, ExprPtr index, Pos p);   // static or dynamic array element
 ExprPtr MakeStrIndex(ExprPtr str, ExprPtr index, Pos p);  // a Char of a string
@@ -144,10 +172,37 @@ ExprPtr MakeNormalize(ExprPtr e, const Type* t);  // an ordinal into another ord
 ExprPtr MakeClassCast(ExprPtr e, const Type* t);  // checked at run time
 ExprPtr MakeRetype(ExprPtr e, const Type* t);     // the same value seen as another type
 
-ExprPtr MakeScriptCall(const Routine* r, ExprList args, Pos p);
+// `link`: for a nested routine, the link cells to follow from the caller's frame to the callee's
+// parent frame (empty: the caller's own frame); ignored for a routine of level 1.
+ExprPtr MakeScriptCall(const Routine* r, ExprList args, Pos p, std::vector<int> link = {});
+// An outside-library routine; `byRef[i]`: the argument is passed as a reference to its cell.
+ExprPtr MakeExternalCall(const Routine* r, ExprList args, std::vector<bool> byRef, Pos p);
+// A script routine as an event's value (ScriptMethod), for the run that evaluates it.
+ExprPtr MakeRoutineRef(const Routine* r, const Type* eventType, Pos p);
+// `o is T`: o is not nil and its class descends from T.
+ExprPtr MakeIs(ExprPtr object, const HostClass* cls, Pos p);
+// Late-bound members of a Variant that holds a LateBound object: a value (Get), a statement call
+// (Call), an assignment (Put).
+ExprPtr MakeLateGet(ExprPtr self, std::string name, ExprList args, Pos p);
+ExprPtr MakeLateCall(ExprPtr self, std::string name, ExprList args, Pos p);
 ExprPtr MakeNativeCall(const HostFunction* f, ExprPtr self, ExprList args, Pos p);
 ExprPtr MakePropertyGet(const HostProperty* prop, ExprPtr self, ExprList index, Pos p);
 ExprPtr MakeConstArray(ExprList elements, Pos p);  // `array of const` arguments
+
+// ---- sets: masks (Kind::Set) and 32-byte bit strings (Kind::ByteSet)
+struct SetRange {
+  ExprPtr lo, hi;  // hi null: one element
+};
+// `[a, b..c]` before its type is known; the compiler turns it into one of the nodes below.
+ExprPtr MakeSetLiteral(std::vector<SetRange> ranges, Pos p);
+std::vector<SetRange>* SetLiteralRanges(Expr& e);  // nullptr unless a set literal
+// The elements already have the set's element type.
+ExprPtr MakeSetCtor(const Type* setType, std::vector<SetRange> ranges, Pos p);
+ExprPtr MakeSetBinary(BinOp op, ExprPtr l, ExprPtr r, Pos p);   // Add, Sub, Mul
+ExprPtr MakeSetCompare(CmpOp op, ExprPtr l, ExprPtr r, Pos p);  // Eq, Ne, Le, Ge
+ExprPtr MakeInSet(ExprPtr element, ExprPtr set, Pos p);
+// `x in [a, b..c]`: compared one by one, no set is built (any ordinal values).
+ExprPtr MakeInList(ExprPtr element, std::vector<SetRange> ranges, Pos p);
 
 // Built-in functions that work on several types.
 enum class Magic : std::uint8_t { Length, High, Low, Assigned, Ord, Abs };
@@ -181,5 +236,10 @@ StmtPtr MakeRaise(ExprPtr exception, Pos p);  // nullptr: re-raise the one being
 StmtPtr MakeFlow(Flow f, Pos p);
 StmtPtr MakeIncDec(ExprPtr place, ExprPtr amount, bool dec, Pos p);
 StmtPtr MakeSetLength(ExprPtr place, ExprPtr length, Pos p);
+StmtPtr MakeIncludeExclude(ExprPtr set, ExprPtr element, bool exclude, Pos p);
+// `with e do body`: e's object, record value or (byRef) a reference to its record goes into the
+// frame cell `slot`, through which the body reaches the members.
+StmtPtr MakeWith(ExprPtr e, int slot, bool byRef, StmtPtr body, Pos p);
+StmtPtr MakeLateSet(ExprPtr self, std::string name, ExprList args, ExprPtr value, Pos p);
 
 }  // namespace script

@@ -67,6 +67,7 @@ Parser::Symbol& Parser::Declare(const Token& name, SymKind kind) {
   s.kind = kind;
   s.name = name.text;
   s.pos = Pos{name.row, name.col};
+  s.level = routine_ ? routine_->level : 0;
   return s;
 }
 
@@ -144,10 +145,7 @@ void Parser::ParseDeclarations(bool global) {
       case Tok::Var: ParseVarSection(global); break;
       case Tok::Type: ParseTypeSection(); break;
       case Tok::Procedure:
-      case Tok::Function:
-        if (!global) Fail(Here(), "Nested procedures and functions are not supported");
-        ParseRoutine();
-        break;
+      case Tok::Function: ParseRoutine(); break;
       default: return;
     }
   }
@@ -156,7 +154,11 @@ void Parser::ParseDeclarations(bool global) {
 ExprPtr Parser::ConstExpr(const Type** type, Value& value) {
   const Pos p = Here();
   ExprPtr e = ParseExpr();
-  if (*type) e = Coerce(std::move(e), *type, p);
+  if (*type) {
+    e = Coerce(std::move(e), *type, p);
+  } else if (SetLiteralRanges(*e)) {
+    e = MaterialiseSet(std::move(e));
+  }
   if (!e->IsConst()) Fail(p, "Constant expression expected");
   try {
     value = EvalConstant(env_, *e);
@@ -176,7 +178,11 @@ void Parser::ParseConstSection() {
     if (Accept(Tok::Colon)) type = ParseType();
     Expect(Tok::Eq);
     Value value;
-    ConstExpr(&type, value);
+    if (type) {
+      value = ParseTypedValue(type);
+    } else {
+      ConstExpr(&type, value);
+    }
     Symbol& s = Declare(name, SymKind::Const);
     s.type = type;
     s.value = std::move(value);
@@ -202,8 +208,7 @@ void Parser::ParseVarSection(bool global) {
     Value initial;
     bool hasInitial = false;
     if (global && Accept(Tok::Eq)) {
-      const Type* t = type;
-      ConstExpr(&t, initial);
+      initial = ParseTypedValue(type);
       hasInitial = true;
     }
     for (const Token& n : names) {
@@ -290,6 +295,18 @@ const Type* Parser::ParseType() {
     if (Accept(Tok::LBrack)) {
       for (;;) {
         const Pos rp = Here();
+        // array[TEnum]: the whole range of an ordinal type.
+        const Symbol* named = tok_.kind == Tok::Ident ? Find(tok_.key) : nullptr;
+        const Type* indexType = named ? (named->kind == SymKind::Type ? named->type : nullptr)
+                                : tok_.kind == Tok::Ident ? env_.FindType(tok_.key)
+                                                          : nullptr;
+        if (indexType) {
+          Advance();
+          if (!indexType->IsOrdinal() || indexType->IsSet()) Fail(rp, "Ordinal type required");
+          ranges.emplace_back(OrdinalLow(indexType), OrdinalHigh(indexType));
+          if (!Accept(Tok::Comma)) break;
+          continue;
+        }
         const Type* lt = nullptr;
         Value lo, hi;
         ConstExpr(&lt, lo);
@@ -327,153 +344,39 @@ const Type* Parser::ParseType() {
     }
     return elem;
   }
-  if (tok_.kind == Tok::Set) Fail(p, "Set types are not supported");
+  if (Accept(Tok::Set)) return ParseSetType(p);
   Unexpected("Type");
 }
 
-std::vector<Param> Parser::ParseParams(std::vector<Pos>& positions) {
-  std::vector<Param> params;
-  if (!Accept(Tok::LParen)) return params;
-  if (Accept(Tok::RParen)) return params;
-  for (;;) {
-    ParamMode mode = ParamMode::Value;
-    if (Accept(Tok::Var)) {
-      mode = ParamMode::Var;
-    } else if (Accept(Tok::Const)) {
-      mode = ParamMode::Const;
-    } else if (tok_.kind == Tok::Ident && tok_.key == "out") {
-      Advance();
-      mode = ParamMode::Out;
+Value Parser::ParseTypedValue(const Type* t) {
+  DepthGuard guard(*this, Here());
+  if (!t->IsAggregate()) {
+    Value v;
+    ConstExpr(&t, v);
+    return v;
+  }
+  Value v;
+  InitValue(t, v);
+  std::vector<Value>& cells = v.Block()->v;
+  Expect(Tok::LParen);
+  if (t->kind == Kind::StaticArray) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (i) Expect(Tok::Comma);
+      cells[i] = ParseTypedValue(t->elem);
     }
-    const std::vector<Token> names = ParseNames();
-    if (tok_.kind == Tok::Array) Fail(Here(), "Open array parameters are not supported");
-    const Type* t = ParseType();
-    for (const Token& n : names) {
-      params.push_back({n.text, t, mode});
-      positions.push_back(Pos{n.row, n.col});
+  } else {
+    while (tok_.kind == Tok::Ident) {
+      const Token field = ExpectIdent();
+      const int index = t->FieldIndex(field.key);
+      if (index < 0) Fail(Pos{field.row, field.col}, "Unknown identifier '" + field.text + "'");
+      Expect(Tok::Colon);
+      cells[static_cast<std::size_t>(index)] =
+          ParseTypedValue(t->fields[static_cast<std::size_t>(index)].type);
+      if (!Accept(Tok::Semi)) break;
     }
-    if (!Accept(Tok::Semi)) break;
   }
   Expect(Tok::RParen);
-  return params;
-}
-
-namespace {
-bool SameSignature(const Signature& a, const Signature& b) {
-  if (a.result != b.result || a.params.size() != b.params.size()) return false;
-  for (std::size_t i = 0; i < a.params.size(); ++i) {
-    if (a.params[i].type != b.params[i].type || a.params[i].mode != b.params[i].mode) return false;
-  }
-  return true;
-}
-}  // namespace
-
-void Parser::ParseRoutine() {
-  const bool isFunction = tok_.kind == Tok::Function;
-  Advance();
-  const Token name = ExpectIdent();
-  const Pos at{name.row, name.col};
-  std::vector<Pos> positions;
-  Signature sig;
-  sig.params = ParseParams(positions);
-  if (isFunction) {
-    Expect(Tok::Colon);
-    sig.result = ParseType();
-  }
-  Expect(Tok::Semi);
-
-  Routine* r = nullptr;
-  auto existing = globals_.find(name.key);
-  if (existing != globals_.end() && existing->second.kind == SymKind::Routine &&
-      !existing->second.routine->defined) {
-    r = existing->second.routine;
-    if (!SameSignature(r->sig, sig)) {
-      Fail(at, "Declaration of '" + name.text + "' differs from previous declaration");
-    }
-    r->sig = sig;
-  } else {
-    program_.routines_.push_back(std::make_unique<Routine>());
-    r = program_.routines_.back().get();
-    r->name = name.text;
-    r->key = name.key;
-    r->number = static_cast<int>(program_.routines_.size());
-    r->sig = sig;
-    r->pos = at;
-    for (const Param& p : sig.params) r->slots.push_back(p.type);
-    if (isFunction) {
-      r->resultSlot = static_cast<int>(r->slots.size());
-      r->slots.push_back(sig.result);
-    }
-    Symbol& s = Declare(name, SymKind::Routine);
-    s.routine = r;
-  }
-  if (tok_.kind == Tok::Ident && tok_.key == "forward") {
-    Advance();
-    Expect(Tok::Semi);
-    return;
-  }
-
-  Routine* const main = routine_;
-  routine_ = r;
-  inFunction_ = isFunction;
-  resultAssigned_ = false;
-  locals_.emplace_back();
-  for (std::size_t i = 0; i < sig.params.size(); ++i) {
-    Token pt;
-    pt.text = sig.params[i].name;
-    pt.key = LowerKey(pt.text);
-    pt.row = positions[i].row;
-    pt.col = positions[i].col;
-    Symbol& s = Declare(pt, SymKind::Var);
-    s.type = sig.params[i].type;
-    s.slot = static_cast<int>(i);
-    s.varParam = sig.params[i].ByRef();
-    s.used = true;
-  }
-  if (isFunction) {
-    Token rt;
-    rt.text = "Result";
-    rt.key = "result";
-    rt.row = at.row;
-    rt.col = at.col;
-    Symbol& s = Declare(rt, SymKind::Var);
-    s.type = sig.result;
-    s.slot = r->resultSlot;
-    s.isResult = true;
-    s.used = true;
-  }
-  ParseDeclarations(false);
-  const Pos bodyPos = Here();
-  if (tok_.kind == Tok::Ident) Fail(bodyPos, "Unknown identifier '" + tok_.text + "'");
-  Expect(Tok::Begin);
-  auto body = ParseStatementList({Tok::End});
-  Expect(Tok::End);
-  Expect(Tok::Semi);
-  r->body = MakeBlock(std::move(body), bodyPos);
-  r->defined = true;
-  FinishRoutineScope(*r);
-  locals_.clear();
-  routine_ = main;
-  inFunction_ = false;
-}
-
-void Parser::FinishRoutineScope(Routine& r) {
-  std::vector<const Symbol*> unused;
-  for (const auto& [key, s] : locals_.front()) {
-    if (s.kind == SymKind::Var && !s.used) unused.push_back(&s);
-  }
-  std::sort(unused.begin(), unused.end(), [](const Symbol* a, const Symbol* b) {
-    return a->pos.row != b->pos.row ? a->pos.row < b->pos.row : a->pos.col < b->pos.col;
-  });
-  for (const Symbol* s : unused) {
-    messages_.push_back(
-        {Diagnostic::Kind::Hint, s->pos,
-         "Variable '" + s->name + "' is declared but never used in '" + r.name + "'"});
-  }
-  if (r.resultSlot >= 0 && !resultAssigned_) {
-    messages_.push_back({Diagnostic::Kind::Warning, r.pos,
-                         "Return value of function '" + r.name + "' might be undefined"});
-  }
+  return v;
 }
 
 CompileResult Compile(const Environment& env, std::string_view text) {

@@ -3,6 +3,7 @@
 // resolved slots as it reads. It stops at the first error. Internal to the script library.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ struct CompileError {
   Pos pos;
   std::string text;
 };
+
+// Two routine shapes are one: the same parameter types and modes and the same result.
+bool SignaturesMatch(const Signature& a, const Signature& b);
 
 class Parser;
 // One level of statement, expression or type nesting while it is being read: bounded, so hostile
@@ -49,7 +53,8 @@ class Parser {
     bool varParam = false;       // Var
     bool isResult = false;       // Var: a function's Result
     bool used = false;           // Var: read or written somewhere
-    Routine* routine = nullptr;  // Routine
+    Routine* routine = nullptr;  // Routine; for a Result, its function
+    int level = 0;               // Var: the nesting level of the routine that declared it
     Pos pos;
   };
   using Scope = std::map<std::string, Symbol>;
@@ -65,6 +70,16 @@ class Parser {
     ExprPtr str;  // s[i]: the string (a place) and its index in `index`
     Pos member;   // where the property's name is
     bool call = false;
+    // A member of a Variant reached by name at run time: `self`, its name and its arguments (in
+    // `index`).
+    bool late = false;
+    std::string lateName;
+  };
+  // A `with` statement's record or object, reached through a frame cell while its body is read.
+  struct WithScope {
+    const Type* type;
+    int slot;
+    bool byRef;
   };
 
   // ---- tokens
@@ -84,13 +99,22 @@ class Parser {
   void ParseVarSection(bool global);
   void ParseTypeSection();
   void ParseRoutine();
+  void ParseRoutineBody(Routine& r, const std::vector<Pos>& positions);
+  void ParseExternal(Routine& r);
   std::vector<Param> ParseParams(std::vector<Pos>& positions);
   const Type* ParseType();
+  const Type* ParseSetType(Pos p);
   const Type* NamedType(const Token& t);
   Type* NewType(Kind k, std::string name);
   int NewLocal(const Type* t);
   int NewGlobal(const std::string& key, const Type* t);
-  void FinishRoutineScope(Routine& r);
+  void FinishRoutineScope(Routine& r, const Scope& scope);
+  // The value of a typed constant or an initialised variable: `(a, b)` for arrays,
+  // `(X: 1; Y: 2)` for records, a constant expression otherwise.
+  Value ParseTypedValue(const Type* t);
+  // Names of routines and variables across nesting levels.
+  ExprPtr VarNode(const Symbol& s, Pos p);
+  std::vector<int> LinkPath(int hops) const;
 
   // ---- statements
   StmtPtr ParseStatement();
@@ -104,7 +128,9 @@ class Parser {
   StmtPtr ParseCase();
   StmtPtr ParseTry();
   StmtPtr ParseRaise();
+  StmtPtr ParseWith();
   StmtPtr ParseBuiltinStatement(const std::string& key, Pos p);
+  StmtPtr ParseExit(Pos p);
 
   // ---- expressions
   ExprPtr ParseExpr(ExprList* concatParts = nullptr);
@@ -118,6 +144,16 @@ class Parser {
   ExprPtr ExpectOrdinal(ExprPtr e);
   ExprPtr ConstExpr(const Type** type, Value& value);
   ExprPtr Grown(ExprPtr node, int childHeight);
+  // The class type named after `is` or `as` (read here), checked against the object operand.
+  const Type* ClassOperand(const Expr& object, const char* op, Pos p);
+  // Sets (ParserSets.cpp).
+  ExprPtr ParseSetConstructor();
+  const Type* SetTypeFor(const Type* element, Pos p);
+  ExprPtr CoerceSetLiteral(ExprPtr literal, const Type* setType, Pos p);
+  ExprPtr MaterialiseSet(ExprPtr e);  // a set literal as the set type its elements suggest
+  ExprPtr SetElement(ExprPtr e, const Type* setType, Pos p);
+  ExprPtr SetOperation(Tok op, ExprPtr l, ExprPtr r, Pos p);
+  ExprPtr InOperation(ExprPtr element, ExprPtr set, Pos p);
 
   // ---- designators and calls
   Desig ParseDesignator();
@@ -126,10 +162,13 @@ class Parser {
   // `open`: the token before the arguments ('(' or '['), or Tok::Eof when there are none.
   ExprList ParseArguments(const std::vector<Param>& params, Pos p, Tok open);
   ExprPtr ParseArgument(const Param& param);
-  ExprPtr ParseSetLiteral(const Type* setType);
   ExprPtr ParseTypecast(const Type* t, Pos p);
   bool ParseMagic(const std::string& key, Pos p, Desig& out);
   void Members(Desig& d);
+  void Member(Desig& d, const Token& member, Pos mp);
+  bool ResolveWith(const Token& id, Pos p, Desig& d);
+  void CallRoutine(Routine* r, Pos p, Desig& d);
+  ExprPtr ParseEventValue(const Type* eventType, Pos p);
 
   const Environment& env_;
   Lexer lex_;
@@ -140,7 +179,9 @@ class Parser {
   std::vector<Scope> locals_;   // the routine's scope, then `on E:` scopes
   Routine* routine_ = nullptr;  // the routine being compiled (the main block: program_.main_)
   bool inFunction_ = false;
-  bool resultAssigned_ = false;
+  std::set<const Routine*> resultAssigned_;      // functions whose Result is set somewhere
+  std::vector<WithScope> withs_;                 // innermost last
+  std::map<const Type*, const Type*> setTypes_;  // enumeration -> its set type
   int handlerDepth_ = 0;  // `except` handlers around the statement (a bare `raise` needs one)
   int loopDepth_ = 0;     // loops around the statement (break/continue need one)
   int scriptCalls_ = 0;   // script routine calls built so far

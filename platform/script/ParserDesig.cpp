@@ -32,6 +32,10 @@ int MaxHeight(const ExprList& list) {
 }  // namespace
 
 ExprPtr Parser::Rvalue(Desig d, Pos p) {
+  if (d.late) {
+    const int h = std::max(d.self->height, MaxHeight(d.index));
+    return Grown(MakeLateGet(std::move(d.self), d.lateName, std::move(d.index), d.member), h);
+  }
   if (d.prop) {
     if (!d.prop->get) Fail(p, "Property '" + d.prop->name + "' is write-only");
     const int h = std::max(d.self ? d.self->height : 0, MaxHeight(d.index));
@@ -47,25 +51,10 @@ ExprPtr Parser::Rvalue(Desig d, Pos p) {
 ExprPtr Parser::ParsePlace(const char* what) {
   const Pos p = Here();
   Desig d = ParseDesignator();
-  if (d.prop || d.str || !d.expr || !d.expr->IsPlace()) {
+  if (d.prop || d.str || d.late || !d.expr || !d.expr->IsPlace()) {
     Fail(p, std::string(what) + " required");
   }
   return std::move(d.expr);
-}
-
-ExprPtr Parser::ParseSetLiteral(const Type* setType) {
-  const Pos p = Here();
-  Expect(Tok::LBrack);
-  std::int64_t mask = 0;
-  while (tok_.kind != Tok::RBrack) {
-    const Type* t = setType->elem;
-    Value v;
-    ConstExpr(&t, v);
-    mask |= std::int64_t{1} << v.i;
-    if (!Accept(Tok::Comma)) break;
-  }
-  Expect(Tok::RBrack);
-  return MakeConst(setType, Value::Int(mask), p);
 }
 
 ExprPtr Parser::ParseArgument(const Param& param) {
@@ -92,27 +81,48 @@ ExprPtr Parser::ParseArgument(const Param& param) {
     const int h = MaxHeight(elements);
     return Grown(MakeConstArray(std::move(elements), p), h);
   }
-  if (param.type->kind == Kind::Set) return ParseSetLiteral(param.type);
+  if (param.type->kind == Kind::Event) return ParseEventValue(param.type, p);
   return Coerce(ParseExpr(), param.type, p);
+}
+
+ExprPtr Parser::ParseEventValue(const Type* eventType, Pos p) {
+  Accept(Tok::At);
+  if (tok_.kind == Tok::Ident) {
+    const Symbol* s = Find(tok_.key);
+    if (s && s->kind == SymKind::Routine) {
+      const Routine* r = s->routine;
+      Advance();
+      if (r->level > 1 || r->external) {
+        Fail(p,
+             "'" + r->name + "' cannot be assigned to an event: only routines of the script can");
+      }
+      if (!SignaturesMatch(r->sig, *eventType->event)) {
+        Fail(p, "Incompatible types: '" + r->name + "' and '" + eventType->name + "'");
+      }
+      return MakeRoutineRef(r, eventType, p);
+    }
+  }
+  return Coerce(ParseExpr(), eventType, p);
 }
 
 ExprList Parser::ParseArguments(const std::vector<Param>& params, Pos p, Tok open) {
   ExprList args;
-  if (open == Tok::Eof) {
-    if (!params.empty()) Fail(p, "Not enough actual parameters");
-    return args;
-  }
-  const Tok close = open == Tok::LBrack ? Tok::RBrack : Tok::RParen;
-  Expect(open);
-  if (tok_.kind != close) {
-    for (;;) {
-      if (args.size() == params.size()) Fail(Here(), "Too many actual parameters");
-      args.push_back(ParseArgument(params[args.size()]));
-      if (!Accept(Tok::Comma)) break;
+  if (open != Tok::Eof) {
+    const Tok close = open == Tok::LBrack ? Tok::RBrack : Tok::RParen;
+    Expect(open);
+    if (tok_.kind != close) {
+      for (;;) {
+        if (args.size() == params.size()) Fail(Here(), "Too many actual parameters");
+        args.push_back(ParseArgument(params[args.size()]));
+        if (!Accept(Tok::Comma)) break;
+      }
     }
+    Expect(close);
   }
-  Expect(close);
-  if (args.size() < params.size()) Fail(p, "Not enough actual parameters");
+  for (std::size_t i = args.size(); i < params.size(); ++i) {
+    if (!params[i].hasDefault) Fail(p, "Not enough actual parameters");
+    args.push_back(MakeConst(params[i].type, params[i].defaultValue, p));
+  }
   return args;
 }
 
@@ -189,7 +199,8 @@ bool Parser::ParseMagic(const std::string& key, Pos p, Desig& d) {
       Fail(ap, "String or array expected");
     }
   } else if (key == "assigned") {
-    if (t->kind != Kind::Class && t->kind != Kind::DynArray && t->kind != Kind::Nil) {
+    if (t->kind != Kind::Class && t->kind != Kind::DynArray && t->kind != Kind::Nil &&
+        t->kind != Kind::Event) {
       Fail(ap, "Object or dynamic array expected");
     }
     d.expr = Grown(MakeMagic(Magic::Assigned, std::move(e), &B().boolean, p), h);
@@ -215,44 +226,75 @@ bool Parser::ParseMagic(const std::string& key, Pos p, Desig& d) {
   return true;
 }
 
+void Parser::CallRoutine(Routine* r, Pos p, Desig& d) {
+  if (tok_.kind == Tok::Assign && r->resultSlot >= 0) {
+    // The name of the running function, or of one it is nested in, as an assignment target is
+    // that function's Result.
+    int hops = 0;
+    for (const Routine* q = routine_; q; q = q->parent, ++hops) {
+      if (q != r) continue;
+      resultAssigned_.insert(r);
+      d.expr = hops == 0 ? MakeLocal(r->sig.result, r->resultSlot, p)
+                         : MakeUpLevel(r->sig.result, LinkPath(hops), r->resultSlot, false, p);
+      return;
+    }
+  }
+  const Tok open = tok_.kind == Tok::LParen ? Tok::LParen : Tok::Eof;
+  ExprList args = ParseArguments(r->sig.params, p, open);
+  const int h = MaxHeight(args);
+  if (r->external) {
+    std::vector<bool> byRef;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const Param& param = r->sig.params[i];
+      byRef.push_back(param.ByRef() || (param.type->kind == Kind::String && args[i]->IsPlace()));
+    }
+    d.expr = Grown(MakeExternalCall(r, std::move(args), std::move(byRef), p), h);
+  } else {
+    const int hops = r->level > 1 ? routine_->level - (r->level - 1) : 0;
+    d.expr = Grown(MakeScriptCall(r, std::move(args), p, LinkPath(hops)), h);
+    ++scriptCalls_;
+  }
+  d.call = true;
+}
+
+bool Parser::ResolveWith(const Token& id, Pos p, Desig& d) {
+  for (auto w = withs_.rbegin(); w != withs_.rend(); ++w) {
+    const Type* t = w->type;
+    const bool member = t->kind == Kind::Record
+                            ? t->FieldIndex(id.key) >= 0
+                            : (t->cls->FindMethod(id.key) || t->cls->FindProperty(id.key));
+    if (!member) continue;
+    d.expr = w->byRef ? MakeVarParam(t, w->slot, p) : MakeLocal(t, w->slot, p);
+    Member(d, id, p);
+    return true;
+  }
+  return false;
+}
+
 Parser::Desig Parser::ParseDesignator() {
   const Pos p = Here();
+  Desig d;
+  if (Accept(Tok::LParen)) {  // (expression).member
+    d.expr = ParseExpr();
+    Expect(Tok::RParen);
+    Members(d);
+    return d;
+  }
   if (tok_.kind != Tok::Ident) Unexpected("Identifier");
   const Token id = tok_;
   Advance();
-  Desig d;
   const Type* typeName = nullptr;
-  if (Symbol* s = Find(id.key)) {
+  if (ResolveWith(id, p, d)) {
+  } else if (Symbol* s = Find(id.key)) {
     switch (s->kind) {
       case SymKind::Var:
         s->used = true;
-        if (s->isResult) resultAssigned_ = true;
-        if (s->global) {
-          d.expr = MakeGlobal(s->type, s->slot, p);
-        } else if (s->varParam) {
-          d.expr = MakeVarParam(s->type, s->slot, p);
-        } else {
-          d.expr = MakeLocal(s->type, s->slot, p);
-        }
+        if (s->isResult) resultAssigned_.insert(s->routine);
+        d.expr = VarNode(*s, p);
         break;
       case SymKind::Const: d.expr = MakeConst(s->type, s->value, p); break;
       case SymKind::Type: typeName = s->type; break;
-      case SymKind::Routine: {
-        Routine* r = s->routine;
-        if (inFunction_ && r == routine_ && tok_.kind == Tok::Assign) {
-          // The function's own name as an assignment target is its Result.
-          resultAssigned_ = true;
-          d.expr = MakeLocal(r->sig.result, r->resultSlot, p);
-          break;
-        }
-        const Tok open = tok_.kind == Tok::LParen ? Tok::LParen : Tok::Eof;
-        ExprList args = ParseArguments(r->sig.params, p, open);
-        const int h = MaxHeight(args);
-        d.expr = Grown(MakeScriptCall(r, std::move(args), p), h);
-        d.call = true;
-        ++scriptCalls_;
-        break;
-      }
+      case SymKind::Routine: CallRoutine(s->routine, p, d); break;
     }
   } else if (ParseMagic(id.key, p, d)) {
   } else if (const HostFunction* f = env_.FindFunction(id.key)) {
@@ -292,11 +334,65 @@ Parser::Desig Parser::ParseDesignator() {
   return d;
 }
 
+void Parser::Member(Desig& d, const Token& member, Pos mp) {
+  const Type* t = d.expr->type;
+  if (t->kind == Kind::Record) {
+    const int index = t->FieldIndex(member.key);
+    if (index < 0) Fail(mp, "Unknown identifier '" + member.text + "'");
+    const int h = d.expr->height;
+    d.expr = Grown(
+        MakeField(std::move(d.expr), index, t->fields[static_cast<std::size_t>(index)].type, mp),
+        h);
+    d.call = false;
+    return;
+  }
+  if (t->kind == Kind::Variant) {
+    // Reached by name when the call runs: v.Name, v.Name(args), v.Name[args].
+    ExprList args;
+    if (tok_.kind == Tok::LParen || tok_.kind == Tok::LBrack) {
+      const Tok close = tok_.kind == Tok::LParen ? Tok::RParen : Tok::RBrack;
+      Advance();
+      while (tok_.kind != close) {
+        const Pos ap = Here();
+        args.push_back(Coerce(ParseExpr(), &B().variant, ap));
+        if (!Accept(Tok::Comma)) break;
+      }
+      Expect(close);
+    }
+    const int h = std::max(d.expr->height, MaxHeight(args));
+    if (h + 1 > kMaxNesting) Fail(mp, "Expression too complex");
+    d.self = std::move(d.expr);
+    d.index = std::move(args);
+    d.late = true;
+    d.lateName = member.text;
+    d.member = mp;
+    d.call = true;
+    return;
+  }
+  if (t->kind != Kind::Class) Fail(mp, "Record, object or class type required");
+  if (const HostFunction* m = t->cls->FindMethod(member.key)) {
+    if (m->constructor) Fail(mp, "Constructors are called on a class, not an object");
+    const Tok open = tok_.kind == Tok::LParen ? Tok::LParen : Tok::Eof;
+    ExprList args = ParseArguments(m->sig.params, mp, open);
+    const int h = std::max(d.expr->height, MaxHeight(args));
+    d.expr = Grown(MakeNativeCall(m, std::move(d.expr), std::move(args), mp), h);
+    d.call = true;
+    return;
+  }
+  const HostProperty* prop = t->cls->FindProperty(member.key);
+  if (!prop) Fail(mp, "Unknown identifier '" + member.text + "'");
+  d.index = prop->index.empty() ? ExprList() : ParseArguments(prop->index, mp, Tok::LBrack);
+  d.prop = prop;
+  d.member = mp;
+  d.self = std::move(d.expr);
+  d.call = false;
+}
+
 void Parser::Members(Desig& d) {
   for (;;) {
     if (tok_.kind != Tok::Dot && tok_.kind != Tok::LBrack) return;
     const Pos p = Here();
-    if (d.prop || d.str) {
+    if (d.prop || d.str || d.late) {
       ExprPtr value = Rvalue(std::move(d), p);
       d = Desig();
       d.expr = std::move(value);
@@ -305,33 +401,7 @@ void Parser::Members(Desig& d) {
     if (Accept(Tok::Dot)) {
       const Pos mp = Here();
       const Token member = ExpectIdent();
-      if (t->kind == Kind::Record) {
-        const int index = t->FieldIndex(member.key);
-        if (index < 0) Fail(mp, "Unknown identifier '" + member.text + "'");
-        const int h = d.expr->height;
-        d.expr = Grown(MakeField(std::move(d.expr), index,
-                                 t->fields[static_cast<std::size_t>(index)].type, mp),
-                       h);
-        d.call = false;
-        continue;
-      }
-      if (t->kind != Kind::Class) Fail(mp, "Record, object or class type required");
-      if (const HostFunction* m = t->cls->FindMethod(member.key)) {
-        if (m->constructor) Fail(mp, "Constructors are called on a class, not an object");
-        const Tok open = tok_.kind == Tok::LParen ? Tok::LParen : Tok::Eof;
-        ExprList args = ParseArguments(m->sig.params, mp, open);
-        const int h = std::max(d.expr->height, MaxHeight(args));
-        d.expr = Grown(MakeNativeCall(m, std::move(d.expr), std::move(args), mp), h);
-        d.call = true;
-        continue;
-      }
-      const HostProperty* prop = t->cls->FindProperty(member.key);
-      if (!prop) Fail(mp, "Unknown identifier '" + member.text + "'");
-      d.index = prop->index.empty() ? ExprList() : ParseArguments(prop->index, mp, Tok::LBrack);
-      d.prop = prop;
-      d.member = mp;
-      d.self = std::move(d.expr);
-      d.call = false;
+      Member(d, member, mp);
       continue;
     }
     // '['

@@ -17,7 +17,8 @@ bool IsScalar(const Type* t) {
          t->kind == Kind::String || t->kind == Kind::Variant;
 }
 bool IsReference(const Type* t) {
-  return t->kind == Kind::Class || t->kind == Kind::Nil || t->kind == Kind::DynArray;
+  return t->kind == Kind::Class || t->kind == Kind::Nil || t->kind == Kind::DynArray ||
+         t->kind == Kind::Event;
 }
 
 // The type of integer arithmetic on two integer operands.
@@ -68,6 +69,16 @@ bool IsRelational(Tok t) {
 
 }  // namespace
 
+const Type* Parser::ClassOperand(const Expr& object, const char* op, Pos p) {
+  const Token name = ExpectIdent();
+  const Type* t = NamedType(name);
+  if (t->kind != Kind::Class) Fail(Pos{name.row, name.col}, "Class type required");
+  if (object.type->kind != Kind::Class && object.type->kind != Kind::Nil) {
+    Fail(p, std::string("Type mismatch: '") + op + "' needs an object");
+  }
+  return t;
+}
+
 ExprPtr Parser::Grown(ExprPtr node, int childHeight) {
   node->height = childHeight + 1;
   if (node->height > kMaxNesting) Fail(node->pos, "Expression too complex");
@@ -87,6 +98,14 @@ ExprPtr Parser::Coerce(ExprPtr e, const Type* to, Pos p) {
     Fail(p, "Type mismatch: '" + from->name + "' where '" + to->name + "' is expected");
   };
   if (from->kind == Kind::Void) Fail(p, "Expression expected, but procedure call found");
+  if (SetLiteralRanges(*e)) {
+    if (!to->IsSet()) return mismatch();
+    return CoerceSetLiteral(std::move(e), to, p);
+  }
+  if (from->IsSet() && to->IsSet()) {
+    if (from->kind != to->kind || from->elem != to->elem) return mismatch();
+    return Grown(MakeRetype(std::move(e), to), h);
+  }
   if (to->kind == Kind::Variant) {
     if (!IsScalar(from)) return mismatch();
     return Grown(MakeToVariant(std::move(e)), h);
@@ -112,7 +131,12 @@ ExprPtr Parser::Coerce(ExprPtr e, const Type* to, Pos p) {
   if (from->kind == Kind::Char && to->kind == Kind::String) {
     return Grown(MakeCharToStr(std::move(e)), h);
   }
-  if (from->kind == Kind::Nil && (to->kind == Kind::Class || to->kind == Kind::DynArray)) {
+  if (from->kind == Kind::Event && to->kind == Kind::Event &&
+      SignaturesMatch(*from->event, *to->event)) {
+    return Grown(MakeRetype(std::move(e), to), h);
+  }
+  if (from->kind == Kind::Nil &&
+      (to->kind == Kind::Class || to->kind == Kind::DynArray || to->kind == Kind::Event)) {
     Value v;
     InitValue(to, v);
     return MakeConst(to, std::move(v), e->pos);
@@ -136,6 +160,11 @@ ExprPtr Parser::ParseExpr(ExprList* concatParts) {
     }
     const Tok op = tok_.kind;
     Advance();
+    if (op == Tok::Is) {
+      const Type* t = ClassOperand(*l, "is", p);
+      const int h = l->height;
+      return Grown(MakeIs(std::move(l), t->cls, p), h);
+    }
     ExprPtr r = ParseSimple(nullptr);
     l = Relational(op, std::move(l), std::move(r), p);
   }
@@ -173,10 +202,16 @@ ExprPtr Parser::ParseTerm() {
   ExprPtr l = ParseFactor();
   while (tok_.kind == Tok::Star || tok_.kind == Tok::Slash || tok_.kind == Tok::Div ||
          tok_.kind == Tok::Mod || tok_.kind == Tok::And || tok_.kind == Tok::Shl ||
-         tok_.kind == Tok::Shr) {
+         tok_.kind == Tok::Shr || tok_.kind == Tok::As) {
     const Tok op = tok_.kind;
     const Pos p = Here();
     Advance();
+    if (op == Tok::As) {  // checked when it runs: "Invalid class typecast"
+      const Type* t = ClassOperand(*l, "as", p);
+      const int h = l->height;
+      l = Grown(MakeClassCast(std::move(l), t), h);
+      continue;
+    }
     ExprPtr r = ParseFactor();
     l = Binary(op, std::move(l), std::move(r), p);
   }
@@ -213,9 +248,8 @@ ExprPtr Parser::ParseFactor() {
       return MakeConst(&B().nil, std::move(v), p);
     }
     case Tok::LParen: {
-      Advance();
-      ExprPtr e = ParseExpr();
-      Expect(Tok::RParen);
+      ExprPtr e = Rvalue(ParseDesignator(), p);
+      if (e->type->kind == Kind::Void) Fail(p, "Expression expected, but procedure call found");
       return e;
     }
     case Tok::Not: {
@@ -251,7 +285,7 @@ ExprPtr Parser::ParseFactor() {
       if (e->type->kind == Kind::Void) Fail(p, "Expression expected, but procedure call found");
       return e;
     }
-    case Tok::LBrack: Fail(p, "Set constructors are only allowed as arguments");
+    case Tok::LBrack: return ParseSetConstructor();
     default: Unexpected("Expression");
   }
 }
@@ -269,6 +303,10 @@ ExprPtr Parser::Binary(Tok op, ExprPtr l, ExprPtr r, Pos p) {
   auto mismatch = [&]() -> ExprPtr {
     Fail(p, "Type mismatch: '" + a->name + "' " + TokName(op) + " '" + b->name + "'");
   };
+  if (a->IsSet() || b->IsSet()) {
+    if (op != Tok::Plus && op != Tok::Minus && op != Tok::Star) return mismatch();
+    return SetOperation(op, std::move(l), std::move(r), p);
+  }
   if (a->kind == Kind::Variant || b->kind == Kind::Variant) {
     if (!IsScalar(a) || !IsScalar(b)) return mismatch();
     return Grown(MakeVariantBinary(ToBinOp(op), Coerce(std::move(l), &B().variant, p),
@@ -309,11 +347,17 @@ ExprPtr Parser::Binary(Tok op, ExprPtr l, ExprPtr r, Pos p) {
 }
 
 ExprPtr Parser::Relational(Tok op, ExprPtr l, ExprPtr r, Pos p) {
-  if (op == Tok::In || op == Tok::Is) Fail(p, TokName(op) + " is not supported");
+  if (op == Tok::In) return InOperation(std::move(l), std::move(r), p);
   const Type* a = l->type;
   const Type* b = r->type;
   const int h = std::max(l->height, r->height) + 1;
   const CmpOp cmp = ToCmpOp(op);
+  if (a->IsSet() || b->IsSet()) {
+    if (cmp == CmpOp::Lt || cmp == CmpOp::Gt) {
+      Fail(p, "Type mismatch: '" + a->name + "' " + TokName(op) + " '" + b->name + "'");
+    }
+    return SetOperation(op, std::move(l), std::move(r), p);
+  }
   if (a->kind == Kind::Variant || b->kind == Kind::Variant) {
     if (!IsScalar(a) || !IsScalar(b)) Fail(p, "Type mismatch");
     return Grown(MakeVariantCompare(cmp, Coerce(std::move(l), &B().variant, p),

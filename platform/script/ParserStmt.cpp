@@ -1,4 +1,6 @@
 // The compiler's statements.
+#include <algorithm>
+
 #include "script/Parser.h"
 
 namespace script {
@@ -18,6 +20,16 @@ std::vector<StmtPtr> Parser::ParseStatementList(std::initializer_list<Tok> until
 StmtPtr Parser::ParseStatement() {
   DepthGuard guard(*this, Here());
   switch (tok_.kind) {
+    case Tok::Semi:
+    case Tok::End:
+    case Tok::Until:
+    case Tok::Else:
+    case Tok::Except:
+    case Tok::Finally: return nullptr;  // the empty statement
+    default: break;
+  }
+  routine_->statements.push_back(Here());
+  switch (tok_.kind) {
     case Tok::Begin: return ParseCompound();
     case Tok::If: return ParseIf();
     case Tok::While: return ParseWhile();
@@ -26,14 +38,9 @@ StmtPtr Parser::ParseStatement() {
     case Tok::Case: return ParseCase();
     case Tok::Try: return ParseTry();
     case Tok::Raise: return ParseRaise();
-    case Tok::Ident: return ParseAssignOrCall();
-    case Tok::Semi:
-    case Tok::End:
-    case Tok::Until:
-    case Tok::Else:
-    case Tok::Except:
-    case Tok::Finally: return nullptr;  // the empty statement
-    case Tok::With:
+    case Tok::With: return ParseWith();
+    case Tok::Ident:
+    case Tok::LParen: return ParseAssignOrCall();
     case Tok::Goto:
     case Tok::Asm:
     case Tok::Inherited: Fail(Here(), TokName(tok_.kind) + " is not supported");
@@ -224,9 +231,47 @@ StmtPtr Parser::ParseRaise() {
   return MakeRaise(std::move(e), p);
 }
 
+StmtPtr Parser::ParseWith() {
+  const Pos p = Here();
+  Advance();
+  // `with a, b do s` is `with a do with b do s`.
+  const Pos ep = Here();
+  ExprPtr e = ParseExpr();
+  const Type* t = e->type;
+  if (t->kind != Kind::Record && t->kind != Kind::Class) {
+    Fail(ep, "Record, object or class type required");
+  }
+  const bool byRef = t->kind == Kind::Record && e->IsPlace();
+  const int slot = NewLocal(&Builtins().nil);
+  withs_.push_back({t, slot, byRef});
+  StmtPtr body;
+  if (tok_.kind == Tok::Comma) {
+    body = ParseWith();
+  } else {
+    Expect(Tok::Do);
+    body = ParseStatement();
+  }
+  withs_.pop_back();
+  return MakeWith(std::move(e), slot, byRef, std::move(body), p);
+}
+
+StmtPtr Parser::ParseExit(Pos p) {
+  if (!Accept(Tok::LParen)) return MakeFlow(Flow::Exit, p);
+  if (!inFunction_) Fail(p, "Exit with a value is only allowed in a function");
+  const Pos vp = Here();
+  ExprPtr value = Coerce(ParseExpr(), routine_->sig.result, vp);
+  Expect(Tok::RParen);
+  resultAssigned_.insert(routine_);
+  std::vector<StmtPtr> list;
+  list.push_back(
+      MakeAssign(MakeLocal(routine_->sig.result, routine_->resultSlot, p), std::move(value), p));
+  list.push_back(MakeFlow(Flow::Exit, p));
+  return MakeBlock(std::move(list), p);
+}
+
 StmtPtr Parser::ParseBuiltinStatement(const std::string& key, Pos p) {
   Advance();
-  if (key == "exit") return MakeFlow(Flow::Exit, p);
+  if (key == "exit") return ParseExit(p);
   if (key == "break" || key == "continue") {
     if (loopDepth_ == 0) Fail(p, "BREAK or CONTINUE outside of a loop");
     return MakeFlow(key == "break" ? Flow::Break : Flow::Continue, p);
@@ -243,6 +288,12 @@ StmtPtr Parser::ParseBuiltinStatement(const std::string& key, Pos p) {
     const Pos lp = Here();
     ExprPtr length = Coerce(ParseExpr(), &Builtins().int64, lp);
     s = MakeSetLength(std::move(place), std::move(length), p);
+  } else if (key == "include" || key == "exclude") {
+    if (!place->type->IsSet() || !place->type->elem) Fail(vp, "Set variable required");
+    Expect(Tok::Comma);
+    const Pos ep = Here();
+    ExprPtr element = SetElement(ParseExpr(), place->type, ep);
+    s = MakeIncludeExclude(std::move(place), std::move(element), key == "exclude", p);
   } else {  // inc, dec
     if (!place->type->IsOrdinal() || place->type->kind == Kind::Set) {
       Fail(vp, "Ordinal type required");
@@ -261,21 +312,33 @@ StmtPtr Parser::ParseBuiltinStatement(const std::string& key, Pos p) {
 StmtPtr Parser::ParseAssignOrCall() {
   const Pos p = Here();
   const std::string key = tok_.key;
-  if (!Find(key) && (key == "exit" || key == "break" || key == "continue" || key == "inc" ||
-                     key == "dec" || key == "setlength")) {
+  static const char* const kBuiltins[] = {"exit", "break",   "continue", "inc",
+                                          "dec",  "include", "exclude",  "setlength"};
+  if (tok_.kind == Tok::Ident && !Find(key) &&
+      std::find(std::begin(kBuiltins), std::end(kBuiltins), key) != std::end(kBuiltins)) {
     return ParseBuiltinStatement(key, p);
   }
   Desig d = ParseDesignator();
   if (tok_.kind != Tok::Assign) {
     if (!d.call) Fail(p, "Statement expected, but expression found");
+    if (d.late) {
+      return MakeExprStmt(
+          MakeLateCall(std::move(d.self), d.lateName, std::move(d.index), d.member));
+    }
     return MakeExprStmt(Rvalue(std::move(d), p));
   }
   const Pos ap = Here();
   Advance();
   const Pos vp = Here();
+  if (d.late) {
+    ExprPtr value = Coerce(ParseExpr(), &Builtins().variant, vp);
+    return MakeLateSet(std::move(d.self), d.lateName, std::move(d.index), std::move(value),
+                       d.member);
+  }
   if (d.prop) {
     if (!d.prop->set) Fail(ap, "Property '" + d.prop->name + "' is read-only");
-    ExprPtr value = Coerce(ParseExpr(), d.prop->type, vp);
+    ExprPtr value = d.prop->type->kind == Kind::Event ? ParseEventValue(d.prop->type, vp)
+                                                      : Coerce(ParseExpr(), d.prop->type, vp);
     return MakePropertySet(d.prop, std::move(d.self), std::move(d.index), std::move(value),
                            d.member);
   }
@@ -299,7 +362,7 @@ StmtPtr Parser::ParseAssignOrCall() {
     }
     return MakeAssign(std::move(d.expr), Coerce(std::move(value), t, vp), p);
   }
-  ExprPtr value = Coerce(ParseExpr(), t, vp);
+  ExprPtr value = t->kind == Kind::Event ? ParseEventValue(t, vp) : Coerce(ParseExpr(), t, vp);
   return MakeAssign(std::move(d.expr), std::move(value), p);
 }
 

@@ -45,9 +45,24 @@ Program::~Program() = default;
 const Routine* Program::FindRoutine(std::string_view name) const {
   const std::string key = LowerKey(name);
   for (const auto& r : routines_) {
-    if (r->key == key) return r.get();
+    if (r->key == key && r->level == 1 && !r->external) return r.get();
   }
   return nullptr;
+}
+
+int Program::StatementNumber(int routine, Pos p) const {
+  const Routine* r = routine == 0 ? main_.get()
+                     : routine > 0 && static_cast<std::size_t>(routine) <= routines_.size()
+                         ? routines_[static_cast<std::size_t>(routine) - 1].get()
+                         : nullptr;
+  if (!r) return 0;
+  int number = 0;
+  for (std::size_t i = 0; i < r->statements.size(); ++i) {
+    const Pos s = r->statements[i];
+    if (s.row > p.row || (s.row == p.row && s.col > p.col)) break;
+    number = static_cast<int>(i) + 1;
+  }
+  return number;
 }
 
 int Program::GlobalSlot(std::string_view name) const {
@@ -95,6 +110,7 @@ bool Instance::Guarded(RunError& error, Body&& body) {
 bool Instance::RunMain(RunError& error) {
   return Guarded(error, [&] {
     Ctx c(program_.env_, globals_.data(), stack_, program_.env_.limits);
+    c.instance = this;
     const Routine& main = *program_.main_;
     FrameGuard frame(c, main);
     RunRoutine(c, main, frame.cells, main.pos);
@@ -108,6 +124,7 @@ bool Instance::Call(const Routine& r, std::vector<Value>& args, Value& result, R
   }
   return Guarded(error, [&] {
     Ctx c(program_.env_, globals_.data(), stack_, program_.env_.limits);
+    c.instance = this;
     FrameGuard frame(c, r);
     for (std::size_t i = 0; i < args.size(); ++i) {
       const Param& p = r.sig.params[i];
@@ -127,6 +144,16 @@ bool Instance::Call(const Routine& r, std::vector<Value>& args, Value& result, R
     RunRoutine(c, r, frame.cells, r.pos);
     if (r.resultSlot >= 0) result = std::move(frame.cells[r.resultSlot]);
   });
+}
+
+bool ScriptMethod::Invoke(std::vector<Value>& args) const {
+  if (life_.expired()) return false;
+  Value result;
+  RunError error;
+  if (run_->Call(routine_, args, result, error)) return true;
+  const Environment& env = run_->program().Env();
+  if (env.onEventError) env.onEventError(error);
+  return false;
 }
 
 }  // namespace script

@@ -37,8 +37,12 @@ class Program {
 
   const Environment& Env() const { return env_; }
   const Routine& Main() const { return *main_; }
-  // A procedure or function by name (any case); nullptr when the script has none.
+  // A procedure or function of the script by name (any case); nullptr when the script has none
+  // (nested and outside-library routines are not found).
   const Routine* FindRoutine(std::string_view name) const;
+  // The number (from 1) of the statement of routine `routine` that holds position `p`: the last one
+  // that starts at or before it. 0 when the routine has no statement there.
+  int StatementNumber(int routine, Pos p) const;
   // The global cell of a variable (host variables first); -1 when there is none.
   int GlobalSlot(std::string_view name) const;
 
@@ -63,14 +67,6 @@ struct CompileResult {
 };
 CompileResult Compile(const Environment& env, std::string_view text);
 
-// A run-time error: the message, where it happened and in which routine (0: the main block).
-struct RunError {
-  std::string message;
-  Pos pos;
-  int routine = 0;
-  bool aborted = false;  // a limit ended the run (calls too deep, out of memory, step budget)
-};
-
 class Instance {
  public:
   explicit Instance(const Program& program);
@@ -84,6 +80,8 @@ class Instance {
 
   // Runs the main block.
   bool RunMain(RunError& error);
+  // Expires when the instance goes: what refers to the run from outside (events) checks it.
+  std::weak_ptr<const int> Life() const { return life_; }
   // Calls a routine. `args` are its arguments in order; var parameters refer to them, so they
   // hold the routine's changes afterwards. `result` receives a function's value.
   bool Call(const Routine& r, std::vector<Value>& args, Value& result, RunError& error);
@@ -95,6 +93,25 @@ class Instance {
   const Program& program_;
   std::vector<Value> globals_;
   ValueStack stack_;
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+};
+
+// A script routine that an event holds (b.OnClick := ButtonClick), with the run it belongs to.
+// The host calls it later, for as long as that run exists; a call after the run has gone does
+// nothing. A failing call is reported to the environment's onEventError (the window message that
+// raised the event has nobody else to tell). The thread that runs scripts.
+class ScriptMethod final : public Object {
+ public:
+  ScriptMethod(Instance& run, const Routine& routine)
+      : Object(nullptr), life_(run.Life()), run_(&run), routine_(routine) {}
+  const Routine& routine() const { return routine_; }
+  // True when the routine ran to its end.
+  bool Invoke(std::vector<Value>& args) const;
+
+ private:
+  std::weak_ptr<const int> life_;
+  Instance* run_;
+  const Routine& routine_;
 };
 
 }  // namespace script

@@ -1,116 +1,25 @@
-// The run-time library's classes: TObject (Free), Exception (Message) and a TStringList subset.
-#include <algorithm>
-
-#include "script/Environment.h"
-#include "script/Lexer.h"
+// The run-time library's classes: TObject (Free), Exception (Message), TPersistent, TComponent,
+// TStrings and TStringList, and TList (a list of objects).
+#include "script/Classes.h"
 #include "script/Runtime.h"
 
 namespace script {
 namespace {
 
-class StringList final : public Object {
+// A list of object references (TList's items are objects here: scripts cast them back).
+class ObjectList final : public Object {
  public:
   using Object::Object;
-  std::vector<std::string> items;
-  bool sorted = false;
-
+  std::vector<std::shared_ptr<Object>> items;
   std::size_t Checked(std::int64_t i) const {
     if (i < 0 || static_cast<std::uint64_t>(i) >= items.size()) {
       throw Error("List index out of bounds (" + std::to_string(i) + ")");
     }
     return static_cast<std::size_t>(i);
   }
-  // Names compare without regard to ASCII case, as a string list's lookups do.
-  static bool SameText(const std::string& a, const std::string& b) {
-    return LowerKey(a) == LowerKey(b);
-  }
-  void Sort() {
-    std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-      return LowerKey(a) < LowerKey(b);
-    });
-  }
-  std::size_t Add(std::string s) {
-    if (!sorted) {
-      items.push_back(std::move(s));
-      return items.size() - 1;
-    }
-    const std::string key = LowerKey(s);
-    auto at = std::upper_bound(
-        items.begin(), items.end(), key,
-        [](const std::string& k, const std::string& item) { return k < LowerKey(item); });
-    return static_cast<std::size_t>(items.insert(at, std::move(s)) - items.begin());
-  }
-  std::string Text() const {
-    std::string out;
-    for (const auto& s : items) out += s + "\r\n";
-    return out;
-  }
-  void SetText(const std::string& text) {
-    items.clear();
-    std::size_t at = 0;
-    while (at < text.size()) {
-      const std::size_t end = text.find_first_of("\r\n", at);
-      if (end == std::string::npos) {
-        Add(text.substr(at));
-        break;
-      }
-      Add(text.substr(at, end - at));
-      at = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-  }
-  std::string CommaText() const {
-    std::string out;
+  std::int64_t IndexOf(const Object* o) const {
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const std::string& s = items[i];
-      if (i) out += ',';
-      const bool quote = s.empty() || s.find_first_of(" \",") != std::string::npos;
-      if (!quote) {
-        out += s;
-        continue;
-      }
-      out += '"';
-      for (char c : s) {
-        if (c == '"') out += '"';
-        out += c;
-      }
-      out += '"';
-    }
-    return out;
-  }
-  void SetCommaText(const std::string& text) {
-    items.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-      while (i < text.size() && text[i] == ' ') ++i;
-      std::string item;
-      if (i < text.size() && text[i] == '"') {
-        for (++i; i < text.size(); ++i) {
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              item += '"';
-              ++i;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          item += text[i];
-        }
-        while (i < text.size() && text[i] != ',') ++i;
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != ' ') item += text[i++];
-        while (i < text.size() && text[i] == ' ') ++i;
-      }
-      Add(std::move(item));
-      if (i < text.size() && text[i] == ',') ++i;
-    }
-  }
-  std::int64_t IndexOfName(const std::string& name) const {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const std::size_t eq = items[i].find('=');
-      if (eq != std::string::npos && SameText(items[i].substr(0, eq), name)) {
-        return static_cast<std::int64_t>(i);
-      }
+      if (items[i].get() == o) return static_cast<std::int64_t>(i);
     }
     return -1;
   }
@@ -122,11 +31,326 @@ class StringList final : public Object {
   }
 };
 
+void GrowCheck(NativeArgs& a, std::size_t size) {
+  a.ctx.CheckArrayLength(static_cast<std::int64_t>(size) + 1, Pos{});
+}
+
+// The string list's calls: each reads the list after its Load; a call that changes the list
+// ends with its Store.
+template <typename F>
+NativeFn Reads(F f) {
+  return [f](NativeArgs& a) {
+    StringList& l = a.Self<StringList>();
+    l.Load();
+    f(a, l);
+  };
+}
+template <typename F>
+NativeFn Changes(F f) {
+  return [f](NativeArgs& a) {
+    StringList& l = a.Self<StringList>();
+    l.Load();
+    f(a, l);
+    l.Store();
+  };
+}
+
+void NotSorted(const StringList& l) {
+  if (l.sorted) throw Error("Operation not allowed on sorted list");
+}
+
+HostFiles& Files(const Environment& env) {
+  if (!env.files) throw Error("File access is not available");
+  return *env.files;
+}
+
+void RegisterStrings(Environment& env, HostClass& persistent) {
+  HostClass& strings = env.AddClass("TStrings", &persistent);
+  env.AddMethod(strings, "function Add(S: string): Integer",
+                Changes([](NativeArgs& a, StringList& l) {
+                  GrowCheck(a, l.items.size());
+                  a.Result().SetInt(l.Add(a.Str(0)));
+                }));
+  env.AddMethod(strings, "function AddObject(S: string; AObject: TObject): Integer",
+                Changes([](NativeArgs& a, StringList& l) {
+                  GrowCheck(a, l.items.size());
+                  a.Result().SetInt(l.Add(a.Str(0), a.Cell(1).ObjShared()));
+                }));
+  env.AddMethod(strings, "procedure Append(S: string)", Changes([](NativeArgs& a, StringList& l) {
+                  GrowCheck(a, l.items.size());
+                  l.Add(a.Str(0));
+                }));
+  env.AddMethod(strings, "procedure AddStrings(Strings: TStrings)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  StringList& from = StringsArg(a, 0);
+                  from.Load();
+                  const auto copy = from.items;  // the list may be added to itself
+                  for (const auto& item : copy) {
+                    GrowCheck(a, l.items.size());
+                    l.Add(item.text, item.object);
+                  }
+                }));
+  env.AddMethod(strings, "procedure Assign(Source: TStrings)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  StringList& from = StringsArg(a, 0);
+                  from.Load();
+                  const auto copy = from.items;
+                  l.items.clear();
+                  for (const auto& item : copy) l.Add(item.text, item.object);
+                }));
+  env.AddMethod(strings, "procedure Insert(Index: Integer; S: string)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  NotSorted(l);
+                  const std::int64_t i = a.Int(0);
+                  if (i != static_cast<std::int64_t>(l.items.size())) l.Checked(i);
+                  GrowCheck(a, l.items.size());
+                  l.items.insert(l.items.begin() + i, StringList::Item{a.Str(1), nullptr});
+                }));
+  env.AddMethod(strings, "procedure Delete(Index: Integer)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(l.Checked(a.Int(0))));
+                }));
+  env.AddMethod(strings, "procedure Exchange(Index1, Index2: Integer)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  NotSorted(l);
+                  std::swap(l.items[l.Checked(a.Int(0))], l.items[l.Checked(a.Int(1))]);
+                }));
+  env.AddMethod(strings, "procedure Move(CurIndex, NewIndex: Integer)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  NotSorted(l);
+                  const std::size_t from = l.Checked(a.Int(0)), to = l.Checked(a.Int(1));
+                  StringList::Item item = std::move(l.items[from]);
+                  l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(from));
+                  l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(to),
+                                 std::move(item));
+                }));
+  env.AddMethod(strings, "procedure Clear",
+                Changes([](NativeArgs&, StringList& l) { l.items.clear(); }));
+  env.AddMethod(strings, "procedure BeginUpdate", [](NativeArgs&) {});
+  env.AddMethod(strings, "procedure EndUpdate", [](NativeArgs&) {});
+  env.AddMethod(strings, "function IndexOf(S: string): Integer",
+                Reads([](NativeArgs& a, StringList& l) {
+                  std::int64_t at;
+                  a.Result().SetInt(l.Find(a.Str(0), at) ? at : -1);
+                }));
+  env.AddMethod(
+      strings, "function IndexOfName(Name: string): Integer",
+      Reads([](NativeArgs& a, StringList& l) { a.Result().SetInt(l.IndexOfName(a.Str(0))); }));
+  env.AddMethod(strings, "function IndexOfObject(AObject: TObject): Integer",
+                Reads([](NativeArgs& a, StringList& l) {
+                  const Object* o = a.Cell(0).Obj();
+                  std::int64_t found = -1;
+                  for (std::size_t i = 0; i < l.items.size() && found < 0; ++i) {
+                    if (l.items[i].object.get() == o) found = static_cast<std::int64_t>(i);
+                  }
+                  a.Result().SetInt(found);
+                }));
+  env.AddMethod(strings, "procedure LoadFromFile(FileName: string)",
+                Changes([&env](NativeArgs& a, StringList& l) {
+                  std::string bytes, reason;
+                  if (!Files(env).ReadAll(a.Str(0), bytes, reason)) {
+                    throw Error("Cannot open file \"" + a.Str(0) + "\". " + reason);
+                  }
+                  l.SetText(bytes);
+                }));
+  env.AddMethod(strings, "procedure SaveToFile(FileName: string)",
+                Reads([&env](NativeArgs& a, StringList& l) {
+                  std::string reason;
+                  if (!Files(env).WriteAll(a.Str(0), l.Text(), reason)) {
+                    throw Error("Cannot create file \"" + a.Str(0) + "\". " + reason);
+                  }
+                }));
+  env.AddMethod(strings, "procedure LoadFromStream(Stream: TStream)",
+                Changes([](NativeArgs& a, StringList& l) {
+                  auto* stream = static_cast<StreamObject*>(a.Cell(0).Obj());
+                  if (!stream) throw Error("Nil object reference");
+                  stream->Seek(0, 0);
+                  l.SetText(ReadWholeStream(a.ctx, *stream));
+                }));
+  env.AddMethod(strings, "procedure SaveToStream(Stream: TStream)",
+                Reads([](NativeArgs& a, StringList& l) {
+                  auto* stream = static_cast<StreamObject*>(a.Cell(0).Obj());
+                  if (!stream) throw Error("Nil object reference");
+                  const std::string text = l.Text();
+                  if (stream->Write(text.data(), text.size()) != text.size()) {
+                    throw Error("Stream write error");
+                  }
+                }));
+  env.AddProperty(strings, "property Count: Integer", Reads([](NativeArgs& a, StringList& l) {
+                    a.Result().SetInt(std::int64_t(l.items.size()));
+                  }),
+                  nullptr);
+  env.AddProperty(strings, "property Strings[Index: Integer]: string",
+                  Reads([](NativeArgs& a, StringList& l) {
+                    a.Result().SetStr(l.items[l.Checked(a.Int(0))].text);
+                  }),
+                  Changes([](NativeArgs& a, StringList& l) {
+                    NotSorted(l);
+                    l.items[l.Checked(a.Int(0))].text = a.Str(1);
+                  }),
+                  true);
+  env.AddProperty(strings, "property Objects[Index: Integer]: TObject",
+                  Reads([](NativeArgs& a, StringList& l) {
+                    a.Result().SetObj(l.items[l.Checked(a.Int(0))].object);
+                  }),
+                  Changes([](NativeArgs& a, StringList& l) {
+                    l.items[l.Checked(a.Int(0))].object = a.Cell(1).ObjShared();
+                  }));
+  env.AddProperty(strings, "property Text: string",
+                  Reads([](NativeArgs& a, StringList& l) { a.Result().SetStr(l.Text()); }),
+                  Changes([](NativeArgs& a, StringList& l) { l.SetText(a.Str(0)); }));
+  env.AddProperty(
+      strings, "property CommaText: string",
+      Reads([](NativeArgs& a, StringList& l) { a.Result().SetStr(l.DelimitedText(',', '"')); }),
+      Changes([](NativeArgs& a, StringList& l) { l.SetDelimitedText(a.Str(0), ',', '"'); }));
+  env.AddProperty(strings, "property DelimitedText: string",
+                  Reads([](NativeArgs& a, StringList& l) {
+                    a.Result().SetStr(l.DelimitedText(l.delimiter, l.quoteChar));
+                  }),
+                  Changes([](NativeArgs& a, StringList& l) {
+                    l.SetDelimitedText(a.Str(0), l.delimiter, l.quoteChar);
+                  }));
+  env.AddProperty(
+      strings, "property Delimiter: Char",
+      [](NativeArgs& a) {
+        a.Result().SetInt(static_cast<unsigned char>(a.Self<StringList>().delimiter));
+      },
+      [](NativeArgs& a) { a.Self<StringList>().delimiter = static_cast<char>(a.Int(0)); });
+  env.AddProperty(
+      strings, "property QuoteChar: Char",
+      [](NativeArgs& a) {
+        a.Result().SetInt(static_cast<unsigned char>(a.Self<StringList>().quoteChar));
+      },
+      [](NativeArgs& a) { a.Self<StringList>().quoteChar = static_cast<char>(a.Int(0)); });
+  env.AddProperty(strings, "property Names[Index: Integer]: string",
+                  Reads([](NativeArgs& a, StringList& l) {
+                    const std::string& item = l.items[l.Checked(a.Int(0))].text;
+                    const std::size_t eq = item.find('=');
+                    a.Result().SetStr(eq == std::string::npos ? std::string() : item.substr(0, eq));
+                  }),
+                  nullptr);
+  env.AddProperty(
+      strings, "property ValueFromIndex[Index: Integer]: string",
+      Reads([](NativeArgs& a, StringList& l) {
+        const std::string& item = l.items[l.Checked(a.Int(0))].text;
+        const std::size_t eq = item.find('=');
+        a.Result().SetStr(eq == std::string::npos ? std::string() : item.substr(eq + 1));
+      }),
+      nullptr);
+  // Values: setting '' deletes the item.
+  env.AddProperty(
+      strings, "property Values[Name: string]: string", Reads([](NativeArgs& a, StringList& l) {
+        const std::int64_t i = l.IndexOfName(a.Str(0));
+        const std::string& item = i < 0 ? std::string() : l.items[static_cast<std::size_t>(i)].text;
+        a.Result().SetStr(i < 0 ? std::string() : item.substr(item.find('=') + 1));
+      }),
+      Changes([](NativeArgs& a, StringList& l) {
+        const std::int64_t i = l.IndexOfName(a.Str(0));
+        if (a.Str(1).empty()) {
+          if (i >= 0) l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (i >= 0) {
+          l.items[static_cast<std::size_t>(i)].text = a.Str(0) + "=" + a.Str(1);
+        } else {
+          l.Add(a.Str(0) + "=" + a.Str(1));
+        }
+      }));
+
+  HostClass& list = env.AddClass("TStringList", &strings);
+  const HostClass* listClass = &list;
+  env.AddMethod(list, "constructor Create", [listClass](NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<StringList>(listClass, a.ctx.env.isLeadByte));
+  });
+  env.AddMethod(list, "procedure Sort", Changes([](NativeArgs&, StringList& l) { l.Sort(); }));
+  env.AddMethod(list, "function Find(S: string; var Index: Integer): Boolean",
+                Reads([](NativeArgs& a, StringList& l) {
+                  std::int64_t at;
+                  a.Result().SetBool(l.Find(a.Str(0), at));
+                  a.Cell(1).SetInt(at);
+                }));
+  env.AddProperty(
+      list, "property Sorted: Boolean",
+      [](NativeArgs& a) { a.Result().SetBool(a.Self<StringList>().sorted); },
+      Changes([](NativeArgs& a, StringList& l) {
+        l.sorted = a.Int(0) != 0;
+        if (l.sorted) l.Sort();
+      }));
+  env.AddProperty(
+      list, "property CaseSensitive: Boolean",
+      [](NativeArgs& a) { a.Result().SetBool(a.Self<StringList>().caseSensitive); },
+      Changes([](NativeArgs& a, StringList& l) {
+        l.caseSensitive = a.Int(0) != 0;
+        if (l.sorted) l.Sort();
+      }));
+  env.AddProperty(
+      list, "property Duplicates: TDuplicates",
+      [](NativeArgs& a) { a.Result().SetInt(a.Self<StringList>().duplicates); },
+      [](NativeArgs& a) {
+        a.Self<StringList>().duplicates = static_cast<StringList::Duplicates>(a.Int(0));
+      });
+}
+
+void RegisterList(Environment& env) {
+  HostClass& list = env.AddClass("TList", env.ObjectClass());
+  const HostClass* listClass = &list;
+  auto self = [](NativeArgs& a) -> ObjectList& { return a.Self<ObjectList>(); };
+  env.AddMethod(list, "constructor Create", [listClass](NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<ObjectList>(listClass));
+  });
+  env.AddMethod(list, "function Add(Item: TObject): Integer", [self](NativeArgs& a) {
+    GrowCheck(a, self(a).items.size());
+    self(a).items.push_back(a.Cell(0).ObjShared());
+    a.Result().SetInt(static_cast<std::int64_t>(self(a).items.size()) - 1);
+  });
+  env.AddMethod(list, "procedure Insert(Index: Integer; Item: TObject)", [self](NativeArgs& a) {
+    ObjectList& l = self(a);
+    const std::int64_t i = a.Int(0);
+    if (i != static_cast<std::int64_t>(l.items.size())) l.Checked(i);
+    GrowCheck(a, l.items.size());
+    l.items.insert(l.items.begin() + i, a.Cell(1).ObjShared());
+  });
+  env.AddMethod(list, "procedure Delete(Index: Integer)", [self](NativeArgs& a) {
+    ObjectList& l = self(a);
+    l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(l.Checked(a.Int(0))));
+  });
+  env.AddMethod(list, "function Remove(Item: TObject): Integer", [self](NativeArgs& a) {
+    ObjectList& l = self(a);
+    const std::int64_t i = l.IndexOf(a.Cell(0).Obj());
+    if (i >= 0) l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(i));
+    a.Result().SetInt(i);
+  });
+  env.AddMethod(list, "function IndexOf(Item: TObject): Integer",
+                [self](NativeArgs& a) { a.Result().SetInt(self(a).IndexOf(a.Cell(0).Obj())); });
+  env.AddMethod(list, "procedure Exchange(Index1, Index2: Integer)", [self](NativeArgs& a) {
+    ObjectList& l = self(a);
+    std::swap(l.items[l.Checked(a.Int(0))], l.items[l.Checked(a.Int(1))]);
+  });
+  env.AddMethod(list, "procedure Clear", [self](NativeArgs& a) { self(a).items.clear(); });
+  env.AddMethod(list, "function First: TObject",
+                [self](NativeArgs& a) { a.Result().SetObj(self(a).items[self(a).Checked(0)]); });
+  env.AddMethod(list, "function Last: TObject", [self](NativeArgs& a) {
+    ObjectList& l = self(a);
+    a.Result().SetObj(l.items[l.Checked(static_cast<std::int64_t>(l.items.size()) - 1)]);
+  });
+  env.AddProperty(
+      list, "property Count: Integer",
+      [self](NativeArgs& a) { a.Result().SetInt(static_cast<std::int64_t>(self(a).items.size())); },
+      nullptr);
+  env.AddProperty(
+      list, "property Items[Index: Integer]: TObject",
+      [self](NativeArgs& a) { a.Result().SetObj(self(a).items[self(a).Checked(a.Int(0))]); },
+      [self](NativeArgs& a) { self(a).items[self(a).Checked(a.Int(0))] = a.Cell(1).ObjShared(); },
+      true);
+}
+
 }  // namespace
 
 void RegisterRtlClasses(Environment& env, HostClass& object, HostClass& exception) {
   env.AddMethod(object, "procedure Free", [](NativeArgs& a) { a.Self<Object>().Free(); })
       .nilSelfAllowed = true;
+  env.AddMethod(object, "function ClassName: string", [](NativeArgs& a) {
+    const HostClass* cls = a.Self<Object>().Class();
+    a.Result().SetStr(cls ? cls->Name() : std::string());
+  });
 
   const HostClass* exceptionClass = &exception;
   env.AddMethod(exception, "constructor Create(Msg: string)", [exceptionClass](NativeArgs& a) {
@@ -137,86 +361,25 @@ void RegisterRtlClasses(Environment& env, HostClass& object, HostClass& exceptio
       [](NativeArgs& a) { a.Result().SetStr(a.Self<ExceptionObject>().message); },
       [](NativeArgs& a) { a.Self<ExceptionObject>().message = a.Str(0); });
 
-  HostClass& list = env.AddClass("TStringList", env.ObjectClass());
-  const HostClass* listClass = &list;
-  auto self = [](NativeArgs& a) -> StringList& { return a.Self<StringList>(); };
-  env.AddMethod(list, "constructor Create", [listClass](NativeArgs& a) {
-    a.Result().SetObj(std::make_shared<StringList>(listClass));
-  });
-  env.AddMethod(list, "function Add(S: string): Integer", [self](NativeArgs& a) {
-    a.ctx.CheckArrayLength(static_cast<std::int64_t>(self(a).items.size()) + 1, Pos{});
-    a.Result().SetInt(static_cast<std::int64_t>(self(a).Add(a.Str(0))));
-  });
-  env.AddMethod(list, "procedure Insert(Index: Integer; S: string)", [self](NativeArgs& a) {
-    StringList& l = self(a);
-    const std::int64_t i = a.Int(0);
-    if (i != static_cast<std::int64_t>(l.items.size())) l.Checked(i);
-    a.ctx.CheckArrayLength(static_cast<std::int64_t>(l.items.size()) + 1, Pos{});
-    l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(i), a.Str(1));
-  });
-  env.AddMethod(list, "procedure Delete(Index: Integer)", [self](NativeArgs& a) {
-    StringList& l = self(a);
-    l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(l.Checked(a.Int(0))));
-  });
-  env.AddMethod(list, "procedure Clear", [self](NativeArgs& a) { self(a).items.clear(); });
-  env.AddMethod(list, "procedure Sort", [self](NativeArgs& a) { self(a).Sort(); });
-  env.AddMethod(list, "function IndexOf(S: string): Integer", [self](NativeArgs& a) {
-    const auto& items = self(a).items;
-    std::int64_t found = -1;
-    for (std::size_t i = 0; i < items.size() && found < 0; ++i) {
-      if (StringList::SameText(items[i], a.Str(0))) found = static_cast<std::int64_t>(i);
-    }
-    a.Result().SetInt(found);
-  });
+  HostClass& persistent = env.AddClass("TPersistent", env.ObjectClass());
+  HostClass& component = env.AddClass("TComponent", &persistent);
+  const HostClass* componentClass = &component;
+  env.AddMethod(component, "constructor Create(AOwner: TComponent)",
+                [componentClass](NativeArgs& a) {
+                  a.Result().SetObj(std::make_shared<ComponentObject>(componentClass));
+                });
   env.AddProperty(
-      list, "property Count: Integer",
-      [self](NativeArgs& a) { a.Result().SetInt(static_cast<std::int64_t>(self(a).items.size())); },
-      nullptr);
+      component, "property Name: string",
+      [](NativeArgs& a) { a.Result().SetStr(a.Self<ComponentObject>().name); },
+      [](NativeArgs& a) { a.Self<ComponentObject>().name = a.Str(0); });
   env.AddProperty(
-      list, "property Strings[Index: Integer]: string",
-      [self](NativeArgs& a) { a.Result().SetStr(self(a).items[self(a).Checked(a.Int(0))]); },
-      [self](NativeArgs& a) { self(a).items[self(a).Checked(a.Int(0))] = a.Str(1); }, true);
-  env.AddProperty(
-      list, "property Text: string", [self](NativeArgs& a) { a.Result().SetStr(self(a).Text()); },
-      [self](NativeArgs& a) { self(a).SetText(a.Str(0)); });
-  env.AddProperty(
-      list, "property CommaText: string",
-      [self](NativeArgs& a) { a.Result().SetStr(self(a).CommaText()); },
-      [self](NativeArgs& a) { self(a).SetCommaText(a.Str(0)); });
-  env.AddProperty(
-      list, "property Sorted: Boolean",
-      [self](NativeArgs& a) { a.Result().SetBool(self(a).sorted); },
-      [self](NativeArgs& a) {
-        self(a).sorted = a.Int(0) != 0;
-        if (self(a).sorted) self(a).Sort();
-      });
-  env.AddProperty(
-      list, "property Names[Index: Integer]: string",
-      [self](NativeArgs& a) {
-        const std::string& item = self(a).items[self(a).Checked(a.Int(0))];
-        const std::size_t eq = item.find('=');
-        a.Result().SetStr(eq == std::string::npos ? std::string() : item.substr(0, eq));
-      },
-      nullptr);
-  env.AddProperty(
-      list, "property Values[Name: string]: string",
-      [self](NativeArgs& a) {
-        const std::int64_t i = self(a).IndexOfName(a.Str(0));
-        const std::string& item =
-            i < 0 ? std::string() : self(a).items[static_cast<std::size_t>(i)];
-        a.Result().SetStr(i < 0 ? std::string() : item.substr(item.find('=') + 1));
-      },
-      [self](NativeArgs& a) {
-        StringList& l = self(a);
-        const std::int64_t i = l.IndexOfName(a.Str(0));
-        if (a.Str(1).empty()) {
-          if (i >= 0) l.items.erase(l.items.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (i >= 0) {
-          l.items[static_cast<std::size_t>(i)] = a.Str(0) + "=" + a.Str(1);
-        } else {
-          l.Add(a.Str(0) + "=" + a.Str(1));
-        }
-      });
+      component, "property Tag: Integer",
+      [](NativeArgs& a) { a.Result().SetInt(a.Self<ComponentObject>().tag); },
+      [](NativeArgs& a) { a.Self<ComponentObject>().tag = a.Int(0); });
+
+  env.AddEnum("TDuplicates", {"dupIgnore", "dupAccept", "dupError"});
+  RegisterStrings(env, persistent);
+  RegisterList(env);
 }
 
 }  // namespace script

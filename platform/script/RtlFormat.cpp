@@ -1,8 +1,9 @@
-// The run-time library's Format and FormatDateTime.
+// The run-time library's Format and FormatDateTime's text.
 #include <cmath>
 #include <cstdio>
 
 #include "script/Convert.h"
+#include "script/DateTime.h"
 #include "script/Environment.h"
 #include "script/Runtime.h"
 
@@ -114,48 +115,18 @@ const char* const kMonths[] = {"January",   "February", "March",    "April",
 const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                              "Thursday", "Friday", "Saturday"};
 
-struct DateParts {
-  std::int64_t year;
-  unsigned month, day, hour, minute, second, ms, weekday;
-};
-
-DateParts Split(double dt) {
-  if (!std::isfinite(dt) || std::fabs(dt) > 3e6) throw Error("Invalid date and time");
-  std::int64_t days = static_cast<std::int64_t>(std::floor(dt));
-  auto ms = static_cast<std::int64_t>(std::llround((dt - static_cast<double>(days)) * 86400000.0));
-  if (ms >= 86400000) {
-    ++days;
-    ms -= 86400000;
-  }
-  DateParts d{};
-  // Civil date from days since 1899-12-30.
-  const std::int64_t z = days - 25569 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d.day = doy - (153 * mp + 2) / 5 + 1;
-  d.month = mp < 10 ? mp + 3 : mp - 9;
-  d.year = static_cast<std::int64_t>(yoe) + era * 400 + (d.month <= 2);
-  d.weekday = static_cast<unsigned>(((days - 1) % 7 + 7) % 7);  // 1899-12-30 was a Saturday
-  d.hour = static_cast<unsigned>(ms / 3600000);
-  d.minute = static_cast<unsigned>(ms / 60000 % 60);
-  d.second = static_cast<unsigned>(ms / 1000 % 60);
-  d.ms = static_cast<unsigned>(ms % 1000);
-  return d;
-}
-
 std::string Pad(std::int64_t v, std::size_t digits) {
   std::string s = std::to_string(v);
   if (s.size() < digits) s.insert(0, digits - s.size(), '0');
   return s;
 }
 
+}  // namespace
+
 // y, m, d, h, n, s, z tokens (repeated letters choose the width; "m" right after an hour token
 // means minutes), day and month names, and quoted literal text.
-std::string FormatDate(const std::string& fmt, double dt) {
-  const DateParts d = Split(dt);
+std::string FormatDateTimeText(const std::string& fmt, double dt) {
+  const DateParts d = SplitDateTime(dt);
   std::string out;
   bool afterHour = false;
   for (std::size_t i = 0; i < fmt.size();) {
@@ -207,16 +178,15 @@ std::string FormatDate(const std::string& fmt, double dt) {
   return out;
 }
 
-}  // namespace
-
 void RegisterRtlFormat(Environment& env) {
   env.AddFunction("function Format(Fmt: string; Args: array of const): string", [](NativeArgs& a) {
     std::string out = FormatText(a.Str(0), a.Cell(1).Block());
     a.ctx.CheckStringLength(out.size(), Pos{});
     a.Result().SetStr(std::move(out));
   });
-  env.AddFunction("function FormatDateTime(Fmt: string; DateTime: TDateTime): string",
-                  [](NativeArgs& a) { a.Result().SetStr(FormatDate(a.Str(0), a.Real(1))); });
+  env.AddFunction(
+      "function FormatDateTime(Fmt: string; DateTime: TDateTime): string",
+      [](NativeArgs& a) { a.Result().SetStr(FormatDateTimeText(a.Str(0), a.Real(1))); });
 }
 
 }  // namespace script

@@ -1,6 +1,6 @@
 // The run-time library's conversions, string routines, time and the message box.
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 
 #include "script/Convert.h"
 #include "script/Environment.h"
@@ -39,39 +39,11 @@ std::string Replace(const std::string& s, const std::string& from, const std::st
   return out;
 }
 
-std::string TrimText(const std::string& s) {
+std::string TrimText(const std::string& s, bool left, bool right) {
   std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  while (left && b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (right && e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return s.substr(b, e - b);
-}
-
-// Days since 1899-12-30 of a civil date (the date-time values of the library).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468 + 25569;
-}
-
-double NowAsDateTime() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  const double days = static_cast<double>(DaysFromCivil(local.tm_year + 1900,
-                                                        static_cast<unsigned>(local.tm_mon + 1),
-                                                        static_cast<unsigned>(local.tm_mday)));
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0;
-  return days + seconds / 86400.0;
 }
 
 }  // namespace
@@ -96,6 +68,54 @@ void RegisterRtlStrings(Environment& env) {
   env.AddFunction("function StrToIntDef(S: string; Default: Integer): Integer", [](NativeArgs& a) {
     const auto v = ParseInteger(a.Str(0));
     a.Result().SetInt(v && *v >= INT32_MIN && *v <= INT32_MAX ? *v : a.Int(1));
+  });
+  env.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string", [](NativeArgs& a) {
+    std::int64_t v = a.Int(0);
+    // A value that fits 32 bits is written as the 32-bit number it is (-1 is FFFFFFFF).
+    std::uint64_t bits = static_cast<std::uint64_t>(v);
+    if (v >= INT32_MIN && v <= std::int64_t{UINT32_MAX}) bits &= 0xFFFFFFFFu;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    do {
+      out.insert(out.begin(), kHex[bits & 15]);
+      bits >>= 4;
+    } while (bits);
+    const std::int64_t digits = std::min<std::int64_t>(a.Int(1), 32);
+    if (digits > static_cast<std::int64_t>(out.size())) {
+      out.insert(0, static_cast<std::size_t>(digits) - out.size(), '0');
+    }
+    a.Result().SetStr(std::move(out));
+  });
+  env.AddFunction("function StrToFloat(S: string): Double", [](NativeArgs& a) {
+    const auto v = ParseReal(a.Str(0));
+    if (!v) throw Error("'" + a.Str(0) + "' is not a valid floating point value");
+    a.Result().SetReal(*v);
+  });
+  env.AddFunction("function StrToFloatDef(S: string; Default: Double): Double", [](NativeArgs& a) {
+    const auto v = ParseReal(a.Str(0));
+    a.Result().SetReal(v ? *v : a.Real(1));
+  });
+  env.AddFunction("function QuotedStr(S: string): string", [](NativeArgs& a) {
+    std::string out = "'";
+    for (char c : a.Str(0)) {
+      if (c == '\'') out += '\'';
+      out += c;
+    }
+    a.ctx.CheckStringLength(out.size() + 1, Pos{});
+    a.Result().SetStr(out + "'");
+  });
+  // '-1' and '0' unless the words are asked for.
+  env.AddFunction("function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string",
+                  [](NativeArgs& a) {
+                    const bool b = a.Int(0) != 0;
+                    a.Result().SetStr(a.Int(1) ? (b ? "True" : "False") : (b ? "-1" : "0"));
+                  });
+  env.AddFunction("function StrToBool(S: string): Boolean", [](NativeArgs& a) {
+    try {
+      a.Result().SetBool(VariantToBool(Value::Str(a.Str(0))));
+    } catch (const Error&) {
+      throw Error("'" + a.Str(0) + "' is not a valid boolean value");
+    }
   });
   env.AddFunction("function FloatToStr(Value: Double): string",
                   [](NativeArgs& a) { a.Result().SetStr(RealToText(a.Real(0))); });
@@ -135,7 +155,38 @@ void RegisterRtlStrings(Environment& env) {
     a.Result().SetStr(FoldCase(a.Str(0), false, env.isLeadByte));
   });
   env.AddFunction("function Trim(S: string): string",
-                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0))); });
+                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0), true, true)); });
+  env.AddFunction("function TrimLeft(S: string): string",
+                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0), true, false)); });
+  env.AddFunction("function TrimRight(S: string): string",
+                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0), false, true)); });
+  env.AddFunction("function AnsiUpperCase(S: string): string", [&env](NativeArgs& a) {
+    a.Result().SetStr(FoldCase(a.Str(0), true, env.isLeadByte));
+  });
+  env.AddFunction("function AnsiLowerCase(S: string): string", [&env](NativeArgs& a) {
+    a.Result().SetStr(FoldCase(a.Str(0), false, env.isLeadByte));
+  });
+  // Ordered as the bytes are (CompareStr) or as the bytes with ASCII letters folded (CompareText).
+  for (bool fold : {false, true}) {
+    env.AddFunction(fold ? "function CompareText(S1, S2: string): Integer"
+                         : "function CompareStr(S1, S2: string): Integer",
+                    [&env, fold](NativeArgs& a) {
+                      const int order =
+                          fold ? FoldCase(a.Str(0), false, env.isLeadByte)
+                                     .compare(FoldCase(a.Str(1), false, env.isLeadByte))
+                               : a.Str(0).compare(a.Str(1));
+                      a.Result().SetInt(order < 0 ? -1 : order > 0 ? 1 : 0);
+                    });
+  }
+  env.AddFunction("function SameText(S1, S2: string): Boolean", [&env](NativeArgs& a) {
+    a.Result().SetBool(FoldCase(a.Str(0), false, env.isLeadByte) ==
+                       FoldCase(a.Str(1), false, env.isLeadByte));
+  });
+  env.AddFunction("function StringOfChar(Ch: Char; Count: Integer): string", [](NativeArgs& a) {
+    const std::int64_t n = std::max<std::int64_t>(a.Int(1), 0);
+    a.ctx.CheckStringLength(static_cast<std::size_t>(n), Pos{});
+    a.Result().SetStr(std::string(static_cast<std::size_t>(n), static_cast<char>(a.Int(0))));
+  });
   env.AddFunction(
       "function StringReplace(S, OldPattern, NewPattern: string; Flags: TReplaceFlags): string",
       [&env](NativeArgs& a) {
@@ -144,8 +195,6 @@ void RegisterRtlStrings(Environment& env) {
         a.Result().SetStr(std::move(out));
       });
 
-  env.AddFunction("function Now: TDateTime",
-                  [](NativeArgs& a) { a.Result().SetReal(NowAsDateTime()); });
   env.AddFunction("function GetTickCount: Cardinal", [](NativeArgs& a) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())

@@ -15,6 +15,7 @@
 namespace script {
 
 class Environment;
+class Instance;
 struct Routine;
 class Stmt;
 
@@ -59,7 +60,8 @@ class Ctx {
   ValueStack& stack;
   const Environment& env;
   const Limits& limits;
-  int routine = 0;  // the running routine's number (0: the main block)
+  Instance* instance = nullptr;  // the run (nullptr while constants are evaluated)
+  int routine = 0;               // the running routine's number (0: the main block)
   int depth = 0;
   // Exceptions being handled by `except` blocks, innermost last (for a bare `raise`).
   std::vector<const ScriptException*> handling;

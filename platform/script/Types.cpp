@@ -1,6 +1,7 @@
 #include "script/Types.h"
 
 #include <limits>
+#include <utility>
 
 namespace script {
 
@@ -8,7 +9,8 @@ Nat Type::nat() const {
   if (IsOrdinal()) return Nat::Int;
   switch (kind) {
     case Kind::Real: return Nat::Real;
-    case Kind::String: return Nat::Str;
+    case Kind::String:
+    case Kind::ByteSet: return Nat::Str;
     default: return Nat::Cell;
   }
 }
@@ -25,8 +27,10 @@ void InitValue(const Type* t, Value& cell) {
     case Kind::Boolean: cell.SetBool(false); return;
     case Kind::Real: cell.SetReal(0); return;
     case Kind::String: cell.SetStr(std::string()); return;
+    case Kind::ByteSet: cell.SetStr(std::string(kByteSetBytes, '\0')); return;
     case Kind::Variant: cell.Clear(); return;
     case Kind::Class:
+    case Kind::Event:
     case Kind::Nil: cell.SetObj(nullptr); return;
     case Kind::DynArray: cell.SetArr(nullptr); return;
     case Kind::ConstArray: cell.SetArr(nullptr); return;
@@ -109,7 +113,24 @@ std::int64_t OrdinalHigh(const Type* t) {
   }
 }
 
-BuiltinTypes::BuiltinTypes() = default;
+BuiltinTypes::BuiltinTypes() {
+  for (auto [t, n] : {std::pair{&integer, 4},
+                      {&cardinal, 4},
+                      {&int64, 8},
+                      {&byte, 1},
+                      {&word, 2},
+                      {&shortint, 1},
+                      {&smallint, 2},
+                      {&boolean, 1},
+                      {&longBool, 4},
+                      {&wordBool, 2},
+                      {&byteBool, 1},
+                      {&chr, 1}}) {
+    t->bytes = n;
+  }
+  charSet.elem = &chr;
+  byteSet.elem = &byte;
+}
 
 const BuiltinTypes& Builtins() {
   static const BuiltinTypes types;

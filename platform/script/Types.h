@@ -24,14 +24,16 @@ enum class Kind : std::uint8_t {
   Boolean,
   Char,
   Enum,
-  Set,  // a set of a small enumeration, as a bit mask
+  Set,  // a set of an enumeration of at most 64 members, as a bit mask
   Real,
+  ByteSet,  // a set of Char, Byte or a larger enumeration (at most 256 members): 32 bytes of bits
   String,
   Variant,
   Record,
   StaticArray,
   DynArray,
   Class,
+  Event,       // a method pointer (`procedure(Sender: TObject) of object`): a script routine
   Nil,         // the type of `nil`
   ConstArray,  // `array of const` parameters of host functions (Format)
   Void         // what a procedure call gives
@@ -41,6 +43,7 @@ enum class Kind : std::uint8_t {
 enum class Nat : std::uint8_t { Int, Real, Str, Cell };
 
 class HostClass;
+struct Signature;
 
 struct Field {
   std::string name;
@@ -59,11 +62,14 @@ class Type {
   std::vector<Field> fields;         // record
   const HostClass* cls = nullptr;    // class
   std::size_t cells = 1;             // cells a value occupies (records and static arrays)
+  const Signature* event = nullptr;  // event: the routines it may hold
+  int bytes = 0;                     // ordinals: the width in memory (outside-library calls)
 
   Nat nat() const;
   bool IsOrdinal() const { return kind <= Kind::Set; }
   bool IsInteger() const { return kind <= Kind::SmallInt; }
   bool IsAggregate() const { return kind == Kind::Record || kind == Kind::StaticArray; }
+  bool IsSet() const { return kind == Kind::Set || kind == Kind::ByteSet; }
   std::int64_t Count() const { return high - low + 1; }
   int FieldIndex(const std::string& key) const;
 };
@@ -82,15 +88,23 @@ std::int64_t Normalize(Kind k, std::int64_t v);
 std::int64_t OrdinalLow(const Type* t);
 std::int64_t OrdinalHigh(const Type* t);
 
+// A set of 256 members as its cells hold it: bit n is bit n % 8 of byte n / 8.
+constexpr std::size_t kByteSetBytes = 32;
+
 // The built-in types, shared by every program.
 struct BuiltinTypes {
   BuiltinTypes();
   Type integer{Kind::Integer, "Integer"}, cardinal{Kind::Cardinal, "Cardinal"},
       int64{Kind::Int64, "Int64"}, byte{Kind::Byte, "Byte"}, word{Kind::Word, "Word"},
       shortint{Kind::ShortInt, "ShortInt"}, smallint{Kind::SmallInt, "SmallInt"},
-      boolean{Kind::Boolean, "Boolean"}, chr{Kind::Char, "Char"}, real{Kind::Real, "Double"},
-      string{Kind::String, "string"}, variant{Kind::Variant, "Variant"}, nil{Kind::Nil, "nil"},
-      constArray{Kind::ConstArray, "array of const"}, none{Kind::Void, "procedure"};
+      boolean{Kind::Boolean, "Boolean"}, longBool{Kind::Boolean, "LongBool"},
+      wordBool{Kind::Boolean, "WordBool"}, byteBool{Kind::Boolean, "ByteBool"},
+      chr{Kind::Char, "Char"}, real{Kind::Real, "Double"}, string{Kind::String, "string"},
+      variant{Kind::Variant, "Variant"}, nil{Kind::Nil, "nil"},
+      constArray{Kind::ConstArray, "array of const"}, none{Kind::Void, "procedure"},
+      charSet{Kind::ByteSet, "set of Char"}, byteSet{Kind::ByteSet, "set of Byte"},
+      // A set constructor ([a, b..c]) before the set type it builds is known.
+      setLiteral{Kind::Set, "set constructor"};
 };
 const BuiltinTypes& Builtins();
 

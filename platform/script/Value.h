@@ -4,7 +4,8 @@
 // of ANSI bytes, a host object, a record or static array (value semantics: copied on
 // assignment), a dynamic array (reference semantics) or a reference to another cell (a var
 // parameter). Typed code knows the tag of each cell from the compiled types and touches the
-// matching member directly; Variant cells carry their own tag (Empty, Bool, Int, Real, Str).
+// matching member directly; Variant cells carry their own tag (Empty, Null, Bool, Int, Real, Str,
+// or Obj for an object reached by name at run time, such as an automation object).
 // One thread.
 #include <cstdint>
 #include <memory>
@@ -53,7 +54,7 @@ struct RefTarget {
   std::shared_ptr<Rc> owner;
 };
 
-enum class Tag : std::uint8_t { Empty, Bool, Int, Real, Str, Obj, Agg, Arr, Ref };
+enum class Tag : std::uint8_t { Empty, Null, Bool, Int, Real, Str, Obj, Agg, Arr, Ref };
 
 class Value {
  public:
@@ -84,6 +85,12 @@ class Value {
     r.SetStr(std::move(s));
     return r;
   }
+  // The Variant Null (a value that is known to be missing, unlike the empty Variant).
+  static Value Null() {
+    Value r;
+    r.SetNull();
+    return r;
+  }
 
   Tag tag() const { return tag_; }
   bool IsHeap() const { return tag_ >= Tag::Str; }
@@ -91,6 +98,11 @@ class Value {
   void Clear() {
     if (IsHeap()) Destroy();
     tag_ = Tag::Empty;
+    i = 0;
+  }
+  void SetNull() {
+    if (IsHeap()) Destroy();
+    tag_ = Tag::Null;
     i = 0;
   }
   void SetInt(std::int64_t v) {

@@ -20,6 +20,12 @@ namespace corvane {
 // terminator included).
 constexpr std::size_t kControlParamsBufferSize = 5 * 1024 * 1024;
 
+// The output buffer of window message 6036 (WM_FRAME_RUN_SCRIPT, its LParam), whose size the
+// message does not pass: the host gives at least this many bytes, and the framework writes at
+// most this many there, terminator included: the script's messages (ANSI), cut at the end of a
+// character when they are longer.
+constexpr std::size_t kRunScriptMessagesSize = 4096;
+
 }  // namespace corvane
 
 extern "C" {

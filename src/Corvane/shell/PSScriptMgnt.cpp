@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "scripthost/ControlObjects.h"
+#include "scripthost/ImportPlugins.h"
 #include "shell/ScriptImports.h"
 #include "shell/TamberkParams.h"
 
@@ -24,12 +27,38 @@ class TPSScriptMgnt::Running {
   TPSScriptMgnt& m_;
 };
 
-TPSScriptMgnt::TPSScriptMgnt(forms::TForm* owner) : FAowner(owner) {
-  ImportFrameworkUnits(env_, owner, &FExcuteJavaScript);
+TPSScriptMgnt::TPSScriptMgnt(forms::TForm* owner)
+    : FAowner(owner),
+      plugins_(scripthost::MakeImportPlugins(owner)),
+      env_(std::make_unique<script::Environment>()) {}
+
+void TPSScriptMgnt::AddImportPlugin(std::unique_ptr<script::ImportPlugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+}
+
+void TPSScriptMgnt::PrepareEnvironment() {
+  scripthost::PrepareRuntime(plugins_, *env_);
+  if (declared_) return;
+  try {
+    scripthost::DeclareImports(plugins_, *env_);
+    ImportFrameworkUnits(*env_, &FExcuteJavaScript);
+  } catch (...) {
+    // Half declared: the next compile starts from a new environment (no program uses this one).
+    env_ = std::make_unique<script::Environment>();
+    throw;
+  }
+  // A script routine that an event called failed after its run: the messages and the log say so.
+  env_->onEventError = [this](const script::RunError& e) {
+    const std::string message = RuntimeMessage(program_.get(), e);
+    Fmessages.push_back(message);
+    win::WriteLogMsg(message);
+  };
+  declared_ = true;
 }
 
 TPSScriptMgnt::~TPSScriptMgnt() {
   FExcuteJavaScript = nullptr;
+  env_->onEventError = nullptr;
   instance_.reset();
   program_.reset();
 }
@@ -49,7 +78,8 @@ bool TPSScriptMgnt::Compile() {
   }
   instance_.reset();
   program_.reset();
-  auto result = script::Compile(env_, text);
+  PrepareEnvironment();
+  auto result = script::Compile(*env_, text);
   Fmessages.clear();
   for (const auto& m : result.messages) Fmessages.push_back(m.ToString());
   const bool ok = result.program != nullptr;
@@ -63,26 +93,30 @@ bool TPSScriptMgnt::Compile() {
 }
 
 void TPSScriptMgnt::SetHostVariables() {
-  instance_->Global("Application")->SetObj(ApplicationObject(env_));
-  instance_->Global("Self")->SetObj(FormObject(env_, FAowner));
+  instance_->Global("Application")->SetObj(scripthost::ApplicationObject(*env_));
+  instance_->Global("Self")->SetObj(scripthost::FormObject(*env_, FAowner));
 }
 
-std::string TPSScriptMgnt::RuntimeMessage(const script::RunError& e) const {
-  // The interpreter walks a tree: there is no byte-code offset to give, the routine number is.
+std::string TPSScriptMgnt::RuntimeMessage(const script::Program* program,
+                                          const script::RunError& e) {
+  // The position in the compiled script: the routine and the number of its failing statement.
+  const int statement = program ? program->StatementNumber(e.routine, e.pos) : 0;
   return "[Runtime error] (" + std::to_string(e.pos.row) + ":" + std::to_string(e.pos.col) +
-         "), bytecode(" + std::to_string(e.routine) + ":0): " + e.message;
+         "), bytecode(" + std::to_string(e.routine) + ":" + std::to_string(statement) +
+         "): " + e.message;
 }
 
 bool TPSScriptMgnt::Execute() {
   if (!instance_) {
-    Fmessages.push_back(RuntimeMessage({"The script is not compiled", {}, 0, false}));
+    Fmessages.push_back(RuntimeMessage(nullptr, {"The script is not compiled", {}, 0, false}));
     return false;
   }
   SetHostVariables();
   Running running(*this);
   script::RunError error;
-  if (!instance_->RunMain(error)) {
-    Fmessages.push_back(RuntimeMessage(error));
+  script::Instance& run = *instance_;  // a message handler may compile anew meanwhile
+  if (!run.RunMain(error)) {
+    Fmessages.push_back(RuntimeMessage(&run.program(), error));
     return false;
   }
   Fmessages.push_back(win::WideToAnsi(L"成功执行完成！"));
@@ -94,7 +128,7 @@ int TPSScriptMgnt::CallProc(const std::string& name, const ScriptParams& input,
   const std::string unable = "Unable to call " + name + " in Script";
   const script::Routine* r = program_ ? program_->FindRoutine(name) : nullptr;
   if (!r) throw std::runtime_error(unable);
-  const script::Type* params = env_.FindType("ttamberkparams");
+  const script::Type* params = env_->FindType("ttamberkparams");
   const auto& sig = r->sig;
   if (sig.params.size() != 2 || sig.params[0].type != params || sig.params[1].type != params ||
       !sig.result || !sig.result->IsInteger()) {
@@ -112,7 +146,7 @@ int TPSScriptMgnt::CallProc(const std::string& name, const ScriptParams& input,
   script::RunError error;
   Running running(*this);
   if (!instance_->Call(*r, args, result, error)) {
-    const std::string message = RuntimeMessage(error);
+    const std::string message = RuntimeMessage(program_.get(), error);
     Fmessages.push_back(message);
     throw std::runtime_error(message);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/ImportPlugin.h"
 #include "script/Program.h"
 #include "shell/ScriptHost.h"
 
@@ -23,11 +24,13 @@ class TPSScriptMgnt final : public IScriptManager {
   // One item: the text up to its first zero byte (line breaks inside it remain).
   void AppendScript(std::string_view ansiText) override;
   // Messages: every compiler message ("[Error] (row:col): text", hints, warnings), then
-  // "成功编译结束！" or "编译有错误！".
+  // "成功编译结束！" or "编译有错误！". First the import plug-ins prepare (and, for a new
+  // environment, declare) what scripts see; a plug-in's failure is raised (ImportError).
   bool Compile() override;
   // Runs the main block; appends "成功执行完成！" or
-  // "[Runtime error] (row:col), bytecode(routine:0): text". The globals keep their values for
-  // later runs and calls until the next Compile.
+  // "[Runtime error] (row:col), bytecode(routine:statement): text", the statement being the
+  // failing one's number in its routine. The globals keep their values for later runs and calls
+  // until the next Compile.
   bool Execute() override;
   int CallProc(const std::string& name, const ScriptParams& input, ScriptParams& output) override;
   std::string sMessage() const override;
@@ -35,10 +38,13 @@ class TPSScriptMgnt final : public IScriptManager {
 
   const std::vector<std::string>& Script() const { return FScript; }
   const std::vector<std::string>& Messages() const { return Fmessages; }
+  // Adds an import plug-in after the framework's (for hosts and tests; before the first compile).
+  void AddImportPlugin(std::unique_ptr<script::ImportPlugin> plugin);
 
  private:
   void SetHostVariables();
-  std::string RuntimeMessage(const script::RunError& e) const;
+  void PrepareEnvironment();
+  static std::string RuntimeMessage(const script::Program* program, const script::RunError& e);
   // Counts a run of the script; the last to end lets go of programs replaced meanwhile.
   class Running;
 
@@ -46,7 +52,11 @@ class TPSScriptMgnt final : public IScriptManager {
   std::vector<std::string> FScript;
   std::vector<std::string> Fmessages;
   std::function<void(const std::string&)> FExcuteJavaScript;
-  script::Environment env_;  // declared before the program compiled against it
+  // The plug-ins, then the environment they fill (it holds their functions), then the programs
+  // compiled against it: each outlives what refers to it.
+  std::vector<std::unique_ptr<script::ImportPlugin>> plugins_;
+  std::unique_ptr<script::Environment> env_;
+  bool declared_ = false;  // the plug-ins' declarations are in env_
   std::unique_ptr<script::Program> program_;
   std::unique_ptr<script::Instance> instance_;
   // A script that lets window messages flow (Application.ProcessMessages) may see a message

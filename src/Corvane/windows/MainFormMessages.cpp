@@ -16,6 +16,7 @@
 #include "windows/MessageMemory.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
+#include "corvane/CorvaneApi.h"
 
 namespace windows {
 
@@ -322,12 +323,15 @@ LRESULT TMainForm::WmSetOpenState(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT TMainForm::WmRunScript(WPARAM wp, LPARAM lp) {
+  // The sender's buffer has no size in the message: the documented bound is all it may take.
   void* buffer = reinterpret_cast<void*>(lp);
   const auto script = windows::ReadMessageText(reinterpret_cast<const void*>(wp));
-  if (!script || windows::MessageBufferRoom(buffer) == 0) return wm::kScriptFailed;
+  if (!script || windows::MessageBufferRoom(buffer, corvane::kRunScriptMessagesSize) == 0) {
+    return wm::kScriptFailed;
+  }
   const std::string messages = RunScript(*script);
   if (messages.empty()) return wm::kHandled;
-  windows::WriteMessageText(buffer, messages);
+  windows::WriteMessageText(buffer, messages, corvane::kRunScriptMessagesSize);
   return wm::kScriptFailed;
 }
 

@@ -84,7 +84,16 @@ std::size_t MessageBufferRoom(void* address, std::size_t limit) {
 bool WriteMessageText(void* address, std::string_view text, std::size_t limit) {
   const std::size_t room = MessageBufferRoom(address, limit);
   if (room == 0) return false;
-  std::string bytes(text.substr(0, room - 1));
+  // A text cut to the room ends with a whole character: a lead byte whose trail byte does not
+  // fit goes too.
+  std::size_t length = 0;
+  while (length < text.size()) {
+    const bool lead = ::IsDBCSLeadByte(static_cast<BYTE>(text[length])) && length + 1 < text.size();
+    const std::size_t next = length + (lead ? 2 : 1);
+    if (next > room - 1) break;
+    length = next;
+  }
+  std::string bytes(text.substr(0, length));
   bytes.push_back('\0');
   SIZE_T written = 0;
   return ::WriteProcessMemory(::GetCurrentProcess(), address, bytes.data(), bytes.size(),

@@ -31,7 +31,8 @@ std::optional<std::string> ReadMessageBytes(const void* address, std::size_t siz
 // The room of an output buffer at `address`: its registered size, else the writable bytes from
 // there (at most `limit`); 0 when none.
 std::size_t MessageBufferRoom(void* address, std::size_t limit = kMaxMessageBytes);
-// Writes `text` and a terminator into the output buffer, cut to its room; false when it has none.
+// Writes `text` and a terminator into the output buffer, cut to its room at the end of a
+// character (of the ANSI code page); false when it has none.
 bool WriteMessageText(void* address, std::string_view text, std::size_t limit = kMaxMessageBytes);
 
 }  // namespace windows

@@ -48,7 +48,7 @@ external.LoadScript("begin x end.", function (ok, m) { document.title = "load:" 
   EXPECT_TRUE(host.WaitTitle(Ansi("call:42:你好")));
   ASSERT_TRUE(host.Open("page://site/calls.html"));
   EXPECT_TRUE(host.WaitTitle(
-      Ansi("run:false:成功编译结束！\r\n[Runtime error] (1:38), bytecode(0:0): Division by zero")));
+      Ansi("run:false:成功编译结束！\r\n[Runtime error] (1:38), bytecode(0:2): Division by zero")));
   EXPECT_TRUE(
       host.WaitTitle(Ansi("load:false:[Error] (1:7): Unknown identifier 'x'\r\n编译有错误！")));
   EndChild();

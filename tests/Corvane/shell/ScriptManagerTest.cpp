@@ -59,12 +59,12 @@ TEST(ScriptManager, CompileAndExecuteGiveTheirMessages) {
                   "var i: Integer;", "begin", "  for i := 1 to 5 do Check(i);", "end."},
                  true,
                  false,
-                 {kCompiled, "[Runtime error] (4:5), bytecode(1:0): too big: 3"}},
+                 {kCompiled, "[Runtime error] (4:5), bytecode(1:2): too big: 3"}},
       ScriptCase{"DivisionByZero",
                  {"var a, b: Integer;", "begin", "  a := 1;", "  a := a mod b;", "end."},
                  true,
                  false,
-                 {kCompiled, "[Runtime error] (4:10), bytecode(0:0): Division by zero"}},
+                 {kCompiled, "[Runtime error] (4:10), bytecode(0:2): Division by zero"}},
       ScriptCase{"RaiseExceptFinally",
                  {"var s: string;", "begin",
                   "  try try raise Exception.Create('x'); finally s := 'f'; end;",
@@ -73,11 +73,11 @@ TEST(ScriptManager, CompileAndExecuteGiveTheirMessages) {
                  true,
                  true,
                  {kCompiled, kExecuted}},
-      ScriptCase{"NotBuiltPartsAreUnknownIdentifiers",
-                 {"uses DB, StdCtrls;", "var b: TButton;", "begin end."},
+      ScriptCase{"UnitsNoPlugInGivesAreUnknown",
+                 {"uses DB, StdCtrls, Sockets;", "begin end."},
                  false,
                  false,
-                 {"[Error] (2:8): Unknown identifier 'TButton'", kCompileFailed}},
+                 {"[Error] (1:20): Unknown identifier 'Sockets'", kCompileFailed}},
   };
   for (const ScriptCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,11 +151,11 @@ TEST(ScriptManager, ArgumentListIndexOutsideItsRangeIsARuntimeError) {
     ADD_FAILURE();
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(),
-                 "[Runtime error] (3:21), bytecode(1:0): TTamberkParams index 2 out of range "
+                 "[Runtime error] (3:21), bytecode(1:1): TTamberkParams index 2 out of range "
                  "(Count 2)");
   }
   EXPECT_EQ(manager.Messages().back(),
-            "[Runtime error] (3:21), bytecode(1:0): TTamberkParams index 2 out of range (Count 2)");
+            "[Runtime error] (3:21), bytecode(1:1): TTamberkParams index 2 out of range (Count 2)");
   // The same for SetV and for native callers.
   manager.SetScript(
       {"var p: TTamberkParams;", "begin p := TTamberkParams.Create; p.SetV(-1, 0); end."});
@@ -163,7 +163,7 @@ TEST(ScriptManager, ArgumentListIndexOutsideItsRangeIsARuntimeError) {
   EXPECT_FALSE(manager.Execute());
   EXPECT_EQ(
       manager.Messages().back(),
-      "[Runtime error] (2:37), bytecode(0:0): TTamberkParams index -1 out of range (Count 0)");
+      "[Runtime error] (2:37), bytecode(0:2): TTamberkParams index -1 out of range (Count 0)");
 }
 
 TEST(ScriptManager, AppendScriptAddsOneItemUpToItsFirstZeroByte) {
@@ -249,7 +249,7 @@ TEST(ScriptManager, ScriptsSeeTheOwnerFormAsSelfAndTheApplication) {
   // The owner went away: the script gets a run-time error instead of touching freed memory.
   EXPECT_FALSE(manager.Execute());
   EXPECT_EQ(manager.Messages().back(),
-            "[Runtime error] (2:12), bytecode(0:0): The form no longer exists");
+            "[Runtime error] (2:12), bytecode(0:1): The form no longer exists");
 }
 
 }  // namespace

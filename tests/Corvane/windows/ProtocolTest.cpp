@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
+#include "corvane/CorvaneApi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/HandleFields.h"
@@ -343,7 +346,7 @@ TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBu
   EXPECT_EQ(std::string(buffer), compileMessages);
   EXPECT_EQ(send(runtime), -100);
   const std::string runMessages = win::WideToAnsi(L"成功编译结束！") +
-                                  "\r\n[Runtime error] (4:10), bytecode(0:0): Division by zero";
+                                  "\r\n[Runtime error] (4:10), bytecode(0:2): Division by zero";
   EXPECT_EQ(std::string(buffer), runMessages);
 
   SYSTEMTIME now;
@@ -374,6 +377,34 @@ TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBu
   EXPECT_EQ(
       ::SendMessageW(h, windows::wm::WM_FRAME_RUN_SCRIPT, 0x1000, reinterpret_cast<LPARAM>(buffer)),
       -100);
+}
+
+// A host's 6036 buffer has no size in the message: however long the messages, nothing is
+// written past the documented bound, the text is terminated within it and ends with a whole
+// character (the messages here are Chinese text; both parities of the cut are tried).
+TEST_F(ProtocolTest, RunScriptWritesAtMostTheDocumentedBoundIntoAHostBuffer) {
+  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  struct Reset {
+    ~Reset() { shell::SetScriptManagerFactory(nullptr); }
+  } reset;
+  const std::size_t bound = corvane::kRunScriptMessagesSize;
+  std::wstring chinese(bound, L'\u4E2D');  // 2 bytes each in code page 936
+  for (const char* pad : {"", "x"}) {
+    SCOPED_TRACE(pad);
+    const std::string script = win::WideToAnsi(L"begin raise Exception.Create('" +
+                                               win::AnsiToWide(pad) + chinese + L"'); end.");
+    std::vector<char> buffer(bound * 2, '#');
+    EXPECT_EQ(::SendMessageW(h, windows::wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+                             reinterpret_cast<LPARAM>(buffer.data())),
+              windows::wm::kScriptFailed);
+    const auto end = std::find(buffer.begin(), buffer.end(), '\0');
+    ASSERT_LT(static_cast<std::size_t>(end - buffer.begin()), bound);
+    EXPECT_GE(static_cast<std::size_t>(end - buffer.begin()), bound - 2);
+    EXPECT_TRUE(std::all_of(buffer.begin() + bound, buffer.end(), [](char c) { return c == '#'; }));
+    const std::string written(buffer.begin(), end);
+    EXPECT_EQ(written.rfind(win::WideToAnsi(L"成功编译结束！\r\n[Runtime error] (1:7)"), 0), 0u);
+    EXPECT_EQ(win::WideToAnsi(win::AnsiToWide(written)), written);  // no half character at the end
+  }
 }
 
 TEST_F(ProtocolTest, ShowUrlInNewFormFromAnotherThreadOpensAWindow) {

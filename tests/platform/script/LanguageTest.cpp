@@ -157,6 +157,89 @@ const Case kCases[] = {
      "  end;\n"
      "end.",
      "c,a 1 2|y=3zy3|m\r\np q\r\ny=3\r\nz\r\n"},
+    {"WithOpensRecordsAndObjects",
+     "type TP = record X, Y: Integer; end;\n"
+     "var p: TP; ps: array of TP; l: TStringList; X: Integer;\n"
+     "function Make: TP; begin Result.X := 40; Result.Y := 2; end;\n"
+     "begin\n"
+     "  X := 99; SetLength(ps, 1);\n"
+     "  with p do begin X := 1; Y := X + 1; end;\n"
+     "  with ps[0], p do Y := Y * 10;\n"  // the innermost scope names Y: p's
+     "  with Make do ShowMessage(IntToStr(X + Y));\n"
+     "  l := TStringList.Create;\n"
+     "  with l do begin Add('a'); Add('b'); ShowMessage(CommaText + IntToStr(Count)); Free; end;\n"
+     "  ShowMessage(IntToStr(p.X) + IntToStr(p.Y) + IntToStr(ps[0].Y) + IntToStr(X));\n"
+     "end.",
+     "42|a,b2|120099"},
+    {"SetsOfEnumerationsAndCharacters",
+     "type TDay = (Mon, Tue, Wed, Thu, Fri, Sat, Sun); TDays = set of TDay;\n"
+     "var work, free: TDays; d: TDay; s: string; letters: set of Char; c: Char; i: Integer;\n"
+     "begin\n"
+     "  work := [Mon..Fri]; free := [Sat, Sun];\n"
+     "  for d := Mon to Sun do if d in work then s := s + 'w' else s := s + 'f';\n"
+     "  Include(work, Sat); Exclude(work, Mon);\n"
+     "  if (work * free = [Sat]) and (free <= [Sat..Sun]) and not (work >= free) then s := s + "
+     "'!';\n"
+     "  if work - [Tue..Sat] = [] then s := s + '0';\n"
+     "  letters := ['a'..'c', 'x'] + ['0'];\n"
+     "  for c := '0' to 'z' do if c in letters then s := s + c;\n"
+     "  i := 300;\n"
+     "  if (5 in [1, 3..7]) and not (i in [1..255]) and (i in [299..301, 1000]) then s := s + "
+     "'+';\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "wwwwwff!00abcx+"},
+    {"NestedRoutinesReachTheirParentsVariables",
+     "function Outer(n: Integer): string;\n"
+     "var total: Integer;\n"
+     "  procedure Add(k: Integer);\n"
+     "    procedure Twice; begin total := total + 2 * k; end;\n"
+     "  begin if k > 0 then begin Twice; Add(k - 1); end; end;\n"
+     "  function Depth(k: Integer): Integer;\n"
+     "  begin if k = 0 then Depth := 0 else Depth := 1 + Depth(k - 1); Outer := 'set'; end;\n"
+     "begin\n"
+     "  total := 0; Add(n);\n"
+     "  Result := Result + ':' + IntToStr(total) + ':' + IntToStr(Depth(3));\n"
+     "end;\n"
+     "begin ShowMessage(Outer(3)); end.",
+     ":12:3"},
+    {"IsAndAsCheckTheClass",
+     "var o: TObject; l: TStringList; s: string;\n"
+     "begin\n"
+     "  o := TStringList.Create;\n"
+     "  if o is TStringList then s := 'list ';\n"
+     "  if o is TStrings then s := s + 'strings ';\n"
+     "  if not (o is Exception) then s := s + 'no-exception ';\n"
+     "  (o as TStringList).Add('x'); l := o as TStrings as TStringList;\n"
+     "  o := nil; if not (o is TObject) then s := s + 'nil ';\n"
+     "  ShowMessage(s + l[0]);\n"
+     "end.",
+     "list strings no-exception nil x"},
+    {"TypedConstantArraysAndRecords",
+     "type TPoint = record X, Y: Integer; end; TPair = record Name: string; P: TPoint; end;\n"
+     "const Names: array[1..3] of string = ('one', 'two', 'three');\n"
+     "  Grid: array[0..1, 0..1] of Integer = ((1, 2), (3, 4));\n"
+     "  Origin: TPair = (Name: 'o'; P: (X: 5; Y: 6));\n"
+     "  Vowels: set of Char = ['a', 'e', 'i', 'o', 'u'];\n"
+     "var Start: TPoint = (X: 7; Y: 8); q: TPair;\n"
+     "begin\n"
+     "  q := Origin; q.P.X := 0;\n"
+     "  ShowMessage(Names[2] + IntToStr(Grid[1, 0]) + Origin.Name + IntToStr(Origin.P.X) +\n"
+     "    IntToStr(q.P.X) + IntToStr(Start.Y) + IntToStr(Ord('e' in Vowels)));\n"
+     "end.",
+     "two3o5081"},
+    {"LongBoolWordBoolExitWithAValueAndDefaults",
+     "var lb: LongBool; wb: WordBool; b: Boolean;\n"
+     "function Sign(n: Integer): string;\n"
+     "begin if n < 0 then Exit('-'); if n = 0 then Exit('0'); Result := '+'; end;\n"
+     "function Scaled(n: Integer; factor: Integer = 10): Integer; begin Result := n * factor; "
+     "end;\n"
+     "begin\n"
+     "  lb := True; wb := not lb; b := lb and not wb;\n"
+     "  ShowMessage(Sign(-5) + Sign(0) + Sign(9) + BoolToStr(b, True) + IntToStr(Scaled(2)) +\n"
+     "    IntToStr(Scaled(2, 3)));\n"
+     "end.",
+     "-0+True206"},
     {"NamesAreCaseInsensitive",
      "VAR Counter: INTEGER;\n"
      "PROCEDURE Up; BEGIN counter := COUNTER + 1 END;\n"
@@ -194,15 +277,19 @@ const CompileCase kCompileCases[] = {
      false},
     {"UnknownUnit", "uses Classes, Sockets;\nbegin end.",
      "[Error] (1:15): Unknown identifier 'Sockets'", false},
-    {"DataAwareClassesAreNotBuilt", "var t: TDataSet;\nbegin end.",
+    {"UnitsTheHostDidNotAddAreUnknown", "var t: TDataSet;\nbegin end.",
      "[Error] (1:8): Unknown identifier 'TDataSet'", false},
-    {"VisualControlsAreNotBuilt", "begin\n  TButton.Create(nil);\nend.",
-     "[Error] (2:3): Unknown identifier 'TButton'", false},
-    {"ComObjectsAreNotBuilt", "var v: Variant;\nbegin v := CreateOleObject('X'); end.",
-     "[Error] (2:12): Unknown identifier 'CreateOleObject'", false},
-    {"OutsideLibrariesAreNotBuilt",
+    {"OutsideRoutinesNeedTheHostsBinder",
      "function Beep(f, d: Cardinal): Boolean;\n  external 'Beep@kernel32.dll stdcall';\nbegin end.",
-     "[Error] (2:3): Unknown identifier 'external'", false},
+     "[Error] (2:12): Outside-library routines are not available", false},
+    {"SetElementOutOfRange", "var s: set of Byte;\nbegin s := [1, 256]; end.",
+     "[Error] (2:16): Constant expression violates subrange bounds", false},
+    {"IsNeedsAClassType", "var o: TObject;\nbegin if o is Integer then; end.",
+     "[Error] (2:15): Class type required", false},
+    {"ExitWithAValueInAProcedure", "procedure P; begin Exit(1); end;\nbegin P; end.",
+     "[Error] (1:20): Exit with a value is only allowed in a function", false},
+    {"WithNeedsARecordOrObject", "var i: Integer;\nbegin with i do; end.",
+     "[Error] (2:12): Record, object or class type required", false},
     {"BreakOutsideALoop", "begin Break; end.", "[Error] (1:7): BREAK or CONTINUE outside of a loop",
      false},
     {"DuplicateIdentifier", "var a: Integer; a: string;\nbegin end.",

@@ -45,11 +45,42 @@ const Call kCalls[] = {
     {"StringReplace(#$B0'a' + 'a', 'a', 'x', [rfReplaceAll])",
      "\xB0"
      "ax"},
+    {"IntToHex(255, 4) + ' ' + IntToHex(-1, 2) + ' ' + QuotedStr('it''s') + ' ' + "
+     "BoolToStr(True) + BoolToStr(False, True)",
+     "00FF FFFFFFFF 'it''s' -1False"},
+    {"FloatToStr(StrToFloat(' 2.5 ') * 2) + FloatToStr(StrToFloatDef('x', -1)) + "
+     "IntToStr(CompareText('abc', 'ABD')) + IntToStr(Ord(SameText('Ab', 'aB'))) + "
+     "'[' + TrimLeft('  a ') + '|' + TrimRight(' a  ') + ']' + StringOfChar('*', 3)",
+     "5-1-11[a | a]***"},
+    // Dates in the library's fixed forms, DateUtils' steps and spans (45000 is 2023-03-15).
+    {"DateToStr(45000.75) + ' ' + TimeToStr(45000.75) + ' ' + DateTimeToStr(EncodeDate(2024, 2, "
+     "29) + EncodeTime(8, 5, 0, 0))",
+     "2023-03-15 18:00:00 2024-02-29 08:05:00"},
+    {"DateToStr(IncMonth(EncodeDate(2024, 1, 31))) + ' ' + DateToStr(IncDay(45000, -15)) + ' ' + "
+     "DateToStr(IncYear(EncodeDate(2024, 2, 29))) + ' ' + DateToStr(StrToDate('2023/3/5'))",
+     "2024-02-29 2023-02-28 2025-02-28 2023-03-05"},
+    {"IntToStr(DaysBetween(EncodeDate(2023, 1, 1), EncodeDate(2024, 1, 1) + 0.9)) + ' ' + "
+     "IntToStr(YearOf(45000)) + '-' + IntToStr(MonthOf(45000)) + '-' + IntToStr(DayOf(45000)) + "
+     "' ' + IntToStr(DayOfWeek(45000)) + IntToStr(HoursBetween(45000, 45000.5))",
+     "365 2023-3-15 412"},
+    {"ExtractFilePath('C:\\a\\b.txt') + '|' + ExtractFileName('C:\\a\\b.txt') + '|' + "
+     "ExtractFileExt('x.tar.gz') + '|' + ChangeFileExt('C:\\a.b\\c', '.ini') + '|' + "
+     "ExtractFileDir('C:\\a\\b') + '|' + ExtractFileDir('C:\\b') + '|' + "
+     "IncludeTrailingPathDelimiter('C:\\a') + ExcludeTrailingBackslash('d\\')",
+     "C:\\a\\|b.txt|.gz|C:\\a.b\\c.ini|C:\\a|C:\\|C:\\a\\d"},
+    // \xD5\x5C is one double-byte character whose trail byte is '\'.
+    {"ExtractFileName('C:\\\xD5\x5C') + '|' + IncludeTrailingPathDelimiter('\xD5\x5C')",
+     "\xD5\x5C|\xD5\x5C\\"},
+    {"VarToStr(Null) + IntToStr(VarType(Null)) + IntToStr(VarType(Unassigned)) + "
+     "IntToStr(VarType(1)) + IntToStr(VarType('s')) + BoolToStr(VarIsNull(Null + 1), True) + "
+     "BoolToStr(VarIsEmpty(Unassigned), True) + VarToStrDef(Null, 'd')",
+     "103256TrueTrued"},
 };
 
 TEST(Library, RoutinesAnswer) {
   script::Environment env;
   env.isLeadByte = GbkLead;
+  script::RegisterDateUtils(env);
   for (const Call& c : kCalls) {
     SCOPED_TRACE(c.expression);
     const auto out =
@@ -58,6 +89,21 @@ TEST(Library, RoutinesAnswer) {
     ASSERT_TRUE(out.ran) << out.error.message;
     EXPECT_EQ(out.shown, c.result);
   }
+}
+
+// \xB0\x41 and \xB0\x61 are two characters whose trail bytes differ only as 'A' and 'a' do: a
+// string list that ignores case must still tell them apart.
+TEST(Library, StringListsIgnoreCaseOnlyInSingleByteCharacters) {
+  script::Environment env;
+  env.isLeadByte = GbkLead;
+  const auto out = RunText(
+      "var l: TStringList;\n"
+      "begin l := TStringList.Create; l.Add(#$B0'A=1'); l.Add('KEY=2');\n"
+      "  ShowMessage(IntToStr(l.IndexOf(#$B0'a=1')) + IntToStr(l.IndexOf('key=2')) +\n"
+      "    '[' + l.Values[#$B0'a'] + ']' + l.Values['Key']); end.",
+      &env);
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown, "-11[]2");
 }
 
 TEST(Library, FormatRejectsAMismatchedArgument) {

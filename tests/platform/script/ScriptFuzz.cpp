@@ -1,25 +1,76 @@
 // Arbitrary text through the compiler and, when it compiles, the evaluator: never a crash, a leak
 // or undefined behaviour. The run's limits are lowered so that every input ends quickly and
 // within little memory (a script may legitimately loop forever or fill memory; the product
-// bounds only what would otherwise end the process).
+// bounds only what would otherwise end the process). The environment has what hosts add, so the
+// whole syntax is reached: outside-library declarations (bound to a routine that echoes its
+// arguments), late-bound members of a Variant (CreateOleObject answers an object that echoes
+// them), an event property, and the DateUtils and DB units.
 #include <cstdint>
 #include <string>
 
+#include "script/LateBound.h"
 #include "script/Program.h"
 
+namespace {
+
+class Echo final : public script::LateBound {
+ public:
+  Echo() : LateBound(nullptr) {}
+  script::Value Invoke(const std::string& name, Mode, std::vector<script::Value>& args) override {
+    if (name.size() > 8) throw script::Error("Unknown name");
+    return args.empty() ? script::Value::Str(name) : args.front();
+  }
+};
+
+struct Holder final : script::Object {
+  using Object::Object;
+  std::shared_ptr<script::Object> onClick;
+};
+
+script::Environment* MakeEnvironment() {
+  static script::Environment e;
+  e.limits.maxCallDepth = 64;
+  e.limits.maxSteps = 5000;
+  e.limits.maxStringBytes = 1 << 16;
+  e.limits.maxArrayLength = 4096;
+  e.limits.maxTypeCells = 1024;
+  e.onSleep = [](std::uint32_t) {};
+  e.onShowMessage = [](const std::string&) {};
+  e.isLeadByte = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+  e.onEventError = [](const script::RunError&) {};
+  script::RegisterDateUtils(e);
+  script::RegisterDbUnit(e);
+  e.externalBinder = [](const script::ExternalDecl&) -> script::NativeFn {
+    return [](script::NativeArgs& a) {
+      if (a.Count() > 0) a.Result() = a.Cell(0);
+    };
+  };
+  e.AddFunction("function CreateOleObject(ClassName: string): Variant",
+                [](script::NativeArgs& a) { a.Result().SetObj(std::make_shared<Echo>()); });
+  e.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
+  script::HostClass& holder = e.AddClass("THolder", e.ObjectClass());
+  const script::HostClass* holderClass = &holder;
+  e.AddMethod(holder, "constructor Create", [holderClass](script::NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<Holder>(holderClass));
+  });
+  // Setting the event calls it once, as a control that is clicked at once would.
+  e.AddProperty(
+      holder, "property OnClick: TNotifyEvent",
+      [](script::NativeArgs& a) { a.Result().SetObj(a.Self<Holder>().onClick); },
+      [](script::NativeArgs& a) {
+        a.Self<Holder>().onClick = a.Cell(0).ObjShared();
+        if (auto* m = dynamic_cast<script::ScriptMethod*>(a.Cell(0).Obj())) {
+          std::vector<script::Value> args(1);
+          m->Invoke(args);
+        }
+      });
+  return &e;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static script::Environment* env = [] {
-    static script::Environment e;
-    e.limits.maxCallDepth = 64;
-    e.limits.maxSteps = 5000;
-    e.limits.maxStringBytes = 1 << 16;
-    e.limits.maxArrayLength = 4096;
-    e.limits.maxTypeCells = 1024;
-    e.onSleep = [](std::uint32_t) {};
-    e.onShowMessage = [](const std::string&) {};
-    e.isLeadByte = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
-    return &e;
-  }();
+  static script::Environment* env = MakeEnvironment();
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto compiled = script::Compile(*env, text);
   if (compiled.program) {

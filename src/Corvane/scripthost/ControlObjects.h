@@ -1,0 +1,54 @@
+#pragma once
+// What scripts hold of windows: the owner form (Self), the application object and the controls
+// scripts create on forms. Every call reaches the window through Handle(), which ends the script
+// with a run-time error when the window has gone (a script may outlive its form, or close it).
+// Main thread only.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "script/Classes.h"
+
+namespace forms {
+class TForm;
+}
+
+namespace scripthost {
+
+class ControlRef : public script::ComponentObject {
+ public:
+  using ComponentObject::ComponentObject;
+  // Throws script::Error when the window no longer exists.
+  virtual HWND Handle() const = 0;
+  virtual void SetVisible(bool visible) { ::ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE); }
+  std::weak_ptr<Object> parent;  // the control scripts set as Parent
+};
+
+// A form the host owns: Free leaves it alone.
+class FormRef final : public ControlRef {
+ public:
+  FormRef(const script::HostClass* cls, forms::TForm* form) : ControlRef(cls), form_(form) {}
+  forms::TForm& Form() const;
+  HWND Handle() const override;
+  void SetVisible(bool visible) override;
+
+ protected:
+  bool FreeRequested() override { return false; }
+
+ private:
+  forms::TForm* form_;
+};
+
+// The values of Application and Self as scripts hold them (Self is nil without a form).
+std::shared_ptr<script::Object> ApplicationObject(const script::Environment& env);
+std::shared_ptr<script::Object> FormObject(const script::Environment& env, forms::TForm* form);
+
+// The window of a control argument (a TWinControl parameter); null for nil.
+HWND WindowOf(const script::Value& control);
+
+// A window's text in the ANSI code page, and the other way.
+std::string WindowTextAnsi(HWND window);
+void SetWindowTextAnsi(HWND window, const std::string& ansi);
+
+}  // namespace scripthost

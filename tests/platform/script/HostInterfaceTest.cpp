@@ -1,0 +1,305 @@
+// What the interpreter offers hosts beyond plain functions: objects reached by name at run time,
+// outside-library routines through the host's binder, script routines held by events, the file
+// system the library works through, the statement numbers of run-time errors.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "ScriptHarness.h"
+#include "script/Classes.h"
+#include "script/LateBound.h"
+
+using script_test::RunText;
+
+namespace {
+
+// An object that logs each late-bound call and answers a property store: Get and Put of any
+// name, "Fail" raising an error, "Sum" adding its arguments.
+class Recorder final : public script::LateBound {
+ public:
+  Recorder() : LateBound(nullptr) {}
+  std::string log;
+  std::map<std::string, script::Value> props;
+  script::Value Invoke(const std::string& name, Mode mode,
+                       std::vector<script::Value>& args) override {
+    log += (mode == Mode::Get    ? "get "
+            : mode == Mode::Call ? "call "
+                                 : "put ") +
+           name + "(" + std::to_string(args.size()) + ");";
+    if (name == "Fail") throw script::Error("Unknown name: Fail");
+    if (name == "Sum") {
+      std::int64_t total = 0;
+      for (const auto& v : args) total += v.i;
+      return script::Value::Int(total);
+    }
+    if (mode == Mode::Put) props[name] = args.back();
+    return props[name];
+  }
+};
+
+void AddRecorder(script::Environment& env, std::shared_ptr<Recorder> recorder) {
+  env.AddFunction("function GetRecorder: Variant",
+                  [recorder](script::NativeArgs& a) { a.Result().SetObj(recorder); });
+}
+
+TEST(HostInterface, LateBoundMembersAreLookedUpWhenTheCallRuns) {
+  script::Environment env;
+  auto recorder = std::make_shared<Recorder>();
+  AddRecorder(env, recorder);
+  const auto out = RunText(
+      "var v, w: Variant; n: Integer;\n"
+      "begin\n"
+      "  v := GetRecorder; w := v;\n"
+      "  v.Title := 'abc'; v.Clear; v.Item['k'] := 5;\n"
+      "  n := v.Sum(1, 2, 3) + w.Sum;\n"
+      "  ShowMessage(v.Title + IntToStr(n) + VarToStr(v.Item('k')));\n"
+      "end.",
+      &env);
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown, "abc65");
+  EXPECT_EQ(recorder->log,
+            "put Title(1);call Clear(0);put Item(2);get Sum(3);get Sum(0);get Title(0);"
+            "get Item(1);");
+}
+
+TEST(HostInterface, LateBoundFailuresAreRuntimeErrorsAtTheMember) {
+  script::Environment env;
+  AddRecorder(env, std::make_shared<Recorder>());
+  const auto failing = RunText("var v: Variant;\nbegin v := GetRecorder;\n  v.Fail(1); end.", &env);
+  EXPECT_FALSE(failing.ran);
+  EXPECT_EQ(failing.error.message, "Unknown name: Fail");
+  EXPECT_EQ(failing.error.pos.row, 3);
+  EXPECT_EQ(failing.error.pos.col, 5);
+  const auto plain = RunText("var v: Variant;\nbegin v := 5; v.Clear; end.", &env);
+  EXPECT_FALSE(plain.ran);
+  EXPECT_EQ(plain.error.message,
+            "Invalid variant operation: the Variant holds no automation object");
+  EXPECT_EQ(plain.error.pos.col, 17);
+}
+
+TEST(HostInterface, OutsideRoutinesAreBoundAtTheirFirstCallAndWriteThroughReferences) {
+  script::Environment env;
+  std::vector<std::string> bound;
+  env.externalBinder = [&](const script::ExternalDecl& d) -> script::NativeFn {
+    bound.push_back(d.function + "@" + d.library +
+                    (d.conv == script::CallConv::Cdecl ? " cdecl" : ""));
+    if (d.library == "missing.dll") throw script::Error("Cannot load library 'missing.dll'");
+    return [](script::NativeArgs& a) {  // Fill(buffer, var n): writes into both
+      a.Cell(0).s[0] = 'X';
+      a.Cell(1).SetInt(a.Int(1) * 2);
+      a.Result().SetBool(true);
+    };
+  };
+  const auto out = RunText(
+      "function Fill(Buffer: PChar; var N: Cardinal): LongBool; external 'FillIt@fill.dll cdecl';\n"
+      "function Gone: Integer; external 'Gone@missing.dll';\n"
+      "var s: string; n: Cardinal; i: Integer;\n"
+      "begin\n"
+      "  s := 'abc'; n := 21;\n"
+      "  for i := 1 to 2 do Fill(s, n);\n"
+      "  ShowMessage(s + IntToStr(n));\n"
+      "  Gone;\n"
+      "end.",
+      &env);
+  EXPECT_EQ(out.shown, "Xbc84");
+  EXPECT_FALSE(out.ran);
+  EXPECT_EQ(out.error.message, "Cannot load library 'missing.dll'");
+  EXPECT_EQ(out.error.pos.row, 8);
+  EXPECT_EQ(bound, (std::vector<std::string>{"FillIt@fill.dll cdecl", "Gone@missing.dll"}));
+}
+
+TEST(HostInterface, OutsideDeclarationsThatCannotWorkDoNotCompile) {
+  script::Environment env;
+  env.externalBinder = [](const script::ExternalDecl&) -> script::NativeFn { return nullptr; };
+  const std::pair<const char*, const char*> cases[] = {
+      {"procedure P; external 'P';",
+       "[Error] (1:23): Invalid outside-library declaration 'P': 'Name@library.dll stdcall' (or "
+       "cdecl) expected"},
+      {"procedure P; external 'P@x.dll register';",
+       "[Error] (1:23): Calling convention 'register' is not supported for outside-library "
+       "routines"},
+      {"procedure P(d: Double); external 'P@x.dll';",
+       "[Error] (1:34): 'Double' cannot be passed to an outside-library routine"},
+      {"procedure P(var s: string); external 'P@x.dll';",
+       "[Error] (1:38): var 'string' cannot be passed to an outside-library routine"},
+  };
+  for (const auto& [decl, message] : cases) {
+    SCOPED_TRACE(decl);
+    const auto out = RunText(std::string(decl) + "\nbegin end.", &env);
+    EXPECT_FALSE(out.compiled);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.back(), message);
+  }
+}
+
+// An event holds a script routine and its run: the host calls it later; once the run is gone the
+// call does nothing; a failing call goes to the environment's hook.
+TEST(HostInterface, EventsCallScriptRoutinesWhileTheirRunExists) {
+  script::Environment env;
+  env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
+  script::HostClass& button = env.AddClass("TTestButton", env.ObjectClass());
+  struct Button final : script::Object {
+    using Object::Object;
+    std::shared_ptr<script::Object> onClick;
+  };
+  const script::HostClass* buttonClass = &button;
+  env.AddMethod(button, "constructor Create", [buttonClass](script::NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<Button>(buttonClass));
+  });
+  env.AddProperty(
+      button, "property OnClick: TNotifyEvent",
+      [](script::NativeArgs& a) { a.Result().SetObj(a.Self<Button>().onClick); },
+      [](script::NativeArgs& a) { a.Self<Button>().onClick = a.Cell(0).ObjShared(); });
+  std::vector<std::string> errors;
+  env.onEventError = [&](const script::RunError& e) { errors.push_back(e.message); };
+  auto compiled = script::Compile(env,
+                                  "var clicks: Integer; b: TTestButton;\n"
+                                  "procedure Clicked(Sender: TObject);\n"
+                                  "begin\n"
+                                  "  clicks := clicks + 1;\n"
+                                  "  if clicks = 2 then raise Exception.Create('second click');\n"
+                                  "end;\n"
+                                  "begin b := TTestButton.Create; b.OnClick := Clicked;\n"
+                                  "  if Assigned(b.OnClick) then clicks := 10; clicks := 0; end.");
+  ASSERT_TRUE(compiled.program) << compiled.messages.back().ToString();
+  auto run = std::make_unique<script::Instance>(*compiled.program);
+  script::RunError error;
+  ASSERT_TRUE(run->RunMain(error)) << error.message;
+  auto* b = static_cast<Button*>(run->Global("b")->Obj());
+  auto method = std::dynamic_pointer_cast<script::ScriptMethod>(b->onClick);
+  ASSERT_TRUE(method);
+  std::vector<script::Value> args(1);
+  EXPECT_TRUE(method->Invoke(args));
+  EXPECT_FALSE(method->Invoke(args));
+  EXPECT_EQ(run->Global("clicks")->i, 2);
+  EXPECT_EQ(errors, std::vector<std::string>{"second click"});
+  run.reset();
+  EXPECT_FALSE(method->Invoke(args));  // the run is gone: nothing happens
+  EXPECT_EQ(errors.size(), 1u);
+  const auto wrong = RunText(
+      "procedure P(n: Integer); begin end;\nvar b: TTestButton;\nbegin b.OnClick := P; end.", &env);
+  EXPECT_EQ(wrong.messages.back(), "[Error] (3:20): Incompatible types: 'P' and 'TNotifyEvent'");
+}
+
+// The statement number counts the routine's statements in the order they were compiled.
+TEST(HostInterface, RuntimeErrorsNameTheFailingStatementsNumber) {
+  script::Environment env;
+  auto compiled = script::Compile(env,
+                                  "procedure P(n: Integer);\n"
+                                  "var i: Integer;\n"
+                                  "begin\n"
+                                  "  i := 1;\n"
+                                  "  if n > 0 then\n"
+                                  "    i := i div (n - n);\n"
+                                  "end;\n"
+                                  "begin P(0); P(1); end.");
+  ASSERT_TRUE(compiled.program);
+  script::Instance run(*compiled.program);
+  script::RunError error;
+  ASSERT_FALSE(run.RunMain(error));
+  EXPECT_EQ(error.routine, 1);
+  EXPECT_EQ(error.pos.row, 6);
+  EXPECT_EQ(compiled.program->StatementNumber(error.routine, error.pos), 3);
+  EXPECT_EQ(compiled.program->StatementNumber(0, script::Pos{8, 14}), 2);  // the main block's P(1)
+  EXPECT_EQ(compiled.program->StatementNumber(0, script::Pos{1, 1}), 0);
+}
+
+// An in-memory file system: what the library's file routines and streams do with it.
+class MemoryFiles final : public script::HostFiles {
+ public:
+  std::map<std::string, std::string> files;
+  class Open final : public script::HostFile {
+   public:
+    explicit Open(std::string& bytes) : bytes_(bytes) {}
+    std::size_t Read(char* b, std::size_t n) override {
+      n = std::min(n, bytes_.size() - std::min(pos_, bytes_.size()));
+      bytes_.copy(b, n, pos_);
+      pos_ += n;
+      return n;
+    }
+    std::size_t Write(const char* b, std::size_t n) override {
+      if (pos_ + n > bytes_.size()) bytes_.resize(pos_ + n);
+      bytes_.replace(pos_, n, b, n);
+      pos_ += n;
+      return n;
+    }
+    std::int64_t Seek(std::int64_t o, int origin) override {
+      pos_ = static_cast<std::size_t>((origin == 0 ? 0 : origin == 1 ? pos_ : bytes_.size()) + o);
+      return static_cast<std::int64_t>(pos_);
+    }
+    std::int64_t Size() override { return static_cast<std::int64_t>(bytes_.size()); }
+    bool SetSize(std::int64_t s) override {
+      bytes_.resize(static_cast<std::size_t>(s));
+      return true;
+    }
+
+   private:
+    std::string& bytes_;
+    std::size_t pos_ = 0;
+  };
+  bool FileExists(const std::string& p) override { return files.count(p) != 0; }
+  bool DirectoryExists(const std::string&) override { return false; }
+  bool ForceDirectories(const std::string&) override { return true; }
+  bool DeleteFile(const std::string& p) override { return files.erase(p) != 0; }
+  bool ReadAll(const std::string& p, std::string& bytes, std::string& reason) override {
+    if (!files.count(p)) {
+      reason = "The system cannot find the file specified";
+      return false;
+    }
+    bytes = files[p];
+    return true;
+  }
+  bool WriteAll(const std::string& p, std::string_view bytes, std::string&) override {
+    files[p] = std::string(bytes);
+    return true;
+  }
+  std::unique_ptr<script::HostFile> Open(const std::string& p, std::uint32_t mode,
+                                         std::string& reason) override {
+    if (mode == 0xFF00) files[p].clear();
+    if (!files.count(p)) {
+      reason = "The system cannot find the file specified";
+      return nullptr;
+    }
+    return std::make_unique<class Open>(files[p]);
+  }
+};
+
+TEST(HostInterface, StringListsAndStreamsGoThroughTheHostsFiles) {
+  script::Environment env;
+  auto files = std::make_shared<MemoryFiles>();
+  env.files = files;
+  const auto out = RunText(
+      "var l: TStringList; f: TFileStream; m: TMemoryStream; s: string;\n"
+      "begin\n"
+      "  l := TStringList.Create; l.Add('b=2'); l.Add('a=1'); l.SaveToFile('list.txt');\n"
+      "  f := TFileStream.Create('list.txt', fmOpenReadWrite); f.Seek(0, soFromEnd);\n"
+      "  f.Write('c=3', 3); f.Position := 0; f.Read(s, 3); f.Free;\n"
+      "  m := TMemoryStream.Create; m.LoadFromFile('list.txt'); m.Position := 5;\n"
+      "  m.Read(s, 100); l.Clear; l.LoadFromFile('list.txt'); l.Sorted := True;\n"
+      "  ShowMessage(s + '|' + l.CommaText + '|' + IntToStr(m.Size) + "
+      "BoolToStr(FileExists('list.txt'), True));\n"
+      "  DeleteFile('list.txt'); l.LoadFromFile('list.txt');\n"
+      "end.",
+      &env);
+  EXPECT_EQ(out.shown, "a=1\r\nc=3|a=1,b=2,c=3|13True");
+  EXPECT_FALSE(out.ran);
+  EXPECT_EQ(out.error.message,
+            "Cannot open file \"list.txt\". The system cannot find the file specified");
+  const auto without = RunText("begin ShowMessage(BoolToStr(FileExists('x'))); end.");
+  EXPECT_EQ(without.error.message, "File access is not available");
+}
+
+TEST(HostInterface, DataAccessTypesCompileAndTheirOperationsSayThereIsNoEngine) {
+  script::Environment env;
+  script::RegisterDbUnit(env);
+  const auto out = RunText(
+      "uses DB;\nvar d: TDataSet; s: TDataSource;\n"
+      "begin d := TDataSet.Create(nil); s := TDataSource.Create(nil); s.DataSet := d;\n"
+      "  if not d.Active then ShowMessage('closed');\n  d.Open; end.",
+      &env);
+  EXPECT_EQ(out.shown, "closed");
+  EXPECT_EQ(out.error.message, "TDataSet.Open: no database engine is available");
+  EXPECT_EQ(out.error.pos.row, 5);
+}
+
+}  // namespace

@@ -160,6 +160,22 @@ function(corvane_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# corvane_embed_text(<target> <text file> <header> <namespace> <constant>)
+# Builds a text file (a script, a page) into <target> as `inline constexpr char <constant>[]`
+# of the header <header>, which is generated at build time below the build tree's generated/
+# folder; the target includes it by that path (e.g. "engine/standin/PageBootstrap.h").
+function(corvane_embed_text target input header namespace constant)
+  get_filename_component(input ${input} ABSOLUTE)
+  set(out ${CMAKE_BINARY_DIR}/generated/${header})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${out} -DNAMESPACE=${namespace}
+            -DNAME=${constant} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/EmbedText.cmake
+    COMMENT "Embedding ${header}")
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+
 # corvane_ship_stripped(<target>)
 # A deliverable ships without its debug information (most of its size): after linking, the debug
 # sections go to "<file>.debug" beside it, which debuggers find through the binary's debug link,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Text/PathText.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
 
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 constexpr DWORD kTimeoutMs = 60000;
 
-std::wstring BenchDir() { return win::FolderOf(win::ModulePath(nullptr)); }
+std::wstring BenchDir() { return text::FolderOf(win::ModulePath(nullptr)); }
 
 struct Process {
   HANDLE process = nullptr;

@@ -5,6 +5,7 @@
 
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
+#include "Win/SystemMessage.h"
 
 namespace {
 
@@ -33,12 +34,9 @@ Bindings& Bound() {
 }
 
 std::string SystemErrorText(DWORD code) {
-  wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::wstring text = n ? std::wstring(buf, n) : L"System Error.  Code: " + std::to_wstring(code);
-  if (buf) LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.')) text.pop_back();
+  std::wstring text = win::SystemText(code);
+  if (text.empty()) text = L"System Error.  Code: " + std::to_wstring(code);
+  while (!text.empty() && text.back() == L'.') text.pop_back();
   return win::WideToAnsi(text);
 }
 

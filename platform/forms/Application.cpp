@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "forms/Form.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/MessagePump.h"
 #include "Win/WindowClasses.h"
+#include "forms/Form.h"
 
 namespace forms {
 
@@ -96,15 +97,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      terminated_ = true;
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  if (win::PumpPendingMessages()) terminated_ = true;
 }
 
 void TApplication::ProcessMessagesFor(DWORD ms) {

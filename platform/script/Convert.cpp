@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
+#include "Text/ValueText.h"
 #include "script/Errors.h"
 
 namespace script {
@@ -62,21 +62,9 @@ std::optional<double> ParseReal(std::string_view text) {
 }
 
 std::string RealToText(double v) {
+  // Every NaN reads "NAN" (the C library would write a negative one as "-NAN").
   if (std::isnan(v)) return "NAN";
-  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", v);
-  std::string s = buf;
-  // "1.5E+20" -> "1.5E20", "1E-05" -> "1E-5".
-  const auto e = s.find('E');
-  if (e != std::string::npos) {
-    std::string mantissa = s.substr(0, e);
-    const char sign = s[e + 1];
-    std::string digits = s.substr(e + 2);
-    while (digits.size() > 1 && digits.front() == '0') digits.erase(0, 1);
-    s = mantissa + "E" + (sign == '-' ? "-" : "") + digits;
-  }
-  return s;
+  return text::FloatToText(v);
 }
 
 const char* VariantTypeName(const Value& v) {

@@ -51,6 +51,35 @@ std::wstring Fold(std::wstring_view name) {
 
 std::wstring Num(std::uint64_t v) { return std::to_wstring(v); }
 
+// Fields saturated in an entry's 32-bit record (all ones) come from its Zip64 extra field, in
+// this order: size, compressed size, local header offset, start disk. False when one is needed
+// and the field does not hold it.
+bool ReadZip64Fields(const unsigned char* extra, std::size_t extraLength, Entry& entry,
+                     std::uint64_t& startDisk) {
+  const bool needSize = entry.size == 0xFFFFFFFFu, needPacked = entry.compressedSize == 0xFFFFFFFFu;
+  const bool needOffset = entry.localHeaderOffset == 0xFFFFFFFFu, needDisk = startDisk == 0xFFFF;
+  if (!needSize && !needPacked && !needOffset && !needDisk) return true;
+  for (std::size_t x = 0; x + 4 <= extraLength;) {
+    const std::uint16_t id = U16(extra + x), size = U16(extra + x + 2);
+    if (x + 4 + size > extraLength) break;
+    if (id == kZip64ExtraId) {
+      const unsigned char* f = extra + x + 4;
+      std::size_t left = size;
+      auto take = [&](std::uint64_t& field, std::size_t width) {
+        if (left < width) return false;
+        field = width == 8 ? U64(f) : U32(f);
+        f += width;
+        left -= width;
+        return true;
+      };
+      return (!needSize || take(entry.size, 8)) && (!needPacked || take(entry.compressedSize, 8)) &&
+             (!needOffset || take(entry.localHeaderOffset, 8)) && (!needDisk || take(startDisk, 4));
+    }
+    x += 4 + size;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool MemorySource::ReadAt(std::uint64_t offset, void* data, std::size_t size) {
@@ -89,6 +118,11 @@ bool Archive::Fail(std::wstring text) {
 }
 
 bool Archive::ReadDirectory(const NameDecoder& decoder) {
+  DirectoryPlace place;
+  return FindDirectory(place) && ReadEntries(place, decoder) && CheckEntryPlaces();
+}
+
+bool Archive::FindDirectory(DirectoryPlace& place) {
   const std::uint64_t fileSize = source_->Size();
   if (fileSize < kEndSize) return Fail(L"not a zip archive (too short)");
 
@@ -150,15 +184,19 @@ bool Archive::ReadDirectory(const NameDecoder& decoder) {
   if (directorySize > kMaxDirectorySize) return Fail(L"central directory is too large");
   if (totalEntries > directorySize / kCentralSize)
     return Fail(L"entry count does not fit the central directory");
-  directoryOffset_ = directoryOffset;
+  place = {directoryOffset, directorySize, totalEntries};
+  return true;
+}
 
-  std::string dir(std::size_t(directorySize), '\0');
-  if (!source_->ReadAt(directoryOffset, dir.data(), dir.size()))
+bool Archive::ReadEntries(const DirectoryPlace& place, const NameDecoder& decoder) {
+  directoryOffset_ = place.offset;
+  std::string dir(std::size_t(place.size), '\0');
+  if (!source_->ReadAt(place.offset, dir.data(), dir.size()))
     return Fail(L"central directory cannot be read");
   const auto* d = reinterpret_cast<const unsigned char*>(dir.data());
   std::size_t pos = 0;
-  entries_.reserve(std::size_t(totalEntries));
-  for (std::uint64_t n = 0; n < totalEntries; ++n) {
+  entries_.reserve(std::size_t(place.entries));
+  for (std::uint64_t n = 0; n < place.entries; ++n) {
     const std::wstring where = L"central directory entry " + Num(n);
     if (dir.size() - pos < kCentralSize || U32(d + pos) != kCentralSignature)
       return Fail(where + L" is damaged");
@@ -178,37 +216,8 @@ bool Archive::ReadDirectory(const NameDecoder& decoder) {
     if (dir.size() - pos - kCentralSize < nameLength + extraLength + commentLength)
       return Fail(where + L" runs past the central directory");
     const std::string_view rawName(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
-    const unsigned char* extra = c + kCentralSize + nameLength;
-
-    // Fields saturated in the 32-bit record come from the Zip64 extra field, in this order.
-    const bool needSize = entry.size == 0xFFFFFFFFu,
-               needPacked = entry.compressedSize == 0xFFFFFFFFu;
-    const bool needOffset = entry.localHeaderOffset == 0xFFFFFFFFu, needDisk = startDisk == 0xFFFF;
-    if (needSize || needPacked || needOffset || needDisk) {
-      bool found = false;
-      for (std::size_t x = 0; x + 4 <= extraLength;) {
-        const std::uint16_t id = U16(extra + x), size = U16(extra + x + 2);
-        if (x + 4 + size > extraLength) break;
-        if (id == kZip64ExtraId) {
-          const unsigned char* f = extra + x + 4;
-          std::size_t left = size;
-          auto take = [&](std::uint64_t& field, std::size_t width) {
-            if (left < width) return false;
-            field = width == 8 ? U64(f) : U32(f);
-            f += width;
-            left -= width;
-            return true;
-          };
-          found = (!needSize || take(entry.size, 8)) &&
-                  (!needPacked || take(entry.compressedSize, 8)) &&
-                  (!needOffset || take(entry.localHeaderOffset, 8)) &&
-                  (!needDisk || take(startDisk, 4));
-          break;
-        }
-        x += 4 + size;
-      }
-      if (!found) return Fail(where + L" lacks its Zip64 sizes");
-    }
+    if (!ReadZip64Fields(c + kCentralSize + nameLength, extraLength, entry, startDisk))
+      return Fail(where + L" lacks its Zip64 sizes");
     if (startDisk != 0) return Fail(L"multi-disk archives are not supported");
     entry.name = (entry.flags & kUtf8NameFlag) ? text::Utf8ToWide(rawName)
                  : decoder                     ? decoder(rawName)
@@ -220,7 +229,10 @@ bool Archive::ReadDirectory(const NameDecoder& decoder) {
   }
   if (pos != dir.size() && !(dir.size() - pos >= 4 && U32(d + pos) == kDigitalSignature))
     return Fail(L"central directory holds more than its entry count says");
+  return true;
+}
 
+bool Archive::CheckEntryPlaces() {
   // Every entry's local header and data lie before the directory, and no two entries share
   // bytes (overlapping entries are how small archives pretend to hold huge data).
   std::vector<std::size_t> order(entries_.size());
@@ -228,11 +240,11 @@ bool Archive::ReadDirectory(const NameDecoder& decoder) {
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return entries_[a].localHeaderOffset < entries_[b].localHeaderOffset;
   });
-  limits_.assign(entries_.size(), directoryOffset);
+  limits_.assign(entries_.size(), directoryOffset_);
   for (std::size_t k = 0; k < order.size(); ++k) {
     const Entry& entry = entries_[order[k]];
     const std::uint64_t limit =
-        k + 1 < order.size() ? entries_[order[k + 1]].localHeaderOffset : directoryOffset;
+        k + 1 < order.size() ? entries_[order[k + 1]].localHeaderOffset : directoryOffset_;
     if (entry.localHeaderOffset > limit || limit - entry.localHeaderOffset < kLocalSize ||
         limit - entry.localHeaderOffset - kLocalSize < entry.compressedSize)
       return Fail(L"entry \"" + entry.name + L"\" overlaps another entry or the central directory");

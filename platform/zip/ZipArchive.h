@@ -98,8 +98,20 @@ class Archive {
   const std::wstring& LastError() const { return lastError_; }
 
  private:
+  // Where the end record says the central directory lies, and how many entries it holds.
+  struct DirectoryPlace {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::uint64_t entries = 0;
+  };
+
   explicit Archive(std::unique_ptr<Source> source) : source_(std::move(source)) {}
+  // The three steps of Open: find the directory (end record, Zip64 end record), read its
+  // entries, check that the entries' data lie apart and before the directory.
   bool ReadDirectory(const NameDecoder& decoder);
+  bool FindDirectory(DirectoryPlace& place);
+  bool ReadEntries(const DirectoryPlace& place, const NameDecoder& decoder);
+  bool CheckEntryPlaces();
   bool Fail(std::wstring text);
   bool DataOffset(const Entry& entry, std::uint64_t& offset);
 

@@ -12,6 +12,7 @@
 #include "shell/Quillon.h"
 #include "shell/ScriptHost.h"
 #include "windows/BrowserFrame.h"
+#include "windows/BrowserWindowOpener.h"
 #include "windows/LibraryServices.h"
 #include "windows/MainForm.h"
 #include "windows/ShellWindows.h"
@@ -23,6 +24,8 @@ void WireLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
     windows::SetWindowServices(&windows::LibraryWindowServices());
+    // The windows make one another through the opener: browser windows are TfrmSubBrowser.
+    windows::SetWindowOpener(&windows::BrowserWindowOpener());
     shell::TQuillon& quillon = shell::GetQuillon();
     engine::TCefEngine& engine = engine::TCefEngine::Instance();
     engine.SetNativeRootFolderResolver(&windows::NativeRootFolderOf);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Text/Utf.h"
+#include "Win/MessagePump.h"
 
 namespace pluginhost {
 namespace {
@@ -481,11 +482,7 @@ bool PumpUntil(const std::function<bool()>& done) {
   const ULONGLONG end = ::GetTickCount64() + 15000;
   while (!done()) {
     if (::GetTickCount64() > end) return false;
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    win::PumpPendingMessages();
     if (done()) break;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -96,7 +97,7 @@ std::vector<std::string> SplitLines(const std::string& text, char separator) {
 }  // namespace
 
 std::wstring ExePath() { return win::ModulePath(nullptr); }
-std::wstring ExeDir() { return win::FolderOf(ExePath()); }
+std::wstring ExeDir() { return text::FolderOf(ExePath()); }
 
 ScratchDir::ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

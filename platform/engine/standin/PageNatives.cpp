@@ -4,9 +4,9 @@
 
 #include "Engine.h"
 #include "GuardedNative.h"
-#include "PageBootstrap.h"
 #include "RenderSide.h"
 #include "TextView.h"
+#include "engine/standin/PageBootstrap.h"
 #include "pageload/UrlText.h"
 
 namespace standin {

@@ -15,6 +15,7 @@
 #include "Http/DownloadText.h"
 #include "Http/HttpClientImpl.h"
 #include "Http/HttpTransport.h"
+#include "Text/PathText.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
@@ -124,7 +125,7 @@ class DownloadRun {
   }
 
   int32_t Transfer() {
-    win::CreateFolderTree(win::FolderOf(tmp_));
+    win::CreateFolderTree(text::FolderOf(tmp_));
     const bool abort = Notify(dsBefore);
     std::wstring error;
     if (!OpenConnection(settings_, url_, connection_, error)) return Fail(error);

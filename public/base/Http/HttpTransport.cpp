@@ -6,6 +6,7 @@
 #include "Http/HeaderLines.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
+#include "Win/SystemMessage.h"
 
 namespace http {
 
@@ -112,19 +113,9 @@ DWORD PickAuthScheme(DWORD supported) {
 }  // namespace
 
 std::wstring SystemMessage(DWORD code) {
-  wchar_t* buffer = nullptr;
-  DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  HMODULE winhttp = nullptr;
-  if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST) {
-    winhttp = ::GetModuleHandleW(L"winhttp.dll");
-    if (winhttp) flags |= FORMAT_MESSAGE_FROM_HMODULE;
-  }
-  const DWORD n = ::FormatMessageW(flags, winhttp, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  if (text.empty()) text = L"error " + std::to_wstring(code);
-  return text;
+  // WinHTTP's own codes are described by its module.
+  const bool winhttpCode = code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST;
+  return win::SystemMessage(code, winhttpCode ? ::GetModuleHandleW(L"winhttp.dll") : nullptr);
 }
 
 bool CrackHttpUrl(const std::wstring& url, TURLParts& parts) {

@@ -4,12 +4,15 @@
 
 namespace text {
 
-namespace {
 std::wstring FolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
-}  // namespace
+
+std::wstring FileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/:");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
 
 std::wstring GetParentFolder(const std::wstring& path) {
   std::wstring folder = FolderOf(path);

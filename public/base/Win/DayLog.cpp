@@ -94,7 +94,7 @@ std::shared_ptr<FileLock> FileLockOf(const std::wstring& path) {
 
 std::wstring GetModuleDir() {
   // Looked up once: a loaded module does not move, and the day log asks for every line.
-  static const std::wstring dir = win::FolderOf(
+  static const std::wstring dir = text::FolderOf(
       win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleDir))));
   return dir;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Text/PathText.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
@@ -72,7 +73,7 @@ std::wstring GetStoredMachineGuid() {
   if (buf[0]) return buf;
   const std::wstring guid = NewGuidText();
   // Writing fails when the folder is missing: create it, so the identity survives the process.
-  win::CreateFolderTree(win::FolderOf(ini));
+  win::CreateFolderTree(text::FolderOf(ini));
   ::WritePrivateProfileStringW(L"Computer", L"COMPGUID", guid.c_str(), ini.c_str());
   return guid;
 }

@@ -11,7 +11,5 @@ namespace win {
 HMODULE ModuleOfAddress(const void* address);
 // Full path of a module (nullptr: the process's program).
 std::wstring ModulePath(HMODULE module);
-// Folder of a path with a trailing backslash ("C:\A\B\x.exe" -> "C:\A\B\").
-std::wstring FolderOf(const std::wstring& path);
 
 }  // namespace win

@@ -3,19 +3,11 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
 namespace win {
-
-namespace {
-
-std::wstring FileNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/:");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::wstring ProcessIdToExePath(DWORD processId) {
   win::UniqueHandle process(
@@ -28,7 +20,7 @@ std::wstring ProcessIdToExePath(DWORD processId) {
 
 bool FindProcessByExePath(const std::wstring& path, DWORD& processId) {
   processId = 0;
-  const std::wstring fileName = FileNameOf(path);
+  const std::wstring fileName = text::FileNameOf(path);
   // A snapshot handle is invalid as INVALID_HANDLE_VALUE, like a file handle.
   win::UniqueFile snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return false;
@@ -36,7 +28,7 @@ bool FindProcessByExePath(const std::wstring& path, DWORD& processId) {
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (!win::WideEqualsNoCase(FileNameOf(entry.szExeFile), fileName)) continue;
+    if (!win::WideEqualsNoCase(text::FileNameOf(entry.szExeFile), fileName)) continue;
     if (win::WideEqualsNoCase(ProcessIdToExePath(entry.th32ProcessID), path)) {
       processId = entry.th32ProcessID;
       return true;

@@ -5,6 +5,7 @@
 #include "Win/Ansi.h"
 #include "Win/ComObject.h"
 #include "Win/Handle.h"
+#include "Win/SystemMessage.h"
 
 namespace win {
 
@@ -12,15 +13,8 @@ namespace {
 
 // The system's message for an error code, as thrown by the opening.
 [[noreturn]] void ThrowSystemError(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n ? std::wstring(buffer, n) : L"System error " + std::to_wstring(code);
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
-    text.pop_back();
-  }
+  std::wstring text = SystemText(code);
+  if (text.empty()) text = L"System error " + std::to_wstring(code);
   throw ShareMemFileError(code, "ShareMemFile: " + win::WideToAnsi(text));
 }
 

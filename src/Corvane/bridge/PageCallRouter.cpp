@@ -4,12 +4,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
-#include "bridge/CallBack.h"
-#include "bridge/ProgramLaunch.h"
-#include "bridge/PublicData.h"
-#include "bridge/RegisteredFunctions.h"
-#include "bridge/ScreenSnapshot.h"
-#include "shell/ConfigFiles.h"
+#include "bridge/BuiltInCalls.h"
 
 namespace bridge {
 namespace {
@@ -17,8 +12,6 @@ namespace {
 bool Is(const std::wstring& name, const wchar_t* what) {
   return text::WideEqualsNoCase(name, what);
 }
-
-std::string Ansi(const MsgValue& v) { return win::WideToAnsi(ValueText(v)); }
 
 }  // namespace
 
@@ -76,133 +69,10 @@ void TPageCallRouter::Route(const PageCall& call) {
   if (builtIn) WriteReply(call, reply);
 }
 
-void TPageCallRouter::RegisterFun(const PageCall& call, std::string& reply) {
-  if (call.args.size() < 3) {
-    win::WriteLogMsgW(
-        L"RegisterFun 参数不正确, 示例: Quillon.RegisterFun(\"函数名\", function(){});");
-    reply = "false";
-    return;
-  }
-  const std::string name = Ansi(call.args[0]);
-  if (TRegisteredFunctions::Get().Register(&frame_, name, call.CallerNo())) {
-    win::WriteLogMsg("注册成功：" + name);
-    reply = "true";
-    return;
-  }
-  win::WriteLogMsgW(L"RegisterFun 失败，当前函数" + win::AnsiToWide(name) + L"已经存在！执行替换");
-  win::WriteLogMsgW(L"替换成功：" + win::AnsiToWide(name));
-  reply = "false";
-}
-
 bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
-  const std::wstring& n = call.name;
-  const size_t pages = call.PageArgCount();
-  auto page = [&](size_t i) -> const MsgValue& {
-    return i < pages ? call.args[i] : call.Arg(call.args.size());
-  };
-  const std::int32_t callerNo = call.CallerNo();
-  if (Is(n, L"MoveWindow")) {
-    frame_.RootMoveWindow();
-  } else if (Is(n, L"Max")) {
-    if (!frame_.IsIncSubProcForm()) frame_.RootToggleMax();
-  } else if (Is(n, L"Min")) {
-    frame_.RootMin();
-  } else if (Is(n, L"Restore")) {
-    frame_.RootRestore();
-  } else if (Is(n, L"Close")) {
-    frame_.CloseFromPage();
-  } else if (Is(n, L"Show") || Is(n, L"PopBubble")) {
-    frame_.OpenWindow(ReadShowRequest(call, Is(n, L"PopBubble")));
-  } else if (Is(n, L"QueryInfo")) {
-    reply = Is(ValueText(page(0)), L"WindowState") ? frame_.RootWindowState() : std::string();
-  } else if (Is(n, L"Get")) {
-    const std::wstring key = ValueText(page(0));
-    if (Is(key, L"Data")) {
-      reply = frame_.FormData();
-    } else if (auto v = GetPublicData(win::WideToAnsi(key))) {
-      reply = *v;
-    } else {
-      reply = Ansi(page(1));
-    }
-  } else if (Is(n, L"Set")) {
-    if (pages < 2) {
-      reply = "False";
-    } else {
-      const std::wstring key = ValueText(page(0));
-      if (Is(key, L"Data")) {
-        frame_.SetFormData(Ansi(page(1)));
-      } else {
-        SetPublicData(win::WideToAnsi(key), Ansi(page(1)));
-      }
-      reply = "True";
-    }
-  } else if (Is(n, L"ScreenSnapshot")) {
-    std::wstring file;
-    bool windowOnly = false;
-    int quality = 85;
-    if (pages >= 2) {
-      file = ValueText(page(0));
-      windowOnly = ValueBool(page(1), false);
-      if (pages >= 3) quality = ValueInt(page(2), 85);
-    }
-    try {
-      file = SnapshotFileName(file);
-      SaveScreenSnapshot(windowOnly ? frame_.RootHandle() : nullptr, file, quality);
-      reply = win::WideToAnsi(file);
-    } catch (const std::exception& e) {
-      win::WriteLogMsgW(L"ScreenSnapshot 异常：" + win::AnsiToWide(e.what()));
-    }
-  } else if (Is(n, L"ModalResult")) {
-    frame_.ModalResult(call);
-  } else if (Is(n, L"LoadScript")) {
-    const ScriptOutcome r = frame_.LoadScript(Ansi(page(0)));
-    CallJsParamFun(
-        frame_, callerNo,
-        text::PackJsonParams({text::JsParam(r.ok), text::JsParam(win::AnsiToWide(r.text))}));
-  } else if (Is(n, L"RunScript")) {
-    const ScriptOutcome r = frame_.RunScript(Ansi(page(0)));
-    const std::wstring list =
-        text::PackJsonParams({text::JsParam(r.ok), text::JsParam(win::AnsiToWide(r.text))});
-    if (callerNo > 0) CallJsParamFun(frame_, callerNo, list);
-    reply = win::WideToAnsi(list);
-  } else if (Is(n, L"CallScript")) {
-    const std::wstring list = frame_.CallScript(Ansi(page(0)), call);
-    if (callerNo > 0) CallJsParamFun(frame_, callerNo, list);
-  } else if (Is(n, L"OpenZqbrowser")) {
-    const std::wstring extra = ValueText(page(2));
-    reply =
-        OpenZqbrowser(ValueText(page(0)), ValueBool(page(1), false), pages >= 3 ? &extra : nullptr)
-            ? "true"
-            : "false";
-  } else if (Is(n, L"OpenApp")) {
-    reply = OpenAppFromPage(ValueText(page(0)), ValueText(page(1)), ValueInt(page(2), 0)) ? "true"
-                                                                                          : "false";
-  } else if (Is(n, L"CallRegFun")) {
-    CallRegFun(call);
-  } else if (Is(n, L"RegisterFun")) {
-    RegisterFun(call, reply);
-  } else if (Is(n, L"GetControlParams")) {
-    if (pages >= 4) {
-      const std::wstring cfg = ValueText(page(0)), sec = ValueText(page(1)),
-                         key = ValueText(page(2));
-      if (cfg == L"Quillon" && Is(sec, L"Net") && Is(key, L"State")) {
-        reply = frame_.NetworkReachable() ? "1" : "0";
-      } else if (rules::TBaseConfigSection* config = shell::GetConfigsManage().GetConfig(cfg)) {
-        reply = win::WideToAnsi(config->GetParamsValue(sec, key, ValueText(page(3))));
-      } else {
-        reply = Ansi(page(3));
-      }
-    }
-  } else if (Is(n, L"SetControlParams")) {
-    reply = pages >= 4 &&
-                    shell::GetConfigsManage()
-                        .GetConfigEx(ValueText(page(0)))
-                        ->SetParamsValue(ValueText(page(1)), ValueText(page(2)), ValueText(page(3)))
-                ? "1"
-                : "0";
-  } else {
-    return false;
-  }
+  const BuiltInHandler handler = FindBuiltIn(call.name);
+  if (!handler) return false;
+  handler(frame_, BuiltInCall(call), reply);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
@@ -24,7 +25,7 @@ bool OpenAppFromPage(const std::wstring& program, const std::wstring& parameters
     std::wstring path = program;
     const std::wstring beside = shell::TQuillon::LibraryFolder() + program;
     if (win::FileExists(beside)) path = beside;
-    return ShellOpen(path, parameters, win::FolderOf(path), showCommand);
+    return ShellOpen(path, parameters, text::FolderOf(path), showCommand);
   } catch (const std::exception& e) {
     win::WriteLogMsgW(L"OpenApp异常：" + win::AnsiToWide(e.what()));
     return false;

@@ -81,7 +81,7 @@ void SetParams(const std::wstring& url) {
   auto cmd = ParseSetParams(url);
   if (!cmd) return;
   const std::wstring ini = UserConfigIniPath();
-  win::CreateFolderTree(win::FolderOf(ini));
+  win::CreateFolderTree(text::FolderOf(ini));
   ::WritePrivateProfileStringW(L"SysCofig", cmd->key.c_str(), cmd->value.c_str(), ini.c_str());
 }
 

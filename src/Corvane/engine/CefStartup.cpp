@@ -1,5 +1,6 @@
 #include "engine/CefStartup.h"
 
+#include "Text/PathText.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
@@ -30,7 +31,7 @@ std::wstring ProgramFolder() {
   auto args = rules::SplitCommandLine(GetCommandLineW());
   std::wstring program = args.empty() ? std::wstring() : args[0];
   size_t slash = program.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return win::FolderOf(win::ModulePath(nullptr));
+  if (slash == std::wstring::npos) return text::FolderOf(win::ModulePath(nullptr));
   return program.substr(0, slash + 1);
 }
 

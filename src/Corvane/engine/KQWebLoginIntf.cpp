@@ -8,6 +8,7 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
+#include "Win/SystemMessage.h"
 
 namespace engine {
 namespace {
@@ -30,17 +31,6 @@ HINSTANCE OwnInstance() {
 }
 
 void Debug(const std::wstring& text) { ::OutputDebugStringW(text.c_str()); }
-
-std::wstring SystemErrorText(DWORD code) {
-  wchar_t* msg = nullptr;
-  ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-  std::wstring text = msg ? msg : L"";
-  if (msg) ::LocalFree(msg);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-  return text;
-}
 
 // The table from the registered class, or nullptr.
 void* ClassTable() {
@@ -73,7 +63,7 @@ bool LoadKQWebLogin(const std::wstring& path) {
     }
     win::UniqueModule module(::LoadLibraryW(path.c_str()));
     if (!module) {
-      Debug(L"[" + path + L"]加载失败：" + SystemErrorText(::GetLastError()));
+      Debug(L"[" + path + L"]加载失败：" + win::SystemText(::GetLastError()));
       return false;
     }
     void* table = ClassTable();

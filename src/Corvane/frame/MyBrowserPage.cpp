@@ -16,8 +16,8 @@
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
-#include "windows/CreateWebCorForm.h"
 #include "windows/MainForm.h"
+#include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 
 namespace frame {
@@ -208,8 +208,8 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
       }
     }
     if (!form) {
-      form = windows::CreateWebCorForm(nullptr, root ? root->UserContext() : nullptr, r.useIE, url,
-                                       FOnWebEventEx, options.get());
+      form = windows::WindowOpener().OpenWebCoreForm(nullptr, root ? root->UserContext() : nullptr,
+                                                     r.useIE, url, FOnWebEventEx, options.get());
       if (!form) return;
       if (!windowName.empty()) {
         form->SetFormName(windowName);

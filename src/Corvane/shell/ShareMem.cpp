@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Win/SystemMessage.h"
+
 namespace shell {
 
 TShareMem::TShareMem(const std::string& key, bool manualResetEvent) : FshareMemName(key) {
@@ -10,14 +12,7 @@ TShareMem::TShareMem(const std::string& key, bool manualResetEvent) : FshareMemN
 }
 
 void TShareMem::AppendSystemError(const wchar_t* prefix, DWORD code) {
-  wchar_t* msg = nullptr;
-  ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-  std::wstring text = msg ? msg : L"";
-  if (msg) ::LocalFree(msg);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-  err_ += prefix + (L"[" + std::to_wstring(code) + L"]：" + text);
+  err_ += prefix + (L"[" + std::to_wstring(code) + L"]：" + win::SystemText(code));
 }
 
 bool TShareMem::OpenMap() {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "Win/MessagePump.h"
+
 namespace shell {
 
 namespace {
@@ -13,15 +15,8 @@ class NoWindows final : public IShellWindows {
   bool IsWorkbenchTabMode() override { return false; }
   // No application object: the thread's pending messages are dispatched directly.
   void ProcessMessages() override {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        ::PostQuitMessage(int(msg.wParam));  // left for the loop that owns the thread
-        break;
-      }
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    // A WM_QUIT is left for the loop that owns the thread.
+    if (const auto quit = win::PumpPendingMessages()) ::PostQuitMessage(int(*quit));
   }
 };
 

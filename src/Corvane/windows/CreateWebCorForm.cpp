@@ -2,8 +2,9 @@
 
 #include "Win/HandleFields.h"
 #include "forms/Application.h"
+#include "windows/BrowserWindowOpener.h"
 #include "windows/MainForm.h"
-#include "windows/WindowOpener.h"
+#include "windows/SubBrowser.h"
 #include "windows/WindowServices.h"
 
 namespace windows {
@@ -49,7 +50,7 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
     rec.iWidth = 1024;
     rec.iHeight = 768;
   }
-  TMainForm* form = windows::OpenBrowserWindow(handler, rec);
+  TMainForm* form = CreateSubBrowser(handler, rec);
   if (!form) return nullptr;
   if (stayOnTop != "0") {
     if (forms::TForm* main = forms::Application().MainForm()) {

@@ -1,6 +1,7 @@
 #pragma once
 // CreateWebCorForm: a secondary browser window built from window options (the host's
-// CreateWebCoreForm and the modal window). Main thread only.
+// CreateWebCoreForm and the modal window), as the framework's window opener makes it. Main
+// thread only.
 #include <windows.h>
 
 #include <string>

@@ -4,9 +4,8 @@
 #include "Win/DayLog.h"
 #include "forms/Application.h"
 #include "shell/AppIcon.h"
-#include "windows/CreateWebCorForm.h"
 #include "windows/IntfRef.h"
-#include "windows/SubBrowser.h"
+#include "windows/MainForm.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
@@ -45,7 +44,7 @@ void ApplyApplicationIcon(HINSTANCE mainInstance) {
 
 void CreateFrameworkMainWindow(bool bAppSetMainForm) {
   if (!FrameworkMainWindow()) {
-    TMainForm* form = windows::OpenFrameworkMainWindow(bAppSetMainForm);
+    TMainForm* form = WindowOpener().OpenFrameworkMainWindow(bAppSetMainForm);
     if (bAppSetMainForm) {
       const HWND app = forms::Application().Handle();
       ::SetWindowLongPtrW(app, GWL_EXSTYLE,
@@ -95,7 +94,7 @@ HWND OpenMainBrowserWindow(bool bNeedShowMain, void* userContext,
     rec.bHideActionButton = fp.bHideActionButton;
     rec.iWidth = fp.iWidth;
     rec.iHeight = fp.iHeight;
-    form = CreateSubBrowser(handler, rec, true);
+    form = WindowOpener().OpenBrowserWindow(handler, rec, true);
   }
   if (!form) return nullptr;
   gMainBrowserWindow = form;
@@ -147,11 +146,11 @@ int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
   if (context) context->ControlParams(&options);
   IntfRef<IControlParamsInf> optionsRef(options);
   if (options) options->Release();  // IntfRef holds its own reference
-  TMainForm* form = CreateWebCorForm(nullptr, userContext, bUseIE, ansiUrl, handler, options);
+  TMainForm* form =
+      WindowOpener().OpenModalWebCoreForm(userContext, bUseIE, ansiUrl, handler, options);
   if (!form)
     throw forms::EWindowCreateError(win::WideToAnsi(L"FormShowModal CreateWebCorForm异常"));
   form->SetModalContext(context);
-  if (auto* sub = dynamic_cast<TfrmSubBrowser*>(form)) sub->SetDisableCaFree(true);
   if (form->Visible()) form->Close();
   const int result = form->ShowModal();
   forms::Application().FreeForm(form);
@@ -160,7 +159,8 @@ int ShowWebFormModal(void* userContext, bool bUseIE, const std::string& ansiUrl,
 
 HWND OpenWebCoreForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
                      corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
-  TMainForm* form = CreateWebCorForm(caller, userContext, bUseIE, ansiUrl, handler, options);
+  TMainForm* form =
+      WindowOpener().OpenWebCoreForm(caller, userContext, bUseIE, ansiUrl, handler, options);
   if (!form) throw forms::EWindowCreateError(win::WideToAnsi(L"CreateWebCorForm异常"));
   return form->Handle();
 }

@@ -10,7 +10,6 @@
 #include "forms/Seams.h"
 #include "rules/QuillonText.h"
 #include "shell/ScriptHost.h"
-#include "windows/CreateWebCorForm.h"
 #include "windows/LoadingPageFile.h"
 #include "windows/ScopedRecord.h"
 #include "windows/WindowOpener.h"
@@ -457,8 +456,8 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
     case rules::OSNewWindow: {
       TMainForm* form = nullptr;
       if (FSubFormParams.get()) {
-        form =
-            CreateWebCorForm(nullptr, FuserContext, false, ansiUrl, handler, FSubFormParams.get());
+        form = WindowOpener().OpenWebCoreForm(nullptr, FuserContext, false, ansiUrl, handler,
+                                              FSubFormParams.get());
         if (!form) return false;
         form->SetRunMode(RMAsAppForm);
         form->Show();
@@ -467,7 +466,7 @@ bool TMainForm::showUrlInNewForm(const std::string& ansiUrl, const TOpenNewFormS
           form->SetWindowState(forms::TWindowState::wsMaximized);
         }
       } else {
-        form = windows::OpenBrowserWindow(handler, record);
+        form = WindowOpener().OpenBrowserWindow(handler, record, false);
         form->SetPopout(FbSelfIsPopoutForm);
         if (Params().bIsPreRun) form->SetRunMode(RMMutiProcInc);
         form->SetUrl(ansiUrl);
@@ -506,7 +505,7 @@ bool TMainForm::showUrlInNewFormForIE(ie::IIeBrowser** page, const TOpenNewFormS
   TMainForm* form = nullptr;
   switch (FOpenFormSet.iOpenStat) {
     case rules::OSNewWindow:
-      form = windows::OpenBrowserWindow(FOnWebEventEx, record);
+      form = WindowOpener().OpenBrowserWindow(FOnWebEventEx, record, false);
       form->SetPopout(FbSelfIsPopoutForm);
       if (IBrowserFrame* frame = form->getCurrentCef(true)) {
         frame->CreateBrowser();

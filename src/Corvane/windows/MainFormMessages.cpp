@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Text/KvList.h"
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileText.h"
@@ -11,9 +12,9 @@
 #include "Win/ProcessInfo.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "windows/CreateWebCorForm.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
+#include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
 #include "corvane/CorvaneApi.h"
@@ -190,7 +191,7 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
       FOnWebEventEx, rec.bUseIE != 0, rec.bHidePageControl != 0, rec.bHideHeadBar != 0,
       rec.bHideStatusBar != 0, rec.bHideToolBar != 0, rec.bHideBoard != 0, "",
       rec.bHideActionButton, rec.bHideWebBoarder);
-  if (form) form->SetCallerExePath(win::FolderOf(win::ProcessIdToExePath(static_cast<DWORD>(lp))));
+  if (form) form->SetCallerExePath(text::FolderOf(win::ProcessIdToExePath(static_cast<DWORD>(lp))));
   FbSelfIsPopoutForm = savedPopout;
   if (form) {
     TOpenNewFormSet& own = form->MutableOpenFormSet();
@@ -380,8 +381,8 @@ void TMainForm::WmAutoTest() {
   if (iTestCloseCnt > 0) {
     win::WriteLogMsgW(L"第:" + std::to_wstring(iTestCloseCnt) + L"/" +
                       std::to_wstring(Params().Browser.AutoTestCnt) + L"次测试");
-    if (TMainForm* form =
-            CreateWebCorForm(nullptr, FuserContext, false, FUrl, FOnWebEventEx, nullptr)) {
+    if (TMainForm* form = WindowOpener().OpenWebCoreForm(nullptr, FuserContext, false, FUrl,
+                                                         FOnWebEventEx, nullptr)) {
       const RECT& r = SavedRect();
       if (r.right != r.left) form->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
       form->Show();

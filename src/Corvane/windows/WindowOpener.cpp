@@ -1,28 +1,15 @@
 #include "windows/WindowOpener.h"
 
-#include "forms/Application.h"
-#include "windows/MainForm.h"
-#include "windows/SubBrowser.h"
+#include "windows/Installed.h"
 
 namespace windows {
 
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm) {
-  TfrmSubBrowser* form = asAppMainForm
-                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
-                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
-  form->InitForm(record, handler);
-  return form;
+namespace {
+constinit Installed<IWindowOpener> gOpener("the window opener is");
 }
 
-TMainForm* OpenFrameworkMainWindow(bool asAppMainForm) {
-  return asAppMainForm ? forms::Application().CreateMainForm<TMainForm>()
-                       : forms::Application().CreateForm<TMainForm>();
-}
+IWindowOpener& WindowOpener() { return gOpener.Get(); }
 
-TMainForm* OpenBrowserWindow(corvane::TProcWebBrowserEventEx handler,
-                             const TOpenNewFormSet& record) {
-  return CreateSubBrowser(handler, record);
-}
+void SetWindowOpener(IWindowOpener* opener) { gOpener.Set(opener); }
 
 }  // namespace windows

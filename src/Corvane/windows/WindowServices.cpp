@@ -1,18 +1,15 @@
 #include "windows/WindowServices.h"
 
-#include <stdexcept>
+#include "windows/Installed.h"
 
 namespace windows {
 
 namespace {
-IWindowServices* gServices = nullptr;
+constinit Installed<IWindowServices> gServices("window services are");
 }
 
-IWindowServices& WindowServices() {
-  if (!gServices) throw std::logic_error("window services are not installed");
-  return *gServices;
-}
+IWindowServices& WindowServices() { return gServices.Get(); }
 
-void SetWindowServices(IWindowServices* services) { gServices = services; }
+void SetWindowServices(IWindowServices* services) { gServices.Set(services); }
 
 }  // namespace windows

@@ -1,5 +1,7 @@
 #include "framework/Application.h"
 
+#include "Win/MessagePump.h"
+
 namespace velmont::framework {
 
 void TApplication::Initialize() {
@@ -22,15 +24,7 @@ std::wstring TApplication::Title() const {
 }
 
 void TApplication::ProcessMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      quit_ = true;
-      break;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  if (win::PumpPendingMessages()) quit_ = true;
 }
 
 void TApplication::ProcessMessagesFor(DWORD ms) {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
@@ -31,7 +32,7 @@ std::optional<std::wstring> FindFrameworkLibrary(const std::wstring& programFold
 std::wstring FrameworkLibraryPath() {
   std::lock_guard lock(gPathLock);
   if (!gCachedPath.empty()) return gCachedPath;
-  const std::wstring folder = win::FolderOf(win::ModulePath(nullptr));
+  const std::wstring folder = text::FolderOf(win::ModulePath(nullptr));
   if (auto found = FindFrameworkLibrary(folder)) {
     gCachedPath = *found;
     return gCachedPath;

@@ -8,6 +8,7 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
+#include "Win/SystemMessage.h"
 
 namespace velmont::outside {
 namespace {
@@ -55,15 +56,7 @@ std::wstring AppPathFromRegistry(const std::wstring& appId) {
   return value;
 }
 
-std::wstring LastErrorText() {
-  wchar_t* text = nullptr;
-  ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, ::GetLastError(), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring out = text ? text : L"";
-  if (text) ::LocalFree(text);
-  return out;
-}
+std::wstring LastErrorText() { return win::SystemText(::GetLastError()); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Binders/KwbAbi.h"
+#include "Text/PathText.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
 
@@ -73,7 +74,7 @@ KwbLocations KwbLocations::ForProgram() {
   wchar_t system[MAX_PATH] = {};
   const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring drive = n >= 2 && system[1] == L':' ? std::wstring(system, 2) : L"C:";
-  return {win::FolderOf(win::ModulePath(nullptr)),
+  return {text::FolderOf(win::ModulePath(nullptr)),
           drive + L"\\Tamberk\\CommonFiles\\Wardmill\\KWBAppAPI.dll"};
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
@@ -134,7 +135,7 @@ int RunProgram(const std::vector<std::wstring>& args) {
   }
   Program p;
   p.args = args;
-  p.appPath = win::FolderOf(win::ModulePath(nullptr));
+  p.appPath = text::FolderOf(win::ModulePath(nullptr));
   try {
     return RunClient(p);
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "util/DaemonLog.h"
 #include "util/FileOps.h"
@@ -24,7 +25,7 @@ bool CopyToCommonFolder(const Folders& folders, FileOps& files, const std::wstri
   const size_t slash = file.find_last_of(L'\\');
   if (UpperText(file.substr(0, slash + 1)) == UpperText(shared)) return true;
   files.CreateFolder(shared);
-  const std::wstring target = shared + FileNameOf(file);
+  const std::wstring target = shared + text::FileNameOf(file);
   if (files.Copy(file, target)) return true;
 
   files.SetNormal(target);

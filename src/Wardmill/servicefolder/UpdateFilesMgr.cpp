@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "util/DaemonLog.h"
@@ -65,7 +66,7 @@ bool UpdateFilesMgr::InitMD5DiffFiles() {
                  : file.substr(0, at) + targetDir_ + file.substr(at + from.size());
       bool kept = false;
       for (const wchar_t* k : kKeptFiles) {
-        kept = kept || win::WideEqualsNoCase(FileNameOf(dest), k);
+        kept = kept || win::WideEqualsNoCase(text::FileNameOf(dest), k);
       }
       if (kept && win::FileExists(dest)) continue;
       const std::wstring folder = dest.substr(0, dest.find_last_of(L'\\'));

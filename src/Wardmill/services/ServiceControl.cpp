@@ -1,6 +1,7 @@
 #include "services/ServiceControl.h"
 
 #include "Win/Handle.h"
+#include "Win/MessagePump.h"
 #include "util/Processes.h"
 
 namespace wardmill {
@@ -20,13 +21,8 @@ UniqueService OpenManager(DWORD access) {
   return UniqueService(::OpenSCManagerW(nullptr, SERVICES_ACTIVE_DATABASEW, access));
 }
 
-void PumpMessages() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+// The daemon has no message loop: a WM_QUIT means nothing to it.
+void PumpMessages() { win::PumpPendingMessages(); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <shlwapi.h>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
@@ -32,7 +33,7 @@ Folders Folders::OfSystem(std::wstring importantFolderName) {
   return f;
 }
 
-std::wstring Folders::ProgramFolder() const { return win::FolderOf(programPath); }
+std::wstring Folders::ProgramFolder() const { return text::FolderOf(programPath); }
 std::wstring Folders::LogPath() const { return ChangeExtension(programPath, L".log"); }
 std::wstring Folders::TracePath() const { return ChangeExtension(programPath, L"_1.log"); }
 
@@ -64,11 +65,6 @@ bool ForceDirs(const std::wstring& folder) {
   const std::wstring path = WithoutTrailingBackslash(folder);
   if (path.size() <= 2) return win::FolderExists(WithTrailingBackslash(path));
   return win::CreateFolderTree(path);
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 std::wstring ReplaceNoCase(const std::wstring& text, const std::wstring& from,

@@ -43,8 +43,6 @@ std::wstring WithoutTrailingBackslash(const std::wstring& path);
 bool ForceDirs(const std::wstring& folder);
 // The path with its extension (from the last "." of the file name) replaced by `extension`.
 std::wstring ChangeExtension(const std::wstring& path, const std::wstring& extension);
-// The file name of a path (after the last "\").
-std::wstring FileNameOf(const std::wstring& path);
 // Replaces every occurrence of `from` without regard to case.
 std::wstring ReplaceNoCase(const std::wstring& text, const std::wstring& from,
                            const std::wstring& to);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Text/PathText.h"
 #include "util/DaemonLog.h"
 #include "util/FileOps.h"
 #include "util/Folders.h"
@@ -33,7 +34,7 @@ AsideResult MoveFileToDeletedDir(FileOps& files, const std::wstring& file,
     return {};
   }
   const std::wstring target =
-      UniqueName(WithTrailingBackslash(folder) + FileNameOf(file) + NowStamp(), L".delete");
+      UniqueName(WithTrailingBackslash(folder) + text::FileNameOf(file) + NowStamp(), L".delete");
   if (!files.Move(stamped, target)) {
     const DWORD error = ::GetLastError();
     Log(Fmt(moveFailFormat, {stamped, target, std::to_wstring(error)}));

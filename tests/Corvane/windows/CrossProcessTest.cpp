@@ -6,6 +6,7 @@
 #include "WindowsFixture.h"
 #include "forms/Application.h"
 #include "support/TestSupport.h"
+#include "windows/BrowserWindowOpener.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/WorkbenchApp.h"
 
@@ -122,6 +123,7 @@ TEST_F(CrossProcessTest, AnotherProcessOpensAWindowThroughTheSharedBlock) {
 TEST(WorkbenchChild, DISABLED_EmbedsItsMainWindow) {
   TestWindowServices services;
   windows::SetWindowServices(&services);
+  windows::SetWindowOpener(&windows::BrowserWindowOpener());
   const std::wstring wb = EnvVar(L"WT_WORKBENCH");
   windows::Workbench().SetArguments({L"CEF", L"WBParams=" + wb + L";tab;7;" + wb});
   windows::CreateFrameworkMainWindow(false);

@@ -7,10 +7,10 @@
 #include "forms/Application.h"
 #include "rules/QuillonText.h"
 #include "support/TestSupport.h"
+#include "windows/BrowserWindowOpener.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/SubBrowser.h"
-#include "windows/WindowOpener.h"
 
 namespace {
 
@@ -78,6 +78,7 @@ TEST_F(MainWindowTest, HandlerWithoutCodeLeavesRunModeAndUserContext) {
 TEST(MainWindowEnd, DISABLED_ChildClosesItsMainWindow) {
   TestWindowServices services;
   windows::SetWindowServices(&services);
+  windows::SetWindowOpener(&windows::BrowserWindowOpener());
   windows::CreateFrameworkMainWindow(false);
   HWND h = windows::OpenMainBrowserWindow(false, nullptr, Handler());
   ::PostMessageW(h, WM_CLOSE, 0, 0);

@@ -14,11 +14,11 @@
 #include "forms/Application.h"
 #include "shell/PSScriptMgnt.h"
 #include "support/TestSupport.h"
+#include "windows/BrowserWindowOpener.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/ScopedRecord.h"
 #include "windows/SubBrowser.h"
-#include "windows/WindowOpener.h"
 
 namespace {
 
@@ -137,6 +137,7 @@ TEST_F(ProtocolTest, FocusCloseWebAndAutoTestHaveTheirEffects) {
 TEST(ClearTempChild, DISABLED_ClearsTheLibrarysTempFolderInClassRoomMode) {
   TestWindowServices services;
   windows::SetWindowServices(&services);
+  windows::SetWindowOpener(&windows::BrowserWindowOpener());
   windows::CreateFrameworkMainWindow(false);
   const HWND main = windows::FrameworkMainHandle();
   const std::wstring file = win::GetModuleDir() + L"Temp\\sub\\page.html";
@@ -149,6 +150,7 @@ TEST(ClearTempChild, DISABLED_ClearsTheLibrarysTempFolderInClassRoomMode) {
   EXPECT_FALSE(win::FileExists(file));
   EXPECT_FALSE(win::FolderExists(win::GetModuleDir() + L"Temp\\sub"));
   windows::ResetFrameworkWindows();
+  windows::SetWindowOpener(nullptr);
   windows::SetWindowServices(nullptr);
 }
 

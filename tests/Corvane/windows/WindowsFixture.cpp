@@ -1,6 +1,7 @@
 #include "WindowsFixture.h"
 
 #include "forms/Application.h"
+#include "windows/BrowserWindowOpener.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/SubBrowser.h"
 
@@ -37,6 +38,7 @@ WindowsTest::WindowsTest()
         return questionAnswer;
       }) {
   windows::SetWindowServices(&services);
+  windows::SetWindowOpener(&windows::BrowserWindowOpener());
   windows::SetBrowserFrameFactory([this](const windows::BrowserFrameOptions& o) {
     return std::make_unique<RecordingFrame>(o, &frameLog, &focused);
   });
@@ -45,6 +47,7 @@ WindowsTest::WindowsTest()
 WindowsTest::~WindowsTest() {
   windows::ResetFrameworkWindows();
   windows::SetBrowserFrameFactory(nullptr);
+  windows::SetWindowOpener(nullptr);
   windows::SetWindowServices(nullptr);
 }
 

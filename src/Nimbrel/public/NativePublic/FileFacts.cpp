@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileText.h"
 #include "Win/ModulePath.h"
@@ -18,7 +19,7 @@ std::wstring HostRelativePath(const std::wstring& fileName) {
   while (!relative.empty() && (relative.front() == L'\\' || relative.front() == L'/')) {
     relative.erase(0, 1);
   }
-  return win::FolderOf(win::ModulePath(nullptr)) + relative;
+  return text::FolderOf(win::ModulePath(nullptr)) + relative;
 }
 
 std::wstring ReadIniValue(const std::wstring& fileName, const std::wstring& section,

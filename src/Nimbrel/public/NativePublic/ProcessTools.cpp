@@ -2,20 +2,12 @@
 
 #include <shellapi.h>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/ProcessInfo.h"
 
 namespace nativepublic {
-
-namespace {
-
-std::wstring FileNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/:");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 win::UniqueHandle ShellExecuteFile(const std::wstring& file, const std::wstring& parameters,
                                    int showMode, bool asAdministrator) {
@@ -86,7 +78,7 @@ bool NeedsAdminRights(const std::string& programPath) {
 }
 
 bool NeedsAdminRights(const std::wstring& widePath) {
-  const std::wstring fileName = FileNameOf(widePath);
+  const std::wstring fileName = text::FileNameOf(widePath);
   for (const wchar_t* word : {L"Setup", L"Install", L"Update"}) {
     if (fileName.find(word) != std::wstring::npos) return true;
   }

@@ -7,6 +7,7 @@
 
 #include "CryptoFile/OrvoDesFile.h"
 #include "Json/JsonIntf.h"
+#include "Text/PathText.h"
 #include "Text/Utf.h"
 #include "TraceLog.h"
 #include "Win/Ansi.h"
@@ -129,7 +130,7 @@ std::wstring GetZQPortalAppInfo(const std::wstring& descriptorFile) {
 }
 
 std::wstring GetZQPortalNsrInfos(const std::wstring& request) {
-  const std::wstring path = win::FolderOf(win::ModulePath(nullptr)) + kNsrLibrary;
+  const std::wstring path = text::FolderOf(win::ModulePath(nullptr)) + kNsrLibrary;
   if (!win::FileExists(path)) return L"[]";
   win::UniqueModule library(::LoadLibraryW(path.c_str()));
   if (!library) {

@@ -9,6 +9,7 @@
 #include "NativePublic/DiskInfo.h"
 #include "NativePublic/FileFacts.h"
 #include "NativePublic/SystemInfo.h"
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
@@ -44,7 +45,7 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 bool HoldsHostProgram(const std::wstring& folder) {
   const std::wstring full = FullFolderPath(folder);
   return full.empty() ||
-         StartsWithNoCase(FullFolderPath(win::FolderOf(win::ModulePath(nullptr))), full);
+         StartsWithNoCase(FullFolderPath(text::FolderOf(win::ModulePath(nullptr))), full);
 }
 
 bool IsBlank(const std::wstring& text) {

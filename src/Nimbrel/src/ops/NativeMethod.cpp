@@ -5,6 +5,7 @@
 #include "NativePublic/DiskInfo.h"
 #include "NativePublic/FileFacts.h"
 #include "SettingsRules.h"
+#include "Text/PathText.h"
 #include "Text/Utf.h"
 #include "TraceLog.h"
 #include "Win/Ansi.h"
@@ -41,7 +42,7 @@ std::unique_ptr<TNativeMethod>& Instance() {
 
 SettingsPlaces SettingsPlaces::OfThisProcess() {
   SettingsPlaces places;
-  places.hostFolder = win::FolderOf(win::ModulePath(nullptr));
+  places.hostFolder = text::FolderOf(win::ModulePath(nullptr));
   wchar_t windows[MAX_PATH] = {};
   ::GetWindowsDirectoryW(windows, MAX_PATH);
   places.commonFolder = std::wstring(windows, 2) + L"\\Tamberk\\Common\\";
@@ -152,7 +153,7 @@ std::wstring TNativeMethod::GetDownloadDir() {
 
 void TNativeMethod::SetDownloadDir(const std::wstring& folder) {
   downloadDir_ = WithoutBackslash(folder);
-  win::CreateFolderTree(win::FolderOf(places_.installPathIni));
+  win::CreateFolderTree(text::FolderOf(places_.installPathIni));
   ::WritePrivateProfileStringW(kInstallPathSection, kInstallPathKey, downloadDir_.c_str(),
                                places_.installPathIni.c_str());
 }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cwchar>
 
+#include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
@@ -40,7 +41,7 @@ void WriteTraceLog(std::wstring_view text) {
     const std::string bytes = win::WideToAnsi(line);
     DWORD error = win::AppendLogBytes(file, bytes);
     if (error == ERROR_PATH_NOT_FOUND) {  // its folder went away while the program ran
-      win::CreateFolderTree(win::FolderOf(file));
+      win::CreateFolderTree(text::FolderOf(file));
       error = win::AppendLogBytes(file, bytes);
     }
     if (error != ERROR_SUCCESS) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Text/PathText.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
@@ -28,7 +29,7 @@ TEST(MachineId, DISABLED_ChildReportsMachineId) {
 TEST(MachineId, StoredGuidStaysTheSameAcrossProcessesWhenTheIniFolderWasMissing) {
   const std::wstring ini = win::MachineIdIniPath();
   ::DeleteFileW(ini.c_str());
-  ::RemoveDirectoryW(win::FolderOf(ini).c_str());  // only when empty: others may use it
+  ::RemoveDirectoryW(text::FolderOf(ini).c_str());  // only when empty: others may use it
   ScratchDir dir;
   ChildOptions child;
   child.env = {{L"MACHINE_ID_OUT", dir / L"id1"}};

@@ -1,19 +1,59 @@
 #include "RenderSide.h"
 
+#include <atomic>
 #include <future>
 
 #include "Engine.h"
 #include "HtmlScan.h"
 #include "UrlText.h"
+#include "Win/Handle.h"
 
 namespace standin {
 
+namespace {
+
+// The answer of one synchronous load, handed from the thread that ends the load to the waiting
+// render thread through an event of the render thread's own. A promise here made and closed a
+// condition variable's kernel objects for every request, and its lock, still held by the waiter,
+// cost the loading thread one more sleep and wake per request.
+struct FetchAnswer {
+  LoadResult result;
+  HANDLE ready = nullptr;
+  std::atomic<bool> answered{false};
+  void Give(LoadResult&& r) {
+    if (answered.exchange(true)) return;
+    result = std::move(r);
+    ::SetEvent(ready);
+  }
+};
+
+// Held only by the load's done callback: a load dropped without an answer ends the wait with
+// ERR_ABORTED instead of never.
+struct DroppedLoadGuard {
+  explicit DroppedLoadGuard(std::shared_ptr<FetchAnswer> a) : answer(std::move(a)) {}
+  DroppedLoadGuard(const DroppedLoadGuard&) = delete;
+  DroppedLoadGuard& operator=(const DroppedLoadGuard&) = delete;
+  std::shared_ptr<FetchAnswer> answer;
+  ~DroppedLoadGuard() {
+    LoadResult aborted;
+    aborted.error = ERR_ABORTED;
+    answer->Give(std::move(aborted));
+  }
+};
+
+}  // namespace
+
 LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
-  auto promise = std::make_shared<std::promise<LoadResult>>();
-  auto future = promise->get_future();
-  Engine::Get().Render().Host().Fetch(browser, frame, request,
-                                     [promise](LoadResult&& r) { promise->set_value(std::move(r)); });
-  return future.get();
+  // Auto-reset, made once per thread: each wait takes exactly the one signal of its load.
+  thread_local const win::UniqueHandle ready(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  auto answer = std::make_shared<FetchAnswer>();
+  answer->ready = ready.get();
+  auto guard = std::make_shared<DroppedLoadGuard>(answer);
+  Engine::Get().Render().Host().Fetch(
+      browser, frame, request, [guard](LoadResult&& r) { guard->answer->Give(std::move(r)); });
+  guard.reset();
+  ::WaitForSingleObject(ready.get(), INFINITE);
+  return std::move(answer->result);
 }
 
 void RenderSide::OnThreadStarted(CefRefPtr<CefApp> app) {

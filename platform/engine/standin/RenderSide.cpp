@@ -6,7 +6,6 @@
 #include "Engine.h"
 #include "HtmlScan.h"
 #include "UrlText.h"
-#include "Win/Handle.h"
 
 namespace standin {
 
@@ -44,15 +43,15 @@ struct DroppedLoadGuard {
 }  // namespace
 
 LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
-  // Auto-reset, made once per thread: each wait takes exactly the one signal of its load.
-  thread_local const win::UniqueHandle ready(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  // The render thread waits for one load at a time, so each wait takes exactly its own signal.
+  const HANDLE ready = Engine::Get().Render().FetchDoneEvent();
   auto answer = std::make_shared<FetchAnswer>();
-  answer->ready = ready.get();
+  answer->ready = ready;
   auto guard = std::make_shared<DroppedLoadGuard>(answer);
   Engine::Get().Render().Host().Fetch(
       browser, frame, request, [guard](LoadResult&& r) { guard->answer->Give(std::move(r)); });
   guard.reset();
-  ::WaitForSingleObject(ready.get(), INFINITE);
+  ::WaitForSingleObject(ready, INFINITE);
   return std::move(answer->result);
 }
 

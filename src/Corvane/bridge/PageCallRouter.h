@@ -44,7 +44,7 @@ class TPageCallRouter {
   bool RouteBuiltIn(const PageCall& call, std::string& reply);
   void RouteGeneric(const PageCall& call);
   void RegisterFun(const PageCall& call, std::string& reply);
-  void WriteReply(const PageCall& call, const std::string& reply);
+  void WriteReply(const std::string& replyEventName, const std::string& reply);
 
   IPageFrame& frame_;
   TPendingTable<PageCall> pending_;

@@ -29,9 +29,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Client runs take a few seconds on a loaded machine: eleven pairs still end within a minute or
-// two, and their median ignores five disturbed ones.
-constexpr int kPairs = 11;
+// A client run takes up to a few seconds on a loaded machine: fifteen pairs end within a minute or
+// two, and their median ignores seven disturbed ones.
+constexpr int kPairs = 15;
 constexpr DWORD kTimeoutMs = 60000;
 
 // The client's steps, each ended by the first day-log line that holds the marker (searched after

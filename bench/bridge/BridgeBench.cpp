@@ -1,10 +1,14 @@
 // Round trip of external.SyncCallFun from page script to a host handler that answers at once
 // (render thread -> browser side routing on the main thread -> reply block -> render thread),
-// as a ratio to a bare event signal-and-wait round trip between two threads: the median of
-// alternating runs of both (common/AlternatingRuns.h), each run checked (every call returned
-// the handler's own answer for it, every event round trip was answered). The thread render mode
-// runs in this process; the sub-process mode in a copy of this program in a folder with the
-// engine's sub-process program and the library.
+// as a ratio to its floor: an event signal-and-wait round trip between two threads plus the two
+// day-log lines that the routing of every such call writes (through the project's own day log,
+// which opens and closes the file for each line). Beside it, for comparison with earlier
+// figures, the same call and a call routed inside the library (Quillon.Get) against the bare
+// round trip. Each figure is the median of alternating runs (common/AlternatingRuns.h), each run
+// checked (every call returned the handler's own answer for it, every round trip was answered,
+// the floor's lines reached the day log). The thread render mode runs in this process; the
+// sub-process mode in a copy of this program in a folder with the engine's sub-process program
+// and the library.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,7 +16,9 @@
 #include <string>
 
 #include "LibraryMain.h"
+#include "Win/DayLog.h"
 #include "Win/Handle.h"
+#include "Win/Ansi.h"
 #include "common/AlternatingRuns.h"
 #include "engine/CefApp.h"
 #include "engine/CefResourceHandler.h"
@@ -26,7 +32,8 @@ namespace {
 
 // Calls of one run, and event round trips of one baseline run: the ratio is per call.
 constexpr int kCalls = 200;
-constexpr int kPairs = 9;
+// Many short pairs: their median holds on a loaded machine.
+constexpr int kPairs = 15;
 
 // Every call passes its number; the handler answers "ok" + that number, so a call that got
 // another call's answer (or none) is not counted.
@@ -166,14 +173,62 @@ bool Measure(const std::string& mode) {
                                         ? std::string()
                                         : std::to_string(answered) + " event round trips answered";
                            }};
+  // The floor: the round trip, and the call's two day-log lines written by the answering thread,
+  // the first before it answers and the second after, as the routing does.
+  const std::wstring replyBlock = L"EVT_SyncCallFun_" + std::to_wstring(GetCurrentProcessId());
+  auto firstLine = [](int) {
+    return std::wstring(L"cefBrowserProcessMessageReceived  sFunName = bench.echo");
+  };
+  auto secondLine = [&](int i) {
+    return L"结果返回 evName=" + replyBlock + L"#" + std::to_wstring(i + 1) +
+           L" sFunName = bench.echo data=ok" + std::to_wstring(i);
+  };
+  const bench::EchoWork logLines{[&](int i) { WriteLogMsgW(firstLine(i)); },
+                                 [&](int i) { WriteLogMsgW(secondLine(i)); }};
+  std::uintmax_t logBefore = 0, logExpected = 0;
+  auto dayLogSize = [] {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(DayLogFileOfToday(L"", now).c_str(), GetFileExInfoStandard, &data))
+      return std::uintmax_t(0);
+    return std::uintmax_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  };
+  const bench::Side floor{[&] {
+                            logBefore = dayLogSize();
+                            logExpected = 0;
+                            const SYSTEMTIME any{};
+                            for (int i = 0; i < kCalls; ++i) {
+                              logExpected += DayLogLine(any, win::WideToAnsi(firstLine(i))).size() +
+                                             DayLogLine(any, win::WideToAnsi(secondLine(i))).size();
+                            }
+                          },
+                          [&] {
+                            double ns = 0;
+                            answered = bench::EventRoundTrips(kCalls, &ns, logLines);
+                            return ns * 1e-9;
+                          },
+                          [&]() -> std::string {
+                            if (answered != kCalls)
+                              return std::to_string(answered) + " round trips answered";
+                            const std::uintmax_t grown = dayLogSize() - logBefore;
+                            return grown >= logExpected
+                                       ? std::string()
+                                       : "the day log grew by " + std::to_string(grown) +
+                                             " bytes, not " + std::to_string(logExpected);
+                          }};
   const bench::Side syncCalls{nullptr, [&] { return pageRun("batch", kCalls); }, pageCheck};
   const bench::Side builtins{nullptr, [&] { return pageRun("builtins", kCalls); }, pageCheck};
   const std::string calls = std::to_string(kCalls);
-  bool ok = bench::Report("bridge_sync_call_vs_event_round_trip[" + mode + "]",
-                          bench::RunAlternating(kPairs, syncCalls, events), bench::kTime,
-                          mode == "thread" ? "<= 3.0" : "",
-                          calls + " calls per run each answered \"ok<n>\" by the host handler, " +
-                              calls + " event round trips per baseline run");
+  const std::string answeredByHost =
+      calls + " calls per run each answered \"ok<n>\" by the host handler, ";
+  bool ok = bench::Report("sync call vs floor (" + mode + "): ratio",
+                          bench::RunAlternating(kPairs, syncCalls, floor), bench::kTime, "<= 1.5",
+                          answeredByHost + calls +
+                              " round trips per floor run, each with its two lines in the day log");
+  ok &= bench::Report("bridge_sync_call_vs_event_round_trip[" + mode + "]",
+                      bench::RunAlternating(kPairs, syncCalls, events), bench::kTime, "",
+                      answeredByHost + calls + " event round trips per baseline run");
   ok &= bench::Report("bridge_quillon_get_vs_event_round_trip[" + mode + "]",
                       bench::RunAlternating(kPairs, builtins, events), bench::kTime, "",
                       calls +

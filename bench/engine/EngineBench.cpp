@@ -90,10 +90,15 @@ std::wstring EngineLibraryPath() {
   return dir + L"..\\bin\\standin\\libcef.dll";
 }
 
+// Requests of one run, and pairs of runs: many short pairs give a median that one disturbed
+// stretch of a loaded machine cannot move.
+constexpr int kRounds = 500;
+constexpr int kPairs = 15;
+
 }  // namespace
 
 int main() {
-  const int rounds = 2000;
+  const int rounds = kRounds;
   try {
     cef_library::Load(EngineLibraryPath());
   } catch (const cef_library::LoadError& e) {
@@ -132,9 +137,9 @@ int main() {
   const bench::Side events{
       nullptr, [&] { return (eventNs = bench::EventRoundTripNs(rounds)) * rounds * 1e-9; },
       [&]() -> std::string { return eventNs > 0 ? std::string() : "no round trip was timed"; }};
-  const bool ok =
-      bench::Report("sync_scheme_xhr_vs_event_round_trip", bench::RunAlternating(5, xhr, events),
-                    bench::kTime, "", std::to_string(rounds) + " requests answered \"ok\"");
+  const bool ok = bench::Report("sync_scheme_xhr_vs_event_round_trip",
+                                bench::RunAlternating(kPairs, xhr, events), bench::kTime, "<= 2.0",
+                                std::to_string(rounds) + " requests answered \"ok\"");
   client->loaded = nullptr;
   CefShutdown();
   cef_library::Unload();

@@ -1,5 +1,8 @@
 #include "PipeLink.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Wire.h"
 
 namespace standin {
@@ -19,25 +22,38 @@ void PipeLink::CloseOutput() {
   out_.reset();
 }
 
-namespace {
-bool ReadAll(HANDLE h, void* p, size_t n) {
-  auto* b = static_cast<char*>(p);
-  while (n) {
+bool PipeLink::Fill(size_t want) {
+  while (in_buffer_.size() - in_start_ < want) {
+    if (in_start_ > 0) {  // drop what was taken before growing the buffer
+      in_buffer_.erase(0, in_start_);
+      in_start_ = 0;
+    }
+    // A long message is read in as few pieces as the pipe gives.
+    const size_t have = in_buffer_.size();
+    const size_t ask = std::max(kReadChunk, want - have);
+    in_buffer_.resize(have + ask);
     DWORD got = 0;
-    if (!ReadFile(h, b, DWORD(n), &got, nullptr) || got == 0) return false;
-    b += got;
-    n -= got;
+    const bool read =
+        ReadFile(in_.get(), in_buffer_.data() + have, DWORD(ask), &got, nullptr) && got > 0;
+    in_buffer_.resize(have + (read ? got : 0));
+    if (!read) return false;
   }
   return true;
 }
-}  // namespace
 
 bool PipeLink::Receive(std::wstring& name, CefRefPtr<CefListValue>& args) {
   uint32_t n = 0;
-  if (!ReadAll(in_.get(), &n, 4) || n > (256u << 20)) return false;
-  std::string bytes(n, '\0');
-  if (!ReadAll(in_.get(), bytes.data(), n)) return false;
-  return DecodeMessage(bytes, name, args);
+  if (!Fill(4)) return false;
+  memcpy(&n, in_buffer_.data() + in_start_, 4);
+  if (n > kMaxMessageBytes || !Fill(4 + size_t(n))) return false;
+  const std::string_view bytes(in_buffer_.data() + in_start_ + 4, n);
+  in_start_ += 4 + size_t(n);
+  const bool decoded = DecodeMessage(bytes, name, args);
+  if (in_start_ == in_buffer_.size()) {
+    in_buffer_.clear();
+    in_start_ = 0;
+  }
+  return decoded;
 }
 
 std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program, win::UniqueHandle& process) {

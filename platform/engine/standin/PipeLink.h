@@ -3,6 +3,7 @@
 // messages (Wire.h) in each direction.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,17 @@ class PipeLink {
   void CloseOutput();
 
  private:
+  // Bytes read at once: a read takes whatever the pipe holds, usually a whole message with its
+  // length, where reading the length and the body apart cost a second read and wait per message.
+  static constexpr size_t kReadChunk = 16384;
+  // A longer message means the other side is broken.
+  static constexpr uint32_t kMaxMessageBytes = 256u << 20;
+  // Reads until the buffer holds `want` bytes not yet taken; false when the other side has gone.
+  bool Fill(size_t want);
+
   win::UniqueHandle in_;
+  std::string in_buffer_;  // read and not yet taken from in_start_ on (reader thread)
+  size_t in_start_ = 0;
   std::mutex m_;
   win::UniqueHandle out_;
 };

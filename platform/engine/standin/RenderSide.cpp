@@ -1,5 +1,6 @@
 #include "RenderSide.h"
 
+#include <atomic>
 #include <future>
 
 #include "Engine.h"
@@ -8,14 +9,50 @@
 
 namespace standin {
 
-pageload::LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                  CefRefPtr<CefRequest> request) {
-  auto promise = std::make_shared<std::promise<pageload::LoadResult>>();
-  auto future = promise->get_future();
-  Engine::Get().Render().Host().Fetch(browser, frame, request, [promise](pageload::LoadResult&& r) {
-    promise->set_value(std::move(r));
-  });
-  return future.get();
+namespace {
+
+// The answer of one synchronous load, handed from the thread that ends the load to the waiting
+// render thread through an event of the render thread's own. A promise here made and closed a
+// condition variable's kernel objects for every request, and its lock, still held by the waiter,
+// cost the loading thread one more sleep and wake per request.
+struct FetchAnswer {
+  pageload::LoadResult result;
+  HANDLE ready = nullptr;
+  std::atomic<bool> answered{false};
+  void Give(pageload::LoadResult&& r) {
+    if (answered.exchange(true)) return;
+    result = std::move(r);
+    ::SetEvent(ready);
+  }
+};
+
+// Held only by the load's done callback: a load dropped without an answer ends the wait with
+// ERR_ABORTED instead of never.
+struct DroppedLoadGuard {
+  explicit DroppedLoadGuard(std::shared_ptr<FetchAnswer> a) : answer(std::move(a)) {}
+  DroppedLoadGuard(const DroppedLoadGuard&) = delete;
+  DroppedLoadGuard& operator=(const DroppedLoadGuard&) = delete;
+  std::shared_ptr<FetchAnswer> answer;
+  ~DroppedLoadGuard() {
+    pageload::LoadResult aborted;
+    aborted.error = ERR_ABORTED;
+    answer->Give(std::move(aborted));
+  }
+};
+
+}  // namespace
+
+pageload::LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
+  // The render thread waits for one load at a time, so each wait takes exactly its own signal.
+  const HANDLE ready = Engine::Get().Render().FetchDoneEvent();
+  auto answer = std::make_shared<FetchAnswer>();
+  answer->ready = ready;
+  auto guard = std::make_shared<DroppedLoadGuard>(answer);
+  Engine::Get().Render().Host().Fetch(
+      browser, frame, request, [guard](pageload::LoadResult&& r) { guard->answer->Give(std::move(r)); });
+  guard.reset();
+  ::WaitForSingleObject(ready, INFINITE);
+  return std::move(answer->result);
 }
 
 void RenderSide::OnThreadStarted(CefRefPtr<CefApp> app) {

@@ -9,6 +9,7 @@
 
 #include "ResourceLoader.h"
 #include "V8Impl.h"
+#include "Win/Handle.h"
 #include "engine/CefApp.h"
 
 namespace standin {
@@ -45,6 +46,8 @@ class RenderSide {
  public:
   void SetHost(RenderHost* host) { host_ = host; }
   RenderHost& Host() { return host_ ? *host_ : LocalRenderHost(); }
+  // Auto-reset; set once for each synchronous load that the render thread waits for.
+  HANDLE FetchDoneEvent() const { return fetchDone_.get(); }
   void OnThreadStarted(CefRefPtr<CefApp> app);
   void OnThreadStopping();
   bool InWebKitInitialization() const { return inWebKitInit_; }
@@ -66,6 +69,7 @@ class RenderSide {
   void RunScript(ContextImpl* ctx, const std::wstring& code, const std::wstring& name);
 
   RenderHost* host_ = nullptr;
+  win::UniqueHandle fetchDone_{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   CefRefPtr<CefRenderProcessHandler> handler_;
   bool inWebKitInit_ = false;
   std::map<int64, CefRefPtr<ContextImpl>> contexts_;

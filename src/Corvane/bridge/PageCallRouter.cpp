@@ -51,9 +51,8 @@ bool TPageCallRouter::SendEvent(int type, const std::string& name, std::string& 
   return events_.SendEvent(frame_, type, name, reply, context, callerNo, frame_.SrcUrl());
 }
 
-void TPageCallRouter::WriteReply(const PageCall& call, const std::string& reply) {
-  const std::wstring name = call.ReplyEventName();
-  if (!name.empty()) FRetDataMem.Write(win::WideToAnsi(name), reply);
+void TPageCallRouter::WriteReply(const std::string& replyEventName, const std::string& reply) {
+  if (!replyEventName.empty()) FRetDataMem.Write(replyEventName, reply);
 }
 
 void TPageCallRouter::Route(const PageCall& call) {
@@ -66,7 +65,7 @@ void TPageCallRouter::Route(const PageCall& call) {
     win::WriteLogMsgW(L"路由异常：" + call.name + L" " + win::AnsiToWide(e.what()));
   }
   // A built-in always answers a waiting page, also when it failed.
-  if (builtIn) WriteReply(call, reply);
+  if (builtIn) WriteReply(win::WideToAnsi(call.ReplyEventName()), reply);
 }
 
 bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
@@ -87,7 +86,8 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
   }
   const std::string ansiName = win::WideToAnsi(name);
   ctx->FControlParamsInf().Bag().Set("FunName", ansiName);
-  const std::wstring replyName = call.ReplyEventName();
+  // Converted once: the reply and both log lines use it.
+  const std::string replyName = win::WideToAnsi(call.ReplyEventName());
   const bool sync = Is(call.name, L"SyncCallFun") && !replyName.empty();
 
   text::CallerDescription desc;
@@ -113,13 +113,13 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
         },
         p);
   }
-  caller.SetCall(callerNo, frame_.WebId(), ansiName,
-                 win::WideToAnsi(text::MakeCallerDescription(desc)));
+  caller.SetCall(callerNo, frame_.WebId(), ansiName, win::WideToAnsi(text::MakeCallerDescription(desc)));
+  // The lines are put together in ANSI from the texts already converted for the call.
   if (callerNo != 0) {
-    win::WriteLogMsgW(L"cefBrowserProcessMessageReceived iCallNo=" + std::to_wstring(callerNo) +
-                      L" sFunName = " + name);
+    win::WriteLogMsg("cefBrowserProcessMessageReceived iCallNo=" + std::to_string(callerNo) +
+                " sFunName = " + ansiName);
   } else {
-    win::WriteLogMsgW(L"cefBrowserProcessMessageReceived  sFunName = " + name);
+    win::WriteLogMsg("cefBrowserProcessMessageReceived  sFunName = " + ansiName);
   }
   // A frame that raises no events leaves a synchronous caller to its own time-out.
   if (!frame_.IsNeedEvent()) return;
@@ -131,15 +131,17 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
   std::string reply;
   struct Answer {  // the waiting page is answered also when the handler throws
     TPageCallRouter* self;
-    const PageCall& call;
-    const std::wstring& name;
+    const std::string& replyName;
+    const std::string& name;
     std::string& reply;
     ~Answer() {
-      self->WriteReply(call, reply);
-      win::WriteLogMsgW(L"结果返回 evName=" + call.ReplyEventName() + L" sFunName = " + name +
-                        L" data=" + win::AnsiToWide(reply));
+      self->WriteReply(replyName, reply);
+      // The reply is ANSI already: it goes into the line as it is, not through wide text and
+      // back (a reply may be megabytes long).
+      static const std::string kResult = win::WideToAnsi(L"结果返回 evName=");
+      win::WriteLogMsg(kResult + replyName + " sFunName = " + name + " data=" + reply);
     }
-  } answer{this, call, name, reply};
+  } answer{this, replyName, ansiName, reply};
   if (Is(name, L"core.loadResult")) {
     if (n > 3) {
       frame_.PostHealthResult(ValueInt(call.args[1], 0));

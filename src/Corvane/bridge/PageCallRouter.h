@@ -43,7 +43,7 @@ class TPageCallRouter {
   // Routes a built-in; false when the name is none. `reply` gets the synchronous answer.
   bool RouteBuiltIn(const PageCall& call, std::string& reply);
   void RouteGeneric(const PageCall& call);
-  void WriteReply(const PageCall& call, const std::string& reply);
+  void WriteReply(const std::string& replyEventName, const std::string& reply);
 
   IPageFrame& frame_;
   TPendingTable<PageCall> pending_;

@@ -1,0 +1,88 @@
+// The floor of the client's start: what any GUI program of its shape pays before it shows
+// something. It imports the system libraries that the main program and the framework library
+// import together (so the loader maps and initialises the same ones), creates a top-level window
+// and a child window, shows them and ends after their first paint. The start-up benchmark
+// checks that the imports still match the client's.
+//
+// Usage: bench_startup_floor.exe [event name]: the named event is set once both windows have
+// painted. Exit code 0 when both painted and every imported function was bound, else 1.
+#include <windows.h>
+#include <commdlg.h>
+#include <objidl.h>  // before gdiplus.h, which needs its property types
+#include <gdiplus.h>
+#include <oleauto.h>
+#include <shlobj.h>
+#include <wininet.h>
+
+// winhttp.h and wininet.h cannot be included together.
+extern "C" BOOL WINAPI WinHttpCloseHandle(void* handle);
+
+namespace {
+
+// One function of each system library the client imports beyond what every program has.
+const void* const kImports[] = {
+    reinterpret_cast<const void*>(&RegCloseKey),              // advapi32
+    reinterpret_cast<const void*>(&GetOpenFileNameW),         // comdlg32
+    reinterpret_cast<const void*>(&Gdiplus::GdiplusStartup),  // gdiplus
+    reinterpret_cast<const void*>(&AlphaBlend),               // msimg32
+    reinterpret_cast<const void*>(&CoInitializeEx),           // ole32
+    reinterpret_cast<const void*>(&SysFreeString),            // oleaut32
+    reinterpret_cast<const void*>(&SHGetFolderPathW),         // shell32
+    reinterpret_cast<const void*>(&GetFileVersionInfoSizeW),  // version
+    reinterpret_cast<const void*>(&WinHttpCloseHandle),       // winhttp
+    reinterpret_cast<const void*>(&InternetCrackUrlW),        // wininet
+};
+
+// The client's main window has this size by default.
+constexpr int kWidth = 1000, kHeight = 700;
+
+bool g_topPainted = false, g_childPainted = false;
+
+LRESULT CALLBACK FloorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd, &ps);
+    ::PatBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+             ps.rcPaint.bottom - ps.rcPaint.top, WHITENESS);
+    ::EndPaint(hwnd, &ps);
+    (::GetParent(hwnd) ? g_childPainted : g_topPainted) = true;
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+  bool bound = true;
+  for (const void* f : kImports) bound = bound && f != nullptr;
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &FloorProc;
+  wc.hInstance = instance;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"StartupFloor";
+  if (!::RegisterClassW(&wc)) return 1;
+  HWND top = ::CreateWindowExW(0, wc.lpszClassName, L"floor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+  HWND child = top ? ::CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                       kWidth / 2, kHeight / 2, top, nullptr, instance, nullptr)
+                   : nullptr;
+  if (!child) return 1;
+  ::ShowWindow(top, SW_SHOWNORMAL);
+  ::UpdateWindow(top);
+
+  MSG msg;
+  while (!(g_topPainted && g_childPainted) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  if (commandLine && *commandLine) {
+    if (HANDLE painted = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, commandLine)) {
+      ::SetEvent(painted);
+      ::CloseHandle(painted);
+    }
+  }
+  ::DestroyWindow(top);
+  return bound && g_topPainted && g_childPainted ? 0 : 1;
+}

@@ -8,6 +8,9 @@
 #   Without one: the client runs until its sample page has answered everything (at most two
 #   minutes), a picture of the virtual screen is saved to build/sample-run.png, and the client
 #   is ended.
+# Beside it runs the sample's local site on 127.0.0.1:18765, which the manifest lists under its
+# offline settings: from the second start on, the page shows the site's notice from the offline
+# cache (and says so) before it asks the site again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,7 +27,23 @@ run=$CORVANE_WIN_BUILD/sample-run
 mkdir -p "$run"
 cp -ru "$CORVANE_WIN_BUILD"/sample-app/. "$run/"
 
-trap wine_env_stop EXIT
+# The sample's local site, listed under its manifest's offline settings: a notice stamped with
+# this start's time. The page shows it from the offline cache from the second start on.
+site=$CORVANE_WIN_BUILD/sample-site
+mkdir -p "$site"
+echo "本地站点 $(date '+%Y-%m-%d %H:%M:%S') 写下的通知 (notice of $(date '+%H:%M:%S'))" >"$site/notice.txt"
+site_server=
+if python3 -c 'import socket; s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("127.0.0.1", 18765))' 2>/dev/null; then
+  python3 -m http.server 18765 --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
+  site_server=$!
+else
+  echo "Note: port 18765 is taken; the sample's local site is not served this time"
+fi
+stop_all() {
+  [ -n "$site_server" ] && kill "$site_server" 2>/dev/null
+  wine_env_stop
+}
+trap stop_all EXIT
 headless=
 if [ -n "${DISPLAY:-}" ] && [ -z "${CORVANE_HEADLESS:-}" ]; then
   export CORVANE_DISPLAY=$DISPLAY
@@ -48,7 +67,9 @@ for _ in $(seq 240); do
   if grep -aq "GetUserToken" "$run"/Temp/*.log 2>/dev/null; then sleep 2; break; fi
   sleep 0.5
 done
-wine "$CORVANE_WIN_BUILD"/bin/screen_capture.exe "$(winepath -w "$root/build/sample-run.png")" &&
+# The secondary window opens over the main one; it is set apart for the picture.
+wine "$CORVANE_WIN_BUILD"/bin/screen_capture.exe "$(winepath -w "$root/build/sample-run.png")" \
+  "Velmont sample: secondary window" &&
   echo "Picture of the screen: build/sample-run.png"
 kill "$client" 2>/dev/null || true
 wait "$client" 2>/dev/null || true

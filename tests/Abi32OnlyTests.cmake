@@ -7,4 +7,5 @@ set(CORVANE_ABI32_ONLY_TESTS
   WebNativeCallContract.RecordLayoutsOfThe32BitInterface  # TURLParts, TWebVarRec byte offsets
   ExportTable.NamesAndOrdinalsOfTheFrameworkLibrary       # the 23 exports' ordinals
   ProtocolTest.OpenAnswerCarriesTheNewWindowObjectsAddress  # 32-bit object address field
+  NativeMethodAbi.SlotOffsetsOfThe32BitInterface  # INativeMethod's slot byte offsets
 )

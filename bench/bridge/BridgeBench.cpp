@@ -4,15 +4,17 @@
 // day-log lines that the routing of every such call writes (through the project's own day log,
 // which opens and closes the file for each line). Beside it, for comparison with earlier
 // figures, the same call and a call routed inside the library (Quillon.Get) against the bare
-// round trip. Each figure is the median of alternating runs (common/AlternatingRuns.h), each run
-// checked (every call returned the handler's own answer for it, every round trip was answered,
-// the floor's lines reached the day log). The thread render mode runs in this process; the
-// sub-process mode in a copy of this program in a folder with the engine's sub-process program
-// and the library.
+// round trip, and the same call in a web-core form (routed by its event sink on the router core
+// the frames share) against the call in a browser frame. Each figure is the median of alternating
+// runs (common/AlternatingRuns.h), each run checked (every call returned the handler's own answer
+// for it, every round trip was answered, the floor's lines reached the day log). The thread render
+// mode runs in this process; the sub-process mode in a copy of this program in a folder with the
+// engine's sub-process program and the library.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "LibraryMain.h"
@@ -26,6 +28,8 @@
 #include "shell/Quillon.h"
 #include "support/EventRoundTrip.h"
 #include "windows/CreateWebCorForm.h"
+#include "webcore/FrmBaseWebCore.h"
+#include "webcore/WebCoreForms.h"
 #include "windows/MainForm.h"
 
 namespace {
@@ -39,7 +43,8 @@ constexpr int kPairs = 15;
 // another call's answer (or none) is not counted.
 const char kPage[] = R"(<title>bench</title><script>
 var runs = 0;
-Quillon.Set("bench", "ok");
+// A web-core page's Set is accepted without a reply: only the frame's page keeps a value.
+if (location.href.indexOf("webcore") < 0) Quillon.Set("bench", "ok");
 function batch(n) {
   var ok = 0;
   for (var i = 0; i < n; i++) if (external.SyncCallFun("bench.echo", i) == "ok" + i) ok++;
@@ -145,14 +150,30 @@ bool Measure(const std::string& mode) {
     return false;
   }
   windows::IBrowserFrame* frame = form->getCurrentCef(false);
-  int runs = 0;
+  webcore::TFrmBaseWebCore* webCore =
+      webcore::TFrmBaseWebCore::FromHandle(webcore::GetWebCoreFormEx(
+          false, nullptr, corvane::MakeEventHandler<BenchHost, &BenchHost::OnEvent>(&host)));
+  if (!webCore) return false;
+  host.title.clear();
+  webCore->SetUrl("bench://site/page.html?webcore");
+  if (!Pump([&] { return host.title == "bench"; })) {
+    std::printf("%s: the web-core page did not load\n", mode.c_str());
+    return false;
+  }
+  // A page, the script runner of its host and the runs of its page.
+  struct Page {
+    std::function<void(const std::string&)> run;
+    int runs = 0;
+  };
+  Page framePage{[&](const std::string& js) { frame->ExecuteScript(js); }};
+  Page webCorePage{[&](const std::string& js) { webCore->ExecuteScript(js); }};
   std::string expected;
   // One run of a page function: n calls in one script; its title tells how many came back right.
-  auto pageRun = [&](const char* function, int n) {
-    expected = "done " + std::to_string(n) + " " + std::to_string(++runs);
+  auto pageRun = [&](Page& page, const char* function, int n) {
+    expected = "done " + std::to_string(n) + " " + std::to_string(++page.runs);
     return bench::TimeIt([&] {
-      frame->ExecuteScript(std::string(function) + "(" + std::to_string(n) + ");");
-      const std::string end = " " + std::to_string(runs);
+      page.run(std::string(function) + "(" + std::to_string(n) + ");");
+      const std::string end = " " + std::to_string(page.runs);
       Pump([&] { return host.title.starts_with("done ") && host.title.ends_with(end); });
     });
   };
@@ -217,8 +238,12 @@ bool Measure(const std::string& mode) {
                                        : "the day log grew by " + std::to_string(grown) +
                                              " bytes, not " + std::to_string(logExpected);
                           }};
-  const bench::Side syncCalls{nullptr, [&] { return pageRun("batch", kCalls); }, pageCheck};
-  const bench::Side builtins{nullptr, [&] { return pageRun("builtins", kCalls); }, pageCheck};
+  const bench::Side syncCalls{nullptr, [&] { return pageRun(framePage, "batch", kCalls); },
+                              pageCheck};
+  const bench::Side webCoreCalls{nullptr, [&] { return pageRun(webCorePage, "batch", kCalls); },
+                                 pageCheck};
+  const bench::Side builtins{nullptr, [&] { return pageRun(framePage, "builtins", kCalls); },
+                             pageCheck};
   const std::string calls = std::to_string(kCalls);
   const std::string answeredByHost =
       calls + " calls per run each answered \"ok<n>\" by the host handler, ";

@@ -15,6 +15,7 @@
 #include "engine/CefLibrary.h"
 #include "engine/CefStandinControl.h"
 #include "support/EventRoundTrip.h"
+#include "support/StandinEngine.h"
 
 namespace {
 
@@ -72,24 +73,6 @@ class Result : public CefStringVisitor {
   IMPLEMENT_REFCOUNTING(Result)
 };
 
-template <class F>
-void Pump(F done) {
-  while (!done()) {
-    CefDoMessageLoopWork();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-std::wstring EngineLibraryPath() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring dir(exe);
-  dir.resize(dir.rfind(L'\\') + 1);
-  return dir + L"..\\bin\\standin\\libcef.dll";
-}
-
 // Requests of one run, and pairs of runs: many short pairs give a median that one disturbed
 // stretch of a loaded machine cannot move.
 constexpr int kRounds = 500;
@@ -99,21 +82,15 @@ constexpr int kPairs = 15;
 
 int main() {
   const int rounds = kRounds;
-  try {
-    cef_library::Load(EngineLibraryPath());
-  } catch (const cef_library::LoadError& e) {
-    std::printf("engine library not loaded: %s\n", e.what());
-    return 1;
-  }
-  CefSettings settings;
-  if (!CefInitialize(CefMainArgs{GetModuleHandleW(nullptr)}, settings, nullptr)) return 1;
+  bench::StandinEngine engine("engine_bench");
+  if (!engine.Started()) return 1;
   CefRegisterSchemeHandlerFactory("bench", "", new Factory);
   CefRefPtr<Client> client = new Client;
   CefWindowInfo info;
   info.SetAsPopup(nullptr, "bench");
   info.style &= ~WS_VISIBLE;
   CefBrowserHost::CreateBrowser(info, client.get(), "bench://host/page", CefBrowserSettings{});
-  Pump([&] { return client->loaded != nullptr; });
+  bench::Pump([&] { return client->loaded != nullptr; });
   auto control = reinterpret_cast<cef_standin_control_t>(
       reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
   // The page's answer: how many of n synchronous requests came back "ok".
@@ -123,7 +100,7 @@ int main() {
                         L"; i++) { var x = new XMLHttpRequest(); x.open('GET', 'bench://host/data',"
                         L" false); x.send(); if (x.responseText == 'ok') ok++; } ok";
     control->EvalInFrame(client->loaded->GetIdentifier(), 0, code, r.get());
-    Pump([&] { return r->done; });
+    bench::Pump([&] { return r->done; });
     return r->text;
   };
   std::string answered;
@@ -141,7 +118,5 @@ int main() {
                                 bench::RunAlternating(kPairs, xhr, events), bench::kTime, "<= 2.0",
                                 std::to_string(rounds) + " requests answered \"ok\"");
   client->loaded = nullptr;
-  CefShutdown();
-  cef_library::Unload();
   return ok ? 0 : 1;
 }

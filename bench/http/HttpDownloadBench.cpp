@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "Win/Handle.h"
 #include "common/AlternatingRuns.h"
 #include "crypto/Md5.h"
+#include "support/FixtureServer.h"
 
 namespace {
 
@@ -43,50 +45,6 @@ constexpr int64_t kBodySize = 64ll << 20;
 constexpr int kPairs = 9;
 constexpr DWORD kBareBuffer = 131072;  // the client's default read size
 const wchar_t kName[] = L"bench.bin";
-
-std::string ReadAll(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) bytes.append(buf, n);
-    fclose(f);
-  }
-  return bytes;
-}
-
-// Runs the fixture script with python3, a Linux program that Wine starts directly. Wine's handle
-// of such a process does not tell when it ends, so the caller watches the ports file instead.
-bool RunFixture(const char* command, const std::string& portsFile) {
-  std::wstring line = L"Z:\\usr\\bin\\python3 " + text::Utf8ToWide(HTTP_FIXTURE_SCRIPT) + L" " +
-                      text::Utf8ToWide(command) + L" " + text::Utf8ToWide(portsFile);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
-    return false;
-  win::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-  return true;
-}
-
-// Waits until the ports file exists (or no longer exists); false after 20 s.
-bool WaitForPortsFile(const std::wstring& path, bool exists) {
-  for (int i = 0; i < 400; ++i) {
-    if ((::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == exists) return true;
-    ::Sleep(50);
-  }
-  return false;
-}
-
-int StartedFixturePort(const std::string& portsFile) {
-  const std::wstring windowsPath = L"Z:" + text::Utf8ToWide(portsFile);
-  if (!RunFixture("start", portsFile) || !WaitForPortsFile(windowsPath, true)) return 0;
-  ::Sleep(100);  // the file is renamed into place whole; let the rename settle
-  const std::string text = ReadAll(windowsPath);
-  const size_t at = text.find("\"http\": ");
-  return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 8);
-}
 
 // A response stream that counts and drops what it is given.
 class CountingStream final : public win::ComObject<IStream> {
@@ -451,10 +409,10 @@ int main(int argc, char** argv) {
   const bool breakdown = argc > 1 && std::strcmp(argv[1], "--breakdown") == 0;
   char env[32] = {};
   int port = ::GetEnvironmentVariableA("HTTP_FIXTURE_PORT", env, sizeof(env)) ? std::atoi(env) : 0;
-  std::string portsFile;
+  std::unique_ptr<bench::FixtureServer> server;
   if (port == 0) {
-    portsFile = "/tmp/http_bench_ports_" + std::to_string(::GetCurrentProcessId()) + ".json";
-    port = StartedFixturePort(portsFile);
+    server = std::make_unique<bench::FixtureServer>();
+    port = server->Port("http");
   }
   if (port == 0) {
     std::printf("http_download_bench: the fixture server did not start\n");
@@ -477,7 +435,5 @@ int main(int argc, char** argv) {
 
   const bool ok = x.md5.size() == 32 && (breakdown ? Breakdown(x) : DownloadFigures(x));
   if (x.md5.size() != 32) std::printf("http_download_bench: no MD5 from the server\n");
-  if (!portsFile.empty() && RunFixture("stop", portsFile))
-    WaitForPortsFile(L"Z:" + text::Utf8ToWide(portsFile), false);
   return ok ? 0 : 1;
 }

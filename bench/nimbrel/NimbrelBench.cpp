@@ -19,6 +19,7 @@
 #include "engine/CefStandinControl.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebNativeScheme.h"
+#include "support/StandinEngine.h"
 
 namespace {
 
@@ -27,18 +28,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCallsPerRun = 400;
 constexpr int kRuns = 9;  // of each kind, alternating
 
-std::wstring ExeFolder() {
-  wchar_t exe[MAX_PATH];
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring dir(exe);
-  dir.resize(dir.rfind(L'\\') + 1);
-  return dir;
-}
-
 // The full path of the build's bin folder (beside the bench folder), with a trailing backslash.
 std::wstring BinFolder() {
   wchar_t full[MAX_PATH];
-  GetFullPathNameW((ExeFolder() + L"..\\bin\\").c_str(), MAX_PATH, full, nullptr);
+  GetFullPathNameW((bench::ExeFolder() + L"..\\bin\\").c_str(), MAX_PATH, full, nullptr);
   return full;
 }
 
@@ -123,16 +116,6 @@ class Result : public CefStringVisitor {
   IMPLEMENT_REFCOUNTING(Result)
 };
 
-template <class F>
-void Pump(F done) {
-  while (!done()) {
-    CefDoMessageLoopWork();
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -141,14 +124,8 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-  try {
-    cef_library::Load(ExeFolder() + L"..\\bin\\standin\\libcef.dll");
-  } catch (const cef_library::LoadError& e) {
-    std::printf("engine library not loaded: %s\n", e.what());
-    return 1;
-  }
-  CefSettings settings;
-  if (!CefInitialize(CefMainArgs{GetModuleHandleW(nullptr)}, settings, nullptr)) return 1;
+  bench::StandinEngine engine("nimbrel_bench");
+  if (!engine.Started()) return 1;
   native::MakeMainThreadWindow();
   native::RegisterNativeSchemeFactory();
   const std::wstring bin = BinFolder();
@@ -163,14 +140,14 @@ int main() {
   info.SetAsPopup(nullptr, "bench");
   info.style &= ~WS_VISIBLE;
   CefBrowserHost::CreateBrowser(info, client.get(), "page://site/index.html", CefBrowserSettings{});
-  Pump([&] { return client->loaded != nullptr; });
+  bench::Pump([&] { return client->loaded != nullptr; });
   auto control = reinterpret_cast<cef_standin_control_t>(
       reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
 
   auto eval = [&](const std::wstring& code) {
     CefRefPtr<Result> r = new Result;
     control->EvalInFrame(client->loaded->GetIdentifier(), 0, code, r.get());
-    Pump([&] { return r->done; });
+    bench::Pump([&] { return r->done; });
     return r->text;
   };
   const std::wstring n = std::to_wstring(kCallsPerRun);
@@ -225,7 +202,5 @@ int main() {
   client->loaded = nullptr;
   native::ShutdownNativeScheme();
   native::FreeMainThreadWindow();
-  CefShutdown();
-  cef_library::Unload();
   return 0;
 }

@@ -3,6 +3,8 @@
 // field holds the entry table; unloading removes the class. Users are scripted by
 // "KQAccount.users.ini" beside the module, one section per login name:
 //   [<login name>]  Password=, AccountId=, Token=, Name=
+// Initialising keeps the application ID and key (service slots 7, 8); the login manager keeps the
+// text of its slot 13 (slot 6) and calls its login-change event whenever the user is set.
 // Every call is written to the journal (FakeJournal.h); passwords never are.
 #include <windows.h>
 
@@ -87,7 +89,7 @@ class User final : public Counted<ka::IKQAUser> {
   HRESULT STDMETHODCALLTYPE Token(BSTR* out) override { return PutText(out, token_); }
   HRESULT STDMETHODCALLTYPE AccountId(BSTR* out) override { return PutText(out, accountId_); }
   HRESULT STDMETHODCALLTYPE Slot8() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Slot9() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UserName(BSTR* out) override { return PutText(out, loginName_); }
   HRESULT STDMETHODCALLTYPE Slot10() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot11() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot12() override { return E_NOTIMPL; }
@@ -116,11 +118,22 @@ class Error final : public Counted<ka::IKQAError> {
   std::wstring message_;
 };
 
+std::wstring JsonOf(ka::IKQAUser* user) {
+  BSTR text = nullptr;
+  if (user) user->UserJson(&text);
+  std::wstring out = text ? text : L"";
+  ::SysFreeString(text);
+  return out;
+}
+
 class Manager final : public Counted<ka::IKQALoginManager> {
  public:
   HRESULT STDMETHODCALLTYPE Slot4() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Slot6() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Domain(BSTR* out) override {
+    std::lock_guard lock(gLock);
+    return PutText(out, appIdText_);
+  }
   std::uint8_t STDMETHODCALLTYPE SignedIn() override {
     std::lock_guard lock(gLock);
     return current_ ? 1 : 0;
@@ -138,18 +151,37 @@ class Manager final : public Counted<ka::IKQALoginManager> {
   HRESULT STDMETHODCALLTYPE Slot12() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetAppId(const wchar_t* appId) override {
     fakes::Journal({L"SetAppId", Text(appId)});
+    std::lock_guard lock(gLock);
+    appIdText_ = Text(appId);
     return S_OK;
   }
+  // Tells the registered login-change event who was and is signed in now.
   HRESULT STDMETHODCALLTYPE SetCurrentUser(ka::IKQAUser* user) override {
-    std::wstring account;
+    std::wstring account, oldJson, newJson, appId;
+    ka::LoginChangeProc event = nullptr;
+    void* data = nullptr;
     {
       std::lock_guard lock(gLock);
+      oldJson = JsonOf(current_);
       if (user) user->AddRef();
       if (current_) current_->Release();
       current_ = static_cast<User*>(user);
       if (current_) account = current_->Account();
+      newJson = JsonOf(current_);
+      event = event_;
+      data = eventData_;
+      appId = appIdText_;
     }
     fakes::Journal({L"SetCurrentUser", account});
+    if (event)
+      event(data, oldJson.c_str(), newJson.c_str(), ::GetCurrentProcessId(), appId.c_str());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetLoginChangeEvent(ka::LoginChangeProc code, void* data) override {
+    fakes::Journal({L"SetLoginChangeEvent", code ? L"set" : L"cleared"});
+    std::lock_guard lock(gLock);
+    event_ = code;
+    eventData_ = data;
     return S_OK;
   }
 
@@ -158,6 +190,9 @@ class Manager final : public Counted<ka::IKQALoginManager> {
 
  private:
   User* current_ = nullptr;  // guarded by gLock; one reference held
+  std::wstring appIdText_;   // the text of slot 13, answered by slot 6
+  ka::LoginChangeProc event_ = nullptr;
+  void* eventData_ = nullptr;
 };
 
 std::wstring UserValue(const std::wstring& loginName, const wchar_t* key) {
@@ -172,8 +207,14 @@ class Service final : public Counted<ka::IKQABase> {
   HRESULT STDMETHODCALLTYPE Slot4() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot6() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Slot7() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Slot8() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AppId(BSTR* out) override {
+    std::lock_guard lock(gLock);
+    return PutText(out, appId_);
+  }
+  HRESULT STDMETHODCALLTYPE AppSecret(BSTR* out) override {
+    std::lock_guard lock(gLock);
+    return PutText(out, secret_);
+  }
   HRESULT STDMETHODCALLTYPE Slot9() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE LoginManager(ka::IKQALoginManager** out) override {
     if (!out) return E_POINTER;
@@ -185,6 +226,9 @@ class Service final : public Counted<ka::IKQABase> {
   HRESULT STDMETHODCALLTYPE Initialize(const wchar_t* appId, const wchar_t* productKey,
                                        const wchar_t* baseUrl) override {
     fakes::Journal({L"Initialize", Text(appId), Text(productKey), Text(baseUrl)});
+    std::lock_guard lock(gLock);
+    appId_ = Text(appId);
+    secret_ = Text(productKey);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Slot13() override { return E_NOTIMPL; }
@@ -232,6 +276,7 @@ class Service final : public Counted<ka::IKQABase> {
 
  private:
   Manager* manager_ = Make<Manager>();  // one reference, held for the process
+  std::wstring appId_, secret_;         // as initialised; guarded by gLock
 };
 
 ka::IKQABase* gService = nullptr;

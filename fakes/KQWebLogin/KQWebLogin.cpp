@@ -1,79 +1,233 @@
-// Stand-in of the outside web-login module: when it loads it registers the global class
-// "tamberk.kqweblogin.class" whose window-procedure field carries its function table; clients
-// attach and detach through the table and reach its service object, whose slot 23 takes the
-// offline login page. Journal: "load", "attach", "detach", "offline <url>", "unload".
+// Stand-in of the outside web-login module (contract: Binders/KQWebLoginAbi.h): when it loads it
+// registers the global class "tamberk.kqweblogin.class" whose window-procedure field carries its
+// function table; clients attach and detach through the table and reach its service object.
+// Journal lines: "load", "attach", "detach", "unload", "offline <url>", "init", "debug <0|1>",
+// "bindtype <text>", "provider set|cleared", "event <addcompany|userinfo|message> set|cleared",
+// "show <url> <w> <h> <stayOnTop>", "areacode <code>", "modal <url> <w> <h>",
+// "modaltext <url> <w> <h>".
+// Scripting through the URL of a form:
+//   "...answer=<text>"               a modal form answers the text (slot 46) or its integer (40)
+//   "fire:addcompany:<text>"         showing it raises the add-company event with the text
+//   "fire:userinfo:<text>"           ... the update-user-info event
+//   "fire:message:<title>:<content>" ... the message event
+//   "fire:nodata:addcompany:<text>"  ... the event without its registered data
+// The environment variable CORVANE_FAKE_WEBLOGIN_NOCLASS=1 makes a library that registers no
+// class; CORVANE_FAKE_WEBLOGIN_NOMODALTEXT=1 one without the text-answering modal interface.
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cwchar>
+#include <mutex>
 #include <string>
 
+#include "Binders/KQWebLoginAbi.h"
 #include "common/Journal.h"
 
 namespace {
 
-HMODULE g_self = nullptr;
-std::wstring Journal() { return fakes::JournalPath(g_self, L"KQWebLogin"); }
+namespace kw = binders::kqweblogin;
 
-// The service object: IUnknown and a table of 24 stdcall slots.
-struct Service;
-using Slot = void*;
-HRESULT __stdcall QueryInterface(Service*, REFIID, void** out) {
-  *out = nullptr;
-  return E_NOINTERFACE;
+HMODULE g_self = nullptr;
+void Log(const std::wstring& line) {
+  fakes::WriteJournal(fakes::JournalPath(g_self, L"KQWebLogin"), line);
 }
-ULONG __stdcall AddRef(Service*) { return 1; }
-ULONG __stdcall Release(Service*) { return 1; }
-void __stdcall Unused(Service*) {}
-void __stdcall SetOfflinePage(Service*, BSTR url) {
-  fakes::WriteJournal(Journal(), L"offline " + std::wstring(url ? url : L""));
+std::wstring Text(const wchar_t* p) { return p ? p : L""; }
+bool EnvFlag(const wchar_t* name) {
+  wchar_t value[16] = {};
+  ::GetEnvironmentVariableW(name, value, 16);
+  return value[0] == L'1';
 }
-Slot g_serviceTable[24];
-struct Service {
-  Slot* vtable = g_serviceTable;
+
+// The text after "answer=" in a form's URL.
+std::wstring Answer(const std::wstring& url) {
+  const size_t at = url.find(L"answer=");
+  return at == std::wstring::npos ? L"" : url.substr(at + 7);
+}
+
+// One registration of a client: its procedure and the data it is called with.
+template <typename Proc>
+struct Registered {
+  Proc proc = nullptr;
+  void* data = nullptr;
+};
+
+// Registrations of the clients, called on the thread that shows a form.
+struct Registrations {
+  std::mutex lock;
+  Registered<kw::AreaCodeProc> areaCode;
+  Registered<kw::TextEventProc> addCompany, userInfo;
+  Registered<kw::MessageEventProc> message;
+  std::wstring bindType;
+};
+Registrations g_reg;
+
+template <typename Proc>
+void Register(const wchar_t* what, Registered<Proc>& slot, Proc proc, void* data) {
+  Log(std::wstring(what) + (proc ? L" set" : L" cleared"));
+  std::lock_guard lock(g_reg.lock);
+  slot = {proc, data};
+}
+
+// A registration as it stands, taken under the lock (its procedure runs outside it).
+template <typename Proc>
+Registered<Proc> Current(Registered<Proc>& slot) {
+  std::lock_guard lock(g_reg.lock);
+  return slot;
+}
+
+// "fire:<event>:<texts>": raises the event as the module would.
+void Fire(std::wstring spec) {
+  bool withData = true;
+  if (spec.rfind(L"nodata:", 0) == 0) {
+    withData = false;
+    spec.erase(0, 7);
+  }
+  const size_t colon = spec.find(L':');
+  const std::wstring event = spec.substr(0, colon);
+  const std::wstring rest = colon == std::wstring::npos ? L"" : spec.substr(colon + 1);
+  if (event == L"addcompany" || event == L"userinfo") {
+    const auto reg = Current(event == L"addcompany" ? g_reg.addCompany : g_reg.userInfo);
+    if (reg.proc) reg.proc(rest.c_str(), withData ? reg.data : nullptr);
+  } else if (event == L"message") {
+    const auto reg = Current(g_reg.message);
+    const size_t split = rest.find(L':');
+    const std::wstring title = rest.substr(0, split);
+    const std::wstring content = split == std::wstring::npos ? L"" : rest.substr(split + 1);
+    if (reg.proc) reg.proc(3, title.c_str(), content.c_str(), 0, withData ? reg.data : nullptr);
+  }
+}
+
+class Service final : public kw::IKQWebLoginModalText {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = nullptr;
+    const bool modalText = iid == kw::IID_IKQWebLoginModalText;
+    if (iid != IID_IUnknown && !(modalText && !EnvFlag(L"CORVANE_FAKE_WEBLOGIN_NOMODALTEXT"))) {
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<kw::IKQWebLoginModalText*>(this);
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }  // lives as long as the module
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  void STDMETHODCALLTYPE Slot3() override {}
+  void STDMETHODCALLTYPE Slot4() override {}
+  void STDMETHODCALLTYPE Slot5() override {}
+  void STDMETHODCALLTYPE Slot6() override {}
+  void STDMETHODCALLTYPE Slot7() override {}
+  void STDMETHODCALLTYPE Slot8() override {}
+  void STDMETHODCALLTYPE CompanyBindType(BSTR* out) override {
+    std::lock_guard lock(g_reg.lock);
+    *out = ::SysAllocString(g_reg.bindType.c_str());
+  }
+  void STDMETHODCALLTYPE Slot10() override {}
+  void STDMETHODCALLTYPE Slot11() override {}
+  void STDMETHODCALLTYPE Slot12() override {}
+  void STDMETHODCALLTYPE Slot13() override {}
+  void STDMETHODCALLTYPE Slot14() override {}
+  void STDMETHODCALLTYPE Slot15() override {}
+  void STDMETHODCALLTYPE Slot16() override {}
+  void STDMETHODCALLTYPE Slot17() override {}
+  void STDMETHODCALLTYPE Slot18() override {}
+  void STDMETHODCALLTYPE Slot19() override {}
+  void STDMETHODCALLTYPE SetDebug(std::uint8_t debug) override {
+    Log(L"debug " + std::to_wstring(debug != 0));
+  }
+  void STDMETHODCALLTYPE Slot21() override {}
+  void STDMETHODCALLTYPE SetCompanyBindType(const wchar_t* value) override {
+    Log(L"bindtype " + Text(value));
+    std::lock_guard lock(g_reg.lock);
+    g_reg.bindType = Text(value);
+  }
+  void STDMETHODCALLTYPE SetOfflinePage(BSTR url) override { Log(L"offline " + Text(url)); }
+  void STDMETHODCALLTYPE Slot24() override {}
+  void STDMETHODCALLTYPE Slot25() override {}
+  void STDMETHODCALLTYPE Slot26() override {}
+  void STDMETHODCALLTYPE Slot27() override {}
+  void STDMETHODCALLTYPE Slot28() override {}
+  void STDMETHODCALLTYPE Slot29() override {}
+  void STDMETHODCALLTYPE Slot30() override {}
+  void STDMETHODCALLTYPE Slot31() override {}
+  void STDMETHODCALLTYPE Slot32() override {}
+  void STDMETHODCALLTYPE Slot33() override {}
+  void STDMETHODCALLTYPE Initialize() override { Log(L"init"); }
+  void STDMETHODCALLTYPE Slot35() override {}
+  void STDMETHODCALLTYPE Slot36() override {}
+  void STDMETHODCALLTYPE Slot37() override {}
+  std::int32_t STDMETHODCALLTYPE ShowForm(const wchar_t* url, std::int32_t width,
+                                          std::int32_t height, std::uint8_t stayOnTop) override {
+    const std::wstring u = Text(url);
+    Log(L"show " + u + L" " + std::to_wstring(width) + L" " + std::to_wstring(height) + L" " +
+        std::to_wstring(stayOnTop != 0));
+    if (const auto provider = Current(g_reg.areaCode); provider.proc) {
+      BSTR code = nullptr;
+      provider.proc(provider.data, &code);
+      Log(L"areacode " + Text(code));
+      ::SysFreeString(code);
+    }
+    if (u.rfind(L"fire:", 0) == 0) Fire(u.substr(5));
+    return 1;
+  }
+  void STDMETHODCALLTYPE Slot39() override {}
+  std::int32_t STDMETHODCALLTYPE ShowModalForm(const wchar_t* url, std::int32_t width,
+                                               std::int32_t height) override {
+    Log(L"modal " + Text(url) + L" " + std::to_wstring(width) + L" " + std::to_wstring(height));
+    return std::int32_t(std::wcstol(Answer(Text(url)).c_str(), nullptr, 10));
+  }
+  void STDMETHODCALLTYPE Slot41() override {}
+  void STDMETHODCALLTYPE SetAreaCodeProvider(kw::AreaCodeProc code, void* data) override {
+    Register(L"provider", g_reg.areaCode, code, data);
+  }
+  void STDMETHODCALLTYPE SetAddCompanyEvent(kw::TextEventProc proc, void* data) override {
+    Register(L"event addcompany", g_reg.addCompany, proc, data);
+  }
+  void STDMETHODCALLTYPE SetUpdateUserInfoEvent(kw::TextEventProc proc, void* data) override {
+    Register(L"event userinfo", g_reg.userInfo, proc, data);
+  }
+  void STDMETHODCALLTYPE SetMessageEvent(kw::MessageEventProc proc, void* data) override {
+    Register(L"event message", g_reg.message, proc, data);
+  }
+  void STDMETHODCALLTYPE ShowModalFormText(const wchar_t* url, std::int32_t width,
+                                           std::int32_t height, BSTR* result) override {
+    Log(L"modaltext " + Text(url) + L" " + std::to_wstring(width) + L" " + std::to_wstring(height));
+    *result = ::SysAllocString(Answer(Text(url)).c_str());
+  }
 } g_service;
-Service* g_serviceVar = &g_service;
+
+kw::IKQWebLoginService* g_serviceVar = &g_service;
 
 void __attribute__((regparm(2))) AttachClient(void** tableVar, HINSTANCE) {
-  fakes::WriteJournal(Journal(), *tableVar ? L"attach" : L"attach without table");
+  Log(*tableVar ? L"attach" : L"attach without table");
 }
-void __attribute__((regparm(2))) DetachClient(void**, HINSTANCE) {
-  fakes::WriteJournal(Journal(), L"detach");
+void __attribute__((regparm(2))) DetachClient(void**, HINSTANCE) { Log(L"detach"); }
+kw::IKQWebLoginService** __attribute__((regparm(1))) ServiceVariable(void*) {
+  return &g_serviceVar;
 }
-Service** __attribute__((regparm(1))) ServiceVariable(void*) { return &g_serviceVar; }
 void* g_serviceRoutine = reinterpret_cast<void*>(&ServiceVariable);
 
 void* g_table[8] = {};
-
-constexpr char kClass[] = "tamberk.kqweblogin.class";
 
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_self = instance;
-    g_serviceTable[0] = reinterpret_cast<void*>(&QueryInterface);
-    g_serviceTable[1] = reinterpret_cast<void*>(&AddRef);
-    g_serviceTable[2] = reinterpret_cast<void*>(&Release);
-    for (int i = 3; i < 23; ++i) g_serviceTable[i] = reinterpret_cast<void*>(&Unused);
-    g_serviceTable[23] = reinterpret_cast<void*>(&SetOfflinePage);
     g_table[2] = reinterpret_cast<void*>(&AttachClient);
     g_table[3] = reinterpret_cast<void*>(&DetachClient);
     g_table[5] = &g_serviceRoutine;
     // Only the unregistered variant skips the class (a library that binds nothing).
-    wchar_t mode[16] = {};
-    ::GetEnvironmentVariableW(L"CORVANE_FAKE_WEBLOGIN_NOCLASS", mode, 16);
-    if (mode[0] != L'1') {
+    if (!EnvFlag(L"CORVANE_FAKE_WEBLOGIN_NOCLASS")) {
       WNDCLASSA wc{};
       wc.style = CS_GLOBALCLASS;
       wc.lpfnWndProc = reinterpret_cast<WNDPROC>(static_cast<void*>(g_table));
       wc.hInstance = instance;
-      wc.lpszClassName = kClass;
+      wc.lpszClassName = kw::kClassName;
       ::RegisterClassA(&wc);
     }
-    fakes::WriteJournal(Journal(), L"load");
+    Log(L"load");
   } else if (reason == DLL_PROCESS_DETACH) {
-    ::UnregisterClassA(kClass, instance);
-    fakes::WriteJournal(Journal(), L"unload");
+    ::UnregisterClassA(kw::kClassName, instance);
+    Log(L"unload");
   }
   return TRUE;
 }

@@ -71,4 +71,8 @@ class CefResponse : public virtual CefBase {
   virtual CefString GetHeader(const CefString& name) = 0;  // name compared without case
   virtual void GetHeaderMap(HeaderMap& headerMap) = 0;
   virtual void SetHeaderMap(const HeaderMap& headerMap) = 0;
+  // A resource handler that cannot answer a request sets an error here in GetResponseHeaders:
+  // the request then fails with it (a main frame's load reports it as its load error).
+  virtual cef_errorcode_t GetError() = 0;
+  virtual void SetError(cef_errorcode_t error) = 0;
 };

@@ -134,9 +134,12 @@ class ResponseImpl : public CefResponse {
   }
   void GetHeaderMap(HeaderMap& headerMap) override { headerMap = headers_; }
   void SetHeaderMap(const HeaderMap& headerMap) override { headers_ = headerMap; }
+  cef_errorcode_t GetError() override { return error_; }
+  void SetError(cef_errorcode_t error) override { error_ = error; }
 
  private:
   int status_ = 0;
+  cef_errorcode_t error_ = ERR_NONE;
   CefString statusText_;
   CefString mime_;
   HeaderMap headers_;

@@ -86,9 +86,19 @@ LRESULT TControl::Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (self->OnMouseUp) self->OnMouseUp(pt.x, pt.y);
       if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) self->OnClick();
       return 0;
     }
+    case WM_MOUSEMOVE:
+      if (self->OnMouseMove) self->OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), UINT(wp));
+      return 0;
+    case WM_SETCURSOR:
+      if (self->Cursor && LOWORD(lp) == HTCLIENT) {
+        ::SetCursor(self->Cursor);
+        return TRUE;
+      }
+      break;
     default: break;
   }
   return ::DefWindowProcW(hwnd, msg, wp, lp);

@@ -35,7 +35,13 @@ class TControl {
 
   std::function<void()> OnClick;
   std::function<void()> OnDblClick;
+  // Left button pressed and released, and the mouse moving, at (x, y) of the control's client
+  // area; `keys` holds the MK_ flags of the move (MK_LBUTTON while the left button is down).
   std::function<void(int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseUp;
+  std::function<void(int x, int y, UINT keys)> OnMouseMove;
+  // The cursor over the control; null: the arrow.
+  HCURSOR Cursor = nullptr;
 
  protected:
   virtual void Paint(HDC dc, const RECT& client);

@@ -3,8 +3,9 @@
 #include <mutex>
 
 #include "bridge/RenderProcessHandler.h"
+#include "cache/CacheWiring.h"
 #include "engine/CefStartup.h"
-#include "engine/KQWebLoginIntf.h"
+#include "Binders/KQWebLoginIntf.h"
 #include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "native/WebNativeScheme.h"
@@ -35,14 +36,17 @@ void WireLibrary() {
     windows::SetBrowserFrameFactory(&frame::CreateMyBrowser);
     // The frames hand "https://native//" and "http://native//" requests to the native scheme.
     frame::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
+    // The offline cache: loaded at start, consulted and fed by the frames.
+    engine.SetOfflineBufferLoader(&cache::LoadOfflineBuffer);
+    frame::SetOfflineCacheHooks(cache::FrameHooks());
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
         [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
     // The web-login module is bound when the library starts and learns its offline page from
     // the engine start-up.
-    engine::LoadKQWebLoginBesideProgram(engine::ProgramFolder(), shell::TQuillon::LibraryFolder());
+    binders::LoadKQWebLoginBesideProgram(engine::ProgramFolder(), shell::TQuillon::LibraryFolder());
     engine.SetWebLoginOfflinePageSink([](const std::wstring& url) {
-      if (engine::WebLoginLoaded()) engine::SetWebLoginOfflinePage(url);
+      if (binders::WebLoginLoaded()) binders::SetWebLoginOfflinePage(url);
     });
     // Windows and page frames run their scripts with the project's Pascal interpreter.
     shell::SetScriptManagerFactory(&shell::MakePSScriptManager);

@@ -149,6 +149,9 @@ void LoadJob::OnContinue() {
     CefString redirect;
     expected_ = -1;
     handler_->GetResponseHeaders(result_.response, expected_, redirect);
+    if (const cef_errorcode_t error = result_.response->GetError(); error != ERR_NONE) {
+      return Finish(error);
+    }
     if (!redirect.empty()) {
       if (++redirects_ > 20) return Finish(ERR_TOO_MANY_REDIRECTS);
       std::wstring target = pageload::ResolveUrl(result_.url, redirect.ToWString());

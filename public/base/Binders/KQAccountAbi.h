@@ -62,7 +62,7 @@ struct IKQAUser : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Token(BSTR* out) = 0;      // 6
   virtual HRESULT STDMETHODCALLTYPE AccountId(BSTR* out) = 0;  // 7
   virtual HRESULT STDMETHODCALLTYPE Slot8() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Slot9() = 0;
+  virtual HRESULT STDMETHODCALLTYPE UserName(BSTR* out) = 0;  // 9
   virtual HRESULT STDMETHODCALLTYPE Slot10() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot11() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot12() = 0;
@@ -71,20 +71,29 @@ struct IKQAUser : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Refresh(BSTR* unused) = 0;  // 15
 };
 
+// The login-change event: the old and the new user's JSON, the id of the process that changed
+// the user and its application ID; `data` is what was registered with it.
+using LoginChangeProc = void(__stdcall*)(void* data, const wchar_t* oldUserJson,
+                                         const wchar_t* newUserJson, std::uint32_t processId,
+                                         const wchar_t* appId);
+
 // The module's login state: who is signed in, for which application.
 struct IKQALoginManager : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Slot3() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot4() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot5() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Slot6() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Domain(BSTR* out) = 0;            // 6: the text slot 13 wrote
   virtual std::uint8_t STDMETHODCALLTYPE SignedIn() = 0;              // 7
   virtual HRESULT STDMETHODCALLTYPE CurrentUser(IKQAUser** out) = 0;  // 8, nullptr: nobody
   virtual HRESULT STDMETHODCALLTYPE Slot9() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot10() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot11() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot12() = 0;
-  virtual HRESULT STDMETHODCALLTYPE SetAppId(const wchar_t* appId) = 0;  // 13
+  // 13: the main program writes its application ID here, the plug-in its domain text.
+  virtual HRESULT STDMETHODCALLTYPE SetAppId(const wchar_t* appId) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetCurrentUser(IKQAUser* user) = 0;  // 14, nullptr: none
+  // 15: a method pointer (code, data); a null code withdraws it.
+  virtual HRESULT STDMETHODCALLTYPE SetLoginChangeEvent(LoginChangeProc code, void* data) = 0;
 };
 
 // {6B0D3556-FD68-45F0-BF21-B1380249BE17}
@@ -100,8 +109,8 @@ struct IKQABase : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Slot4() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot5() = 0;
   virtual HRESULT STDMETHODCALLTYPE Slot6() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Slot7() = 0;
-  virtual HRESULT STDMETHODCALLTYPE Slot8() = 0;
+  virtual HRESULT STDMETHODCALLTYPE AppId(BSTR* out) = 0;      // 7: as initialised
+  virtual HRESULT STDMETHODCALLTYPE AppSecret(BSTR* out) = 0;  // 8: the initialised product key
   virtual HRESULT STDMETHODCALLTYPE Slot9() = 0;
   virtual HRESULT STDMETHODCALLTYPE LoginManager(IKQALoginManager** out) = 0;  // 10
   virtual HRESULT STDMETHODCALLTYPE Slot11() = 0;

@@ -29,4 +29,19 @@ using OrvoFileIsExistFn = int(__stdcall*)(const char* name, std::uint8_t* exists
 using OrvoReadFileFn = int(__stdcall*)(const char* name, const char* destination, void* work);
 using OrvoFreeFn = int(__stdcall*)(void* work);
 
+// "KwbQovInfo.dll" beside the host program: "GetKwbInfo" fills the record and answers whether a
+// product device is inserted (a one-byte Boolean).
+struct QovInfoRecord {
+  char kfqpf[3];
+  char cdrompf[3];
+  std::uint8_t versionType;  // 0 unknown, 1 qov40, 2 qov51, 3 qov52, 4 qov60, 5 qov61
+  char qovCpbm[51];
+  char reserved[2];
+};
+static_assert(sizeof(QovInfoRecord) == 60);
+using GetKwbInfoFn = std::uint8_t(__stdcall*)(QovInfoRecord* record);
+
+// The progress procedure of the library's jobs: one KvList with "Msg", "Pos" and "Tag".
+using ProgressProc = void(__stdcall*)(const char* kvList);
+
 }  // namespace binders::kwb

@@ -8,6 +8,7 @@
 #include "Http/HttpHeaderImpl.h"
 #include "Http/HttpTransport.h"
 #include "Text/Utf.h"
+#include "Win/GuidText.h"
 #include "Win/ModulePath.h"
 
 namespace http {
@@ -135,11 +136,7 @@ bool STDMETHODCALLTYPE THttpClient::CrackUrl(const std::wstring& url, TURLParts&
 }
 
 std::wstring STDMETHODCALLTYPE THttpClient::CreateTempFileName(const std::wstring& ext) {
-  GUID guid{};
-  ::CoCreateGuid(&guid);
-  wchar_t text[64];
-  ::StringFromGUID2(guid, text, 64);
-  return TempFolder() + text + ext;
+  return TempFolder() + win::NewGuidText() + ext;
 }
 
 bool THttpClient::Perform(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders,

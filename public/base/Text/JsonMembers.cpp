@@ -14,6 +14,10 @@ std::optional<ojson> ParseJsonText(std::wstring_view text, std::string* error) {
   }
 }
 
+bool IsStrictJson(std::wstring_view text) {
+  return text.find(L'\0') == std::wstring_view::npos && ojson::accept(WideToUtf8(text));
+}
+
 std::wstring JsonText(const ojson& v) {
   switch (v.type()) {
     case ojson::value_t::string: return Utf8ToWide(v.get_ref<const std::string&>());

@@ -14,6 +14,10 @@ using ojson = nlohmann::ordered_json;
 
 // Strict JSON (no comments); nullopt and the parser's message when the text is not JSON.
 std::optional<ojson> ParseJsonText(std::wstring_view text, std::string* error = nullptr);
+// Whether the whole text is one strict JSON value (RFC 8259). The strict parser alone stops at
+// a zero character and judges only what stands before it, while the lenient model reads on:
+// a text checked here before the model reads it must be strict to its end.
+bool IsStrictJson(std::wstring_view text);
 
 // A string's text, a number's or literal's spelling (true -> "true"), "" for null, and the
 // JSON text of an object or array.

@@ -16,4 +16,9 @@ std::string GetKvPairValue(std::string_view text, std::string_view name,
 // name + "=" + encoded value + ";".
 std::string MakeKvPair(std::string_view name, std::string_view value);
 
+// The same for wide KvLists (the application repository's parameters).
+std::wstring GetKvPairValueW(std::wstring_view text, std::wstring_view name,
+                             std::wstring_view defaultValue = {});
+std::wstring MakeKvPairW(std::wstring_view name, std::wstring_view value);
+
 }  // namespace text

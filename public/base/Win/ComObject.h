@@ -65,4 +65,13 @@ Microsoft::WRL::ComPtr<T> MakeComObject(Args&&... args) {
   return ptr;
 }
 
+// Takes over a reference the caller holds, such as one an outside module handed out (nullptr
+// gives an empty pointer).
+template <typename T>
+Microsoft::WRL::ComPtr<T> Adopt(T* raw) {
+  Microsoft::WRL::ComPtr<T> ptr(raw);
+  if (raw) raw->Release();
+  return ptr;
+}
+
 }  // namespace win

@@ -28,7 +28,14 @@ bool CreateFolderTree(const std::wstring& folder) {
     // Stop at a drive root ("C:") or a UNC prefix.
     if (parent.size() > 2 || (parent.size() == 2 && parent[1] != L':')) CreateFolderTree(parent);
   }
-  return ::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return true;
+  const DWORD error = ::GetLastError();
+  // "Already exists" is success only when a folder is there (one made meanwhile by another
+  // process): a file of that name must fail here, where the caller reports the folder, not at
+  // the first file put into it.
+  if (error == ERROR_ALREADY_EXISTS && FolderExists(path)) return true;
+  ::SetLastError(error);
+  return false;
 }
 
 bool CopyFolderTree(const std::wstring& from, const std::wstring& to) {

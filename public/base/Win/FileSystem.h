@@ -6,7 +6,8 @@ namespace win {
 
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
-// Creates the folder and every missing parent; true when the folder exists afterwards.
+// Creates the folder and every missing parent; true when the folder exists afterwards. A file
+// in the folder's place is a failure (the system's last error says ERROR_ALREADY_EXISTS).
 bool CreateFolderTree(const std::wstring& folder);
 // Copies the folder's files and sub-folders into `to` (both with a trailing backslash),
 // replacing files of the same name; false when a file could not be copied.

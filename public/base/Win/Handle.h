@@ -77,6 +77,16 @@ struct IconTraits {
   static HICON Invalid() { return nullptr; }
   static void Close(HICON h) { ::DestroyIcon(h); }
 };
+struct HookTraits {
+  using Type = HHOOK;
+  static HHOOK Invalid() { return nullptr; }
+  static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
+};
+struct FontTraits {
+  using Type = HFONT;
+  static HFONT Invalid() { return nullptr; }
+  static void Close(HFONT f) { ::DeleteObject(f); }
+};
 
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFile = UniqueResource<FileHandleTraits>;
@@ -85,6 +95,8 @@ using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 using UniqueView = UniqueResource<ViewTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
+using UniqueFont = UniqueResource<FontTraits>;
+using UniqueHook = UniqueResource<HookTraits>;
 
 // Owns a critical section for a lock_guard-style scope.
 class CriticalSection {

@@ -7,11 +7,10 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "bridge/CallBack.h"
-#include "bridge/ProgramLaunch.h"
 #include "bridge/PublicData.h"
 #include "bridge/RegisteredFunctions.h"
+#include "bridge/RouterCore.h"
 #include "bridge/ScreenSnapshot.h"
-#include "shell/ConfigFiles.h"
 
 namespace bridge {
 namespace {
@@ -114,70 +113,31 @@ void CallScript(IPageFrame& frame, const BuiltInCall& call, std::string&) {
   if (call.CallerNo() > 0) CallJsParamFun(frame, call.CallerNo(), list);
 }
 
+// Program launches, registered functions and named configurations answer as in the web-core
+// forms' sink: their rules live in the router core.
 void OpenZqbrowserCall(IPageFrame&, const BuiltInCall& call, std::string& reply) {
-  const std::wstring extra = ValueText(call.Page(2));
-  reply = OpenZqbrowser(ValueText(call.Page(0)), ValueBool(call.Page(1), false),
-                        call.Pages() >= 3 ? &extra : nullptr)
-              ? "true"
-              : "false";
+  reply = OpenZqbrowserReply(call.Call());
 }
 
-void OpenApp(IPageFrame&, const BuiltInCall& call, std::string& reply) {
-  reply =
-      OpenAppFromPage(ValueText(call.Page(0)), ValueText(call.Page(1)), ValueInt(call.Page(2), 0))
-          ? "true"
-          : "false";
+void OpenAppCall(IPageFrame&, const BuiltInCall& call, std::string& reply) {
+  reply = OpenAppReply(call.Call());
 }
 
 void CallRegFunCall(IPageFrame&, const BuiltInCall& call, std::string&) { CallRegFun(call.Call()); }
 
-void RegisterFun(IPageFrame& frame, const BuiltInCall& call, std::string& reply) {
-  if (call.Call().args.size() < 3) {
-    win::WriteLogMsgW(
-        L"RegisterFun 参数不正确, 示例: Quillon.RegisterFun(\"函数名\", function(){});");
-    reply = "false";
-    return;
-  }
-  const std::string name = Ansi(call.Call().args[0]);
-  if (TRegisteredFunctions::Get().Register(&frame, name, call.CallerNo())) {
-    win::WriteLogMsg("注册成功：" + name);
-    reply = "true";
-    return;
-  }
-  win::WriteLogMsgW(L"RegisterFun 失败，当前函数" + win::AnsiToWide(name) + L"已经存在！执行替换");
-  win::WriteLogMsgW(L"替换成功：" + win::AnsiToWide(name));
-  reply = "false";
+void RegisterFunCall(IPageFrame& frame, const BuiltInCall& call, std::string& reply) {
+  reply = RegisterFun(TRegisteredFunctions::Get(), frame, call.Call()).value_or("false");
 }
 
 void GetControlParams(IPageFrame& frame, const BuiltInCall& call, std::string& reply) {
-  if (call.Pages() < 4) return;
-  const std::wstring cfg = ValueText(call.Page(0)), sec = ValueText(call.Page(1)),
-                     key = ValueText(call.Page(2));
-  if (cfg == L"Quillon" && Is(sec, L"Net") && Is(key, L"State")) {
-    reply = frame.NetworkReachable() ? "1" : "0";
-  } else if (rules::TBaseConfigSection* config = shell::GetConfigsManage().GetConfig(cfg)) {
-    reply = win::WideToAnsi(config->GetParamsValue(sec, key, ValueText(call.Page(3))));
-  } else {
-    reply = Ansi(call.Page(3));
-  }
+  reply = ControlParamsReply(call.Call(), false, frame.NetworkReachable()).value_or("");
 }
 
 void SetControlParams(IPageFrame&, const BuiltInCall& call, std::string& reply) {
-  reply =
-      call.Pages() >= 4 && shell::GetConfigsManage()
-                               .GetConfigEx(ValueText(call.Page(0)))
-                               ->SetParamsValue(ValueText(call.Page(1)), ValueText(call.Page(2)),
-                                                ValueText(call.Page(3)))
-          ? "1"
-          : "0";
+  reply = ControlParamsReply(call.Call(), true, false).value_or("0");
 }
 
-struct BuiltIn {
-  const wchar_t* name;
-  BuiltInHandler handler;
-};
-
-constexpr BuiltIn kBuiltIns[] = {
+constexpr NamedRoute<BuiltInHandler> kBuiltIns[] = {
     {L"MoveWindow", &MoveWindow},
     {L"Max", &Max},
     {L"Min", &Min},
@@ -194,9 +154,9 @@ constexpr BuiltIn kBuiltIns[] = {
     {L"RunScript", &RunScript},
     {L"CallScript", &CallScript},
     {L"OpenZqbrowser", &OpenZqbrowserCall},
-    {L"OpenApp", &OpenApp},
+    {L"OpenApp", &OpenAppCall},
     {L"CallRegFun", &CallRegFunCall},
-    {L"RegisterFun", &RegisterFun},
+    {L"RegisterFun", &RegisterFunCall},
     {L"GetControlParams", &GetControlParams},
     {L"SetControlParams", &SetControlParams},
 };
@@ -204,10 +164,8 @@ constexpr BuiltIn kBuiltIns[] = {
 }  // namespace
 
 BuiltInHandler FindBuiltIn(const std::wstring& name) {
-  for (const BuiltIn& b : kBuiltIns) {
-    if (Is(name, b.name)) return b.handler;
-  }
-  return nullptr;
+  const BuiltInHandler* handler = FindRoute(kBuiltIns, name);
+  return handler ? *handler : nullptr;
 }
 
 }  // namespace bridge

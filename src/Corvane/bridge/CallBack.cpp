@@ -45,22 +45,22 @@ CefRefPtr<CefProcessMessage> MakeCallJsFunObj(const std::vector<MsgValue>& args,
   return message;
 }
 
-bool SendCallJsFunObj(IPageFrame& frame, std::int32_t callerNo, const std::vector<MsgValue>& args,
+bool SendCallJsFunObj(IPageHost& host, std::int32_t callerNo, const std::vector<MsgValue>& args,
                       bool nullAsText) {
-  return frame.SendToRender(MakeCallJsFunObj(args, callerNo, nullAsText));
+  return host.SendToRender(MakeCallJsFunObj(args, callerNo, nullAsText));
 }
 
-bool CallJsParamFun(IPageFrame& frame, std::int32_t callerNo, const std::wstring& text) {
+bool CallJsParamFun(IPageHost& host, std::int32_t callerNo, const std::wstring& text) {
   win::WriteLogMsg("CallJsParamFun IN");
   const std::vector<MsgValue> args = CallJsParamArgs(text);
   win::WriteLogMsgW(L"SendProcessMessage before iCallNo = " + std::to_wstring(callerNo) +
                     L"  TrdID=" + std::to_wstring(::GetCurrentThreadId()) + L" sParams=" + text);
-  const bool sent = SendCallJsFunObj(frame, callerNo, args, false);
+  const bool sent = SendCallJsFunObj(host, callerNo, args, false);
   win::WriteLogMsgW(L"SendProcessMessage end iCallNo = " + std::to_wstring(callerNo));
   return sent;
 }
 
-void CallRegFun(const PageCall& call) {
+void CallRegFun(const PageCall& call, TRegisteredFunctions& registry) {
   const size_t n = call.args.size();
   if (n < 3) {
     win::WriteLogMsgW(
@@ -69,8 +69,8 @@ void CallRegFun(const PageCall& call) {
   }
   const std::wstring name = ValueText(call.args[0]);
   std::vector<MsgValue> args(call.args.begin() + 1, call.args.end() - 2);
-  const bool found = TRegisteredFunctions::Get().WithOwner(
-      win::WideToAnsi(name), [&](IPageFrame& owner, std::int32_t callerNo) {
+  const bool found =
+      registry.WithOwner(win::WideToAnsi(name), [&](IPageHost& owner, std::int32_t callerNo) {
         for (size_t i = 0; i < args.size(); ++i)
           win::WriteLogMsgW(std::to_wstring(i) + L"=" + ValueText(args[i]));
         win::WriteLogMsgW(L"调用：" + name);
@@ -79,10 +79,10 @@ void CallRegFun(const PageCall& call) {
   if (!found) win::WriteLogMsgW(L"CallRegFun 失败，未找目标函数名：" + name);
 }
 
-int CallRegisterFun(const std::string& ansiName, IJsCallerInf* args) {
+int CallRegisterFun(const std::string& ansiName, IJsCallerInf* args,
+                    TRegisteredFunctions& registry) {
   int result = 0;
-  const bool found = TRegisteredFunctions::Get().WithOwner(ansiName, [&](IPageFrame& owner,
-                                                                         std::int32_t callerNo) {
+  const bool found = registry.WithOwner(ansiName, [&](IPageHost& owner, std::int32_t callerNo) {
     const int count = args ? args->FunCount() : 0;
     win::WriteLogMsgW(L"调用：" + win::AnsiToWide(ansiName) + L" 参数个数:" +
                       std::to_wstring(count));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bridge/PageCall.h"
+#include "bridge/PageHost.h"
 #include "corvane/HostHandler.h"
 #include "engine/CefProcessMessage.h"
 
@@ -18,19 +19,14 @@ class TShareMem;
 
 namespace bridge {
 
-// Where a frame's web events go and the window parameters each event's context carries.
-class IEventHost {
+// Where a frame's web events go; each event's context carries the window parameters of the
+// page host.
+class IEventHost : public IPageHost {
  public:
-  virtual ~IEventHost() = default;
   // The host's event handler (code 0: none) and what it is called with.
   virtual corvane::TProcWebBrowserEventEx EventHandler() = 0;
   virtual HWND EventSender() = 0;  // the root form's window
   virtual void* EventUserContext() = 0;
-  // "IsUserIE", "OpenState", "SrcUrl" and "RootHandle".
-  virtual bool UsesIE() = 0;
-  virtual int OpenState() = 0;
-  virtual std::string SrcUrl() = 0;  // ANSI
-  virtual HWND RootHandle() = 0;
   // A window-process child without a handler sends its events to this window of its parent
   // process through the cross-process block; the answer may set the open state.
   virtual HWND CallerHd() = 0;
@@ -46,14 +42,9 @@ struct ScriptOutcome {
 
 class IPageFrame : public IEventHost {
  public:
-  // The frame's window: the page's web ID.
-  virtual HWND WebId() = 0;
   virtual bool IsNeedEvent() = 0;
   virtual bool IsIncSubProcForm() = 0;
   virtual bool HasRootForm() = 0;
-  // Sends a message to the render process of the frame's page; false without an engine
-  // browser. Any thread (CallRegisterFun sends from the host's threads).
-  virtual bool SendToRender(CefRefPtr<CefProcessMessage> message) = 0;
 
   // Window operations on the root form.
   virtual void RootMoveWindow() = 0;

@@ -9,13 +9,18 @@ TRegisteredFunctions& TRegisteredFunctions::Get() {
   return list;
 }
 
-TRegisteredFunctions::Entry* TRegisteredFunctions::Find(IPageFrame* frame) {
+TRegisteredFunctions& TRegisteredFunctions::WebCoreSinks() {
+  static TRegisteredFunctions list;
+  return list;
+}
+
+TRegisteredFunctions::Entry* TRegisteredFunctions::Find(IPageHost* frame) {
   for (Entry& e : frames_)
     if (e.frame == frame) return &e;
   return nullptr;
 }
 
-void TRegisteredFunctions::AddFrame(IPageFrame* frame) {
+void TRegisteredFunctions::AddFrame(IPageHost* frame) {
   std::lock_guard lock(m_);
   if (Entry* e = Find(frame)) {
     e->listed = true;
@@ -24,25 +29,25 @@ void TRegisteredFunctions::AddFrame(IPageFrame* frame) {
   }
 }
 
-void TRegisteredFunctions::RemoveFrame(IPageFrame* frame) {
+void TRegisteredFunctions::RemoveFrame(IPageHost* frame) {
   std::lock_guard lock(m_);
   if (Entry* e = Find(frame)) e->listed = false;
 }
 
-void TRegisteredFunctions::Drop(IPageFrame* frame) {
+void TRegisteredFunctions::Drop(IPageHost* frame) {
   std::lock_guard lock(m_);
   frames_.erase(std::remove_if(frames_.begin(), frames_.end(),
                                [&](const Entry& e) { return e.frame == frame; }),
                 frames_.end());
 }
 
-bool TRegisteredFunctions::Contains(IPageFrame* frame) {
+bool TRegisteredFunctions::Contains(IPageHost* frame) {
   std::lock_guard lock(m_);
   const Entry* e = Find(frame);
   return e && e->listed;
 }
 
-bool TRegisteredFunctions::Register(IPageFrame* frame, const std::string& name,
+bool TRegisteredFunctions::Register(IPageHost* frame, const std::string& name,
                                     std::int32_t callerNo) {
   std::lock_guard lock(m_);
   Entry* e = Find(frame);
@@ -50,13 +55,13 @@ bool TRegisteredFunctions::Register(IPageFrame* frame, const std::string& name,
   return e->names.insert_or_assign(name, callerNo).second;
 }
 
-void TRegisteredFunctions::Forget(IPageFrame* frame) {
+void TRegisteredFunctions::Forget(IPageHost* frame) {
   std::lock_guard lock(m_);
   if (Entry* e = Find(frame)) e->names.clear();
 }
 
 bool TRegisteredFunctions::WithOwner(const std::string& name,
-                                     const std::function<void(IPageFrame&, std::int32_t)>& f) {
+                                     const std::function<void(IPageHost&, std::int32_t)>& f) {
   std::lock_guard lock(m_);
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     if (!it->listed) continue;

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "Win/GuidText.h"
+
 namespace bridge {
 namespace {
 
@@ -70,13 +72,7 @@ struct GdipImage {
 }  // namespace
 
 std::wstring SnapshotFileName(const std::wstring& requested) {
-  if (requested.empty()) {
-    GUID guid{};
-    ::CoCreateGuid(&guid);
-    wchar_t text[64] = {};
-    ::StringFromGUID2(guid, text, 64);
-    return TempFolder() + text + L".jpg";
-  }
+  if (requested.empty()) return TempFolder() + win::NewGuidText() + L".jpg";
   if (requested.size() < 2 || requested[1] != L':') return TempFolder() + requested;
   return requested;
 }

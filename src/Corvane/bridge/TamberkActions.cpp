@@ -103,6 +103,18 @@ std::wstring ResolvePageLibrary(const std::wstring& programFolder, const std::ws
   return {};
 }
 
+void RunOpeUrl(const std::wstring& url) {
+  const std::wstring target = OpeUrlTarget(url);
+  win::WriteLogMsgW(L"Recive tamberk://OpeURL ... :" + target);
+  ShellOpen(target, L"", L"", SW_SHOWNORMAL);
+}
+
+void RunOpenApp(const std::wstring& url) {
+  const OpenAppCommand cmd = ParseOpenApp(url);
+  win::WriteLogMsgW(L"Recive tamberk://OpenApp ... :" + cmd.program + L":" + cmd.parameters);
+  ShellOpen(cmd.program, cmd.parameters, L"", SW_SHOWNORMAL);
+}
+
 bool ExecuteTamberkAction(IPageFrame& frame, const std::wstring& url) {
   win::WriteLogMsgW(L"Recive... :" + url);
   const TamberkAction action = ParseTamberkUrl(url);
@@ -126,18 +138,8 @@ bool ExecuteTamberkAction(IPageFrame& frame, const std::wstring& url) {
       win::WriteLogMsgW(L"Recive FLashCefWindow ... :" + action.rest);
       frame.FlashRoot();
       break;
-    case TamberkCommand::OpeURL: {
-      const std::wstring target = OpeUrlTarget(url);
-      win::WriteLogMsgW(L"Recive tamberk://OpeURL ... :" + target);
-      ShellOpen(target, L"", L"", SW_SHOWNORMAL);
-      break;
-    }
-    case TamberkCommand::OpenApp: {
-      const OpenAppCommand cmd = ParseOpenApp(url);
-      win::WriteLogMsgW(L"Recive tamberk://OpenApp ... :" + cmd.program + L":" + cmd.parameters);
-      ShellOpen(cmd.program, cmd.parameters, L"", SW_SHOWNORMAL);
-      break;
-    }
+    case TamberkCommand::OpeURL: RunOpeUrl(url); break;
+    case TamberkCommand::OpenApp: RunOpenApp(url); break;
     case TamberkCommand::SetParams: SetParams(url); break;
     case TamberkCommand::Dll: CallPageLibrary(frame, action.rest); break;
     default: break;

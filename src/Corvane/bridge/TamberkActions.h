@@ -10,6 +10,11 @@ namespace bridge {
 // True when the URL was a command this handler took.
 bool ExecuteTamberkAction(IPageFrame& frame, const std::wstring& url);
 
+// The commands "tamberk://OpeURL" (opens the URL it names) and "tamberk://OpenApp" (starts the
+// program it names), which the web-core forms run alike.
+void RunOpeUrl(const std::wstring& url);
+void RunOpenApp(const std::wstring& url);
+
 // Resolves the library a "tamberk://DLL/" URL names: below the program folder, else below its
 // parent. Empty for a name that is not relative, whose full path leaves that folder, or that
 // exists in neither.

@@ -35,7 +35,7 @@ class BlockLock {
 
 }  // namespace
 
-shell::ComRef<shell::TAppcontext> NewEventContext(IPageFrame& frame) {
+shell::ComRef<shell::TAppcontext> NewEventContext(IPageHost& frame) {
   auto ctx = shell::TAppcontext::Create();
   ctx->SetCaller(0, frame.WebId());
   ctx->FJsCallerInf().SetCall(0, frame.WebId(), "", "");
@@ -45,16 +45,6 @@ shell::ComRef<shell::TAppcontext> NewEventContext(IPageFrame& frame) {
   bag.Set("SrcUrl", frame.SrcUrl());
   bag.Set("RootHandle", std::to_string(reinterpret_cast<std::uintptr_t>(frame.RootHandle())));
   return ctx;
-}
-
-std::string ParamsAsKvList(shell::TAppcontext& context) {
-  rules::ParamBag& bag = context.FControlParamsInf().Bag();
-  std::string list;
-  for (int i = 0; i < bag.KeyCount(); ++i) {
-    const std::string* key = bag.KeyAt(i);
-    if (key) list = text::SetKvValue(list, *key, bag.Get(*key));
-  }
-  return list;
 }
 
 bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name,
@@ -73,7 +63,7 @@ bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name
   if (!bCanSendEvent) return false;
   win::WriteLogMsg("SendEvent url=" + ansiUrl);
   if (Trimmed(ansiUrl).empty()) return false;
-  if (reply.empty()) reply = ParamsAsKvList(context);
+  // The parent receives the incoming reply text, not this frame's context.
   return SendToParent(host, type, name, reply);
 }
 

@@ -35,9 +35,9 @@ inline constexpr size_t kCrossEventNameOffset = 4;
 inline constexpr size_t kCrossEventNameMax = 200;
 inline constexpr size_t kCrossEventTextOffset = 205;
 
-// A new context with the frame's web ID and the window parameters "IsUserIE", "OpenState",
-// "SrcUrl" and "RootHandle"; caller number 0.
-shell::ComRef<shell::TAppcontext> NewEventContext(IPageFrame& frame);
+// A new context with the page host's web ID and the window parameters "IsUserIE",
+// "OpenState", "SrcUrl" and "RootHandle"; caller number 0.
+shell::ComRef<shell::TAppcontext> NewEventContext(IPageHost& frame);
 // The context parameters as a KvList (what a window-process child sends its parent).
 std::string ParamsAsKvList(shell::TAppcontext& context);
 

@@ -41,7 +41,13 @@ class TCefEngine : public shell::IEngineStartup {
   // The hand-off window of the main thread (this thread), the root-path provider and the
   // message-pump routine of the `native` scheme.
   void InstallNativeSchemeHooks() override;
-  void LoadOfflineBuffer(shell::TQuillon&) override {}
+  // The offline cache's loading (set by the library's wiring point; nothing before).
+  void LoadOfflineBuffer(shell::TQuillon& quillon) override {
+    if (offlineBufferLoader_) offlineBufferLoader_(quillon);
+  }
+  void SetOfflineBufferLoader(std::function<void(shell::TQuillon&)> loader) {
+    offlineBufferLoader_ = std::move(loader);
+  }
   void FlushCookies() override;
   // The engine library stays loaded after the shutdown: engine objects that the process
   // releases later (at its end) still call into it.
@@ -76,6 +82,7 @@ class TCefEngine : public shell::IEngineStartup {
   std::function<CefRefPtr<CefRenderProcessHandler>()> renderHandlerFactory_;
   std::function<void(const std::wstring&)> webLoginSink_;
   std::function<std::wstring(HWND)> nativeRootResolver_;
+  std::function<void(shell::TQuillon&)> offlineBufferLoader_;
 };
 
 // The host program's folder (first command-line item) with a trailing backslash.

@@ -2,21 +2,35 @@
 // entry points of the framework's own module.
 #include "LibraryMain.h"
 #include "bridge/CallBack.h"
+#include "cache/UrlRequest.h"
 #include "corvane/CorvaneApi.h"
 #include "native/OwnEntryPoints.h"
+#include "webcore/WebCoreForms.h"
 
 extern "C" {
-HWND __stdcall GetWebCoreFormEx(HWND, void*, corvane::DBool, const char*,
-                                corvane::TProcWebBrowserEventEx, IControlParamsInf*) {
-  return nullptr;
+// A bare web-core form for an outside host; the caller window, URL and options are not used.
+HWND __stdcall GetWebCoreFormEx(HWND, void* userContext, corvane::DBool bUseIE, const char*,
+                                corvane::TProcWebBrowserEventEx handler, IControlParamsInf*) {
+  return corvane::GuardedExport("GetWebCoreFormEx", HWND(nullptr), [&] {
+    return webcore::GetWebCoreFormEx(bUseIE != 0, userContext, handler);
+  });
 }
-int __stdcall UrlRequest(const char*, int, std::string*) { return 0; }
+// The host's main thread; its messages keep flowing while the GET runs.
+int __stdcall UrlRequest(const char* url, int timeoutMs, std::string* result) {
+  return corvane::GuardedExport("UrlRequest", 0,
+                                [&] { return cache::UrlRequest(url, timeoutMs, result); });
+}
 // Any thread: the host's notification thread calls it.
 int __stdcall CallRegisterFun(const char* name, IJsCallerInf* args) {
   return corvane::GuardedExport("CallRegisterFun", 0,
                                 [&] { return bridge::CallRegisterFun(name ? name : "", args); });
 }
-corvane::DBool __stdcall CallRegisterFunSim(const char*, IJsCallerInf*) { return 0; }
+// Any thread: the host's worker threads call it.
+corvane::DBool __stdcall CallRegisterFunSim(const char* name, IJsCallerInf* args) {
+  return corvane::GuardedExport("CallRegisterFunSim", corvane::DBool(0), [&] {
+    return corvane::DBool(webcore::CallRegisterFunSim(name ? name : "", args) ? 1 : 0);
+  });
+}
 // The library's own plug-in entry points (a `native` URL naming the library's file).
 corvane::DBool __stdcall NativeLoadResource(IWebContext* context, IWebRequest* request,
                                             IWebResponse* response, corvane::DBool* freeModule) {

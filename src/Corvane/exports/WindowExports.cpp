@@ -1,6 +1,7 @@
 // Exports of the framework's windows and message loop.
 #include <string>
 
+#include "Binders/KQWebLoginIntf.h"
 #include "LibraryMain.h"
 #include "corvane/CorvaneApi.h"
 #include "forms/Form.h"
@@ -45,11 +46,13 @@ HWND __stdcall InitMainForm(corvane::DBool bNeedShowMain, void* userContext,
 }
 
 // The engine's end of life belongs to the normal end of the loop only: the close handlers
-// that end the process with TerminateProcess never come back here.
+// that end the process with TerminateProcess never come back here. The web-login module the
+// library bound lets its client go after the engine (never from the loader's lock at unload).
 void __stdcall AppRun() {
   corvane::GuardedExportVoid("AppRun", [] {
     windows::RunApplication();
     shell::GetQuillon().Engine().Shutdown();
+    binders::UnloadKQWebLogin();
   });
 }
 

@@ -1,6 +1,7 @@
 #include "frame/ChromiumControl.h"
 
 #include "Win/BoundaryGuard.h"
+#include "Win/DayLog.h"
 #include "engine/MessageLoopTimer.h"
 
 namespace frame {
@@ -91,7 +92,9 @@ bool TChromium::DoClose(CefRefPtr<CefBrowser>) {
   return win::Guarded("TChromium.DoClose", false, [&] { return Owner() && Owner()->DoClose(); });
 }
 
-void TChromium::OnBeforeClose(CefRefPtr<CefBrowser>) {}
+void TChromium::OnBeforeClose(CefRefPtr<CefBrowser>) {
+  win::GuardedVoid("TChromium.OnBeforeClose", [] { win::WriteLogMsgW(L"CEF OnBeforeClose"); });
+}
 
 void TChromium::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame) {
   win::GuardedVoid("TChromium.OnLoadStart", [&] {

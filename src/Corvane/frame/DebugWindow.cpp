@@ -1,5 +1,6 @@
 #include "frame/DebugWindow.h"
 
+#include "Win/Handle.h"
 #include "forms/Application.h"
 
 namespace frame {
@@ -20,8 +21,27 @@ class TfrmWEBDebug::Form final : public forms::TForm {
     params.Bounds.right = params.Bounds.left + w;
     params.Bounds.bottom = params.Bounds.top + h;
   }
-  void OnCreate() override { SetCaption(L"调试窗口"); }
+  void OnCreate() override {
+    SetCaption(L"调试窗口");
+    // SimSun of 13 pixels for the GB2312 character set, so the window's own texts are drawn in
+    // a Chinese font whatever the system's default.
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    lf.lfCharSet = GB2312_CHARSET;
+    wcscpy_s(lf.lfFaceName, L"宋体");
+    font_.reset(::CreateFontIndirectW(&lf));
+  }
+  bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+    if (msg == WM_GETFONT) {
+      result = reinterpret_cast<LRESULT>(font_.get());
+      return true;
+    }
+    return TForm::HandleMessage(msg, wp, lp, result);
+  }
   void OnClose(forms::TCloseAction& action) override { action = forms::TCloseAction::caHide; }
+
+ private:
+  win::UniqueFont font_;
 };
 
 // The tools' page raises no events of interest.

@@ -10,11 +10,13 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/MessagePump.h"
 #include "Win/WindowClasses.h"
 #include "bridge/CallBack.h"
 #include "bridge/RegisteredFunctions.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "frame/DebugShortcut.h"
 #include "frame/DebugWindow.h"
 #include "frame/FrameText.h"
 #include "frame/InstanceMgnt.h"
@@ -22,12 +24,12 @@
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
+#include "windows/SubBrowser.h"
 #include "windows/WindowServices.h"
 
 namespace frame {
 namespace {
 
-constexpr wchar_t kFrameClass[] = L"TMyBrowser";
 // Two loads of one URL closer than this are one load.
 constexpr DWORD kSameUrlInterval = 500;
 constexpr int kProgressHeight = 16;
@@ -41,7 +43,7 @@ std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<st
 void RegisterFrameClass(WNDPROC proc) {
   WNDCLASSEXW wc{};
   wc.style = CS_DBLCLKS;
-  wc.lpszClassName = kFrameClass;
+  wc.lpszClassName = kFrameWindowClass;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpfnWndProc = proc;
   win::WindowClasses::Instance().Register(wc);
@@ -68,8 +70,8 @@ TMyBrowser::TMyBrowser(const windows::BrowserFrameOptions& options)
       router_(*this),
       FUseIE(options.UseIE) {
   RegisterFrameClass(&TMyBrowser::WndProc);
-  hwnd_ = ::CreateWindowExW(0, kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
-                            0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
+  hwnd_ = ::CreateWindowExW(0, kFrameWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                            0, 0, 0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
   if (!hwnd_) throw forms::EWindowCreateError("TMyBrowser");
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   pnlArea = std::make_unique<forms::TPanel>(hwnd_);
@@ -82,6 +84,7 @@ TMyBrowser::TMyBrowser(const windows::BrowserFrameOptions& options)
   FPSScriptMgnt->SetOnExcuteJavaScript([this](const std::string& js) { ExcuteScript(js); });
   TInstanceMgnt::Get().AppendInstance(this);
   bridge::TRegisteredFunctions::Get().AddFrame(this);
+  WatchDebugShortcut();
 
   tmrRef.SetInterval(300);
   tmrRef.OnTimer = [this] {
@@ -126,6 +129,7 @@ TMyBrowser::~TMyBrowser() {
   const std::wstring self = L"释放TMyBrowser：[" + Address(this) + L"]";
   win::WriteLogMsgW(self + win::AnsiToWide(Furl));
   TInstanceMgnt::Get().RemoveInstance(this);
+  UnwatchDebugShortcut();
   for (forms::TTimer* t : {&tmrRef, &tmrChkWebIsClose, &Timer2, &tmrLoadEnd, &tmrTest,
                            &tmrReLoadWithHttp, &tmrAutoChkHealth, &tmrLoadUrlTimeOut})
     t->SetEnabled(false);
@@ -198,7 +202,11 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // The form is compared with the live windows before it is used.
       auto* form = reinterpret_cast<windows::TMainForm*>(wp);
       if (windows::IsLiveForm(form)) {
+        // Closed under the guard the window is only hidden, so it is still there to show.
+        auto* sub = dynamic_cast<windows::TfrmSubBrowser*>(form);
+        if (sub) sub->SetDisableCaFree(true);
         if (form->Visible()) form->Close();
+        if (sub) sub->SetDisableCaFree(false);
         form->ShowModal();
       }
       return 0;
@@ -226,13 +234,7 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return r;
     }
-    case WM_KEYDOWN:
-      if (wp == VK_F10 && (::GetKeyState(VK_CONTROL) & 0x8000) &&
-          (::GetKeyState(VK_SHIFT) & 0x8000)) {
-        ShowDebugForm();
-        return 0;
-      }
-      break;
+    case kWmDebugShortcut: ShowDebugForm(); return 0;
     default: break;
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -260,13 +262,21 @@ void TMyBrowser::ApplyPageSize() {
   if (cefBrowser) cefBrowser->SetBounds(rc);
 }
 
-void TMyBrowser::ResizeWeb(WPARAM) {
+void TMyBrowser::ResizeWeb(WPARAM wp) {
   if (!TInstanceMgnt::Get().IsExistInstance(this)) return;
   try {
+    // What was queued before (the layout of the window around it) is handled first, so the page
+    // takes the panel's final size. A quit message met there is the end of an enclosing loop
+    // (the application's or a modal window's): it is queued again for that loop.
+    if (const std::optional<WPARAM> quit = win::PumpPendingMessages())
+      ::PostQuitMessage(static_cast<int>(*quit));
+    if (!TInstanceMgnt::Get().IsExistInstance(this)) return;
     ApplyPageSize();
   } catch (const std::exception& e) {
+    const HWND sender = reinterpret_cast<HWND>(wp);
     win::WriteLogMsgW(L"ERROR ReSetWebSize self=" + Address(this) + L" iswnd=" +
-                      (::IsWindow(hwnd_) ? L"True" : L"False") + L"  " + win::AnsiToWide(e.what()));
+                      (::IsWindow(sender) ? L"True" : L"False") + L"  " +
+                      win::AnsiToWide(e.what()));
   }
 }
 
@@ -309,8 +319,16 @@ void TMyBrowser::createCefBrowser() {
     settings.web_security = STATE_DISABLED;
     FlstResDatas.Clear();
     CefRefPtr<TChromium> control = new TChromium(this, pnlArea->Handle(), settings);
-    std::lock_guard lock(cefLock_);
-    cefBrowser = control;
+    {
+      std::lock_guard lock(cefLock_);
+      cefBrowser = control;
+    }
+    // A control that replaces an earlier one starts from an empty page, so nothing of the page
+    // the earlier control showed is taken over before the frame's URL loads.
+    if (hadEngineControl_) {
+      if (CefRefPtr<CefBrowser> b = control->Browser()) b->GetMainFrame()->LoadURL(L"about:blank");
+    }
+    hadEngineControl_ = true;
   }
   ApplyPageSize();
 }
@@ -402,8 +420,14 @@ void TMyBrowser::Reload() {
   }
   CefRefPtr<CefBrowser> b = EngineBrowser();
   const std::wstring url = win::AnsiToWide(Furl);
-  if (!b) return;
-  if (IsLocalPath(url)) {
+  const bool fresh = !b;
+  if (fresh) {
+    // The engine browser went (or never came): a new control loads the frame's URL again.
+    createCefBrowser();
+    b = EngineBrowser();
+    if (!b) return;
+  }
+  if (fresh || IsLocalPath(url)) {
     b->GetMainFrame()->LoadURL(url);
   } else {
     // The URL goes into the page as a script string literal: no character of it ends the literal.

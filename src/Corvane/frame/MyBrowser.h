@@ -8,11 +8,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "bridge/EngineUi.h"
 #include "bridge/PageCallRouter.h"
 #include "bridge/PageFrame.h"
+#include "cache/ResourceHandle.h"
 #include "forms/Controls.h"
 #include "forms/Timer.h"
 #include "frame/ChromiumControl.h"
@@ -26,6 +29,9 @@ namespace frame {
 
 class TfrmWEBDebug;
 
+// The class of the frames' own windows.
+inline constexpr wchar_t kFrameWindowClass[] = L"TMyBrowser";
+
 // Messages the frame answers (besides those of the bridge).
 inline constexpr UINT kWmLoadUrl = 2026;
 inline constexpr UINT kWmShowOfflinePage = 2027;
@@ -33,12 +39,12 @@ inline constexpr UINT kWmNoRuntimeFiles = 2030;
 inline constexpr UINT kWmLoadEndAction = 2031;
 inline constexpr UINT kWmReshowModal = 2032;
 inline constexpr UINT kWmResizeWeb = 2033;
-inline constexpr UINT kWmSwitchToHttp = 2034;
-inline constexpr UINT kWmHttpsChecked = 2035;
+inline constexpr UINT kWmSwitchToHttp = cache::kWmSwitchToHttp;
+inline constexpr UINT kWmHttpsChecked = cache::kWmHttpsChecked;
 inline constexpr UINT kWmLoadedNotice = 2036;
 inline constexpr UINT kWmHealthResult = 2044;
-inline constexpr UINT kWmPreLoadWindow = 2224;
-inline constexpr UINT kWmSaveTextFile = 3032;
+inline constexpr UINT kWmPreLoadWindow = cache::kWmPreLoadWindow;
+inline constexpr UINT kWmSaveTextFile = bridge::kWmSaveTextFile;
 
 class TMyBrowser final : public windows::IBrowserFrame,
                          public bridge::IPageFrame,
@@ -172,6 +178,13 @@ class TMyBrowser final : public windows::IBrowserFrame,
   void WmLoadUrl(WPARAM wp);
   void PopupInMainThread(const std::wstring& url, const std::wstring& frameName);
   bool OpenInFrameworkWindow(const std::string& url, shell::TAppcontext* answered);
+  // Opens a new window from this frame under its root window's pop-out rules: while `open` runs,
+  // a root that opens new windows (or decides itself) makes it a pop-out whose events reach the
+  // host as a sub-window's, with the parameters the host answered. `open` gets the root, the
+  // window set copied for the new window and the event handler for it; false without a root.
+  using PopoutOpener = std::function<bool(windows::TMainForm& root, windows::TOpenNewFormSet& copy,
+                                          corvane::TProcWebBrowserEventEx handler)>;
+  bool WithPopoutRules(shell::TAppcontext* answered, const PopoutOpener& open);
   void SaveTextFile();
   void ClearPageState();
   void FocusRepair();
@@ -199,7 +212,8 @@ class TMyBrowser final : public windows::IBrowserFrame,
 
   // Page controls.
   CefRefPtr<TChromium> cefBrowser;
-  std::mutex cefLock_;  // cefBrowser for threads other than the main one
+  std::mutex cefLock_;             // cefBrowser for threads other than the main one
+  bool hadEngineControl_ = false;  // a Chromium control was made for this frame before
   std::unique_ptr<ie::IIeBrowser> ieWebBrowser;
   std::vector<std::unique_ptr<ie::IIeBrowser>>
       lstBrowsers;  // IE controls kept behind a page's new window

@@ -1,23 +1,18 @@
 // TMyBrowser: events of the Chromium and Internet Explorer controls, pop-ups, the context menu,
 // dialogs, downloads, resource routing and saving a text file a page opened.
-#include <objidl.h>
-
-#include "Http/HttpClientIntf.h"
 #include "Win/Ansi.h"
-#include "Win/AtomicFile.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
-#include "Win/FileSystem.h"
-#include "bridge/ProgramLaunch.h"
+#include "bridge/EngineUi.h"
+#include "bridge/RouterCore.h"
 #include "bridge/TamberkActions.h"
 #include "bridge/WebEvents.h"
+#include "cache/CacheText.h"
 #include "forms/Application.h"
-#include "forms/Seams.h"
 #include "frame/FrameText.h"
 #include "frame/InstanceMgnt.h"
 #include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
-#include "frame/SaveDialog.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -26,6 +21,10 @@ namespace frame {
 namespace {
 
 rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
+
+// A cached request this soon after the last one (or after the cached load end) of the frame's
+// page is pre-loaded too: the scripts of a page shown from the cache ask for more right after.
+constexpr DWORD kPreLoadWindowMs = 2500;
 
 // Events of a window opened for a pop-up go to the opener's host, marked as a sub-window's. The
 // receiver is the opening frame, used only while it is alive.
@@ -45,29 +44,6 @@ void __stdcall SubWindowEvent(void* self, HWND sender, void* user, int type, con
   }
   reinterpret_cast<corvane::WebBrowserEventCode>(host.Code)(host.Data, sender, user, type, name,
                                                             context);
-}
-
-bool AnswerBool(shell::TAppcontext& ctx, const char* key, bool def) {
-  const std::string& v = ctx.FControlParamsInf().Bag().Get(key);
-  if (win::AnsiEqualsNoCase(v, "true") || v == "-1" || v == "1") return true;
-  if (win::AnsiEqualsNoCase(v, "false") || v == "0") return false;
-  return def;
-}
-
-// Reads the whole body of a GET as the server sent it.
-bool HttpGetBytes(const std::wstring& url, std::string& bytes) {
-  IStream* raw = nullptr;
-  if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &raw))) return false;
-  http::ComRef<IStream> stream;
-  stream.Attach(raw);
-  http::ComRef<http::IHttpClient> client = http::NewHttpClient();
-  if (!client || !client->GetStream(url, nullptr, nullptr, stream.Get())) return false;
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  char buf[65536];
-  ULONG n = 0;
-  while (SUCCEEDED(stream->Read(buf, sizeof buf, &n)) && n) bytes.append(buf, n);
-  return true;
 }
 
 }  // namespace
@@ -104,7 +80,7 @@ bool TMyBrowser::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
   if (!RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
                   {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     return false;
-  return AnswerBool(*ctx.get(), "Cancel", false);
+  return bridge::AnswerBool(*ctx.get(), "Cancel", false);
 }
 
 bool TMyBrowser::OnProcessMessage(CefRefPtr<CefProcessMessage> message) {
@@ -123,32 +99,13 @@ void TMyBrowser::SendWindowCloseEvent() {
 }
 
 void TMyBrowser::OnBeforeContextMenu(CefRefPtr<CefMenuModel> model) {
-  for (int i = 0; i < model->GetCount(); ++i) {
-    const std::wstring label = model->GetLabelAt(i).ToWString();
-    if (label.find(L"复制") != std::wstring::npos ||
-        LowerCase(label).find(L"copy") != std::wstring::npos)
-      return;
-  }
-  model->Clear();
-  for (const std::wstring& item : Params().lstPopupMenus) {
-    const size_t eq = item.find(L'=');
-    const std::wstring name = item.substr(0, eq);
-    if (name == L"分隔线") {
-      model->AddSeparator();
-      continue;
-    }
-    const std::wstring value = eq == std::wstring::npos ? L"" : item.substr(eq + 1);
-    wchar_t* end = nullptr;
-    long id = std::wcstol(value.c_str(), &end, 10);
-    if (value.empty() || (end && *end)) id = 0;
-    model->AddItem(int(id), name);
-  }
+  bridge::BuildContextMenu(model, Params().lstPopupMenus);
 }
 
 bool TMyBrowser::OnContextMenuCommand(int commandId) {
-  if (commandId == 1001) {
+  if (commandId == bridge::kMenuReload) {
     ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1);
-  } else if (commandId == 1002) {
+  } else if (commandId == bridge::kMenuPrint) {
     if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetHost()->Print();
   } else {
     auto ctx = bridge::NewEventContext(*this);
@@ -160,31 +117,22 @@ bool TMyBrowser::OnContextMenuCommand(int commandId) {
 
 bool TMyBrowser::OnJSDialog(cef_jsdialog_type_t type, const std::wstring& message,
                             CefRefPtr<CefJSDialogCallback> callback) {
-  const std::wstring title = forms::Application().Title();
-  if (type == JSDIALOGTYPE_ALERT) {
-    forms::MessageBoxTopmost(hwnd_, message, title, MB_ICONINFORMATION | MB_DEFBUTTON2);
-  } else if (type == JSDIALOGTYPE_CONFIRM) {
-    if (forms::MessageBoxTopmost(hwnd_, message, title,
-                                 MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK)
-      callback->Continue(true, L"true");
-  }
-  return true;
+  return bridge::AnswerJsDialog(hwnd_, type, message, callback);
 }
 
 void TMyBrowser::OnBeforeDownload(CefRefPtr<CefDownloadItem>, const std::wstring& suggestedName,
                                   CefRefPtr<CefBeforeDownloadCallback> callback) {
-  callback->Continue(shell::TQuillon::LibraryFolder() + suggestedName, true);
+  callback->Continue(bridge::DownloadTarget(suggestedName), true);
 }
 
 void TMyBrowser::OnDownloadUpdated(CefRefPtr<CefDownloadItem> item) {
-  const int percent = item->GetPercentComplete();
-  const bool show = item->IsInProgress() && percent < 100;
-  progressPercent_ = show ? std::min(percent, 100) : -1;
+  progressPercent_ = bridge::DownloadProgress(item);
+  const bool show = progressPercent_ >= 0;
   if (pnlProgress->Visible() != show) {
     pnlProgress->SetVisible(show);
     LayoutPage();
   }
-  if (show) pnlProgress->SetText(std::to_wstring(std::max(percent, 0)) + L"%");
+  if (show) pnlProgress->SetText(std::to_wstring(progressPercent_) + L"%");
 }
 
 bool TMyBrowser::OnBeforePopup(const std::wstring& url, const std::wstring& frameName) {
@@ -210,22 +158,7 @@ bool TMyBrowser::OnBeforePopup(const std::wstring& url, const std::wstring& fram
 }
 
 void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& frameName) {
-  if (OpensInInternetExplorer(url)) {
-    bridge::ShellOpen(L"iexplore.exe", url, L"", SW_SHOWNORMAL);
-    return;
-  }
-  win::WriteLogMsgW(L"cefBrowserBeforePopup " + url);
-  if (url.empty()) return;
-  std::wstring ext;
-  if (IsListedFileUrl(url, &ext)) {
-    if (ext == L"txt") {
-      FcurTxtUrl = win::WideToAnsi(url);
-      ::PostMessageW(hwnd_, kWmSaveTextFile, 1, 1);
-    } else if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
-      b->GetMainFrame()->LoadURL(url);  // the engine downloads it
-    }
-    return;
-  }
+  if (bridge::TakeFilePopup(url, EngineBrowser(), hwnd_, FcurTxtUrl)) return;
   if (OwnerFormSet().iOpenStat == rules::OSInSelf) {
     if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetMainFrame()->LoadURL(url);
     return;
@@ -236,7 +169,7 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
       RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
                  {{"URL", win::WideToAnsi(url)}, {"targetFrameName", win::WideToAnsi(frameName)}},
                  &ctx, true)) {
-    if (AnswerBool(*ctx.get(), "Cancel", false)) return;
+    if (bridge::AnswerBool(*ctx.get(), "Cancel", false)) return;
     std::string answered = ctx->FControlParamsInf().Bag().Get("URL");
     if (answered.empty()) answered = win::WideToAnsi(url);
     opened = OpenInFrameworkWindow(answered, ctx.get());
@@ -251,7 +184,7 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
   }
 }
 
-bool TMyBrowser::OpenInFrameworkWindow(const std::string& url, shell::TAppcontext* answered) {
+bool TMyBrowser::WithPopoutRules(shell::TAppcontext* answered, const PopoutOpener& open) {
   windows::TMainForm* root = findRootForm();
   if (!root) return false;
   windows::TOpenNewFormSet& set = root->MutableOpenFormSet();
@@ -268,8 +201,7 @@ bool TMyBrowser::OpenInFrameworkWindow(const std::string& url, shell::TAppcontex
   }
   windows::TOpenNewFormSet copy = set;
   copy.iOpenStat = rules::OSInSelf;
-  windows::TMainForm* form = nullptr;
-  const bool opened = root->showUrlInNewForm(url, copy, handler, &form);
+  const bool opened = open(*root, copy, handler);
   if (popupRules && windows::IsLiveForm(root)) {
     root->MutableOpenFormSet().iOpenStat = openStat;
     root->SetPopout(popout);
@@ -279,38 +211,57 @@ bool TMyBrowser::OpenInFrameworkWindow(const std::string& url, shell::TAppcontex
   return opened;
 }
 
-void TMyBrowser::SaveTextFile() {
-  const std::wstring url = win::AnsiToWide(FcurTxtUrl);
-  std::string bytes;
-  if (!HttpGetBytes(url, bytes)) return;
-  std::wstring file = LastUrlSegment(url);
-  if (!RunSaveDialog(hwnd_, file)) return;
-  if (win::FileExists(file) &&
-      forms::MessageBoxTopmost(hwnd_, L"您要保存的文件已经存在，是否复盖？", L"提示",
-                               MB_OKCANCEL | MB_ICONWARNING) != IDOK)
-    return;
-  // The server's bytes, unchanged: no re-encoding of the text.
-  win::WriteFileAtomic(file, bytes);
+bool TMyBrowser::OpenInFrameworkWindow(const std::string& url, shell::TAppcontext* answered) {
+  return WithPopoutRules(answered, [&](windows::TMainForm& root, windows::TOpenNewFormSet& copy,
+                                       corvane::TProcWebBrowserEventEx handler) {
+    windows::TMainForm* form = nullptr;
+    return root.showUrlInNewForm(url, copy, handler, &form);
+  });
 }
+
+void TMyBrowser::SaveTextFile() { bridge::SaveTextFromUrl(hwnd_, win::AnsiToWide(FcurTxtUrl)); }
 
 CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowser> browser,
                                                              CefRefPtr<CefFrame> frame,
                                                              CefRefPtr<CefRequest> request) {
-  FPreUrlAccessTime = ::GetTickCount();
+  const DWORD now = ::GetTickCount();
+  FPreUrlAccessTime = now;
   const std::wstring url = request->GetURL().ToWString();
+  win::WriteLogMsgW(L"请求:" + url);
   if (url.rfind(L"https://native//", 0) == 0 || url.rfind(L"http://native//", 0) == 0) {
     const NativeHandlerMaker maker = NativeHandler();
     ++ServedResourceCount();
     return maker ? maker(browser, frame, request) : nullptr;
   }
-  if (IsPageScriptRequest(request)) {
-    auto record = std::make_shared<TKqResoureData>();
-    record->url = url;
-    FlstResDatas.Add(record);
-    return NewPageScriptHandler(request, record);
+  const bool pageScript = IsPageScriptRequest(request);
+  std::wstring host;
+  const std::wstring folder = shell::GetQuillon().GetBufferDir(url, &host);
+  if (folder.empty() && !pageScript) {
+    ++ServedResourceCount();
+    return nullptr;
   }
-  ++ServedResourceCount();
-  return nullptr;
+  auto record = std::make_shared<cache::TKqResoureData>();
+  record->sUrl = win::WideToAnsi(url);
+  record->iCefHandle = hwnd_;
+  record->sFileExt = win::WideToAnsi(cache::UrlFileExt(url));
+  record->bIsPsScript = pageScript;
+  record->sBufferDir = win::WideToAnsi(folder);
+  record->sBufferHost = win::WideToAnsi(host);
+  record->sStoreRoot = win::WideToAnsi(Params().BufferDir + folder + L"\\");
+  record->sIndexKey = record->sUrl;
+  // Pre-load while the frame's first page shows, and within a short window after each cached
+  // request of it (the window moves with every such request); never while buffering is off.
+  bool preLoad = false;
+  if (!FbDiableBuffer) {
+    if (FbCanPreLoad) {
+      preLoad = true;
+    } else if (now - FiCanPreLoadSetTime < kPreLoadWindowMs) {
+      FiCanPreLoadSetTime = now;
+      preLoad = true;
+    }
+  }
+  if (pageScript) FlstResDatas.Add(record);
+  return cache::NewResourceHandle(record, preLoad);
 }
 
 // ---- Internet Explorer events ----
@@ -324,7 +275,7 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
   shell::ComRef<shell::TAppcontext> ctx;
   if (RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
                  {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
-    cancel = AnswerBool(*ctx.get(), "Cancel", false);
+    cancel = bridge::AnswerBool(*ctx.get(), "Cancel", false);
 }
 
 void TMyBrowser::StatusTextChange(const std::wstring& text) {
@@ -341,8 +292,8 @@ void TMyBrowser::CommandStateChange(int command, bool enabled) {
 
 void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
   std::string url = sCurOverUrl;
+  shell::ComRef<shell::TAppcontext> ctx;
   if (IsNeedEvent()) {
-    shell::ComRef<shell::TAppcontext> ctx;
     if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2", {{"URL", url}}, &ctx)) {
       url = ctx->FControlParamsInf().Bag().Get("URL");
       if (url.empty()) {
@@ -351,29 +302,24 @@ void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
       }
     }
   }
-  windows::TMainForm* root = findRootForm();
-  if (OwnerFormSet().iOpenStat != rules::OSInSelf && root) {
-    windows::TOpenNewFormSet& set = root->MutableOpenFormSet();
-    const std::uint8_t openStat = set.iOpenStat;
-    const bool popout = root->IsPopout();
-    const bool popupRules = openStat == rules::OSNewWindow || openStat == rules::OSAuto;
-    if (popupRules) {
-      root->SetPopout(true);
-      set.iOpenStat = rules::OSNewWindow;
-    }
-    windows::TOpenNewFormSet copy = set;
-    copy.iOpenStat = rules::OSInSelf;
-    copy.bUseIE = 1;
-    if (copy.bHideHeadBar) {
-      copy.bHideActionButton = 0;
-      copy.bHidePageControl = 0;
+  if (OwnerFormSet().iOpenStat != rules::OSInSelf && findRootForm()) {
+    if (url != sCurOverUrl) {
+      // The control's new window would load the page's own URL: the URL the host answered
+      // opens in a framework window of its own instead.
+      cancel = true;
+      OpenInFrameworkWindow(url, ctx.get());
+      return;
     }
     ie::IIeBrowser* page = nullptr;
-    root->showUrlInNewFormForIE(&page, copy, nullptr);
-    if (popupRules && windows::IsLiveForm(root)) {
-      root->MutableOpenFormSet().iOpenStat = openStat;
-      root->SetPopout(popout);
-    }
+    WithPopoutRules(ctx.get(), [&](windows::TMainForm& root, windows::TOpenNewFormSet& copy,
+                                   corvane::TProcWebBrowserEventEx) {
+      copy.bUseIE = 1;
+      if (copy.bHideHeadBar) {
+        copy.bHideActionButton = 0;
+        copy.bHidePageControl = 0;
+      }
+      return root.showUrlInNewFormForIE(&page, copy, nullptr);
+    });
     target = page;
     if (!page) cancel = true;
     return;

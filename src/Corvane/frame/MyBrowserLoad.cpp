@@ -5,6 +5,7 @@
 #include "Win/FileSystem.h"
 #include "bridge/WebEvents.h"
 #include "frame/FrameText.h"
+#include "frame/LoadError.h"
 #include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
@@ -134,25 +135,7 @@ void TMyBrowser::WmLoadEndAction(WPARAM wp) {
 
 void TMyBrowser::OnLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& text,
                              const std::wstring& failedUrl) {
-  if (code >= 0 || code == ERR_ABORTED) return;
-  const std::wstring detail =
-      L"errorCode=" + std::to_wstring(code) + L";errorText=" + text + L";failedUrl= " + failedUrl;
-  if (!frame || !frame->IsMain()) {
-    win::WriteLogMsgW(L"子页面加载失败：" + detail);
-    return;
-  }
-  const bool reachable = OfflineCache().networkReachable();
-  win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
-                    (reachable ? L"True" : L"False"));
-  OfflineCache().countLoadError();
-  const std::wstring start = windows::WindowServices().ControlParams().surl;
-  if (win::WideEqualsNoCase(failedUrl, start) && reachable &&
-      shell::GetQuillon().isCanSwitchtoHttp()) {
-    ::PostMessageW(hwnd_, kWmSwitchToHttp, 1, 1);
-    win::WriteLogMsgW(L"已通知切入http");
-  } else {
-    ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
-  }
+  ReportLoadError(frame, code, text, failedUrl, hwnd_, hwnd_);
 }
 
 void TMyBrowser::ShowOfflinePage(WPARAM code) {

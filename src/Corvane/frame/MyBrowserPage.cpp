@@ -2,12 +2,12 @@
 // form, windows opened by pages, modal results) and the page's Pascal scripts.
 #include <objbase.h>
 
-#include "Text/KvList.h"
 #include "Text/TypedParams.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/HandleFields.h"
 #include "bridge/CallBack.h"
+#include "bridge/RouterCore.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "frame/FrameText.h"
@@ -16,6 +16,7 @@
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
+#include "windows/FrameChrome.h"
 #include "windows/MainForm.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
@@ -26,11 +27,6 @@ namespace {
 rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
 
 std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
-
-// Window options a page may give Show and PopBubble.
-constexpr const char* kShowOptionKeys[] = {
-    "HideHeadBar",    "OpenMode",         "HideBoard",  "HidePageControl", "HideToolBar", "Fixed",
-    "HideWebBoarder", "HideActionButton", "FullScreen", "StayOnTop",       "KeepSession"};
 
 }  // namespace
 
@@ -58,9 +54,7 @@ HWND TMyBrowser::RootHandle() {
   return ::GetAncestor(hwnd_, GA_ROOT);
 }
 
-HWND TMyBrowser::CallerHd() {
-  return win::WindowFromField(OwnerFormSet().CallerHd);
-}
+HWND TMyBrowser::CallerHd() { return win::WindowFromField(OwnerFormSet().CallerHd); }
 
 shell::TShareMem& TMyBrowser::CrossProcessBlock() {
   return windows::WindowServices().BrowserBlock();
@@ -141,12 +135,7 @@ void TMyBrowser::FlashRoot() {
 
 std::string TMyBrowser::RootWindowState() {
   windows::TMainForm* root = findRootForm();
-  if (!root) return "wsNormal";
-  switch (root->WindowState()) {
-    case forms::TWindowState::wsMinimized: return "wsMinimized";
-    case forms::TWindowState::wsMaximized: return "wsMaximized";
-    default: return "wsNormal";
-  }
+  return bridge::WindowStateName(root ? root->WindowState() : forms::TWindowState::wsNormal);
 }
 
 std::string TMyBrowser::FormData() {
@@ -160,26 +149,17 @@ void TMyBrowser::SetFormData(const std::string& ansi) {
 
 void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
   try {
-    auto options = shell::TControlParamsInf::Create();
-    shell::SetDefaultControlParams(*options.get());
+    auto options = bridge::ShowWindowOptions(r);
     rules::ParamBag& bag = options->Bag();
-    if (r.width > 0) bag.SetInt("Width", r.width);
-    if (r.height > 0) bag.SetInt("Height", r.height);
-    bag.Set("StayOnTop", "1");
-    const std::string kv = win::WideToAnsi(r.options);
-    for (const char* key : kShowOptionKeys) {
-      const std::string v = text::GetKvValue(kv, key);
-      if (!v.empty()) bag.Set(key, v);
-    }
-    if (text::GetKvValue(kv, "OpenMode").empty()) bag.SetInt("OpenMode", 3);
-    if (r.popBubble) bag.Set("AsPopBubble", "1");
 
     std::string url = win::WideToAnsi(shell::GetQuillon().SetMacroValue(r.url));
     const std::string windowName = win::WideToAnsi(r.windowName);
     if (bag.Get("HideHeadBar") == "1" && IsNeedEvent()) {
       shell::ComRef<shell::TAppcontext> ctx;
+      // With the default window options, as a pop-up's event has them: the host reads the
+      // window's size and open mode from it.
       if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
-                     {{"URL", url}, {"targetFrameName", windowName}}, &ctx)) {
+                     {{"URL", url}, {"targetFrameName", windowName}}, &ctx, true)) {
         const rules::ParamBag& answer = ctx->FControlParamsInf().Bag();
         if (win::AnsiEqualsNoCase(answer.Get("Cancel"), "true")) return;
         if (!answer.Get("URL").empty()) url = answer.Get("URL");
@@ -189,15 +169,12 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
     windows::TMainForm* form = nullptr;
     if (!windowName.empty()) {
       win::WriteLogMsg("get " + windowName + " in");
-      auto* named = static_cast<windows::TMainForm*>(shell::GetQuillon().GetForm(windowName));
-      if (named && !windows::IsLiveForm(named)) named = nullptr;
+      // The name may be a web-core form's: only a browser window is reused here.
+      auto* named = dynamic_cast<windows::TMainForm*>(windows::LiveNamedForm(windowName));
       win::WriteLogMsgW(L"get " + win::AnsiToWide(windowName) + L" Out" + Address(named));
       if (named) {
         if (r.modal && named->Visible()) {
-          const std::wstring text =
-              L"模态接口异常：窗口名[" + win::AnsiToWide(windowName) + L"]已存在，请重新命名！";
-          win::WriteLogMsgW(text);
-          forms::MessageBoxTopmost(hwnd_, text, L"错误", MB_ICONERROR);
+          bridge::ShowNameTakenError(hwnd_, windowName);
           return;
         }
         if (named->WindowState() == forms::TWindowState::wsMinimized) named->Restore();
@@ -283,21 +260,22 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
     FPSScriptMgnt->SetScript({});
     size_t size = 0;
     for (const ResourceDataPtr& r : FlstResDatas.Items()) {
-      if (IsMainScriptUrl(r->url) && !runMain) continue;
-      if (!r->finished || r->text.empty()) {
-        win::WriteLogMsgW(L"无法加载：" + r->url);
+      const std::wstring url = win::AnsiToWide(r->sUrl);
+      if (IsMainScriptUrl(url) && !runMain) continue;
+      if (!r->bFinished || r->mResource.empty()) {
+        win::WriteLogMsgW(L"无法加载：" + url);
         if (Params().Browser.EnableDebugLog)
-          forms::MessageBoxTopmost(hwnd_, L"无法加载：" + r->url, L"错误", MB_ICONERROR);
+          forms::MessageBoxTopmost(hwnd_, L"无法加载：" + url, L"错误", MB_ICONERROR);
         continue;
       }
-      FPSScriptMgnt->AppendScript(r->text);
-      size += r->text.size();
+      FPSScriptMgnt->AppendScript(r->mResource);
+      size += r->mResource.size();
     }
     DWORD compiled = ::GetTickCount();
     if (runMain && size > 0) {
       std::string text;
       for (const ResourceDataPtr& r : FlstResDatas.Items())
-        if (r->finished) text += r->text;
+        if (r->bFinished) text += r->mResource;
       const bool ok = FPSScriptMgnt->Compile() && FPSScriptMgnt->Execute();
       compiled = ::GetTickCount();
       if (ok) {
@@ -320,13 +298,14 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
 std::string TMyBrowser::GetIncludeScript(bool includeMain) {
   std::string out;
   for (const ResourceDataPtr& r : FlstResDatas.Items()) {
-    if (IsMainScriptUrl(r->url) && !includeMain) continue;
-    if (!r->finished || r->text.empty()) {
-      win::WriteLogMsgW(L"GetIncludeScript无法加载：" + r->url);
+    const std::wstring url = win::AnsiToWide(r->sUrl);
+    if (IsMainScriptUrl(url) && !includeMain) continue;
+    if (!r->bFinished || r->mResource.empty()) {
+      win::WriteLogMsgW(L"GetIncludeScript无法加载：" + url);
       continue;
     }
     if (!out.empty()) out += "\r\n";
-    out += r->text;
+    out += r->mResource;
   }
   return out;
 }

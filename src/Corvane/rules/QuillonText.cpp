@@ -18,10 +18,18 @@ std::wstring StripHttpProtocol(std::wstring_view url) {
   return std::wstring(url);
 }
 
+bool HostPrefixMatches(std::wstring_view bare, std::wstring_view prefix) {
+  if (!text::StartsWithNoCase(bare, prefix)) return false;
+  // "www.a.com" must not take "www.a.com.evil.net/...": the prefix ends where the URL does or
+  // where a path, port, query or fragment begins (a prefix that ends with "/" already does).
+  if (bare.size() == prefix.size() || (!prefix.empty() && prefix.back() == L'/')) return true;
+  return std::wstring_view(L"/:?#").find(bare[prefix.size()]) != std::wstring_view::npos;
+}
+
 std::wstring FindBufferDir(const HostList& hosts, std::wstring_view url, std::wstring* host) {
   const std::wstring bare = StripHttpProtocol(url);
   for (const auto& [folder, prefix] : hosts) {
-    if (text::StartsWithNoCase(bare, prefix)) {
+    if (HostPrefixMatches(bare, prefix)) {
       if (host) *host = prefix;
       return folder;
     }
@@ -82,8 +90,8 @@ std::wstring RunningInstanceFileName(std::wstring_view frameCode) {
 
 std::wstring ClassRoomMutexName(std::wstring_view programPath, std::wstring_view mutexPart,
                                 std::wstring_view frameCode) {
-  std::wstring name = std::wstring(programPath) + L"_" + std::wstring(mutexPart) +
-                      std::wstring(frameCode);
+  std::wstring name =
+      std::wstring(programPath) + L"_" + std::wstring(mutexPart) + std::wstring(frameCode);
   for (size_t pos = name.find(L'\\'); pos != std::wstring::npos; pos = name.find(L'\\', pos + 2)) {
     name.replace(pos, 1, L"//");
   }

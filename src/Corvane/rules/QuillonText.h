@@ -17,8 +17,11 @@ std::wstring StripHttpProtocol(std::wstring_view url);
 
 // Offline-cache hosts: buffer folder name -> host prefix (URL without protocol).
 using HostList = std::vector<std::pair<std::wstring, std::wstring>>;
-// The first folder whose host prefix begins the URL (protocol stripped, without regard to
-// case); "" and no host when none.
+// Whether a host prefix begins a URL without its protocol (without regard to case), ending
+// where the URL ends or at "/", ":", "?" or "#" after it.
+bool HostPrefixMatches(std::wstring_view bareUrl, std::wstring_view prefix);
+// The first folder whose host prefix begins the URL (protocol stripped); "" and no host when
+// none.
 std::wstring FindBufferDir(const HostList& hosts, std::wstring_view url, std::wstring* host);
 
 // A reference "configuration,section,key": split at the delimiter and at blanks, pieces may be

@@ -63,6 +63,7 @@ class QuillonManifestHost final : public rules::IManifestHost {
 }  // namespace
 
 bool IsDebugEnabled() { return g_debug; }
+void SetDebugEnabled(bool on) { g_debug = on; }
 
 std::wstring TQuillon::LibraryFolder() { return win::GetModuleDir(); }
 
@@ -150,6 +151,7 @@ void TQuillon::LoadFromMainFest() {
   }
   QuillonManifestHost host(*this);
   try {
+    std::lock_guard lock(crossThreadLock_);
     rules::ApplyManifest(text, isSubProcess_, ControlParams, FlstMacro, FlstOffLineHost, host);
   } catch (const rules::EManifestError& e) {
     if (e.NotJson()) Log(L"MainFest.cfg配置有错误，请检查！" + win::Utf8ToWide(e.what()));
@@ -192,7 +194,13 @@ void TQuillon::LoadOfflineBuffer() {
 }
 
 std::wstring TQuillon::GetBufferDir(const std::wstring& url, std::wstring* host) {
+  std::lock_guard lock(crossThreadLock_);
   return rules::FindBufferDir(FlstOffLineHost, url, host);
+}
+
+std::wstring TQuillon::StartUrl() const {
+  std::lock_guard lock(crossThreadLock_);
+  return ControlParams.surl;
 }
 
 bool TQuillon::AppendForm(const std::string& name, void* form) {
@@ -220,17 +228,21 @@ void* TQuillon::GetContext(const std::string& name) const {
 }
 
 bool TQuillon::isCanSwitchtoHttp() {
-  const bool can = ControlParams.Browser.switchhttps &&
-                   rules::IsHttpsProtocol(ControlParams.surl) && !FHttpsSwitched;
+  const bool can =
+      ControlParams.Browser.switchhttps && rules::IsHttpsProtocol(StartUrl()) && !FHttpsSwitched;
   if (!can) Log(L"协议自动切换未开启browser switchhttps");
   return can;
 }
 
 std::wstring TQuillon::SwitchToHttpProtocol() {
   if (rules::IsHttpsProtocol(ControlParams.surl)) {
-    ControlParams.surl = rules::HttpsToHttp(ControlParams.surl);
-    GetConfigsManage().GetConfigEx(L"Quillon")->SetParamsValue(L"System", L"IndexPage",
-                                                               ControlParams.surl);
+    {
+      std::lock_guard lock(crossThreadLock_);
+      ControlParams.surl = rules::HttpsToHttp(ControlParams.surl);
+    }
+    GetConfigsManage()
+        .GetConfigEx(L"Quillon")
+        ->SetParamsValue(L"System", L"IndexPage", ControlParams.surl);
   }
   return ControlParams.surl;
 }

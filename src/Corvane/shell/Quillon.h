@@ -4,7 +4,9 @@
 // cross-process blocks and the run-state file. Main thread only, except where noted.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "Win/Handle.h"
@@ -33,8 +35,11 @@ class TQuillon {
   // The manifest step of the merge; a broken manifest ends the process after a message box.
   void LoadFromMainFest();
   void LoadOfflineBuffer();
-  // Buffer folder whose host prefix begins the URL ("" when none) and that prefix.
+  // Buffer folder whose host prefix begins the URL ("" when none) and that prefix. Any thread
+  // (the engine's I/O thread routes every request through it).
   std::wstring GetBufferDir(const std::wstring& url, std::wstring* host);
+  // The start URL (`surl`) for threads other than the main one. Any thread.
+  std::wstring StartUrl() const;
   std::wstring SetMacroValue(const std::wstring& text) const { return FlstMacro.Expand(text); }
 
   // Named forms and contexts (ANSI names, compared exactly); never overwritten.
@@ -50,6 +55,7 @@ class TQuillon {
   void DecBubbleCnt() { ::InterlockedDecrement(&FPopBubbleCnt); }
   LONG PopBubbleCnt() const { return FPopBubbleCnt; }
 
+  // Any thread (the cache's resource handling asks it on the I/O thread).
   bool isCanSwitchtoHttp();
   std::wstring SwitchToHttpProtocol();
   bool bIsSwitchedHttpProtocol() const;
@@ -87,7 +93,7 @@ class TQuillon {
   rules::TStrOrderList FLstContext;
   LONG FPopBubbleCnt = 0;
   rules::TStrOrderList FlstForms;
-  bool FHttpsSwitched = false;
+  std::atomic<bool> FHttpsSwitched{false};
   TShareMem gKqShareMem;
   TShareMem gKqPreRunProcMem;
   rules::TControlParams ControlParams;
@@ -101,6 +107,9 @@ class TQuillon {
   void PublishQuillon();
   bool CheckClassRoomInstance();
 
+  // Guards what other threads read while the main thread may change it after start: `surl` (the
+  // http switch, a manifest step run again) and the offline host list (that manifest step).
+  mutable std::mutex crossThreadLock_;
   bool isSubProcess_ = false;
   IEngineStartup* engine_;
   IShellWindows* windows_;
@@ -111,7 +120,9 @@ class TQuillon {
 // The one object, created on the first call; freed when the library unloads.
 TQuillon& GetQuillon();
 
-// The process-wide debug flag (the manifest's "enabledebuglog").
+// The process-wide debug flag (the manifest's "enabledebuglog"; GetUpdateRequestInfo's manifest
+// step sets it as well).
 bool IsDebugEnabled();
+void SetDebugEnabled(bool on);
 
 }  // namespace shell

@@ -9,15 +9,12 @@
 
 namespace windows {
 
-TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
-                            corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
+WindowOptions ReadWindowOptions(IControlParamsInf* options) {
   rules::TControlParams& params = WindowServices().ControlParams();
-  TOpenNewFormSet rec = EmptyOpenNewFormSet();
-  rec.CallerHd = win::HandleField(caller);
-  rec.bUseIE = bUseIE;
-  rec.SetUrl(ansiUrl);
-  rec.RunMode = caller ? RMSingleProcInc : RMAsAppForm;
-  std::string stayOnTop;
+  WindowOptions out;
+  TOpenNewFormSet& rec = out.record;
+  rec = EmptyOpenNewFormSet();
+  rec.RunMode = RMAsAppForm;
   if (options) {
     rec.bNeedShow = options->GetParamAsBoolean("NeedShow", 0) != 0;
     rec.iOpenStat = static_cast<std::uint8_t>(options->GetParamAsInteger("OpenMode", 3));
@@ -37,7 +34,7 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
     if (height > 0) rec.iHeight = height;
     if (options->GetParamAsInteger("AsPopBubble", 0) == 1) rec.RunMode = RMAsPopBubble;
     const char* stay = options->GetParamValue("StayOnTop");
-    stayOnTop = stay ? stay : "";
+    out.stayOnTop = stay ? stay : "";
   } else {
     rec.bNeedShow = 0;
     rec.bHideHeadBar = 1;
@@ -50,6 +47,19 @@ TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const s
     rec.iWidth = 1024;
     rec.iHeight = 768;
   }
+  return out;
+}
+
+TMainForm* CreateWebCorForm(HWND caller, void* userContext, bool bUseIE, const std::string& ansiUrl,
+                            corvane::TProcWebBrowserEventEx handler, IControlParamsInf* options) {
+  rules::TControlParams& params = WindowServices().ControlParams();
+  WindowOptions read = ReadWindowOptions(options);
+  TOpenNewFormSet& rec = read.record;
+  const std::string& stayOnTop = read.stayOnTop;
+  rec.CallerHd = win::HandleField(caller);
+  rec.bUseIE = bUseIE;
+  rec.SetUrl(ansiUrl);
+  if (caller && rec.RunMode != RMAsPopBubble) rec.RunMode = RMSingleProcInc;
   TMainForm* form = CreateSubBrowser(handler, rec);
   if (!form) return nullptr;
   if (stayOnTop != "0") {

@@ -1,5 +1,6 @@
 #include "windows/LibraryServices.h"
 
+#include "cache/CacheWiring.h"
 #include "shell/Quillon.h"
 
 namespace windows {
@@ -12,8 +13,7 @@ class TQuillonWindowServices final : public IWindowServices {
   shell::TShareMem& BrowserBlock() override { return shell::GetQuillon().gKqShareMem; }
   shell::TShareMem& PreRunProcBlock() override { return shell::GetQuillon().gKqPreRunProcMem; }
   void SaveCookies() override { shell::GetQuillon().SaveCookies(); }
-  // The offline cache keeps its own index files up to date; nothing to flush here yet.
-  void SaveOfflineCache() override {}
+  void SaveOfflineCache() override { cache::SaveOfflineCache(); }
   void LoadOfflineBuffer() override { shell::GetQuillon().LoadOfflineBuffer(); }
   void AddBubbleCnt() override { shell::GetQuillon().AddBubbleCnt(); }
   void DecBubbleCnt() override { shell::GetQuillon().DecBubbleCnt(); }

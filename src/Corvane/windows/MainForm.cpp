@@ -10,6 +10,7 @@
 #include "forms/Seams.h"
 #include "rules/QuillonText.h"
 #include "shell/ScriptHost.h"
+#include "windows/FrameChrome.h"
 #include "windows/LoadingPageFile.h"
 #include "windows/ScopedRecord.h"
 #include "windows/WindowOpener.h"
@@ -22,9 +23,6 @@ namespace {
 
 TMainForm* gFrameworkMainWindow = nullptr;
 constexpr COLORREF kHeadColor = 16448250;
-constexpr int kHeadHeight = 24;
-constexpr int kButtonSize = 18;
-constexpr int kEdge = 5;
 
 std::wstring FormId(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -139,6 +137,7 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   iSubFormCnt = 0;
   pnlHead->SetVisible(true);
   SetWindowState(forms::TWindowState::wsNormal);
+  FormShadow.reset();
   IModalAppContext.reset();
   FRunMode = static_cast<TWebRunMode>(record.RunMode);
   FOnWebEventEx = handler;
@@ -279,9 +278,16 @@ void TMainForm::OnShow() {
   }
   LayoutButtons();
   ::PostMessageW(Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, reinterpret_cast<WPARAM>(Handle()), 1);
+  if (!IsCallerBound() && !IsPopBubble() && this != FrameworkMainWindow() && !FormShadow) {
+    FormShadow = std::make_unique<borderless::TFormShadow>();
+    FormShadow->SetParentForm(Handle());
+  }
   if (Workbench().IsTabMainForm(this)) {
     SetWindowState(forms::TWindowState::wsNormal);
     pnl_Container->Bevel = false;
+  } else if (FormShadow) {
+    FormShadow->SetActive(true);
+    FbIsShowdownActive = true;
   }
   if (frame_) {
     Log(L" TMainForm.FormShow createCefBrowser");
@@ -295,42 +301,9 @@ void TMainForm::OnShow() {
 
 void TMainForm::LayoutButtons() {
   if (!pnlHead) return;
-  for (auto* b : {btnClose.get(), btnResize.get(), btnMax.get(), btnMin.get()}) b->SetVisible(true);
-  RECT head;
-  ::GetClientRect(pnlHead->Handle(), &head);
-  const int closeLeft = head.right - 8 - kButtonSize;
-  const int maxLeft = closeLeft - 5 - kButtonSize;
-  const int minLeft = maxLeft - 5 - kButtonSize;
-  btnClose->SetBounds(closeLeft, 3, kButtonSize, kButtonSize);
-  btnResize->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
-  btnMax->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
-  btnMin->SetBounds(minLeft, 3, kButtonSize, kButtonSize);
-  switch (FOpenFormSet.bHideActionButton) {
-    case 1:
-      for (auto* b : {btnClose.get(), btnResize.get(), btnMax.get(), btnMin.get()}) {
-        b->SetVisible(false);
-      }
-      break;
-    case 2: btnMin->SetVisible(false); break;
-    case 3:
-      btnMax->SetVisible(false);
-      btnResize->SetVisible(false);
-      btnMin->SetBounds(maxLeft, 3, kButtonSize, kButtonSize);
-      break;
-    case 4: btnClose->SetVisible(false); break;
-    case 5:
-      btnMax->SetVisible(false);
-      btnResize->SetVisible(false);
-      btnMin->SetVisible(false);
-      break;
-    default: break;
-  }
-  if (btnMax->Visible() || btnResize->Visible()) {
-    const bool maximized = WindowState() == forms::TWindowState::wsMaximized;
-    btnResize->SetVisible(maximized);
-    btnMax->SetVisible(!maximized);
-  }
-  lblTitle->SetBounds(4, 0, std::max(0, minLeft - 8), kHeadHeight);
+  LayoutCaptionButtons(*pnlHead, {*btnClose, *btnResize, *btnMax, *btnMin, *lblTitle},
+                       FOpenFormSet.bHideActionButton,
+                       WindowState() == forms::TWindowState::wsMaximized);
 }
 
 void TMainForm::OnResize() {
@@ -339,6 +312,10 @@ void TMainForm::OnResize() {
       this != FrameworkMainWindow()) {
     SetBorderStyle(forms::TBorderStyle::bsNone);
     FbIsNoBorder = true;
+    if (FormShadow && FbIsShowdownActive) {
+      FormShadow->SetActive(true);
+      ::PostMessageW(FormShadow->Handle(), borderless::kWmResetShadow, 0, 0);
+    }
   }
   LayoutFrame();
   ::PostMessageW(Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, reinterpret_cast<WPARAM>(Handle()), 1);
@@ -380,7 +357,8 @@ void TMainForm::MinWindow() {
   }
   if (FbIsNoBorder) {
     SetBorderStyle(forms::TBorderStyle::bsSizeable);
-    FbIsShowdownActive = false;
+    FbIsShowdownActive = FormShadow && FormShadow->Active();
+    if (FormShadow) FormShadow->SetActive(false);
   }
   FbIsNoBorder = false;
   SetWindowState(forms::TWindowState::wsMinimized);
@@ -398,35 +376,16 @@ void TMainForm::MoveWindow() {
 }
 
 void TMainForm::WmDragMove() {
-  if ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return;
-  POINT pt;
-  ::GetCursorPos(&pt);
-  if (pt.x == FPreMousePos.x && pt.y == FPreMousePos.y) {
-    forms::Application().ProcessMessages();
-    ::Sleep(1);
-    ::PostMessageW(Handle(), wm::WM_FRAME_DRAG_MOVE, WPARAM(pt.x), LPARAM(pt.y));
-    return;
-  }
-  ::ReleaseCapture();
-  ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+  DragLoopStep(Handle(), wm::WM_FRAME_DRAG_MOVE, FPreMousePos, Handle(),
+               [this] { return IsLiveForm(this); });
 }
 
 LRESULT TMainForm::NcHitTest(LPARAM lp) {
   const LRESULT normal = DefaultHandler(WM_NCHITTEST, 0, lp);
   if (FbFixed) return normal;
-  const POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-  const RECT r = BoundsRect();
-  const bool left = pt.x < r.left + kEdge, right = pt.x >= r.right - kEdge;
-  const bool top = pt.y < r.top + kEdge, bottom = pt.y >= r.bottom - kEdge;
-  if (top && left) return HTTOPLEFT;
-  if (top && right) return HTTOPRIGHT;
-  if (bottom && left) return HTBOTTOMLEFT;
-  if (bottom && right) return HTBOTTOMRIGHT;
-  if (left) return HTLEFT;
-  if (right) return HTRIGHT;
-  if (top) return HTTOP;
-  if (bottom) return HTBOTTOM;
-  return normal;
+  const LRESULT edge =
+      ResizeEdgeAt(BoundsRect(), {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+  return edge != HTNOWHERE ? edge : normal;
 }
 
 void TMainForm::OnActivate() {
@@ -505,7 +464,9 @@ bool TMainForm::showUrlInNewFormForIE(ie::IIeBrowser** page, const TOpenNewFormS
   TMainForm* form = nullptr;
   switch (FOpenFormSet.iOpenStat) {
     case rules::OSNewWindow:
-      form = WindowOpener().OpenBrowserWindow(FOnWebEventEx, record, false);
+      // A pop-out's events go where the opening frame asked (a sub-window's handler).
+      form = WindowOpener().OpenBrowserWindow(
+          FOnSubWebEventEx.Code ? FOnSubWebEventEx : FOnWebEventEx, record, false);
       form->SetPopout(FbSelfIsPopoutForm);
       if (IBrowserFrame* frame = form->getCurrentCef(true)) {
         frame->CreateBrowser();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Win/Handle.h"
+#include "borderless/FormShadow.h"
 #include "corvane/ContextIntf.h"
 #include "corvane/HostHandler.h"
 #include "forms/Controls.h"
@@ -106,6 +107,9 @@ class TMainForm : public forms::TForm {
   void SetParamsUrl(const std::string& url) { FParamsUrl = url; }
   void SetCanPreLoad(bool canPreLoad) { FbCanPreLoad = canPreLoad; }
   bool HeadBarVisible() const;
+  // The window's drop shadow (none for the framework main window, caller-bound windows and pop
+  // bubbles), for checks.
+  borderless::TFormShadow* Shadow() const { return FormShadow.get(); }
   // The window's page data (the page functions Get and Set with the key "Data").
   const std::string& FormData() const { return FFormData; }
   void SetFormData(const std::string& data) { FFormData = data; }
@@ -215,6 +219,7 @@ class TMainForm : public forms::TForm {
   std::unique_ptr<forms::TLabel> lblTitle;
   std::unique_ptr<forms::TFlatButton> btnClose, btnResize, btnMax, btnMin;
   forms::TTimer tmrAutoClose;
+  std::unique_ptr<borderless::TFormShadow> FormShadow;
   std::unique_ptr<IBrowserFrame> frame_;
 };
 

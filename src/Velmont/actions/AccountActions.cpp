@@ -17,8 +17,7 @@
 #include "logic/SecretRules.h"
 #include "logic/TextRules.h"
 #include "logic/UrlRules.h"
-#include "outside/AccountBinder.h"
-#include "outside/AccountCalls.h"
+#include "Binders/KQAccountBinder.h"
 
 namespace velmont::actions {
 namespace {
@@ -63,14 +62,14 @@ CefAction TAccountSvr::Declaration() {
 void TAccountSvr::Log(const std::wstring& text) { framework::Corvane().WriteLogW(text); }
 
 ActionResult TAccountSvr::InitEnvironment(TCallerContext*) {
-  if (!outside::IsKQAccountBound()) return std::nullopt;
+  if (!binders::IsKQAccountBound()) return std::nullopt;
   try {
-    if (auto manager = outside::AccountLoginManager()) {
+    if (auto manager = binders::AccountLoginManager()) {
       const std::wstring appId = host_.AppID();
       manager->SetAppId(appId.c_str());
       Log(L"设置AppID=" + appId);
     }
-    if (ka::IKQABase* service = outside::KQAccountService()) {
+    if (ka::IKQABase* service = binders::KQAccountService()) {
       const std::wstring product = *appId(nullptr);
       const std::wstring key = ReadProductKey(host_, "DyncConfig", "DyncParams");
       const std::wstring base = *AppHost(nullptr) + L"/vesk-basic-web";
@@ -126,7 +125,7 @@ ActionResult TAccountSvr::login(TCallerContext* context) {
   if (user.empty() || secret.empty()) return logic::LoginAnswer(false, L"用户名及密码不能为空!");
 
   Log(L"正在登录" + user);
-  ka::IKQABase* service = outside::KQAccountService();
+  ka::IKQABase* service = binders::KQAccountService();
   if (!service) return logic::LoginAnswer(false, L"登录失败：");
   ka::IKQAError* rawError = nullptr;
   ka::IKQAUser* rawUser = nullptr;
@@ -135,14 +134,14 @@ ActionResult TAccountSvr::login(TCallerContext* context) {
   ComPtr<ka::IKQAUser> signedIn = framework::Adopt(rawUser);
   if (!signedIn) {
     return logic::LoginAnswer(false,
-                              L"登录失败：" + (error ? outside::ErrorMessage(*error.Get()) : L""));
+                              L"登录失败：" + (error ? binders::ErrorMessage(*error.Get()) : L""));
   }
-  Log(L"login sUser=" + logic::RedactJsonSecrets(outside::UserJson(*signedIn.Get())) + L" 成功");
-  auto manager = outside::AccountLoginManager();
+  Log(L"login sUser=" + logic::RedactJsonSecrets(binders::UserJson(*signedIn.Get())) + L" 成功");
+  auto manager = binders::AccountLoginManager();
   if (manager) manager->SetCurrentUser(signedIn.Get());
-  const std::wstring answer = logic::LoginAnswer(outside::AccountSignedIn(), L"登录成功");
+  const std::wstring answer = logic::LoginAnswer(binders::AccountSignedIn(), L"登录成功");
   Log(L"login Result=" + answer + L" ");
-  SetMessageCenterToken(outside::UserToken(*signedIn.Get()));
+  SetMessageCenterToken(binders::UserToken(*signedIn.Get()));
   return answer;
 }
 
@@ -154,16 +153,16 @@ bool TAccountSvr::InnerSetLoginUser(const std::wstring& userJson) {
   Log(L"InnerSetLoginUser  in");
   bool logined = false;
   const std::wstring text = logic::Trim(userJson);
-  if (ka::IKQABase* service = outside::KQAccountService()) {
+  if (ka::IKQABase* service = binders::KQAccountService()) {
     ka::IKQAUser* raw = nullptr;
     service->UserFromJson(text.c_str(), &raw);
     ComPtr<ka::IKQAUser> user = framework::Adopt(raw);
     if (user) {
-      if (auto manager = outside::AccountLoginManager()) manager->SetCurrentUser(user.Get());
-      logined = outside::AccountSignedIn();
+      if (auto manager = binders::AccountLoginManager()) manager->SetCurrentUser(user.Get());
+      logined = binders::AccountSignedIn();
       Log(L"SetLoginUser Result=" + std::to_wstring(logined ? 1 : 0) + L" ");
       Log(L"SetCurUserToken  in");
-      SetMessageCenterToken(outside::UserToken(*user.Get()));
+      SetMessageCenterToken(binders::UserToken(*user.Get()));
       Log(L"SetCurUserToken  out");
     }
   }
@@ -178,7 +177,7 @@ ActionResult TAccountSvr::SetLoginUser(TCallerContext* context) {
     answer = logic::LoginAnswer(false, L"参数错误!");
   } else {
     const bool ok = InnerSetLoginUser(context->ArgText(0));
-    answer = logic::LoginAnswer(outside::AccountSignedIn(), ok ? L"登录成功" : L"登录失败");
+    answer = logic::LoginAnswer(binders::AccountSignedIn(), ok ? L"登录成功" : L"登录失败");
   }
   Log(L"SetLoginUser  Out");
   return answer;
@@ -198,8 +197,8 @@ ActionResult TAccountSvr::UpdateLoginUser(TCallerContext* context) {
     }
     const text::ojson* account = text::FindMemberNoCase(*info, L"accountId");
     const std::wstring newAccount = account ? text::JsonText(*account) : L"";
-    ComPtr<ka::IKQAUser> current = outside::CurrentAccountUser();
-    const std::wstring currentAccount = current ? outside::UserAccountId(*current.Get()) : L"";
+    ComPtr<ka::IKQAUser> current = binders::CurrentAccountUser();
+    const std::wstring currentAccount = current ? binders::UserAccountId(*current.Get()) : L"";
     if (current && !currentAccount.empty() && currentAccount != newAccount) {
       Log(L"UpdateLoginUser当前用户更新被忽略(AccountID不相同)");
       return answer;
@@ -219,9 +218,9 @@ ActionResult TAccountSvr::UpdateLoginUser(TCallerContext* context) {
 
 ActionResult TAccountSvr::userinfor(TCallerContext*) {
   Log(L"userinfor in");
-  ComPtr<ka::IKQAUser> user = outside::CurrentAccountUser();
+  ComPtr<ka::IKQAUser> user = binders::CurrentAccountUser();
   const std::wstring answer =
-      user ? outside::UserJson(*user.Get()) : logic::LoginAnswer(false, L"当前尚未登录！");
+      user ? binders::UserJson(*user.Get()) : logic::LoginAnswer(false, L"当前尚未登录！");
   Log(L"userinfor Result=" + logic::RedactJsonSecrets(answer));
   return answer;
 }
@@ -237,12 +236,12 @@ ActionResult TAccountSvr::header(TCallerContext*) {
 }
 
 ActionResult TAccountSvr::GetUserToken(TCallerContext*) {
-  ComPtr<ka::IKQAUser> user = outside::CurrentAccountUser();
-  return user ? outside::UserToken(*user.Get()) : L"";
+  ComPtr<ka::IKQAUser> user = binders::CurrentAccountUser();
+  return user ? binders::UserToken(*user.Get()) : L"";
 }
 
 ActionResult TAccountSvr::RefreshUser(TCallerContext*) {
-  ComPtr<ka::IKQAUser> user = outside::CurrentAccountUser();
+  ComPtr<ka::IKQAUser> user = binders::CurrentAccountUser();
   if (!user) return std::wstring();
   BSTR unused = nullptr;
   user->Refresh(&unused);
@@ -251,7 +250,7 @@ ActionResult TAccountSvr::RefreshUser(TCallerContext*) {
 }
 
 ActionResult TAccountSvr::logout(TCallerContext*) {
-  if (auto manager = outside::AccountLoginManager()) manager->SetCurrentUser(nullptr);
+  if (auto manager = binders::AccountLoginManager()) manager->SetCurrentUser(nullptr);
   const std::wstring answer = logic::LoginAnswer(false, L"注销成功");
   SetMessageCenterToken(L"");
   return answer;

@@ -4,6 +4,7 @@
 // counted copy and dropping the handed-out one.
 #include <wrl/client.h>
 
+#include "Win/ComObject.h"
 #include "corvane/ContextIntf.h"
 
 namespace velmont::framework {
@@ -14,9 +15,7 @@ using ComPtr = Microsoft::WRL::ComPtr<T>;
 // Takes over a reference the caller holds (nullptr gives an empty pointer).
 template <typename T>
 ComPtr<T> Adopt(T* raw) {
-  ComPtr<T> p(raw);
-  if (raw) raw->Release();
-  return p;
+  return win::Adopt(raw);
 }
 
 inline ComPtr<IJsCallerInf> JsCallerOf(IAppContext& context) {

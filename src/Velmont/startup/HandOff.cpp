@@ -12,7 +12,7 @@
 #include "logic/EnviParamsRules.h"
 #include "logic/TaxpayerRules.h"
 #include "logic/VersionRules.h"
-#include "outside/KwbBinder.h"
+#include "outside/SiblingBinder.h"
 
 namespace velmont::startup {
 namespace {
@@ -38,14 +38,14 @@ bool AtLeast(const std::wstring& version, const logic::VersionTriplet& minimum) 
 
 }  // namespace
 
-bool CheckKwbVersion(outside::TKWBExtInterface& sibling) {
+bool CheckKwbVersion(binders::TKWBExtInterface& sibling) {
   const auto list = sibling.GetKWBVersion();
   return list &&
          AtLeast(win::AnsiToWide(text::GetKvValue(*list, "version", text::Cp936NameEqualsNoCase)),
                  kMinimumSiblingVersion);
 }
 
-bool CheckKwbTaxpayer(outside::TKWBExtInterface& sibling) {
+bool CheckKwbTaxpayer(binders::TKWBExtInterface& sibling) {
   try {
     const auto list = sibling.GetKWBGetTaxpayer();
     if (!list) return false;
@@ -76,7 +76,7 @@ bool TryHandOff(const HandOffInputs& inputs) {
   const std::wstring program = appPath.Text() + L"\\" + mainFile;
   if (!win::FileExists(program)) return false;
   if (!AtLeast(version.Text(), kMinimumRepositoryVersion)) return false;
-  outside::TKWBExtInterface& sibling =
+  binders::TKWBExtInterface& sibling =
       inputs.sibling ? *inputs.sibling : outside::KwbExtInterface();
   if (!CheckKwbVersion(sibling) || !CheckKwbTaxpayer(sibling)) return false;
 

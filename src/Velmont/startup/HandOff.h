@@ -8,10 +8,8 @@
 
 namespace binders {
 class TKQAppRepoAPIHelper;
-}
-namespace velmont::outside {
 class TKWBExtInterface;
-}
+}  // namespace binders
 
 namespace velmont::startup {
 
@@ -23,15 +21,15 @@ struct HandOffInputs {
   std::wstring appPath;            // the program's folder with a trailing backslash
   // The binders asked; nullptr: the process's own.
   binders::TKQAppRepoAPIHelper* repository = nullptr;
-  outside::TKWBExtInterface* sibling = nullptr;
+  binders::TKWBExtInterface* sibling = nullptr;
 };
 
 // True only when it started the repository's program.
 bool TryHandOff(const HandOffInputs& inputs);
 
 // The sibling product's version (its KvList "version") is at least V6.1.3.
-bool CheckKwbVersion(outside::TKWBExtInterface& sibling);
+bool CheckKwbVersion(binders::TKWBExtInterface& sibling);
 // The sibling product's taxpayer file names a taxpayer.
-bool CheckKwbTaxpayer(outside::TKWBExtInterface& sibling);
+bool CheckKwbTaxpayer(binders::TKWBExtInterface& sibling);
 
 }  // namespace velmont::startup

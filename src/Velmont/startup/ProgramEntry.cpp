@@ -18,8 +18,8 @@
 #include "framework/HostEvents.h"
 #include "logic/CommandLineRules.h"
 #include "logic/EnviParamsRules.h"
-#include "outside/AccountBinder.h"
-#include "outside/KwbBinder.h"
+#include "Binders/KQAccountBinder.h"
+#include "outside/SiblingBinder.h"
 #include "splash/SplashForm.h"
 #include "startup/HandOff.h"
 #include "startup/InstanceGuard.h"
@@ -59,7 +59,7 @@ bool InitProgram(Program& p) {
 
   const std::wstring account = p.appPath + L"KQAccount.dll";
   if (win::FileExists(account)) {
-    outside::LoadKQAccount(account, L"");
+    binders::LoadKQAccount(account, L"");
     p.context->InitAllModules();
     p.context->Router().StartActionWorker();
   }
@@ -109,7 +109,7 @@ int RunClient(Program& p) {
   // A normal end of the loop: the workers end, then the account module is let go.
   p.guard.reset();
   p.context.reset();
-  outside::UnloadKQAccount();
+  binders::UnloadKQAccount();
   return 0;
 }
 

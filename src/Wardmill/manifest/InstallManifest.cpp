@@ -15,9 +15,9 @@ std::shared_ptr<SvcBinding> PackageBinding::Svc() {
   return svc_;
 }
 
-std::shared_ptr<JsonDataBindingList> PackageBinding::ImportantFiles() {
+std::shared_ptr<ImportantFilesList> PackageBinding::ImportantFiles() {
   if (!importantFiles_) {
-    importantFiles_ = std::make_shared<JsonDataBindingList>(ChildNode(L"ImportantFiles", true));
+    importantFiles_ = std::make_shared<ImportantFilesList>(ChildNode(L"ImportantFiles", true));
   }
   return importantFiles_;
 }

@@ -15,6 +15,9 @@ namespace wardmill {
 class SvcBinding : public JsonDataBinding {
  public:
   using JsonDataBinding::JsonDataBinding;
+  bool Implements(const InterfaceId& id) const override {
+    return id == ids::kJsonSvcType || JsonDataBinding::Implements(id);
+  }
   std::wstring Interval() { return ReadText(L"interval"); }
   std::wstring RunAs() { return ReadText(L"runas"); }
   std::wstring Id() { return ReadText(L"id"); }
@@ -29,10 +32,28 @@ class SvcBinding : public JsonDataBinding {
 using PathJoiner =
     std::function<std::optional<std::wstring>(const std::wstring&, const std::wstring&)>;
 
+// The list "ImportantFiles" of a package entry: its elements are bare JSON values.
+class ImportantFilesList : public JsonDataBindingList {
+ public:
+  explicit ImportantFilesList(json::IJsonValuePtr node) : JsonDataBindingList(std::move(node)) {}
+  // A typed list answers as a binding and as its own type; the generic list is its workings.
+  bool Implements(const InterfaceId& id) const override {
+    return id == ids::kJsonImportantFilesTypeList || JsonDataBinding::Implements(id);
+  }
+  // The element at the index, or nullptr.
+  json::IJsonValuePtr Value(int index) {
+    const auto item = Item(index);
+    return item ? item->HeldNode() : nullptr;
+  }
+};
+
 class PackageBinding : public JsonDataBinding {
  public:
   using JsonDataBinding::JsonDataBinding;
   void Clear() override;
+  bool Implements(const InterfaceId& id) const override {
+    return id == ids::kJsonInstalledPackageType || JsonDataBinding::Implements(id);
+  }
 
   std::wstring Path() { return ReadText(L"path"); }
   std::wstring Main() { return ReadText(L"main"); }
@@ -49,7 +70,7 @@ class PackageBinding : public JsonDataBinding {
 
   // Made (as an empty object or list) when missing; the same binding until Clear.
   std::shared_ptr<SvcBinding> Svc();
-  std::shared_ptr<JsonDataBindingList> ImportantFiles();
+  std::shared_ptr<ImportantFilesList> ImportantFiles();
 
   // Whether `file` is a user configuration file, which an installation never overwrites:
   // without a "usercfg" list every file is; otherwise the files that the list names,
@@ -58,12 +79,15 @@ class PackageBinding : public JsonDataBinding {
 
  private:
   std::shared_ptr<SvcBinding> svc_;
-  std::shared_ptr<JsonDataBindingList> importantFiles_;
+  std::shared_ptr<ImportantFilesList> importantFiles_;
 };
 
 class PackageList : public JsonDataBindingList {
  public:
   explicit PackageList(json::IJsonValuePtr node);
+  bool Implements(const InterfaceId& id) const override {
+    return id == ids::kJsonInstalledPackageTypeList || JsonDataBinding::Implements(id);
+  }
   std::shared_ptr<PackageBinding> Package(int index) {
     return std::static_pointer_cast<PackageBinding>(Item(index));
   }
@@ -73,6 +97,9 @@ class InstallManifest : public JsonDataBinding {
  public:
   using JsonDataBinding::JsonDataBinding;
   void Clear() override;
+  bool Implements(const InterfaceId& id) const override {
+    return id == ids::kJsonDemoInstallType || JsonDataBinding::Implements(id);
+  }
   // The package entries in install order (an empty list is made when "apps" is missing).
   std::shared_ptr<PackageList> Apps();
 

@@ -5,10 +5,12 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/FolderEntries.h"
 #include "util/DaemonLog.h"
 #include "util/FileOps.h"
 #include "util/FileTree.h"
@@ -32,6 +34,23 @@ bool IsAbsolute(const std::wstring& path) {
 }
 
 std::wstring What(const std::exception& e) { return win::AnsiToWide(e.what()); }
+
+// Size and last-write time of a file: an installed copy keeps both of its package file (the
+// system's copy takes the time along), a user's edit changes them. "" when the file is missing.
+std::string Fingerprint(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%08lX%08lX-%08lX%08lX", data.nFileSizeHigh, data.nFileSizeLow,
+                data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+  return text;
+}
+
+bool FolderIsEmpty(const std::wstring& folder) {
+  bool empty = true;
+  win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW&) { return empty = false; });
+  return empty;
+}
 
 }  // namespace
 
@@ -112,8 +131,7 @@ void InstallProduct::RetireBackup() {
   if (win::FileExists(PlanPath()) && !files_.Delete(PlanPath())) {
     Log(Fmt(L"删除备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
     // Under another name the record is never read again.
-    const std::wstring aside = UniqueName(installDir_ + L"_Backup" + NowStamp(), L"");
-    if (!files_.Move(WithoutTrailingBackslash(BackupDir()), aside)) {
+    if (!MoveBackupAside()) {
       Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
     }
     return;
@@ -121,19 +139,30 @@ void InstallProduct::RetireBackup() {
   files_.DeleteTree(BackupDir());
 }
 
+std::optional<std::wstring> InstallProduct::MoveBackupAside() {
+  const std::wstring aside = UniqueName(installDir_ + L"_Backup" + NowStamp(), L"");
+  if (!files_.Move(WithoutTrailingBackslash(BackupDir()), aside)) return std::nullopt;
+  return aside;
+}
+
 bool InstallProduct::SettleLeftoverBackup() {
   if (!win::FolderExists(BackupDir())) return true;
-  if (win::FileExists(PlanPath())) {
-    const std::optional<BackupPlan> plan = BackupPlan::Parse(ReadFileText(PlanPath()));
-    if (plan) {
-      Log(Fmt(L"发现未完成的安装,按备份还原[%s]", {BackupDir()}));
-      return RestoreAndRetire(*plan);
-    }
+  std::optional<BackupPlan> plan;
+  if (win::FileExists(PlanPath())) plan = BackupPlan::Parse(ReadFileText(PlanPath()));
+  if (plan && plan->installation == BackupPlan::InstallationOf(item_->Pid(), item_->Version())) {
+    Log(Fmt(L"发现未完成的安装,按备份还原[%s]", {BackupDir()}));
+    // The product may have been started since the interruption: its program holds its files.
+    EndMainProgram();
+    return RestoreAndRetire(*plan);
   }
-  // No complete record: the interrupted run never began to install. Keep it, out of the way.
-  const std::wstring aside = UniqueName(installDir_ + L"_Backup" + NowStamp(), L"");
-  if (files_.Move(WithoutTrailingBackslash(BackupDir()), aside)) {
-    Log(Fmt(L"发现未完成的备份,已移至[%s]", {aside}));
+  if (plan) Log(Fmt(L"备份记录不属于本次安装,不按它还原[%s]", {PlanPath()}));
+  return SetLeftoverAside();
+}
+
+bool InstallProduct::SetLeftoverAside() {
+  // Without a record of this installation there is nothing to roll back. Keep it, out of the way.
+  if (const auto aside = MoveBackupAside()) {
+    Log(Fmt(L"发现未完成的备份,已移至[%s]", {*aside}));
     return true;
   }
   Log(Fmt(L"发现未完成的备份,无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
@@ -143,6 +172,7 @@ bool InstallProduct::SettleLeftoverBackup() {
 bool InstallProduct::BackUpFiles() {
   Log(L"begin TInstallProduct.BackUpFiles ");
   plan_ = {};
+  plan_.installation = BackupPlan::InstallationOf(item_->Pid(), item_->Version());
   bool ok = false;
   try {
     ok = files_.CreateFolder(BackupDir() + L"files");
@@ -155,6 +185,7 @@ bool InstallProduct::BackUpFiles() {
       const std::wstring dest = InstallPath(relative);
       if (!win::FileExists(dest)) {
         plan_.added.push_back(relative);
+        if (IsUserCfg(dest)) plan_.addedUserCfg[relative] = Fingerprint(file);
         // Folders the installation will create, parents first.
         std::vector<std::wstring> missing;
         for (std::wstring rel = ParentOf(relative); !rel.empty(); rel = ParentOf(rel)) {
@@ -173,7 +204,9 @@ bool InstallProduct::BackUpFiles() {
         ok = false;
         break;
       }
-      if (!files_.Copy(dest, saved)) {
+      // The copy reaches the disk before the record that names it: a power cut after the
+      // record must not leave an empty copy to restore.
+      if (!files_.Copy(dest, saved) || !files_.Flush(saved)) {
         Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
                 {dest, saved, Code(::GetLastError())}));
         ok = false;
@@ -203,20 +236,14 @@ bool InstallProduct::InstallFiles() {
   touched_.clear();
   bool ok = true;
   try {
-    const std::wstring main = item_->Main();
-    if (const auto program = CombinePath(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
-    Log(L"KillAllProcessByFileName: " + installDir_ + L"\\" + main);
-    const std::wstring deleteDir = installDir_ + L"_delete";
+    EndMainProgram();
     std::set<std::wstring> knownFolders;  // folders found or made, asked about once
     for (const auto& file : SourceFiles()) {
       const std::wstring dest = InstallPath(Relative(file));
       if (win::FileExists(dest)) {
         if (IsUserCfg(dest)) continue;
         touched_.insert(Relative(file));
-        files_.SetNormal(dest);
-        if (files_.Copy(file, dest)) continue;
-        MoveFileToDeletedDir(files_, dest, deleteDir,
-                             L"MoveFile Fail, [src:%s,dest:%s] LastErr:%d");
+        if (CopyOver(file, dest)) continue;
       } else {
         const std::wstring folder = ParentOf(dest);
         if (!knownFolders.count(folder)) {
@@ -227,13 +254,12 @@ bool InstallProduct::InstallFiles() {
           }
           knownFolders.insert(folder);
         }
+        if (files_.Copy(file, dest)) continue;
       }
-      if (!files_.Copy(file, dest)) {
-        Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
-                {file, dest, Code(::GetLastError())}));
-        ok = false;
-        break;
-      }
+      Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
+              {file, dest, Code(::GetLastError())}));
+      ok = false;
+      break;
     }
   } catch (const std::exception& e) {
     Log(L"TInstallProduct.InstallFiles err :" + What(e));
@@ -241,6 +267,31 @@ bool InstallProduct::InstallFiles() {
   }
   Log(L"end TInstallProduct.InstallFiles");
   return ok;
+}
+
+void InstallProduct::EndMainProgram() {
+  const std::wstring main = item_->Main();
+  if (const auto program = CombinePath(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
+  Log(L"KillAllProcessByFileName: " + installDir_ + L"\\" + main);
+}
+
+AsideResult InstallProduct::MoveAside(const std::wstring& file) {
+  return MoveFileToDeletedDir(files_, file, installDir_ + L"_delete",
+                              L"MoveFile Fail, [src:%s,dest:%s] LastErr:%d");
+}
+
+bool InstallProduct::CopyOver(const std::wstring& from, const std::wstring& dest) {
+  files_.SetNormal(dest);
+  if (files_.Copy(from, dest)) return true;
+  const AsideResult aside = MoveAside(dest);
+  if (files_.Copy(from, dest)) return true;
+  const DWORD error = ::GetLastError();
+  // No gap where the file was.
+  if (aside.ok && !aside.asidePath.empty() && !win::FileExists(dest)) {
+    files_.Move(aside.asidePath, dest);
+  }
+  ::SetLastError(error);
+  return false;
 }
 
 bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched) {
@@ -251,26 +302,23 @@ bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::ws
       if (touched && !touched->count(relative)) continue;
       const std::wstring dest = InstallPath(relative);
       const std::wstring saved = SavedPath(relative);
-      if (win::FileExists(dest)) files_.SetNormal(dest);
       if (!win::FolderExists(ParentOf(dest))) files_.CreateFolder(ParentOf(dest));
-      if (!files_.Copy(saved, dest)) {
-        Log(Fmt(L"RestoreFiles 拷贝文件失败,可能该文件正在被占用,可忽略[src:%s,dest:%s],LastErr:%d",
-                {saved, dest, Code(::GetLastError())}));
-        whole = false;
-      }
+      if (win::FileExists(dest) ? CopyOver(saved, dest) : files_.Copy(saved, dest)) continue;
+      Log(Fmt(L"RestoreFiles 拷贝文件失败,可能该文件正在被占用,可忽略[src:%s,dest:%s],LastErr:%d",
+              {saved, dest, Code(::GetLastError())}));
+      whole = false;
     }
-    for (const auto& relative : plan.added) {
-      const std::wstring dest = InstallPath(relative);
-      if (!win::FileExists(dest)) continue;
-      files_.SetNormal(dest);
-      if (!files_.Delete(dest)) {
-        Log(Fmt(L"RestoreFiles 删除新增文件失败[%s],LastErr:%d", {dest, Code(::GetLastError())}));
-        whole = false;
-      }
-    }
+    for (const auto& relative : plan.added) whole = RemoveAdded(plan, relative) && whole;
     for (auto it = plan.addedFolders.rbegin(); it != plan.addedFolders.rend(); ++it) {
       const std::wstring folder = InstallPath(*it);
-      if (win::FolderExists(folder) && !files_.RemoveFolder(folder)) {
+      if (!win::FolderExists(folder)) continue;
+      if (!FolderIsEmpty(folder)) {
+        // Files put there since (by the product or its user) are not the installation's to
+        // take back, and must not keep the roll-back from ever counting as whole.
+        Log(Fmt(L"RestoreFiles 新增目录不为空,保留[%s]", {folder}));
+        continue;
+      }
+      if (!files_.RemoveFolder(folder)) {
         Log(Fmt(L"RestoreFiles 删除新增目录失败[%s],LastErr:%d", {folder, Code(::GetLastError())}));
         whole = false;
       }
@@ -281,6 +329,25 @@ bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::ws
   }
   Log(L"end TInstallProduct.RestoreFiles");
   return whole;
+}
+
+bool InstallProduct::RemoveAdded(const BackupPlan& plan, const std::wstring& relative) {
+  const std::wstring dest = InstallPath(relative);
+  if (!win::FileExists(dest)) return true;
+  const auto userCfg = plan.addedUserCfg.find(relative);
+  if (userCfg != plan.addedUserCfg.end() && Fingerprint(dest) != userCfg->second) {
+    // Changed by its user since the installation brought it: theirs, kept aside.
+    const AsideResult aside = MoveAside(dest);
+    if (aside.ok) Log(Fmt(L"RestoreFiles 用户配置文件已修改,移至[%s]", {aside.asidePath}));
+    return aside.ok;
+  }
+  files_.SetNormal(dest);
+  if (files_.Delete(dest)) return true;
+  const DWORD error = ::GetLastError();
+  // A file that cannot be deleted (a running program) can still be moved out of the folder.
+  if (MoveAside(dest).ok) return true;
+  Log(Fmt(L"RestoreFiles 删除新增文件失败[%s],LastErr:%d", {dest, Code(error)}));
+  return false;
 }
 
 }  // namespace wardmill

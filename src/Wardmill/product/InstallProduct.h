@@ -4,17 +4,26 @@
 // that backup when copying fails. The install folder is either left as it was or fully new.
 //
 // The backup folder (install folder + "_Backup\") holds the saved files below "files\" and the
-// record "restore.plan" (BackupPlan), written once the backup is complete. A backup folder
-// with a record found at the start of an installation was left by an interrupted run: the
-// install folder is rolled back from it first. One without a record never got as far as
-// installing; it is set aside under a stamped name, never deleted unseen.
+// record "restore.plan" (BackupPlan), written once the saved files are on the disk. A backup
+// folder with a record of this same installation found at its start was left by an
+// interrupted run: the main program is ended and the install folder rolled back from it first.
+// One without a record never got as far as installing, and a record of another installation
+// (one that completed but whose backup could not be removed) must not roll this one back: both
+// are set aside under a stamped name, never deleted unseen.
+//
+// Files that cannot be overwritten (a running program, a library another process has loaded)
+// can still be renamed: installing and rolling back move them aside into the install folder +
+// "_delete" and copy again. A user configuration file the installation added and its user
+// changed since is moved aside there too, not deleted.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "manifest/InstallManifest.h"
 #include "product/BackupPlan.h"
+#include "util/MoveAside.h"
 
 namespace wardmill {
 
@@ -42,14 +51,25 @@ class InstallProduct {
 
  private:
   bool SettleLeftoverBackup();
+  bool SetLeftoverAside();
+  // Ends every process of the entry's main program, so that its files can be replaced.
+  void EndMainProgram();
   bool BackUpFiles();
   bool InstallFiles();
+  // Copies over an existing file, moving it aside when it cannot be overwritten; when even
+  // then the copy fails, the file moved aside goes back (the system's last error is the copy's).
+  bool CopyOver(const std::wstring& from, const std::wstring& dest);
+  AsideResult MoveAside(const std::wstring& file);
   // True when every file was put back. With `touched`, only the saved files the installation
   // began to replace are copied back (the others are as they were, and one that another
-  // program holds open must not make the restore fail); without it, all of them.
+  // program holds open must not make the restore fail); without it, all of them. An added
+  // folder that holds files the installation did not bring stays (logged).
   bool RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
+  bool RemoveAdded(const BackupPlan& plan, const std::wstring& relative);
   // Removes the backup after the install folder is whole again (old or new).
   void RetireBackup();
+  // Moves the backup folder to a stamped name beside it, where no run reads it again.
+  std::optional<std::wstring> MoveBackupAside();
   bool RestoreAndRetire(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
 
   std::vector<std::wstring> SourceFiles() const;

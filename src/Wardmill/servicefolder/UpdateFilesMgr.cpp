@@ -157,7 +157,9 @@ bool UpdateFilesMgr::UpdateImportantFiles() {
   }
 
   // The version file goes last, and only after everything else arrived: a copy cut short
-  // leaves the old version, so the next run copies again.
+  // leaves the old version, so that a later package copies again. A file that cannot be
+  // copied (held by a program) is logged and passed over: it must not fail the service
+  // folder's update, which would stop and replace the services on every run.
   const std::wstring srcVersion = src + L"\\" + kImportantVersionFile;
   std::vector<std::wstring> failed = CopyTree(src, dest, {srcVersion});
   if (failed.empty() && win::FileExists(srcVersion) &&
@@ -177,7 +179,7 @@ bool UpdateFilesMgr::UpdateImportantFiles() {
     files_.Move(setAside, back);
   }
   Log(L"结束进入 UpdateImportantFiles ...");
-  return failed.empty();
+  return true;
 }
 
 }  // namespace wardmill

@@ -26,7 +26,9 @@ class UpdateFilesMgr {
   // Lists the package's service files and maps each service-folder file to its replacement.
   bool InitDiff();
   bool IsInReplaceMap(const std::wstring& path) const;
-  // Replaces the mapped files, then the important files; true when both succeeded.
+  // Replaces the mapped files, then the important files; true when both succeeded. An
+  // important file that cannot be copied is logged and passed over (its version file then
+  // stays old); a pre-download program that cannot be ended fails the important files.
   bool UpdateAll();
 
   const std::vector<std::pair<std::wstring, std::wstring>>& ReplaceMap() const { return replace_; }

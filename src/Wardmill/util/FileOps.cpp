@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Win/AtomicFile.h"
+#include "Win/Handle.h"
 #include "util/FileTree.h"
 #include "util/Folders.h"
 
@@ -22,6 +23,12 @@ bool FileOps::Delete(const std::wstring& file) { return ::DeleteFileW(file.c_str
 
 bool FileOps::RemoveFolder(const std::wstring& folder) {
   return ::RemoveDirectoryW(WithoutTrailingBackslash(folder).c_str()) != FALSE;
+}
+
+bool FileOps::Flush(const std::wstring& file) {
+  win::UniqueFile handle(::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle && ::FlushFileBuffers(handle.get()) != FALSE;
 }
 
 bool FileOps::SetNormal(const std::wstring& path) {

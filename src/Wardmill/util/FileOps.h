@@ -19,6 +19,9 @@ class FileOps {
   virtual bool Move(const std::wstring& from, const std::wstring& to);
   virtual bool Delete(const std::wstring& file);
   virtual bool RemoveFolder(const std::wstring& folder);
+  // Writes what the system still holds of the file to the disk, so that a power cut after a
+  // later step never finds it empty.
+  virtual bool Flush(const std::wstring& file);
   // Gives the file normal attributes (so a read-only file can be replaced).
   virtual bool SetNormal(const std::wstring& path);
   // Replaces the file's content as a whole (temporary file and replace).

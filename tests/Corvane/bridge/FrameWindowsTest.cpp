@@ -1,10 +1,15 @@
-// The frame inside the framework's windows: the debug buttons, a page's modal window and the
-// opener enabled again after it, reloading a URL that holds script quotes, messages with ids
-// nobody handed out, and bringing a window to the front (2358).
+// The frame inside the framework's windows: the debug buttons, the debug window's shortcut and
+// font, a page's modal window and the opener enabled again after it, a window shown modally
+// again (2032), sizing after the queued messages (2033), reloading (a URL that holds script
+// quotes, a local file, a frame without engine browser), messages with ids nobody handed out,
+// and bringing a window to the front (2358).
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "BridgeFixture.h"
 #include "frame/MyBrowser.h"
+#include "Win/Ansi.h"
 #include "windows/MainForm.h"
 #include "windows/SubBrowser.h"
 
@@ -24,12 +29,87 @@ bool Above(HWND a, HWND b) {
   return false;
 }
 
+// A message-only window of the test: each message posted to it runs `onMessage`, to see what
+// holds when the message is taken from the queue.
+class Probe {
+ public:
+  explicit Probe(std::function<void()> onMessage) : onMessage_(std::move(onMessage)) {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = &Proc;
+      wc.hInstance = ::GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"BridgeTestProbe";
+      return ::RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    hwnd_ = ::CreateWindowExW(0, L"BridgeTestProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~Probe() { ::DestroyWindow(hwnd_); }
+  void Post() { ::PostMessageW(hwnd_, WM_USER, 0, 0); }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<Probe*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && msg == WM_USER) self->onMessage_();
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  std::function<void()> onMessage_;
+  HWND hwnd_ = nullptr;
+};
+
+// The engine's window of the page inside a frame.
+HWND PageWindow(HWND frame) {
+  HWND found = nullptr;
+  ::EnumChildWindows(
+      frame,
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        wchar_t cls[64] = {};
+        ::GetClassNameW(hwnd, cls, 64);
+        if (std::wstring(cls) != L"CorvaneEngineBrowserWindow") return TRUE;
+        *reinterpret_cast<HWND*>(lp) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Ctrl+Shift+F10 as the page's window receives it (the thread's key state says which modifiers
+// are down).
+void PressDebugShortcut(HWND target) {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_SHIFT] = 0x80;
+  ::SetKeyboardState(keys);
+  ::PostMessageW(target, WM_SYSKEYDOWN, VK_F10, 1);
+}
+
+void ReleaseModifiers() {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+  ::SetKeyboardState(keys);
+}
+
+int CountWindows(const wchar_t* className) {
+  int n = 0;
+  for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;
+       w = ::FindWindowExW(nullptr, w, className, nullptr))
+    ++n;
+  return n;
+}
+
 }  // namespace
 
 TEST(FrameWindows, DebugButtonsModalPagesAndReload) {
   EngineFolder folder(RenderMode::Thread);
   testing_support::WriteFileBytes(folder / L"config.ini", "[system]\r\nDebug=1\r\n");
+  testing_support::WriteFileBytes(folder / L"local.html",
+                                  "<script>document.title = 'local ' + Math.random();</script>");
   EXPECT_TRUE(folder.Run("FrameWindowsChild", "DebugButtonsModalPagesAndReload"));
+  // The engine's last word on the browser the frame let go.
+  EXPECT_NE(folder.DayLogs().find("CEF OnBeforeClose"), std::string::npos);
 }
 
 TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
@@ -51,6 +131,24 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
   EXPECT_EQ(sub->DebugButton(2)->Text(), L"关闭");
   Click(sub->DebugButton(0));
   EXPECT_TRUE(host.Pump([] { return ::FindWindowW(L"TfrmWEBDebug", nullptr) != nullptr; }));
+  // Its font: SimSun of 13 pixels for the GB2312 character set.
+  const HWND tools = ::FindWindowW(L"TfrmWEBDebug", nullptr);
+  LOGFONTW font{};
+  ASSERT_TRUE(::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(tools, WM_GETFONT, 0, 0)),
+                           sizeof font, &font));
+  EXPECT_EQ(std::wstring(font.lfFaceName), L"宋体");
+  EXPECT_EQ(font.lfHeight, -13);
+  EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+
+  // The shortcut opens the same window again while the page's own window has the focus.
+  ::ShowWindow(tools, SW_HIDE);
+  const HWND page = PageWindow(opener->getCurrentCef(false)->Handle());
+  ASSERT_TRUE(page);
+  ::SetFocus(page);
+  PressDebugShortcut(page);
+  EXPECT_TRUE(host.Pump([&] { return ::IsWindowVisible(tools) != FALSE; }));
+  ReleaseModifiers();
+  EXPECT_EQ(CountWindows(L"TfrmWEBDebug"), 1);
 
   // A modal window of the page: the opener waits disabled; the result reaches its callback
   // and the opener is enabled again.
@@ -72,6 +170,30 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
   EXPECT_TRUE(host.Pump(
       [&] { return ::IsWindowEnabled(opener->Handle()) && ::IsWindowEnabled(frame->Handle()); }));
 
+  // 2032 shows a window that is showing modally again: closed first under the guard, it is
+  // hidden, not freed, and then shown modally (every other window disabled meanwhile).
+  windows::TMainForm* again = host.Open("page://site/modal.html");
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(host.Pump([&] { return ::IsWindowVisible(again->Handle()) != FALSE; }));
+  again->SetCanClose(true);
+  bool modalAgain = false;
+  Probe inModal([&] {
+    modalAgain = windows::IsLiveForm(again) && ::IsWindowVisible(again->Handle()) &&
+                 !::IsWindowEnabled(opener->Handle());
+  });
+  ::PostMessageW(frame->Handle(), frame::kWmReshowModal, reinterpret_cast<WPARAM>(again), 0);
+  inModal.Post();
+  ::PostMessageW(again->Handle(), WM_CLOSE, 0, 0);  // ends the modal show
+  EXPECT_TRUE(host.Pump([&] { return modalAgain; }));
+
+  // 2033 handles what was queued before it and only then sizes the page.
+  int handledFirst = 0;
+  Probe queued([&] { ++handledFirst; });
+  queued.Post();
+  ::SendMessageW(frame->Handle(), frame::kWmResizeWeb, reinterpret_cast<WPARAM>(frame->Handle()),
+                 1);
+  EXPECT_EQ(handledFirst, 1);
+
   // Messages whose ids or addresses nobody handed out are ignored.
   ::PostMessageW(frame->Handle(), 2045, 0xDEAD, 0);
   ::PostMessageW(frame->Handle(), frame::kWmReshowModal, 0x1234, 0);
@@ -87,6 +209,30 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
       if (e.params["Text"] == "r page://site/r.html?q=\"x'y") ++n;
     return n == 2;
   }));
+
+  // A local file is loaded again as a file (no script assigns a location); a frame whose engine
+  // browser went loads its URL again in a new one.
+  const std::string local = win::WideToAnsi(testing_support::ExeDir() + L"local.html");
+  auto localLoads = [&] {
+    int n = 0;
+    for (HostEvent& e : host.EventsOfType(1))
+      if (e.params["Text"].rfind("local ", 0) == 0 && e.sender == opener->Handle()) ++n;
+    return n;
+  };
+  frame->LoadUrl(local);
+  ASSERT_TRUE(host.Pump([&] { return localLoads() == 1; }));
+  std::vector<CefString> scripts;
+  StandinControl()->GetExecutedScripts(scripts);
+  const size_t before = scripts.size();
+  frame->Reload();
+  EXPECT_TRUE(host.Pump([&] { return localLoads() == 2; }));
+  scripts.clear();
+  StandinControl()->GetExecutedScripts(scripts);
+  for (size_t i = before; i < scripts.size(); ++i)
+    EXPECT_EQ(scripts[i].ToString().find("window.location.href="), std::string::npos);
+  frame->Detach();
+  frame->Reload();
+  EXPECT_TRUE(host.Pump([&] { return localLoads() == 3; }));
 
   // Message 2358 brings a window that no caller owns above the others.
   windows::TMainForm* other = host.Open("page://site/modal.html");

@@ -118,7 +118,15 @@ document.title = "keep ready";
 Quillon.RegisterFun("bye", function () { document.title = "bye called"; });
 document.title = "gone ready";
 </script>)"},
-              {"after.html", R"(<title>after</title>)"}});
+              {"after.html", R"(<title>after</title>)"},
+              {"twin1.html", R"(<script>
+Quillon.RegisterFun("dup", function (v) { document.title = "dup one " + v; });
+document.title = "twin1 ready";
+</script>)"},
+              {"twin2.html", R"(<script>
+Quillon.RegisterFun("dup", function (v) { document.title = "dup two " + v; });
+document.title = "twin2 ready";
+</script>)"}});
   windows::TMainForm* keep = host.Open("page://site/keep.html");
   windows::TMainForm* gone = host.Open("page://site/gone.html");
   ASSERT_TRUE(keep && gone);
@@ -142,5 +150,15 @@ document.title = "gone ready";
   worker.join();
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(unknown, 0);
+
+  // A name registered by two frames reaches the frame that was created last.
+  ASSERT_TRUE(host.Open("page://site/twin1.html"));
+  ASSERT_TRUE(host.WaitTitle("twin1 ready"));
+  ASSERT_TRUE(host.Open("page://site/twin2.html"));
+  ASSERT_TRUE(host.WaitTitle("twin2 ready"));
+  keep->getCurrentCef(false)->ExecuteScript("Quillon.CallRegFun('dup', 5);");
+  EXPECT_TRUE(host.WaitTitle("dup two 5"));
+  host.Pump([] { return false; }, 500);
+  for (HostEvent& e : host.EventsOfType(1)) EXPECT_NE(e.params["Text"], "dup one 5");
   EndChild();
 }

@@ -54,3 +54,11 @@ TEST(ReplyBlock, ALongReplyIsCutOnACharacterBoundary) {
   EXPECT_EQ(stored.size(), kReplyCapacity - 1);
   EXPECT_EQ(stored, text.substr(0, kReplyCapacity - 1));
 }
+
+// A synchronous page call waits 30 s for the block's lock and 30 s for its reply unless the
+// process was given other limits.
+TEST(ReplyBlock, SyncCallsWaitThirtySecondsForTheLockAndForTheReply) {
+  const SyncCallLimits limits = CurrentSyncCallLimits();
+  EXPECT_EQ(limits.lockMs, 30000u);
+  EXPECT_EQ(limits.replyMs, 30000u);
+}

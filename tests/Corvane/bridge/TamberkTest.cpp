@@ -41,6 +41,8 @@ TEST(Tamberk, CommandUrlsOfBothCores) {
                           (folder.root() + L"ParentLib.dll").c_str(), FALSE));
   testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
   testing_support::WriteFileBytes(folder / L"ie2.html", "<title>ie two</title>");
+  testing_support::WriteFileBytes(folder / L"ie3.html", "<title>ie three</title>");
+  testing_support::WriteFileBytes(folder / L"ie4.html", "<title>ie four</title>");
   ASSERT_TRUE(folder.Run("TamberkChild", "CommandUrls"));
   const std::string ini = ReadFileBytes(folder.root() + L"AppComs\\Main\\UserConfig.ini");
   EXPECT_NE(ini.find("[SysCofig]"), std::string::npos);
@@ -139,5 +141,26 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   control->RaiseNewWindow(second);
   EXPECT_TRUE(host.WaitTitle("ie two"));
   EXPECT_EQ(host.FindEvent(2, "OnNewWindow2")->params["URL"], win::WideToAnsi(second));
+  // The new window follows the pop-out rules: its events reach this host as a sub-window's,
+  // and a URL the host answers is the one it shows.
+  for (HostEvent& e : host.EventsOfType(1))
+    if (e.params["Text"] == "ie two") {
+      EXPECT_EQ(e.params["isSubWindow"], "1");
+    }
+  const std::string third = win::WideToAnsi(L"file:///" + ExeDir() + L"ie3.html");
+  const std::string fourth = win::WideToAnsi(L"file:///" + ExeDir() + L"ie4.html");
+  host.respond = [&](const HostEvent& e, IAppContext* ctx) {
+    if (e.type == 2 && e.params.at("URL") == third) SetParam(ctx, "URL", fourth);
+  };
+  control->RaiseStatusText(win::AnsiToWide(third));
+  control->RaiseNewWindow(win::AnsiToWide(third));
+  EXPECT_TRUE(host.WaitTitle("ie four"));
+  for (HostEvent& e : host.EventsOfType(1)) {
+    EXPECT_NE(e.params["Text"], "ie three");
+    if (e.params["Text"] == "ie four") {
+      EXPECT_EQ(e.params["isSubWindow"], "1");
+    }
+  }
+  host.respond = nullptr;
   EndChild();
 }

@@ -181,11 +181,9 @@ TEST(WebEventsChild, DISABLED_CrossProcessEvents) {
   ASSERT_TRUE(form);
   form->Show();
   ASSERT_TRUE(host.Pump([&] { return parent.events.size() >= 3; }));
-  // The first event: its type, name and parameters; the answer sets the window's open state.
-  EXPECT_EQ(parent.events[0].rfind("5 OnBeforeNavigate2 ", 0), 0u) << parent.events[0];
-  EXPECT_NE(parent.events[0].find(";URL=page://site/child.html"), std::string::npos)
-      << parent.events[0];
-  EXPECT_NE(parent.events[0].find("IsUserIE=0;"), std::string::npos);
+  // The first event: its type, its name and the event's incoming reply text (an event of the
+  // frame has none), not the context's parameters; the answer sets the window's open state.
+  EXPECT_EQ(parent.events[0], "5 OnBeforeNavigate2 ");
   EXPECT_EQ(form->OpenFormSet().iOpenStat, 1);
   // The second one failed; the block's lock is free again for everyone.
   bool lockedByOther = false;

@@ -10,7 +10,7 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "engine/CefStartup.h"
-#include "engine/KQWebLoginIntf.h"
+#include "Binders/KQWebLoginIntf.h"
 #include "shell/Quillon.h"
 
 using namespace bridge_test;
@@ -45,15 +45,15 @@ TEST(WebLogin, BoundFromTheLibraryFolderAndGivenTheOfflinePage) {
 TEST(WebLoginChild, DISABLED_BoundFromTheLibraryFolder) {
   MarkRan();
   // Nothing beside the program: the library folder's module, by its full path.
-  EXPECT_FALSE(engine::WebLoginLoaded());
-  EXPECT_TRUE(engine::LoadKQWebLoginBesideProgram(ExeDir(), ExeDir() + L"lib\\"));
-  EXPECT_TRUE(engine::WebLoginLoaded());
-  EXPECT_TRUE(engine::WebLoginModule());
+  EXPECT_FALSE(binders::WebLoginLoaded());
+  EXPECT_TRUE(binders::LoadKQWebLoginBesideProgram(ExeDir(), ExeDir() + L"lib\\"));
+  EXPECT_TRUE(binders::WebLoginLoaded());
+  EXPECT_TRUE(binders::WebLoginModule());
   // The engine start-up hands it the offline login page (the wiring installs that hook).
   corvane::WireLibrary();
   EXPECT_TRUE(engine::TCefEngine::Instance().InitCefCore(shell::GetQuillon()));
-  engine::UnloadKQWebLogin();
-  EXPECT_FALSE(engine::WebLoginLoaded());
+  binders::UnloadKQWebLogin();
+  EXPECT_FALSE(binders::WebLoginLoaded());
   EndChild();
 }
 
@@ -69,8 +69,8 @@ TEST(WebLoginChild, DISABLED_BoundByAnotherModule) {
   MarkRan();
   win::UniqueModule other(::LoadLibraryW((ExeDir() + L"KQWebLogin.dll").c_str()));
   ASSERT_TRUE(other);
-  EXPECT_TRUE(engine::LoadKQWebLogin(ExeDir() + L"nowhere\\KQWebLogin.dll"));
-  engine::UnloadKQWebLogin();  // not this loader's library: no detach
+  EXPECT_TRUE(binders::LoadKQWebLogin(ExeDir() + L"nowhere\\KQWebLogin.dll"));
+  binders::UnloadKQWebLogin();  // not this loader's library: no detach
   EXPECT_TRUE(::GetModuleHandleW((ExeDir() + L"KQWebLogin.dll").c_str()));
   EndChild();
 }
@@ -85,9 +85,9 @@ TEST(WebLogin, ALibraryWithoutItsClassIsFreedAgain) {
 TEST(WebLoginChild, DISABLED_WithoutClass) {
   MarkRan();
   ::SetEnvironmentVariableW(L"CORVANE_FAKE_WEBLOGIN_NOCLASS", L"1");
-  EXPECT_FALSE(engine::LoadKQWebLogin(ExeDir() + L"KQWebLogin.dll"));
-  EXPECT_FALSE(engine::WebLoginLoaded());
+  EXPECT_FALSE(binders::LoadKQWebLogin(ExeDir() + L"KQWebLogin.dll"));
+  EXPECT_FALSE(binders::WebLoginLoaded());
   EXPECT_FALSE(::GetModuleHandleW((ExeDir() + L"KQWebLogin.dll").c_str()));
-  EXPECT_FALSE(engine::LoadKQWebLogin(ExeDir() + L"missing\\KQWebLogin.dll"));
+  EXPECT_FALSE(binders::LoadKQWebLogin(ExeDir() + L"missing\\KQWebLogin.dll"));
   EndChild();
 }

@@ -1,6 +1,9 @@
 // The page engine's end of life in a host process of the framework library: shut down when the
-// message loop ends normally, never when a closing main window ends the process at once.
+// message loop ends normally, never when a closing main window ends the process at once; the
+// web-login module the library bound is detached after it on the same road.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -56,7 +59,8 @@ TEST(EngineEndOfLife, DISABLED_MainWindowCloses) {
   HostedLibrary lib;
   ASSERT_TRUE(lib.control);
   const auto initMainForm = Export<decltype(&InitMainForm)>(lib.dll.get(), "InitMainForm");
-  const HWND main = initMainForm(0, nullptr, {reinterpret_cast<void*>(&HostHandler), nullptr}, nullptr);
+  const HWND main =
+      initMainForm(0, nullptr, {reinterpret_cast<void*>(&HostHandler), nullptr}, nullptr);
   ASSERT_TRUE(main);
   ::PostMessageW(main, windows::wm::WM_WEB_SHOW, 1, 0);
   ::PostMessageW(main, WM_CLOSE, 0, 0);
@@ -64,7 +68,7 @@ TEST(EngineEndOfLife, DISABLED_MainWindowCloses) {
   ::ExitProcess(2);  // the loop ended instead of the process
 }
 
-TEST(EngineEndOfLife, EngineShutsDownOnlyWhenTheLoopEndsNormally) {
+TEST(EngineEndOfLife, EngineShutsDownAndTheWebLoginModuleIsDetachedOnlyWhenTheLoopEndsNormally) {
   struct Case {
     const char* child;
     DWORD exitCode;
@@ -74,11 +78,18 @@ TEST(EngineEndOfLife, EngineShutsDownOnlyWhenTheLoopEndsNormally) {
     SCOPED_TRACE(c.child);
     ScratchDir dir;
     ASSERT_TRUE(::CreateDirectoryW((dir / L"CefLib").c_str(), nullptr));
-    ASSERT_TRUE(::CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(), (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
-    ASSERT_TRUE(::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (dir / L"Corvane.dll").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((ExeDir() + L"standin\\libcef.dll").c_str(),
+                            (dir / L"CefLib\\libcef.dll").c_str(), FALSE));
+    ASSERT_TRUE(
+        ::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (dir / L"Corvane.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFake(L"KQWebLogin.dll", dir / L"KQWebLogin.dll"));
     ChildOptions options;
     options.exeCopyDir = dir.path();
-    EXPECT_EQ(RunTestInChild(std::string("EngineEndOfLife.DISABLED_") + c.child, options), c.exitCode);
+    EXPECT_EQ(RunTestInChild(std::string("EngineEndOfLife.DISABLED_") + c.child, options),
+              c.exitCode);
     EXPECT_EQ(win::FileExists(dir / kShutdownNote), c.shutDown);
+    const std::vector<std::string> webLogin = JournalLines(dir.path(), L"KQWebLogin");
+    EXPECT_EQ(std::count(webLogin.begin(), webLogin.end(), "attach"), 1);
+    EXPECT_EQ(std::count(webLogin.begin(), webLogin.end(), "detach"), c.shutDown ? 1 : 0);
   }
 }

@@ -100,14 +100,15 @@ TEST(ExportBoundary, DISABLED_ChildCallsEveryExportWithNullAndGarbage) {
             1);
   EXPORT(lib, GetAppContext)(nullptr);
 
-  // Parts not built yet answer their failure values.
+  // The update exports without start-up parameters: the thread starts all the same; the texts
+  // come from the manifest step (no manifest: no product, the program's version, area 0).
   EXPECT_EQ(EXPORT(lib, UpdateApp)(INT_MIN, -1), 1);
   EXPORT(lib, GetUpdateRequestInfo)(nullptr, nullptr, nullptr, -1);
-  char product[8] = "x", version[8] = "x", area[8] = "x";
+  char product[16] = "x", version[16] = "x", area[16] = "x";
   EXPORT(lib, GetUpdateRequestInfo)(product, version, area, INT_MAX);
   EXPECT_STREQ(product, "");
-  EXPECT_STREQ(version, "");
-  EXPECT_STREQ(area, "");
+  EXPECT_EQ(std::string(version).substr(0, 2), "=V") << version;
+  EXPECT_STREQ(area, "10000000000");
   std::string response = "x";
   EXPECT_EQ(EXPORT(lib, UrlRequest)(nullptr, 0, nullptr), 0);
   EXPECT_EQ(EXPORT(lib, UrlRequest)(kGarbageText, INT_MIN, &response), 0);
@@ -117,13 +118,12 @@ TEST(ExportBoundary, DISABLED_ChildCallsEveryExportWithNullAndGarbage) {
   EXPECT_EQ(EXPORT(lib, CallRegisterFunSim)(kGarbageText, nullptr), 0);
   EXPECT_EQ(EXPORT(lib, NativeLoadResource)(nullptr, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(EXPORT(lib, NativeResourceRequire)(nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(EXPORT(lib, GetWebCoreFormEx)(nullptr, nullptr, 0, nullptr, kNoHandler, nullptr),
-            nullptr);
-  EXPECT_EQ(EXPORT(lib, GetWebCoreFormEx)(kNoWindow, kJunk, 0xFF, kGarbageText, kDataOnlyHandler,
-                                          nullptr),
-            nullptr);
 
   // Windows: each export that makes one makes it.
+  EXPECT_TRUE(
+      ::IsWindow(EXPORT(lib, GetWebCoreFormEx)(nullptr, nullptr, 0, nullptr, kNoHandler, nullptr)));
+  EXPECT_TRUE(::IsWindow(EXPORT(lib, GetWebCoreFormEx)(kNoWindow, kJunk, 0xFF, kGarbageText,
+                                                       kDataOnlyHandler, nullptr)));
   EXPECT_TRUE(::IsWindow(EXPORT(lib, InitMainForm)(0, nullptr, kNoHandler, nullptr)));
   EXPECT_TRUE(::IsWindow(EXPORT(lib, InitMainForm)(0xFF, kJunk, kDataOnlyHandler, kJunk)));
   EXPECT_TRUE(

@@ -32,6 +32,32 @@ TEST(QuillonText, BufferDirIsTheFirstHostPrefixOfTheUrl) {
   EXPECT_EQ(host, L"");
 }
 
+// A listed prefix ends where the URL does or where a path, port, query or fragment begins: a
+// longer host never takes the listed host's folder (and with it, through "Catch-Key", its keys).
+TEST(QuillonText, BufferDirPrefixEndsAtAUrlBoundary) {
+  const rules::HostList hosts = {
+      {L"a", L"www.a.com"}, {L"app", L"b.com/app"}, {L"slash", L"c.com/s/"}, {L"empty", L""}};
+  const struct {
+    const wchar_t* url;
+    const wchar_t* folder;
+  } cases[] = {
+      {L"http://www.a.com", L"a"},
+      {L"http://www.a.com/x.js", L"a"},
+      {L"http://www.a.com:8080/x.js", L"a"},
+      {L"http://www.a.com?x=1", L"a"},
+      {L"http://www.a.com#top", L"a"},
+      {L"http://www.a.com.evil.net/x.js", L""},
+      {L"http://www.a.comx/x.js", L""},
+      {L"https://b.com/app/x.js", L"app"},
+      {L"https://b.com/apple/x.js", L""},
+      {L"https://c.com/s/anything", L"slash"},
+      {L"https://c.com/sx", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rules::FindBufferDir(hosts, c.url, nullptr), c.folder) << c.url;
+  }
+}
+
 TEST(QuillonText, HttpsSwitchTouchesOnlyTheProtocol) {
   EXPECT_TRUE(rules::IsHttpsProtocol(L"HTTPS://a"));
   EXPECT_FALSE(rules::IsHttpsProtocol(L"http://a"));

@@ -2,15 +2,20 @@
 // plug-in library behind the framework's `native` scheme, typed values of every kind and
 // callbacks into the page; against a recording scheme of the test host, the contract between
 // the client and the handler table.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <shlobj.h>
+#include <wrl/client.h>
 
 #include <map>
 #include <set>
 
 #include "RecordingScheme.h"
 #include "Text/Utf.h"
+#include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
@@ -20,6 +25,7 @@
 #include "native/WebNativeScheme.h"
 #include "platform/engine/PageDriver.h"
 #include "platform/engine/TestScheme.h"
+#include "public/base/Http/HttpFixture.h"
 #include "support/TestSupport.h"
 
 using namespace pluginhost;
@@ -111,6 +117,28 @@ class ClientContract : public PageFixture {
 
 constexpr wchar_t kLoad[] = L"var n = nrequire('https://native://public://Nimbrel.dll');";
 
+// A folder as a script string's content (backslashes doubled).
+std::wstring ScriptPath(const std::wstring& folder) {
+  std::wstring out;
+  for (wchar_t c : folder) out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  return out;
+}
+
+// The arguments and the description a shell link was saved with.
+std::pair<std::wstring, std::wstring> LinkTexts(const std::wstring& linkFile) {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Microsoft::WRL::ComPtr<IShellLinkW> link;
+  Microsoft::WRL::ComPtr<IPersistFile> file;
+  wchar_t args[MAX_PATH] = L"?", desc[MAX_PATH] = L"?";
+  if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&link))) &&
+      SUCCEEDED(link.As(&file)) && SUCCEEDED(file->Load(linkFile.c_str(), STGM_READ))) {
+    link->GetArguments(args, MAX_PATH);
+    link->GetDescription(desc, MAX_PATH);
+  }
+  return {args, desc};
+}
+
 }  // namespace
 
 TEST_F(ClientPage, MembersOfEveryAnswerKindGiveTypedValues) {
@@ -135,13 +163,14 @@ TEST_F(ClientPage, MembersOfEveryAnswerKindGiveTypedValues) {
       d.getFullYear() + '-' + (d.getMonth() + 1) + '-' + d.getDate() + ' ' + d.getHours(),
       t.requestSync('Boolean', '', {}) === true, t.requestSync('Text', '', {}),
       t.requestSync('Json', '', {}).a[1], t.requestSync('Empty', '', {}) === undefined];
-    try { n.appRepo['delete']('p'); } catch (e) { r.push(e.message); }
+    try { n.KQAccount.config('a', 'b'); } catch (e) { r.push(e.message); }
     r.join('|');
   )");
   EXPECT_EQ(result,
             "boolean:true|string:440000|3.5|{\"a\":[1,2]}|x|true|true|"
             "{\"a\":\"1\",\"b\":\"\xE4\xB8\xAD\"}|true|true|true|number|-41|5|2024-3-5 12|true|"
-            "a b\xE4\xB8\xAD|2|true|[methods] not found [AppRepoDelete] method!");
+            "a b\xE4\xB8\xAD|2|true|server error: "
+            "KQAccount\xE4\xB8\x8D\xE5\x8F\xAF\xE7\x94\xA8\xEF\xBC\x81");
 }
 
 TEST_F(ClientPage, CallbacksArriveInThePage) {
@@ -215,7 +244,32 @@ TEST_F(ClientContract, EveryMethodTheClientSendsIsInTheTableWithTheSameArgumentN
     EXPECT_EQ(sent.count(name) == 1, row->clientMember)
         << text::WideToUtf8(name)
         << (row->clientMember ? " has no client member" : " should have none");
+    EXPECT_NE(row->handler, nullptr) << text::WideToUtf8(name) << " has no handler";
   }
+}
+
+// One member of each group over outside modules, from page script: typed answers, with the
+// application repository's double in the shared service folder under a system drive of the
+// test's own and no other module present.
+TEST_F(ClientPage, BridgeMembersAnswerTypedValues) {
+  testing_support::ScratchDir dir;
+  ASSERT_TRUE(win::CreateFolderTree(dir / L"Tamberk\\ZQEnvUpdate"));
+  ASSERT_TRUE(
+      testing_support::CopyFake(L"KQAppRepo.dll", dir / L"Tamberk\\ZQEnvUpdate\\KQAppRepo.dll"));
+  const std::wstring savedDrive = testing_support::EnvVar(L"SYSTEMDRIVE");
+  const std::wstring drive = dir.path().substr(0, dir.path().size() - 1);
+  ::SetEnvironmentVariableW(L"SYSTEMDRIVE", drive.c_str());
+  const std::string result = Eval(std::wstring(kLoad) +
+                                  LR"(
+    var r = [n.appRepo.enable, n.appRepo.add('p1', '1.0', 'D:\\p1', {name: 'N'}),
+      JSON.stringify(n.appRepo.pidList), n.appRepo.query('p1').name, n.appRepo.query('p0') === null,
+      typeof n.kwb.version, n.kwb.existApp('a1') === null, JSON.stringify(n.kwb.getAllAddApps()),
+      n.hotGather.enable, n.KQAccount.enable, n.webform.enable,
+      n.webform.modal('u', 0, 0, function () {})];
+    r.join('|');
+  )");
+  ::SetEnvironmentVariableW(L"SYSTEMDRIVE", savedDrive.c_str());
+  EXPECT_EQ(result, "true|true|[\"p1\"]|N|true|string|true|[]|false|false|false|false");
 }
 
 // A few of the methods on the machine from page script: typed values (a size beyond 32 bits
@@ -233,9 +287,7 @@ TEST_F(ClientPage, MachineMethodsAnswerPageScript) {
   ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"zh.txt", "\xE7\xA8\x8E\xE5\x8A\xA1"));
   ASSERT_TRUE(::WritePrivateProfileStringW(L"节", L"k", L"v", (dir / L"a.ini").c_str()));
   ASSERT_TRUE(testing_support::CopyFake(L"FakeInstaller.exe", dir / L"Tool.exe"));
-  std::wstring folder;
-  for (wchar_t c : dir.path()) folder += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-  EXPECT_EQ(Eval(std::wstring(kLoad) + L"var P = '" + folder + LR"(';
+  EXPECT_EQ(Eval(std::wstring(kLoad) + L"var P = '" + ScriptPath(dir.path()) + LR"(';
     var r = [n.fileExists(P + 'big.bin'), n.getFileSize(P + 'big.bin'),
       typeof n.getFileSize(P + 'big.bin'), n.getFileStr(P + 'zh.txt', true),
       JSON.stringify(n.getIniSections(P + 'a.ini')), n.createGUID().length,
@@ -249,4 +301,43 @@ TEST_F(ClientPage, MachineMethodsAnswerPageScript) {
                L"window.installed ? window.installed.success + ':' + window.installed.message : "
                L"''") == "true:\xE5\xAE\x89\xE8\xA3\x85\xE7\xBB\x93\xE6\x9D\x9F";
   }));
+}
+
+// Optional arguments a page leaves out are not sent, so each method reads them as absent (as if
+// the page had passed nothing), never as the text "undefined": a download without an MD5 is kept,
+// a program starts without parameters and in its own folder, a missing INI key reads empty, a
+// link gets no arguments and no description.
+TEST_F(ClientPage, ArgumentsThePageLeavesOutArriveAbsent) {
+  testing_support::ScratchDir dir;
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"a.ini", "[S]\r\nk=v\r\n"));
+  ASSERT_TRUE(win::CreateFolderTree(dir / L"tool"));
+  ASSERT_TRUE(testing_support::CopyFake(L"recorder.exe", dir / L"tool\\run.exe"));
+  const std::wstring url = http_test::HttpUrl(L"/file/1000/" + http_test::UniqueName(L"client"));
+  EXPECT_EQ(
+      Eval(std::wstring(kLoad) + L"var P = '" + ScriptPath(dir.path()) + L"', U = '" + url + LR"(';
+    var r = [JSON.stringify(n.getIniValue(P + 'a.ini', 'S', 'missing')),
+      n.getIniValue(P + 'a.ini', 'S', 'k'), n.createProcess('open', P + 'tool\\run.exe'),
+      n.execAndWait(P + 'tool\\run.exe'), n.shellExecute('open', P + 'tool\\run.exe'),
+      n.createLink(P + 'l.lnk', P + 'tool\\run.exe'),
+      n.download(U, P + 'd.bin', undefined, undefined, function (v) { window.downloaded = v; })];
+    r.join('|');
+  )"),
+      "\"\"|v|true|true|true|true|true");
+  std::string done;
+  EXPECT_TRUE(driver.PumpUntil([&] {
+    done = Eval(L"window.downloaded ? JSON.stringify(window.downloaded) : ''");
+    return !done.empty();
+  }));
+  EXPECT_NE(done.find("\"success\":true"), std::string::npos) << done;
+  EXPECT_EQ(testing_support::ReadFileBytes(dir / L"d.bin").size(), 1000u);
+
+  std::vector<std::string> started;
+  EXPECT_TRUE(driver.PumpUntil([&] {
+    started = testing_support::JournalLines(dir / L"tool\\", L"Recorder");
+    return started.size() == 3;
+  }));
+  const std::string folder = text::WideToUtf8(dir / L"tool");
+  EXPECT_THAT(started, ::testing::Contains("run.exe||" + folder));  // createProcess
+  for (const std::string& line : started) EXPECT_EQ(line.rfind("run.exe||", 0), 0u) << line;
+  EXPECT_EQ(LinkTexts(dir / L"l.lnk"), std::make_pair(std::wstring(), std::wstring()));
 }

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
 #include "PageCalls.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
@@ -17,8 +21,15 @@
 #include "support/TestSupport.h"
 
 using pluginhost::PageCalls;
+using json = nlohmann::ordered_json;
 
 namespace {
+
+std::vector<std::string> KeysOf(const json& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
 
 // A descriptor file: the upper-case MD5 of the body, then the body enciphered block by block.
 std::string DescriptorFile(const std::string& plain) {
@@ -64,7 +75,7 @@ TEST(CryptoMethods, DigestsCodesAndCiphersOfTexts) {
   EXPECT_EQ(malformed.statusText.find(L"server error: [AESDecrypt]"), 0u);
 }
 
-TEST(SystemMethods, IdentifiersTimeStampsAndMachineFacts) {
+TEST(SystemMethods, IdentifiersAndTimeStamps) {
   PageCalls page;
   const std::wstring guid = page.Text(L"CreateGUID");
   EXPECT_EQ(guid.size(), 38u);
@@ -80,21 +91,89 @@ TEST(SystemMethods, IdentifiersTimeStampsAndMachineFacts) {
   const int64_t stamp = std::stoll(page.Text(L"CreateTimeStamp"));
   EXPECT_LT(std::llabs(stamp - localMillis), 60000);  // local time, not UTC
 
-  const std::wstring os = page.Text(L"GetOSInfo");
-  for (const wchar_t* member :
-       {L"{\"version\":", L",\"win64\":", L",\"country\":\"", L",\"language\":\"",
-        L",\"username\":\"", L",\"hostname\":\"", L",\"ip\":\""}) {
-    EXPECT_NE(os.find(member), std::wstring::npos) << text::WideToUtf8(member + os);
-  }
   EXPECT_EQ(nimbrel::ops::WindowsVersionName(6, 1), L"windows 7");
   EXPECT_EQ(nimbrel::ops::WindowsVersionName(10, 0), L"windows 10");
   EXPECT_EQ(nimbrel::ops::WindowsVersionName(6, 4), L"");
+}
 
-  const std::wstring memory = page.Text(L"GetMemoryStatus");
-  EXPECT_EQ(memory.find(L"{\"Usage\":"), 0u);
-  EXPECT_NE(memory.find(L",\"totalPhys\":"), std::wstring::npos);
-  EXPECT_NE(memory.find(L",\"availVirtual\":"), std::wstring::npos);
-  EXPECT_EQ(page.Call(L"GetMacAddress").mimeType, L"application/json");
+// The network adapters: a JSON array of the installed cards that have a permanent address, each
+// with its registry key, its description and its address, ordered by address, no address twice.
+TEST(SystemMethods, MacAddressesAreTheInstalledCards) {
+  PageCalls page;
+  const pluginhost::Answer answer = page.Call(L"GetMacAddress");
+  EXPECT_EQ(answer.mimeType, L"application/json");
+  const auto cards = json::parse(answer.body);
+  ASSERT_TRUE(cards.is_array()) << answer.body;
+  const std::wstring root = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\";
+  std::string previous;
+  for (const auto& card : cards) {
+    EXPECT_EQ(KeysOf(card), (std::vector<std::string>{"id", "desc", "mac"})) << card.dump();
+    const std::string mac = card.value("mac", "");
+    unsigned b[6] = {};
+    char rest = 0;
+    EXPECT_EQ(std::sscanf(mac.c_str(), "%2X-%2X-%2X-%2X-%2X-%2X%c", &b[0], &b[1], &b[2], &b[3],
+                          &b[4], &b[5], &rest),
+              6)
+        << mac;
+    EXPECT_LT(previous, mac) << "ordered by address, each once";
+    previous = mac;
+    wchar_t desc[256] = {};
+    DWORD size = sizeof desc;
+    const std::wstring key = root + text::Utf8ToWide(card.value("id", ""));
+    EXPECT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Description", RRF_RT_REG_SZ,
+                             nullptr, desc, &size),
+              ERROR_SUCCESS)
+        << card.dump();
+    EXPECT_EQ(text::WideToUtf8(desc), card.value("desc", ""));
+  }
+}
+
+// The facts of the machine are the system's own values, in their members' order.
+TEST(SystemMethods, MachineFactsAreTheSystemsOwnValues) {
+  PageCalls page;
+  using Numbers = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
+  DWORD major = 0, minor = 0, build = 0;
+  reinterpret_cast<Numbers>(reinterpret_cast<void*>(::GetProcAddress(
+      ::GetModuleHandleW(L"ntdll.dll"), "RtlGetNtVersionNumbers")))(&major, &minor, &build);
+  const auto os = json::parse(text::WideToUtf8(page.Text(L"GetOSInfo")));
+  const std::string name = text::WideToUtf8(nimbrel::ops::WindowsVersionName(major, minor));
+  std::vector<std::string> keys = {"version",  "win64",    "name",     "country",
+                                   "language", "username", "hostname", "ip"};
+  if (name.empty()) keys.erase(keys.begin() + 2);
+  EXPECT_EQ(KeysOf(os), keys) << os.dump();
+  EXPECT_DOUBLE_EQ(os.value("version", 0.0),
+                   std::stod(std::to_string(major) + "." + std::to_string(minor)));
+  BOOL wow64 = FALSE;
+  ::IsWow64Process(::GetCurrentProcess(), &wow64);
+  EXPECT_EQ(os.value("win64", false), sizeof(void*) == 8 || wow64);
+  EXPECT_EQ(os.value("name", std::string()), name);
+  wchar_t country[16] = {}, language[16] = {}, user[256] = {}, host[256] = {};
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO3166CTRYNAME, country, 16);
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, language, 16);
+  DWORD userLength = 256, hostLength = 256;
+  ::GetUserNameW(user, &userLength);
+  ::GetComputerNameW(host, &hostLength);
+  EXPECT_EQ(os.value("country", ""), text::WideToUtf8(country));
+  EXPECT_EQ(os.value("language", ""), text::WideToUtf8(language));
+  EXPECT_EQ(os.value("username", ""), text::WideToUtf8(user));
+  EXPECT_EQ(os.value("hostname", ""), text::WideToUtf8(host));
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  char rest = 0;
+  EXPECT_EQ(std::sscanf(os.value("ip", "").c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest), 4)
+      << os.dump();
+
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof status;
+  ::GlobalMemoryStatus(&status);
+  const auto memory = json::parse(text::WideToUtf8(page.Text(L"GetMemoryStatus")));
+  EXPECT_EQ(KeysOf(memory),
+            (std::vector<std::string>{"Usage", "totalPhys", "availPhys", "totalPageFile",
+                                      "availPageFile", "totalVirtual", "availVirtual"}));
+  EXPECT_EQ(memory.value("totalPhys", 0ull), status.dwTotalPhys);
+  EXPECT_EQ(memory.value("totalVirtual", 0ull), status.dwTotalVirtual);
+  EXPECT_LE(memory.value("Usage", 101), 100);
+  EXPECT_LE(memory.value("availPhys", ~0ull), status.dwTotalPhys);
+  EXPECT_LE(memory.value("availVirtual", ~0ull), status.dwTotalVirtual);
 }
 
 TEST(PortalMethods, ApplicationDescriptorFilesAreReadByTag) {

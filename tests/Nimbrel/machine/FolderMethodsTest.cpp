@@ -130,7 +130,14 @@ TEST_F(FolderMethods, FolderListingSummaryAndRemoval) {
       std::wstring::npos);
   EXPECT_EQ(page.Text(L"GetDirInfos", {{L"dirname", dir / L"无"}}), L"null");
 
-  page.Call(L"EmptyDir", {{L"dirname", dir / L"树"}, {L"recursive", L"false"}});
+  // EmptyDir answers OK without a value, whether or not there was anything to empty.
+  for (const std::wstring& folder : {dir / L"树", dir / L"无"}) {
+    const pluginhost::Answer emptied =
+        page.Call(L"EmptyDir", {{L"dirname", folder}, {L"recursive", L"false"}});
+    EXPECT_EQ(emptied.status, 200) << text::WideToUtf8(folder);
+    EXPECT_EQ(emptied.statusText, L"OK");
+    EXPECT_EQ(emptied.body, "");
+  }
   EXPECT_FALSE(win::FileExists(dir / L"树\\a.txt"));
   EXPECT_TRUE(win::FileExists(dir / L"树\\子\\b.dll"));
   EXPECT_TRUE(page.Bool(L"RemoveDir", {{L"dirname", dir / L"树"}}));

@@ -107,6 +107,13 @@ TEST(JobStatus, PublishedStatusesAreReadDefensively) {
     EXPECT_EQ(read.processId, 0u) << bad;
   }
   EXPECT_FALSE(WithoutAbort(L"alert(1)"));
+  // Strict up to a zero character, lenient after it: the lenient reading would take process 9
+  // and publish a changed status that is no JSON at all.
+  const std::wstring cut =
+      std::wstring(L"{\"step\":\"complete\",\"processId\":7}") + L'\0' + L",\"processId\":9}";
+  EXPECT_EQ(ReadPublishedStatus(cut).processId, 0u);
+  EXPECT_EQ(ReadPublishedStatus(cut).step, L"");
+  EXPECT_FALSE(WithoutAbort(cut));
   EXPECT_EQ(
       WithoutNames(L"{\"step\":\"complete\",\"url\":\"u\",\"filename\":\"f\",\"success\":true}"),
       L"{\"step\":\"complete\",\"url\":\"\",\"filename\":\"\",\"success\":true}");

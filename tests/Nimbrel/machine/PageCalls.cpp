@@ -30,6 +30,26 @@ bool PageCalls::WaitForCalls(const std::wstring& function, size_t count) {
   return pluginhost::PumpUntil([&] { return CallsOf(function).size() >= count; });
 }
 
+nlohmann::json PageCalls::Received(const std::wstring& function, size_t index) {
+  const auto calls = CallsOf(function);
+  if (index >= calls.size()) return nullptr;
+  return nlohmann::json::parse(text::WideToUtf8(calls[index]), nullptr, false);
+}
+
+nlohmann::json PageCalls::Await(const std::wstring& function, size_t count) {
+  WaitForCalls(function, count);
+  return Received(function, count - 1);
+}
+
+std::pair<std::wstring, nlohmann::json> TwoValues(const std::wstring& arguments) {
+  const size_t comma = arguments.find(L',');
+  const std::wstring first = arguments.substr(0, comma);
+  std::wstring second = comma == std::wstring::npos ? L"" : arguments.substr(comma + 1);
+  if (!second.empty() && second.front() == L'\'')
+    return {first, text::WideToUtf8(second.substr(1, second.size() - 2))};
+  return {first, nlohmann::json::parse(text::WideToUtf8(second), nullptr, false)};
+}
+
 namespace {
 
 void Collect(const std::wstring& folder, const std::wstring& prefix,

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include "Http/HttpClientIntf.h"
+#include "Json/JsonIntf.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
+#include "Win/FileSystem.h"
 #include "ops/NativeMethod.h"
 #include "ops/TraceLog.h"
 #include "plugin/NativeLog.h"
@@ -91,6 +93,55 @@ TEST(Operations, TheMemoryStoreKeepsTextsAtDottedPaths) {
   EXPECT_TRUE(store.Set_(L"top", L""));
   EXPECT_EQ(store.Get(L"top"), L"{ \"type\": \"undefined\" }");
   EXPECT_FALSE(store.Set_(L"", L"x"));
+}
+
+// The engine library of a version: installed in the shared folder, else (for the one shared
+// version only) beside a program the usage keeper recorded, else beside a program the update
+// service names.
+TEST(Operations, TheEngineLibraryIsFoundInstalledOrBesideAKnownProgram) {
+  struct Case {
+    const char* what;
+    const wchar_t* version;
+    bool installed;        // the version's library in the shared engine folder
+    bool keeperHasIt;      // the keeper's second program has the library beside it
+    bool serviceHasIt;     // the update service's program has the library beside it
+    const wchar_t* found;  // relative to the drive; "" for none
+  };
+  const Case cases[] = {
+      {"installed", L"3.2", true, true, true, L"\\Tamberk\\CommonFiles\\Ceflib\\3.2\\libcef.dll"},
+      {"another version looks no further", L"3.2", false, true, true, L""},
+      {"keeper's program", L"3.1650", false, true, true, L"\\k2\\CefLib\\libcef.dll"},
+      {"update service's program", L"3.1650", false, false, true, L"\\s1\\CefLib\\libcef.dll"},
+      {"nowhere", L"3.1650", false, false, false, L""},
+  };
+  const std::wstring savedDrive = testing_support::EnvVar(L"SYSTEMDRIVE");
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::wstring drive = dir.path().substr(0, dir.path().size() - 1);
+    ::SetEnvironmentVariableW(L"SYSTEMDRIVE", drive.c_str());
+    auto library = [&](const std::wstring& folder) {
+      ASSERT_TRUE(win::CreateFolderTree(drive + folder));
+      ASSERT_TRUE(testing_support::WriteFileBytes(drive + folder + L"libcef.dll", "x"));
+    };
+    if (c.installed) library(std::wstring(L"\\Tamberk\\CommonFiles\\Ceflib\\") + c.version + L"\\");
+    if (c.keeperHasIt) library(L"\\k2\\CefLib\\");
+    if (c.serviceHasIt) library(L"\\s1\\CefLib\\");
+    const std::wstring shared = drive + L"\\Tamberk\\ZQEnvUpdate\\";
+    ASSERT_TRUE(win::CreateFolderTree(shared));
+    json::IJsonArrayPtr programs = json::NewJsonArray();
+    for (const wchar_t* program : {L"\\k1\\a.exe", L"\\k2\\b.exe"}) {
+      json::IJsonObjectPtr product = json::NewJsonObject();
+      product->SetString(L"exe", drive + program);
+      programs->AddObject(product);
+    }
+    programs->SaveToFile(shared + L"KQbgupKeeper.cfg", L"unicode");
+    WriteIni(shared + L"ZQService.cfg", L"ZQUpdateInfo", (drive + L"\\s0\\c.exe").c_str(), L"1");
+    WriteIni(shared + L"ZQService.cfg", L"ZQUpdateInfo", (drive + L"\\s1\\d.exe").c_str(), L"1");
+    TNativeMethod native(PlacesIn(dir));
+    const std::wstring expected = *c.found ? drive + c.found : L"";
+    EXPECT_EQ(native.FindCefLib(c.version), expected) << c.what;
+  }
+  ::SetEnvironmentVariableW(L"SYSTEMDRIVE", savedDrive.c_str());
 }
 
 TEST(Operations, HttpSettingsReachTheSharedClient) {

@@ -24,6 +24,9 @@ TEST(SettingsRules, AreaCodesAreNormalisedFromTheCommonIniValues) {
       EXPECT_FALSE(code) << c.swjgdm;
     }
   }
+  // The usage-tracking module takes four characters of the office code.
+  EXPECT_EQ(AreaCodeFromCommonIni(L"1234567890", L"44", 4), std::wstring(L"2345"));
+  EXPECT_EQ(AreaCodeFromCommonIni(L"12345", L"4401", 4), std::wstring(L"4401"));
   EXPECT_EQ(NormaliseAreaCode(L""), L"000000");
   EXPECT_EQ(NormaliseAreaCode(L"44"), L"440000");
   EXPECT_EQ(NormaliseAreaCode(L"3301"), L"330100");

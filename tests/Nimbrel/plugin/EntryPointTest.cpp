@@ -6,7 +6,9 @@
 
 #include <stdexcept>
 
+#include "Text/Utf.h"
 #include "methods/WebMethods.h"
+#include "plugin/ClientScript.h"
 #include "plugin/PluginLifetime.h"
 #include "plugin/WebCallRegistry.h"
 #include "pluginhost/TestHost.h"
@@ -129,6 +131,22 @@ TEST_F(EntryPoints, ArgumentsFollowTheConventions) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Call(c.method, c.headers).body, c.body) << c.method;
+  }
+}
+
+TEST(ClientScript, OnlyTheFirstUrlPlaceholderIsReplaced) {
+  struct Case {
+    const wchar_t* script;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"(function (url) {})('%url%')", L"(function (url) {})('native://m.dll')"},
+      {L"a %url% b %url%", L"a native://m.dll b %url%"},  // later ones stay
+      {L"x('%URL%')", L"x('native://m.dll')"},            // any letter case
+      {L"no placeholder %ur", L"no placeholder %ur"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nimbrel::plugin::WithModuleUrl(c.script, L"native://m.dll"), c.expected)
+        << text::WideToUtf8(c.script);
   }
 }
 

@@ -66,14 +66,6 @@ TEST_F(PluginLibrary, TheRegistryAnswersEveryCaseAndNeverLetsTheModuleBeFreed) {
       {L"METHODS", L"getdebugmode", {}, 1, 200, L"OK", "true"},  // both without regard to case
       {unknown, L"GetDebugMode", {}, 0, 404, L"[" + unknown + L"] not found!", ""},
       {L"methods", L"NoSuch", {}, 0, 404, L"[methods] not found [NoSuch] method!", ""},
-      // A page method whose operation is still to come answers like an unknown one.
-      {L"methods",
-       L"AppRepoDelete",
-       {},
-       0,
-       404,
-       L"[methods] not found [AppRepoDelete] method!",
-       ""},
       {L"methods",
        L"HttpConfig",
        {{L"config", L"123"}},

@@ -33,6 +33,7 @@ struct Journal {
   std::vector<std::string> lines;
   std::atomic<bool> completed{false};
   std::atomic<bool> completedCancelled{false};
+  std::wstring failure;  // of the completion
   void Add(const WorkerEvent& e) {
     static const char* kinds[] = {"start", "work", "progress", "complete", "feedback"};
     std::string line = kinds[e.kind];
@@ -46,6 +47,7 @@ struct Journal {
     }
     if (e.kind == weComplete) {
       completedCancelled = e.flag;
+      failure = e.failure;
       completed = true;
     }
   }
@@ -172,7 +174,7 @@ TEST_F(Workers, CancelledJobCompletesAsCancelled) {
   EXPECT_FALSE(worker->Cancel()) << "no longer busy";
 }
 
-TEST_F(Workers, AFailingWorkRoutineReportsTheFailureAndTracesIt) {
+TEST_F(Workers, AFailingWorkRoutineCompletesAsFailedWithItsErrorText) {
   Journal journal;
   auto worker = GlobalWorkerFactory()->NewWorker(L"failing", L"", nullptr);
   const std::string marker = "boom " + std::to_string(::GetCurrentProcessId());
@@ -181,9 +183,17 @@ TEST_F(Workers, AFailingWorkRoutineReportsTheFailureAndTracesIt) {
     if (e.kind == weWork) throw std::runtime_error(marker);
   });
   ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
-  EXPECT_TRUE(journal.completedCancelled) << "a failed job must not complete as a success";
+  EXPECT_EQ(journal.failure, text::Utf8ToWide(marker)) << "the completion names the failure";
+  EXPECT_FALSE(journal.completedCancelled) << "nobody cancelled the job";
+  EXPECT_FALSE(worker->Cancelled());
   EXPECT_NE(TraceText().find(Ansi(L"【异常】[TBackgroundWorker.DoWork]") + marker),
             std::string::npos);
+
+  // The next run of the same worker starts without the old failure.
+  journal.completed = false;
+  worker->ExecuteWith([&](const WorkerEvent& e) { journal.Add(e); });
+  ASSERT_TRUE(PumpUntil([&] { return journal.completed.load(); }));
+  EXPECT_EQ(journal.failure, L"");
 }
 
 TEST_F(Workers, TheThreadKeepsItsWorkerUntilTheCompletionWasHandled) {

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "Text/JsonMembers.h"
 #include "Velmont/support/ActionsFixture.h"
 #include "Win/Ansi.h"
 #include "crypto/AesString.h"
+#include "crypto/Base64.h"
+#include "crypto/Des.h"
 #include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
 #include "logic/AppKeyRules.h"
@@ -16,6 +20,36 @@ namespace {
 using velmont_test::ActionsFixture;
 
 std::string A(const wchar_t* text) { return win::WideToAnsi(text); }
+
+// The text of an encrypted URL parameter: "%XX" escapes undone, Base64 decoded, DES (ECB, URL
+// key) decrypted and its PKCS#5 padding dropped; "" when any step fails.
+std::string DecryptUrlParam(const std::string& escaped) {
+  std::string base64;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '%' && i + 2 < escaped.size()) {
+      base64 += char(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      base64 += escaped[i];
+    }
+  }
+  std::string bytes = crypto::Base64DecodeString(base64);
+  if (bytes.empty() || bytes.size() % crypto::Des::kBlockSize) return {};
+  std::uint8_t key[8] = {};
+  std::memcpy(key, crypto::keys::kUrlDesKey, 8);
+  auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+  crypto::Des(key).DecryptEcb(data, data, bytes.size() / crypto::Des::kBlockSize);
+  const size_t pad = std::uint8_t(bytes.back());
+  if (pad < 1 || pad > 8) return {};
+  bytes.resize(bytes.size() - pad);
+  return bytes;
+}
+
+bool OnlyUrlSafe(const std::string& text) {
+  return text.find_first_not_of(
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+             "-._%") == std::string::npos;
+}
 
 TEST(AccountActions, LoginAnswers) {
   ActionsFixture f;
@@ -88,6 +122,44 @@ TEST(AccountActions, EnvironmentValuesAndSignedHeader) {
   // The account module was set up with the product key and the service address.
   EXPECT_THAT(f.folder.Journal(L"KQAccount"),
               ::testing::Contains(::testing::StartsWith("Initialize|P-7|secret-key|")));
+}
+
+// A user handed over as the account module's JSON becomes the signed-in user; refreshing asks
+// the module and answers the user's JSON, and only while somebody is signed in.
+TEST(AccountActions, UserSetFromItsJsonAndRefreshed) {
+  ActionsFixture f;
+  EXPECT_EQ(f.Sync("app.RefreshUser"), "");
+  EXPECT_EQ(f.Sync("app.SetLoginUser"), A(L"{\"Logined\":false,\"Msg\":\"参数错误!\"}"));
+  EXPECT_EQ(f.Sync("app.SetLoginUser", {"not a user"}),
+            A(L"{\"Logined\":false,\"Msg\":\"登录失败\"}"));
+  EXPECT_EQ(f.Sync("app.SetLoginUser",
+                   {R"({"loginName":"alice","token":"t-set","loginInfo":{"accountId":"A1"}})"}),
+            A(L"{\"Logined\":true,\"Msg\":\"登录成功\"}"));
+  const std::string user = f.Sync("app.userinfor");
+  EXPECT_NE(user.find("\"token\":\"t-set\""), std::string::npos) << user;
+  EXPECT_EQ(f.Sync("app.RefreshUser"), user);
+  EXPECT_THAT(f.folder.Journal(L"KQAccount"), ::testing::Contains("Refresh|A1"));
+}
+
+// The tax-calendar URL is the configured host and the client's JSON, DES-encrypted, Base64 and
+// escaped; app.EncUrl escapes a text's cipher the same way. Both decrypt to their texts.
+TEST(AccountActions, EncryptedUrlsDecryptToTheirTexts) {
+  ActionsFixture f;
+  auto& corvane = velmont::framework::Corvane();
+  const std::string host = "https://tax.example/client.php?vesk=";
+  corvane.SetControlParams("StaticConfig", "EnviParams", "areaCode", "1301");
+  corvane.SetControlParams("DyncConfig", "DyncParams", "TaxCalendarHost", host);
+  const std::string url = f.Sync("app.TaxCalendarURL");
+  ASSERT_EQ(url.rfind(host, 0), 0u) << url;
+  EXPECT_TRUE(OnlyUrlSafe(url.substr(host.size()))) << url;
+  EXPECT_EQ(DecryptUrlParam(url.substr(host.size())),
+            R"({"nsrsbh":"","name":"","position":"","phone":"","email":"","yhtz":"",)"
+            R"("business":"","areaCode":"1301","yhlx":"0","taxType":"001","ywlx":"008"})");
+
+  const std::string plain = A(L"a b/税+=");
+  const std::string cipher = f.Sync("app.EncUrl", {plain});
+  EXPECT_TRUE(OnlyUrlSafe(cipher)) << cipher;
+  EXPECT_EQ(DecryptUrlParam(cipher), plain);
 }
 
 TEST(SysActions, EncryptionStatusAndHelpFlag) {

@@ -134,6 +134,34 @@ TEST(MessageCenter, ConcurrentCallsConfigureOnceAndFetchOnlyWithTheFinishedConfi
   for (const std::string& l : fetches) EXPECT_NE(l.find("|REG-"), std::string::npos) << l;
 }
 
+// A type whose fetch brought messages is not fetched again in the background until the next
+// configuration; a fetch that finds nothing while the module reports a network error answers
+// that error as its text.
+TEST(MessageCenter, KnownTypesAreNotQueuedAgainAndNetworkErrorsAreAnswered) {
+  MessageCenterFixture f;
+  const std::string kind = "kind" + std::to_string(::GetCurrentProcessId());
+  f.folder.Write(L"KQPNSApi.script.json",
+                 R"({"messages": {")" + kind +
+                     R"(": [{"bizType": "other", "id": 7}]},)"
+                     R"( "lastError": {"code": "E42", "message": "net down"}})");
+  const std::string queuedLine = win::WideToAnsi(L"已通知后台拉取") + kind;
+  auto queued = [&] {
+    const std::string logs = velmont_test::FrameworkDayLogs();
+    size_t n = 0;
+    for (size_t at = 0; (at = logs.find(queuedLine, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  f.Sync("msg.GetMessage", {kind, "10", "0"});
+  EXPECT_EQ(queued(), 1u);
+  f.Sync("msg.GetMessage", {kind, "10", "0"});
+  EXPECT_EQ(queued(), 1u) << "a known type with messages is queued no second time";
+
+  const auto answer =
+      text::ParseJsonText(win::AnsiToWide(f.Sync("msg.GetMessage", {"empty" + kind, "10", "0"})));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ((*answer)["paramValues"][0], "ErrorCode= E42 ErrorMsg=net down");
+}
+
 TEST(MessageCenter, MissingModuleAnswersItsError) {
   velmont_test::ProgramFolder empty;
   velmont::outside::TConsumerHelper helper(empty / L"KQPNSApi.dll");

@@ -37,6 +37,17 @@ std::string AllPages(DWORD processId) {
   return all;
 }
 
+// Waits for a page of the program whose text holds `needle`; its view (no window when none
+// came).
+PageView AwaitPage(const Running& program, const std::wstring& needle) {
+  PageView view;
+  WaitUntil([&] {
+    view = FindPage(program.Id(), needle);
+    return view.topLevel != nullptr;
+  });
+  return view;
+}
+
 // The main page's calls reach the actions and answer: synchronously, and through a callback;
 // the page reads and writes a setting and opens a secondary window; the main window shows once
 // the page is complete. A picture of the screen is kept in <build>/sample-screenshot.png.
@@ -105,8 +116,53 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
     const bool bandGone = band == 0xFFFFFF || picture->CountColor(oldBand, band) < 20;
     return bandGone && picture->DarkPixels(mainText) > 500 && picture->DarkPixels(secondRect) > 500;
   }));
+  // The secondary window's page paints its whole client area, also where it lies over the
+  // empty (black) screen: an unpainted area would keep what was on the screen before.
+  RECT client{};
+  ::GetClientRect(second.topLevel, &client);
+  POINT origin{0, 0};
+  ::ClientToScreen(second.topLevel, &origin);
+  ::OffsetRect(&client, origin.x, origin.y);
+  const std::size_t area = std::size_t(client.right - client.left) * (client.bottom - client.top);
+  EXPECT_GT(picture->CountColor(client, 0xFFFFFF), area * 8 / 10);
+  EXPECT_LT(picture->CountColor(client, 0x000000), area / 100);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   EXPECT_TRUE(picture->SavePng(testing_support::ExeDir() + L"..\\sample-screenshot.png"));
+}
+
+// The login road: a page asks for the login form ("OpenLogin"); the form's page, shipped with the
+// sample, signs the demo user in through the form's own handler and ends the form with its
+// result, which the main program receives.
+TEST(SampleApplication, LoginFormSignsInAndEndsWithItsResult) {
+  SampleInstall sample(EnviParams(UniqueId("VelmontLoginE2E")));
+  sample.Write(L"web\\index.html",
+               "<title>asks for the login form</title>"
+               "<script>external.CallFun('OpenLogin');</script>");
+  Running velmont{sample.Start()};
+  ASSERT_TRUE(velmont.process);
+  const PageView login = AwaitPage(velmont, L"app.login (SyncCallFun)");
+  ASSERT_TRUE(login.topLevel) << AllPages(velmont.Id());
+  EXPECT_THAT(login.text, HasSubstr(L"Velmont sample: login"));
+  EXPECT_THAT(login.text, HasSubstr(L"{\"Logined\":true,\"Msg\":\"登录成功\"}"));
+  EXPECT_TRUE(WaitUntil([&] {
+    return win::AnsiToWide(sample.DayLogs()).find(L"OpenLogin iRet=1") != std::wstring::npos;
+  })) << sample.DayLogs().substr(0, 6000);
+  EXPECT_THAT(win::AnsiToWide(sample.DayLogs()), HasSubstr(L"app.login为同步返回"));
+}
+
+// Without the account module beside the program no business action exists: the page's action
+// calls get no answers, while the framework's page functions and the plug-in still answer.
+TEST(SampleApplication, WithoutTheAccountModuleActionsAnswerNothing) {
+  SampleInstall sample(EnviParams(UniqueId("VelmontNoAccountE2E")));
+  ASSERT_TRUE(::DeleteFileW((sample / L"KQAccount.dll").c_str()));
+  Running velmont{sample.Start()};
+  ASSERT_TRUE(velmont.process);
+  const PageView main = AwaitPage(velmont, L"nimbrel.memStore");
+  ASSERT_TRUE(main.topLevel) << AllPages(velmont.Id());
+  EXPECT_THAT(Narrow(main.text), HasSubstr("app.appinfor (SyncCallFun): \r\n"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr("app.areaCode (SyncCallFun): \r\n"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr("Quillon setting SampleState/Page/visits: 1"));
+  EXPECT_THAT(Narrow(main.text), HasSubstr(R"(nimbrel.memStore: {"visits":1})"));
 }
 
 // A second start of the same application forwards to the first instance and ends.

@@ -1,11 +1,10 @@
-// Version texts of the hand-over and of the sibling product's library search.
+// Version texts of the hand-over.
 #include <gtest/gtest.h>
 
 #include "logic/VersionRules.h"
 
 namespace {
 
-using velmont::logic::CompareKwbVersion;
 using velmont::logic::ParseVersionTriplet;
 using velmont::logic::VersionAtLeast;
 using velmont::logic::VersionTriplet;
@@ -44,16 +43,6 @@ TEST(VersionRules, MinimumVersionComparesTheWholeTriplet) {
     EXPECT_EQ(VersionAtLeast(c.v, c.minimum), c.atLeast)
         << c.v.major << "." << c.v.minor << "." << c.v.patch;
   }
-}
-
-TEST(VersionRules, SiblingVersionsCompareByNumberAndInvalidOnesComeFirst) {
-  EXPECT_LT(CompareKwbVersion(L"6.0.9", L"6.1.0"), 0);
-  EXPECT_EQ(CompareKwbVersion(L"V6.1.0", L"6.1.0"), 0);
-  EXPECT_GT(CompareKwbVersion(L"6.10.0", L"6.1.0"), 0);
-  EXPECT_GT(CompareKwbVersion(L"6.10.0", L"6.9.0"), 0);    // minor 10 after 9, not before
-  EXPECT_LT(CompareKwbVersion(L"6.1000.0", L"6.1.0"), 0);  // a part above 999: invalid
-  EXPECT_LT(CompareKwbVersion(L"6.1", L"0.0.0"), 0);
-  EXPECT_LT(CompareKwbVersion(L"", L"0.0.0"), 0);
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "Velmont/support/VelmontFixture.h"
-#include "outside/AccountBinder.h"
-#include "outside/AccountCalls.h"
+#include "Binders/KQAccountBinder.h"
 
 namespace {
 
@@ -16,14 +15,14 @@ using ::testing::ElementsAre;
 
 TEST(AccountBinder, LoadsTheModuleAndLetsItGoAgain) {
   velmont_test::ProgramFolder folder;
-  EXPECT_FALSE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));  // not there
+  EXPECT_FALSE(binders::LoadKQAccount(folder / L"KQAccount.dll", L""));  // not there
   folder.InstallAccountModule();
-  ASSERT_TRUE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));
-  EXPECT_TRUE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));  // bound already
-  ASSERT_NE(velmont::outside::KQAccountService(), nullptr);
-  EXPECT_FALSE(velmont::outside::AccountSignedIn());
-  velmont::outside::UnloadKQAccount();
-  EXPECT_FALSE(velmont::outside::IsKQAccountBound());
+  ASSERT_TRUE(binders::LoadKQAccount(folder / L"KQAccount.dll", L""));
+  EXPECT_TRUE(binders::LoadKQAccount(folder / L"KQAccount.dll", L""));  // bound already
+  ASSERT_NE(binders::KQAccountService(), nullptr);
+  EXPECT_FALSE(binders::AccountSignedIn());
+  binders::UnloadKQAccount();
+  EXPECT_FALSE(binders::IsKQAccountBound());
   EXPECT_THAT(folder.Journal(L"KQAccount"),
               ElementsAre("Attach|velmont_outside_tests.exe", "Detach"));
 }
@@ -35,8 +34,8 @@ TEST(AccountBinder, AttachesThroughTheRegisteredClass) {
   folder.InstallAccountModule();
   HMODULE other = ::LoadLibraryW((folder / L"KQAccount.dll").c_str());
   ASSERT_NE(other, nullptr);
-  EXPECT_TRUE(velmont::outside::LoadKQAccount(L"Z:\\nowhere\\KQAccount.dll", L""));
-  velmont::outside::UnloadKQAccount();
+  EXPECT_TRUE(binders::LoadKQAccount(L"Z:\\nowhere\\KQAccount.dll", L""));
+  binders::UnloadKQAccount();
   EXPECT_THAT(folder.Journal(L"KQAccount"), ElementsAre("Attach|velmont_outside_tests.exe"));
   ::FreeLibrary(other);
 }

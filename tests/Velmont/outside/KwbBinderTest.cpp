@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Win/FileSystem.h"
-#include "outside/KwbBinder.h"
+#include "Binders/KwbBinder.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using velmont::outside::KwbExport;
-using velmont::outside::KwbLocations;
-using velmont::outside::TKWBExtInterface;
+using binders::KwbExport;
+using binders::KwbLocations;
+using binders::TKWBExtInterface;
 
 TEST(KwbBinder, InstalledLibraryIsTakenFromVersion610On) {
   const struct {
@@ -59,7 +59,7 @@ TEST(KwbBinder, ForwardersAnswerFailuresOrTheLibrarysBoundedTexts) {
   const auto version = binder.GetKWBVersion();
   ASSERT_TRUE(version);
   EXPECT_EQ(version->size(), 1023u);
-  EXPECT_EQ(version->rfind("version=V6.1.3;", 0), 0u);
+  EXPECT_EQ(version->rfind("Version=V6.1.3;", 0), 0u);
   EXPECT_EQ(binder.Forward(KwbExport::IsInsert), 1);
   EXPECT_EQ(binder.Forward(KwbExport::Startup), -1);  // the library lacks this export
 }

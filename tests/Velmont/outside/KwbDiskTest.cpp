@@ -6,13 +6,13 @@
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "crypto/Md5.h"
-#include "outside/KwbBinder.h"
+#include "Binders/KwbBinder.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using velmont::outside::KwbLocations;
-using velmont::outside::TKWBExtInterface;
+using binders::KwbLocations;
+using binders::TKWBExtInterface;
 
 struct ProductDisk {
   ProductDisk() : drive(dir / L"disk\\") {}

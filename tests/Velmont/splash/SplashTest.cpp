@@ -1,5 +1,5 @@
 // The splash window: its picture from "Image\Flash.png" (a broken one replaced by the built-in
-// picture) and the animation's place.
+// picture) and the animation's place; the unit's routine that brings a window to the front.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -89,6 +89,23 @@ TEST(Splash, AnimationIsCentredUnlessPlaced) {
   }
   folder.Write(L"config.ini", "[flash]\r\ngifImage=missing.gif\r\n");
   EXPECT_FALSE(TfrmSplashFrm(folder.dir.path()).HasAnimation());
+}
+
+// A window behind another, or minimised, is made the foreground window.
+TEST(Splash, ForceForegroundWindowRestoresAndRaisesTheWindow) {
+  HWND back = ::CreateWindowExW(0, L"STATIC", L"back", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                100, nullptr, nullptr, nullptr, nullptr);
+  HWND front = ::CreateWindowExW(0, L"STATIC", L"front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ::SetForegroundWindow(front);
+  EXPECT_TRUE(velmont::splash::ForceForegroundWindow(back));
+  EXPECT_EQ(::GetForegroundWindow(), back);
+  ::ShowWindow(front, SW_SHOWMINIMIZED);
+  EXPECT_TRUE(velmont::splash::ForceForegroundWindow(front));
+  EXPECT_FALSE(::IsIconic(front));
+  EXPECT_EQ(::GetForegroundWindow(), front);
+  ::DestroyWindow(front);
+  ::DestroyWindow(back);
 }
 
 }  // namespace

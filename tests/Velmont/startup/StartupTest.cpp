@@ -12,7 +12,7 @@
 #include "actions/Settings.h"
 #include "context/VeskContext.h"
 #include "framework/Application.h"
-#include "outside/KwbBinder.h"
+#include "Binders/KwbBinder.h"
 #include "startup/HandOff.h"
 #include "startup/InstanceGuard.h"
 #include "startup/StartupSteps.h"
@@ -69,6 +69,45 @@ TEST(InstanceGuard, DISABLED_SecondInstance) {
   std::exit(4);  // no answer came
 }
 
+// The instance message's other kinds: 3 answers the sender's window with the main context's
+// window; 4 runs "isNeedHelp();" in the page that called an action first and brings the main
+// window back from the taskbar to the front.
+TEST(InstanceGuard, BroadcastIsAnsweredAndHelpRequestBringsTheMainWindowForward) {
+  ProgramFolder folder;
+  velmont::framework::Application().Initialize();
+  velmont::context::TVeskContext context(folder.Path(), nullptr);
+  const std::wstring appId = L"VelmontKindsTest" + std::to_wstring(::GetCurrentProcessId());
+  velmont::startup::TInstanceGuard guard(appId, velmont::framework::Application().Handle(),
+                                         context);
+  const UINT instanceMessage = ::RegisterWindowMessageW(appId.c_str());
+
+  // The sender's window: the reply waits in its queue.
+  HWND sender = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+  ::SendMessageW(velmont::framework::Application().Handle(), instanceMessage, 3,
+                 reinterpret_cast<LPARAM>(sender));
+  MSG reply{};
+  ASSERT_TRUE(::PeekMessageW(&reply, sender, velmont::startup::WM_INSTANCE_REPLY,
+                             velmont::startup::WM_INSTANCE_REPLY, PM_REMOVE));
+  EXPECT_EQ(reply.wParam, WPARAM(3));
+  EXPECT_EQ(reply.lParam, reinterpret_cast<LPARAM>(context.Handle()));
+  ::DestroyWindow(sender);
+
+  velmont_test::FrameWindow page;
+  auto call = velmont_test::PageCall("none.thing", 0, page.Handle());
+  context.OnMainFormEvent(nullptr, nullptr, 10, "none.thing", call.Get());  // the first caller
+  HWND main = ::CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+  context.SetMainFormHD(main);
+  ::ShowWindow(main, SW_SHOWMINIMIZED);
+  ASSERT_TRUE(::IsIconic(main));
+  ::SendMessageW(velmont::framework::Application().Handle(), instanceMessage, 4, 0);
+  EXPECT_THAT(page.Scripts(), ElementsAre("isNeedHelp();"));
+  EXPECT_FALSE(::IsIconic(main));
+  EXPECT_EQ(::GetForegroundWindow(), main);
+  ::DestroyWindow(main);
+}
+
 // The repository's product, the sibling product's version and taxpayer decide the hand-over;
 // versions compare as whole triplets.
 class HandOff : public ::testing::Test {
@@ -95,7 +134,7 @@ class HandOff : public ::testing::Test {
   }
   bool Try(const std::vector<std::wstring>& args) {
     binders::TKQAppRepoAPIHelper repo(win::WideToAnsi(folder / L"repo\\"));
-    velmont::outside::TKWBExtInterface sibling({folder / L"program\\", folder / L"KWBAppAPI.dll"});
+    binders::TKWBExtInterface sibling({folder / L"program\\", folder / L"KWBAppAPI.dll"});
     return velmont::startup::TryHandOff({args, folder.Path(), &repo, &sibling});
   }
   ProgramFolder folder;
@@ -165,10 +204,15 @@ TEST(StartupSteps, InstallRecordUnderTheProductCode) {
   ProgramFolder folder;
   const std::wstring product = L"VelmontTest" + std::to_wstring(::GetCurrentProcessId());
   velmont::actions::PutSetting("DyncConfig", "DyncParams", "ProductCode", product);
+  velmont::actions::PutSetting("Quillon", "System", "ver", L"2.5.1");
+  velmont::framework::Application().Initialize();
+  ::SetWindowTextW(velmont::framework::Application().Handle(), L"测试应用");
   velmont::startup::CheckSoftReg(folder.Path());
   const std::wstring key = L"SOFTWARE\\Tamberk\\" + product;
   EXPECT_EQ(RegistryText(key, L"InstalledPath"), folder.Path());
   EXPECT_EQ(RegistryText(key, L"PID"), product);
+  EXPECT_EQ(RegistryText(key, L"Name"), L"测试应用");  // the application's title
+  EXPECT_EQ(RegistryText(key, L"Version"), L"2.5.1");
   EXPECT_EQ(RegistryText(key, L"FileName"), L"velmont_startup_tests.exe");
   ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }

@@ -24,7 +24,7 @@ ActionsFixture::ActionsFixture() {
   options.retryPauseMs = 0;
   context = std::make_unique<velmont::context::TVeskContext>(folder.Path(), nullptr, options);
   context->SetAppID(L"VelmontTest");
-  EXPECT_TRUE(velmont::outside::LoadKQAccount(folder / L"KQAccount.dll", L""));
+  EXPECT_TRUE(binders::LoadKQAccount(folder / L"KQAccount.dll", L""));
   context->InitAllModules();
   context->Router().StartActionWorker();
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "context/VeskContext.h"
-#include "outside/AccountBinder.h"
+#include "Binders/KQAccountBinder.h"
 #include "VelmontFixture.h"
 
 namespace velmont_test {

@@ -2,12 +2,18 @@
 // never a mix, whatever single file operation fails; the repository decides what is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "Text/Utf.h"
 #include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Ansi.h"
+#include "product/BackupPlan.h"
 #include "product/InstallProduct.h"
 #include "product/ProductInstaller.h"
 #include "util/FileOps.h"
+#include "util/FileTree.h"
+#include "util/Processes.h"
 
 namespace wardmill {
 namespace {
@@ -16,10 +22,11 @@ using namespace wardmill_test;
 
 constexpr wchar_t kPid[] = L"1001";
 
-std::string ManifestText(const std::wstring& version, const std::wstring& extra = L"") {
+std::string ManifestText(const std::wstring& version, const std::wstring& extra = L"",
+                         const std::wstring& userCfg = LR"(["config\\user.ini"])") {
   return text::WideToUtf8(LR"({"apps":[{"pid":"1001","name":"产品","version":")" + version +
                           LR"(","path":"%WinDrive%\\Apps\\Foo","main":"a.exe",)" +
-                          LR"("usercfg":["config\\user.ini"],"svc":{"id":"S1","bin":"a.exe",)" +
+                          LR"("usercfg":)" + userCfg + LR"(,"svc":{"id":"S1","bin":"a.exe",)" +
                           LR"("eventplan":"180"}})" + extra + L"]}");
 }
 
@@ -55,25 +62,44 @@ struct Fixture {
     repository.installs.clear();
     extractor.Register(archive, v2);
   }
-  Snapshot Expected(bool installed) {
-    PackageFiles files = v1;
-    Snapshot expected;
-    for (const auto& [rel, bytes] : v1) expected[Upper(rel)] = Fingerprint(bytes);
-    if (!installed) return expected;
-    for (const auto& [rel, bytes] : v2) {
-      if (rel == L"config\\user.ini") continue;  // the user's copy stays
-      expected[Upper(rel)] = Fingerprint(bytes);
+  // The install folder's files before and after installing version 2 over version 1.
+  PackageFiles Version(bool installed) const {
+    std::map<std::wstring, std::string> files(v1.begin(), v1.end());
+    for (const auto& [rel, bytes] : installed ? v2 : PackageFiles()) {
+      if (rel != L"config\\user.ini" || !files.count(rel))
+        files[rel] = bytes;  // the user's copy stays
     }
-    return expected;
+    return PackageFiles(files.begin(), files.end());
   }
+  Snapshot Expected(bool installed) const { return SnapshotOf(Version(installed)); }
   bool Install(FileOps& files) {
     return DoProductInstall({box.folders, files, extractor, repository, host});
   }
-  static std::wstring Upper(std::wstring s) {
-    ::CharUpperBuffW(s.data(), DWORD(s.size()));
-    return s;
+  std::wstring PlanPath() const { return installDir + L"_Backup\\restore.plan"; }
+  // Installs the package, but neither the record nor the backup folder can be removed after.
+  void InstallKeepingTheRecord() {
+    StepFailingFileOps ops;
+    ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+      return (op == L"Delete" && path == PlanPath()) ||
+             (op == L"Move" && path == installDir + L"_Backup");
+    };
+    ASSERT_TRUE(Install(ops));
+    ASSERT_TRUE(Exists(PlanPath()));
   }
+  std::wstring DeleteDir() const { return installDir + L"_delete"; }
 };
+
+// The step numbers (1-based) of the logged operations of this kind on exactly this path.
+std::vector<int> StepsOn(const StepFailingFileOps& ops, const std::wstring& operation,
+                         const std::wstring& path) {
+  std::vector<int> steps;
+  for (size_t i = 0; i < ops.log.size(); ++i) {
+    if (ops.log[i] == std::to_wstring(i + 1) + L" " + operation + L" " + path) {
+      steps.push_back(int(i + 1));
+    }
+  }
+  return steps;
+}
 
 TEST(ProductInstaller, EveryFailingStepLeavesOldOrWholeNew) {
   Fixture f;
@@ -256,6 +282,175 @@ TEST(ProductInstaller, RefusedArchiveAndBadInstallFolder) {
   EXPECT_FALSE(Exists(f.box.folders.ProgramFolder() + L"FooTmp"));
   EXPECT_FALSE(Exists(f.box.folders.ProgramFolder() + L"relative"));
   EXPECT_TRUE(f.repository.installs.empty());
+}
+
+TEST(ProductInstaller, BackupCopiesReachTheDiskBeforeTheirRecord) {
+  Fixture f;
+  f.LayOutVersion1();
+  StepFailingFileOps ops;
+  ASSERT_TRUE(f.Install(ops));
+  const std::vector<int> record = StepsOn(ops, L"WriteWhole", f.PlanPath());
+  ASSERT_EQ(record.size(), 1u);
+  int copies = 0;
+  for (const auto& [rel, bytes] : f.v1) {
+    const std::wstring saved = f.installDir + L"_Backup\\files\\" + rel;
+    for (const int copy : StepsOn(ops, L"Copy", saved)) {
+      ++copies;
+      EXPECT_EQ(StepsOn(ops, L"Flush", saved), std::vector<int>{copy + 1}) << text::WideToUtf8(rel);
+      EXPECT_LT(copy, record[0]);
+    }
+  }
+  EXPECT_EQ(copies, 5);  // every file the package replaces, not the user's configuration
+}
+
+TEST(ProductInstaller, AFileInTheFoldersPlaceFailsAtTheFolder) {
+  Fixture f;
+  f.extractor.Register(
+      f.archive, {{L"InstallManifest.json", R"({"apps":[{"pid":"p","path":"%WinDrive%\\G"}]})"},
+                  {L"sub\\c.dat", "c"}});
+  const std::wstring dir = f.box.folders.systemDrive + L"\\G";
+  PutFile(dir + L"\\sub", "a file");
+  FileOps real;
+  EXPECT_FALSE(f.Install(real));
+  EXPECT_TRUE(f.box.Logged(L"创建目录[" + dir + L"\\sub]失败,请检查,LastErr:183"))
+      << f.box.AllLines();
+  EXPECT_EQ(TakeSnapshot(dir), SnapshotOf({{L"sub", "a file"}}));
+}
+
+// A product whose programs can run: copies of the file holder (with a tag appended that the
+// program does not read), installed from packages with "usercfg": [] (everything replaced).
+struct RunningProduct : Fixture {
+  std::string holder = GetFile(testing_support::FakesDir() + L"fake_holder.exe");
+  PackageFiles Files(const std::string& tag) {
+    return {
+        {L"InstallManifest.json", ManifestText(L"V" + win::AnsiToWide(tag) + L".0.0", L"", L"[]")},
+        {L"a.exe", holder + tag},
+        {L"tools\\helper.exe", holder + tag},
+        {L"data.txt", "data " + tag}};
+  }
+  void LayOut(const PackageFiles& files) {
+    for (const auto& [rel, bytes] : files) PutFile(installDir + L"\\" + rel, bytes);
+  }
+  // The install folder without the journals the running copies write beside themselves.
+  Snapshot Installed() {
+    Snapshot snapshot = TakeSnapshot(installDir);
+    for (auto it = snapshot.begin(); it != snapshot.end();) {
+      const bool journal = it->first.find(L".JOURNAL.TXT") != std::wstring::npos;
+      it = journal ? snapshot.erase(it) : std::next(it);
+    }
+    return snapshot;
+  }
+};
+
+TEST(ProductInstaller, RollBackOfAnInterruptedInstallEndsTheProductAndMovesHeldFilesAside) {
+  RunningProduct f;
+  const PackageFiles v1 = f.Files("1"), v2 = f.Files("2");
+  // Version 2 was being installed when the machine went down: the program and the helper are
+  // new, the data file still old, one file added; the backup and its record are complete.
+  f.LayOut(v1);
+  BackupPlan plan;
+  plan.installation = BackupPlan::InstallationOf(kPid, L"V2.0.0");
+  for (const auto& [rel, bytes] : v1) {
+    PutFile(f.installDir + L"_Backup\\files\\" + rel, bytes);
+    plan.saved.push_back(rel);
+  }
+  PutFile(f.installDir + L"\\a.exe", v2[1].second);
+  PutFile(f.installDir + L"\\tools\\helper.exe", v2[2].second);
+  PutFile(f.installDir + L"\\added.txt", "added");
+  plan.added = {L"added.txt"};
+  PutFile(f.PlanPath(), plan.Serialize());
+  f.extractor.Register(f.archive, v2);
+
+  // Since then the product runs again: its main program and a helper of it.
+  Holder program(f.installDir + L"\\a.exe");
+  Holder helper(f.installDir + L"\\tools\\helper.exe");
+  ASSERT_TRUE(program && helper);
+  FileOps real;
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_TRUE(f.box.Logged(L"发现未完成的安装"));
+  EXPECT_EQ(WaitExit(program.get()), kKilledExitCode);
+  EXPECT_EQ(::WaitForSingleObject(helper.get(), 0), DWORD(WAIT_TIMEOUT));  // not the main program
+  EXPECT_EQ(f.Installed(), SnapshotOf(v2));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  // The running helper went aside to be replaced.
+  std::vector<std::wstring> aside;
+  ListFiles(f.DeleteDir(), aside);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(GetFile(aside[0]), v2[2].second);
+}
+
+TEST(ProductInstaller, LiveHelperDuringAFailingInstallLeavesTheOldVersionWhole) {
+  RunningProduct f;
+  const PackageFiles v1 = f.Files("1");
+  f.LayOut(v1);
+  f.extractor.Register(f.archive, f.Files("2"));
+  Holder helper(f.installDir + L"\\tools\\helper.exe");
+  ASSERT_TRUE(helper);
+  StepFailingFileOps ops;
+  int installCopies = 0;  // both attempts of the installation's copy of the data file fail
+  const std::wstring data = f.installDir + L"\\data.txt";
+  ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+    return op == L"Copy" && path == data && installCopies++ < 2;
+  };
+  EXPECT_FALSE(f.Install(ops));
+  EXPECT_EQ(f.Installed(), SnapshotOf(v1));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));  // the roll-back was whole
+  EXPECT_EQ(::WaitForSingleObject(helper.get(), 0), DWORD(WAIT_TIMEOUT));
+}
+
+TEST(ProductInstaller, RollBackKeepsWhatTheUserChangedOrAdded) {
+  Fixture f;
+  // The package adds two user configuration files.
+  f.v1.erase(std::find_if(f.v1.begin(), f.v1.end(),
+                          [](const auto& file) { return file.first == L"config\\user.ini"; }));
+  f.v2[0].second = ManifestText(L"V2.0.0", L"", LR"(["config\\user.ini","config\\other.ini"])");
+  f.v2.push_back({L"config\\other.ini", "other default"});
+  f.LayOutVersion1();
+  // The installation copied everything, then went down before its record was gone and before
+  // the repository heard of it.
+  f.InstallKeepingTheRecord();
+  f.repository.records.erase(kPid);
+  // Since then the user edited one configuration file and put a file of their own into a
+  // folder the installation made.
+  PutFile(f.installDir + L"\\config\\user.ini", "[user]\r\nname=edited\r\n");
+  PutFile(f.installDir + L"\\lib\\new\\deep\\mine.txt", "mine");
+
+  FileOps real;
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_TRUE(f.box.Logged(L"发现未完成的安装"));
+  EXPECT_TRUE(
+      f.box.Logged(L"RestoreFiles 新增目录不为空,保留[" + f.installDir + L"\\lib\\new\\deep]"));
+  PackageFiles expected = f.Version(true);
+  expected.push_back({L"lib\\new\\deep\\mine.txt", "mine"});
+  EXPECT_EQ(TakeSnapshot(f.installDir), SnapshotOf(expected));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  // The edited file is kept aside; the untouched one was the installation's to delete.
+  std::vector<std::wstring> kept;
+  ListFiles(f.DeleteDir(), kept);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept[0].find(L"user.ini."), std::wstring::npos);
+  EXPECT_EQ(GetFile(kept[0]), "[user]\r\nname=edited\r\n");
+  EXPECT_TRUE(f.box.Logged(L"RestoreFiles 用户配置文件已修改,移至[" + kept[0] + L"]"));
+}
+
+TEST(ProductInstaller, ARecordLeftByAnEarlierInstallationNeverRollsBackALaterOne) {
+  Fixture f;
+  f.LayOutVersion1();
+  // Version 2 installs, but neither its record nor its backup folder can be removed.
+  f.InstallKeepingTheRecord();
+
+  // Version 3 carries a new program only: everything else stays as version 2 left it.
+  f.extractor.Register(
+      f.archive, {{L"InstallManifest.json", ManifestText(L"V3.0.0")}, {L"a.exe", "program v3"}});
+  FileOps real;
+  EXPECT_TRUE(f.Install(real));
+  std::map<std::wstring, std::string> expected;
+  for (const auto& [rel, bytes] : f.Version(true)) expected[rel] = bytes;
+  expected[L"InstallManifest.json"] = ManifestText(L"V3.0.0");
+  expected[L"a.exe"] = "program v3";
+  EXPECT_EQ(TakeSnapshot(f.installDir), SnapshotOf(PackageFiles(expected.begin(), expected.end())));
+  EXPECT_TRUE(f.box.Logged(L"备份记录不属于本次安装"));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));  // set aside under a stamped name
 }
 
 TEST(ProductInstaller, MacrosExpand) {

@@ -3,6 +3,8 @@
 // important files arrive with their version file last.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Handle.h"
 #include "servicefolder/UpdateFilesMgr.h"
@@ -102,6 +104,13 @@ TEST(ServiceFolder, ReplaceMapNamesServiceFiles) {
 TEST(ServiceFolder, FailedCopyOrMovePutsTheOriginalBack) {
   for (const wchar_t* failing : {L"Copy", L"Move"}) {
     ServiceFolderFixture f;
+    const std::wstring dest = f.service + L"ZQService.exe";
+    const std::wstring line =
+        std::wstring(failing) == L"Copy"
+            ? L"UpdateZQServiceFiles Fail, [ src:" + f.source +
+                  L"\\ZQEnvUpdate\\ZQService.exe,dest:" + dest + L" ,LastError:"
+            : L"MoveFileToDeletedDir Fail, [ destFile:" + dest + L",sDeletFileDir:" + f.service +
+                  L"_DeleteFiles ,LastError:";
     f.Package();
     f.Installed();
     // Find the step of this kind on ZQService.exe (the second Move is the one into the folder).
@@ -126,10 +135,30 @@ TEST(ServiceFolder, FailedCopyOrMovePutsTheOriginalBack) {
     EXPECT_FALSE(f.Update(ops)) << failing;
     EXPECT_EQ(GetFile(f.service + L"ZQService.exe"), "service v1") << failing;
     EXPECT_TRUE(f.Aside().empty()) << failing;
+    EXPECT_TRUE(f.box.Logged(line)) << f.box.AllLines();
   }
 }
 
-TEST(ServiceFolder, ImportantFilesVersionFileLastAndOnlyWhenAllArrived) {
+TEST(ServiceFolder, AnExceptionWhileMappingIsLoggedAndEndsTheMap) {
+  ServiceFolderFixture f;
+  f.Package();
+  f.Installed();
+  // The file system gives out while the map makes the folder of a new file.
+  class BrokenFolders : public FileOps {
+   public:
+    bool CreateFolder(const std::wstring&) override { throw std::runtime_error("disk gone"); }
+  } broken;
+  UpdateFilesMgr mgr(f.box.folders, broken);
+  mgr.SetSourceDir(f.source);
+  mgr.SetTargetDir(WithoutTrailingBackslash(f.service));
+  EXPECT_FALSE(mgr.InitDiff());
+  EXPECT_TRUE(f.box.Logged(L"initMD5DiffFiles Fail, [src:" + f.source +
+                           L"\\ZQEnvUpdate\\plug\\x.dll,dest:" + f.service + L"plug\\x.dll]"))
+      << f.box.AllLines();
+  EXPECT_FALSE(mgr.IsInReplaceMap(f.service + L"plug\\x.dll"));
+}
+
+TEST(ServiceFolder, HeldImportantFileIsPassedOverAndTheVersionWaitsForIt) {
   ServiceFolderFixture f;
   f.Package();
   PutFile(f.srcImportant + L"\\a.txt", "a v2");
@@ -143,13 +172,16 @@ TEST(ServiceFolder, ImportantFilesVersionFileLastAndOnlyWhenAllArrived) {
   PutFile(f.important + L"\\77\\ver.ini", "local version");
   PutFile(f.srcImportant + L"\\77\\ver.ini", "package version");
 
-  // A file that cannot be overwritten: nothing says the important files are new.
+  // A file that cannot be overwritten is logged and passed over, without failing the service
+  // folder's update; nothing says the important files are new.
   HANDLE held = ::CreateFileW((f.important + L"\\a.txt").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   FileOps real;
-  EXPECT_FALSE(f.Update(real));
+  EXPECT_TRUE(f.Update(real));
   ::CloseHandle(held);
+  EXPECT_TRUE(f.box.Logged(L"UpdateImportantFiles 拷贝文件失败[" + f.srcImportant + L"\\a.txt]"));
+  EXPECT_EQ(GetFile(f.service + L"ZQService.exe"), "service v2");
   EXPECT_EQ(IniRead(f.important + L"\\KqImportVer.ini", L"Update", L"Version", L"").value,
             L"V1.0.1");
   EXPECT_EQ(GetFile(f.important + L"\\sub\\b.txt"), "b v2");

@@ -8,6 +8,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 #include "util/DaemonLog.h"
 #include "util/FileTree.h"
@@ -57,15 +58,43 @@ std::string Fingerprint(const std::string& bytes) {
   return std::to_string(bytes.size()) + ":" + crypto::SHA1DigestToHex(crypto::SHA1String(bytes));
 }
 
+namespace {
+
+constexpr char kFolderEntry[] = "folder";
+
+std::wstring Upper(std::wstring text) {
+  ::CharUpperBuffW(text.data(), DWORD(text.size()));
+  return text;
+}
+
+void AddEntries(const std::wstring& base, const std::wstring& relative, Snapshot& snapshot) {
+  win::ForEachEntry(base + relative, [&](const WIN32_FIND_DATAW& data) {
+    const std::wstring path = relative + data.cFileName;
+    if (win::IsFolderEntry(data) && !win::IsLinkEntry(data)) {
+      snapshot[Upper(path + L"\\")] = kFolderEntry;
+      AddEntries(base, path + L"\\", snapshot);
+    } else {
+      snapshot[Upper(path)] = Fingerprint(GetFile(base + path));
+    }
+  });
+}
+
+}  // namespace
+
 Snapshot TakeSnapshot(const std::wstring& folder) {
   Snapshot snapshot;
-  std::vector<std::wstring> files;
-  const std::wstring base = wardmill::WithTrailingBackslash(folder);
-  wardmill::ListFiles(base, files);
-  for (const auto& file : files) {
-    std::wstring relative = file.substr(base.size());
-    ::CharUpperBuffW(relative.data(), DWORD(relative.size()));
-    snapshot[relative] = Fingerprint(GetFile(file));
+  AddEntries(wardmill::WithTrailingBackslash(folder), L"", snapshot);
+  return snapshot;
+}
+
+Snapshot SnapshotOf(const PackageFiles& files) {
+  Snapshot snapshot;
+  for (const auto& [relative, bytes] : files) {
+    snapshot[Upper(relative)] = Fingerprint(bytes);
+    for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos;
+         slash = relative.find(L'\\', slash + 1)) {
+      snapshot[Upper(relative.substr(0, slash + 1))] = kFolderEntry;
+    }
   }
   return snapshot;
 }
@@ -132,6 +161,9 @@ bool StepFailingFileOps::Delete(const std::wstring& file) {
 }
 bool StepFailingFileOps::RemoveFolder(const std::wstring& folder) {
   return Step(L"RemoveFolder", folder) && FileOps::RemoveFolder(folder);
+}
+bool StepFailingFileOps::Flush(const std::wstring& file) {
+  return Step(L"Flush", file) && FileOps::Flush(file);
 }
 bool StepFailingFileOps::SetNormal(const std::wstring& path) {
   return Step(L"SetNormal", path) && FileOps::SetNormal(path);

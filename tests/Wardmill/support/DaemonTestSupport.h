@@ -44,13 +44,16 @@ bool Exists(const std::wstring& path);
 // UTF-8 source text in the system code page.
 std::string Ansi(const std::wstring& text);
 
-// Every file below the folder: relative path (upper-cased) -> "size:sha1".
+// Everything below the folder, relative paths upper-cased: each file -> "size:sha1", each
+// folder (its path ending in "\") -> "folder", so that a folder left behind shows too.
 using Snapshot = std::map<std::wstring, std::string>;
 Snapshot TakeSnapshot(const std::wstring& folder);
 std::string Fingerprint(const std::string& bytes);
 
 // Files of a package: relative path ("\" separators) -> bytes.
 using PackageFiles = std::vector<std::pair<std::wstring, std::string>>;
+// The snapshot of a folder that holds exactly these files (and so their folders).
+Snapshot SnapshotOf(const PackageFiles& files);
 
 // Extraction from packages registered by archive path (the archive file must exist, as the
 // daemon checks that first). A package registered as refused fails without writing anything.
@@ -108,6 +111,7 @@ class StepFailingFileOps : public wardmill::FileOps {
   bool Move(const std::wstring& from, const std::wstring& to) override;
   bool Delete(const std::wstring& file) override;
   bool RemoveFolder(const std::wstring& folder) override;
+  bool Flush(const std::wstring& file) override;
   bool SetNormal(const std::wstring& path) override;
   bool WriteWhole(const std::wstring& path, std::string_view bytes) override;
   void DeleteTree(const std::wstring& folder) override;

@@ -55,7 +55,8 @@ TEST(FolderRoutines, ListCopyDeleteNeverFollowLinks) {
   EXPECT_EQ(txt[1], root + L"tree\\sub\\c.txt");  // a folder's own files first
 
   EXPECT_TRUE(CopyTree(root + L"tree", root + L"copy").empty());
-  EXPECT_EQ(TakeSnapshot(root + L"copy").size(), 3u);
+  EXPECT_EQ(TakeSnapshot(root + L"copy"),
+            SnapshotOf({{L"a.TXT", "a"}, {L"b.bin", "b"}, {L"sub\\c.txt", "c"}}));
 
   DeleteDirTree(root + L"tree\\");
   EXPECT_EQ(GetFile(root + L"outside\\precious.txt"), "not ours");

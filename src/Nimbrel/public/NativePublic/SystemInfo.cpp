@@ -18,6 +18,9 @@ std::wstring NewGuidString() {
 }
 
 bool IsWindows64() {
+  // A 64-bit process (the test build) runs on a 64-bit system by definition; the emulation
+  // question below only tells a 32-bit process.
+  if constexpr (sizeof(void*) == 8) return true;
   HMODULE kernel = ::GetModuleHandleW(L"KERNEL32.DLL");
   using IsWow64 = BOOL(WINAPI*)(HANDLE, BOOL*);
   using NativeInfo = void(WINAPI*)(SYSTEM_INFO*);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "Win/ComApartment.h"
+
 namespace nativepublic {
 
 // A new GUID in the braced upper-case form of 38 characters.
@@ -32,17 +34,6 @@ Microsoft::WRL::ComPtr<IUnknown> CreateComObjectLocal(REFCLSID classId);
 
 // COM for the calling thread while the object lives (the plug-in holds one for the thread that
 // loads it).
-class ComApartment {
- public:
-  ComApartment() : initialised_(SUCCEEDED(::CoInitialize(nullptr))) {}
-  ~ComApartment() {
-    if (initialised_) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
+using win::ComApartment;
 
 }  // namespace nativepublic

@@ -8,8 +8,16 @@
 (function (url) {
   var ajax = Ajax(url + '/methods');
 
+  // A member the page left undefined is not sent: the method then reads the argument as absent
+  // (empty), never as the text "undefined".
   function call(method, args) {
-    return ajax.requestSync(method, '', args || {});
+    var sent = {};
+    for (var name in args) {
+      if (Object.prototype.hasOwnProperty.call(args, name) && args[name] !== undefined) {
+        sent[name] = args[name];
+      }
+    }
+    return ajax.requestSync(method, '', sent);
   }
   function wrap(fn) {
     return ajaxWrapFunc(fn);

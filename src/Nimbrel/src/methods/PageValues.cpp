@@ -1,8 +1,7 @@
 #include "PageValues.h"
 
-#include <nlohmann/json.hpp>
-
 #include "Json/JsonIntf.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
 #include "plugin/WebScript.h"
 
@@ -34,14 +33,14 @@ bool NamesNoFunction(const std::wstring& name) {
 }
 
 std::optional<std::wstring> CheckedJson(const std::wstring& text) {
-  if (!nlohmann::json::accept(text::WideToUtf8(text))) return std::nullopt;
+  if (!text::IsStrictJson(text)) return std::nullopt;
   try {
     json::IJsonValuePtr value = json::JsonValueFromText(text);
     ParseAll(value);
     std::wstring rewritten = value->ToString();
     // What goes into the page as script is always strict JSON (a number beyond the range of a
     // double, say, would come back as no JSON at all).
-    if (!nlohmann::json::accept(text::WideToUtf8(rewritten))) return std::nullopt;
+    if (!text::IsStrictJson(rewritten)) return std::nullopt;
     return rewritten;
   } catch (const std::exception&) {
     return std::nullopt;

@@ -309,12 +309,15 @@ void RunDownload(IBackgroundWorker* worker, DownloadJob& job) {
 
 // --- main thread ---
 
-void EndDownload(IBackgroundWorker* worker, DownloadJob& job) {
+void EndDownload(IBackgroundWorker* worker, DownloadJob& job, const std::wstring& failure) {
   RemoveFromList(job);
   if (!job.reportedEnd) {
-    // The job ended without its final report (it failed on the way): the page still hears of it.
+    // The job ended without its final report (it failed on the way): the page still hears of it,
+    // with the reason when there is one.
     DownloadEnd end;
-    end.message = job.lastError.empty() ? kUnfinishedText : job.lastError;
+    end.message = !failure.empty()        ? failure
+                  : job.lastError.empty() ? std::wstring(kUnfinishedText)
+                                          : job.lastError;
     CallPage(job.onDone, {nativepublic::OleVariant(CompleteStatus(job.identity, end))});
   }
   job.onProgress.Clear();
@@ -335,7 +338,7 @@ void OnDownloadEvent(const std::shared_ptr<DownloadJob>& job, const WorkerEvent&
       job->reportedEnd = true;
       CallPage(job->onDone, {nativepublic::OleVariant(job->statusText)});
       return;
-    case workers::weComplete: EndDownload(event.worker, *job); return;
+    case workers::weComplete: EndDownload(event.worker, *job, event.failure); return;
     default: return;
   }
 }

@@ -142,7 +142,8 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
 
 // --- main thread ---
 
-void EndInstall(IBackgroundWorker* worker, InstallJob& job, bool cancelled) {
+void EndInstall(IBackgroundWorker* worker, InstallJob& job, bool cancelled,
+                const std::wstring& failure) {
   auto& list = NativeInstance().InstallList();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->first == ListEntry(job) && it->second == (job.silent ? 1 : 0)) {
@@ -150,12 +151,13 @@ void EndInstall(IBackgroundWorker* worker, InstallJob& job, bool cancelled) {
       break;
     }
   }
-  const bool success = job.success && !cancelled;
+  const bool success = job.success && !cancelled && failure.empty();
   std::wstring message;
   if (job.silent) {
-    message = success ? std::wstring(kSilentEndedText) : kSilentFailedPrefix + job.message;
+    message = success ? std::wstring(kSilentEndedText)
+                      : kSilentFailedPrefix + (failure.empty() ? job.message : failure);
   } else {
-    message = success ? kInstallEndedText : kInstallFailedText;
+    message = success ? std::wstring(kInstallEndedText) : kInstallFailedText + failure;
   }
   CallPage(job.onDone,
            {nativepublic::OleVariant(InstallEnd(success, message, job.file, job.cmdline))});
@@ -178,7 +180,7 @@ void OnInstallEvent(const std::shared_ptr<InstallJob>& job, const WorkerEvent& e
     case workers::weProgress:
       CallPage(job->onProgress, {nativepublic::OleVariant(job->message)});
       return;
-    case workers::weComplete: EndInstall(event.worker, *job, event.flag); return;
+    case workers::weComplete: EndInstall(event.worker, *job, event.flag, event.failure); return;
     default: return;
   }
 }

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
-
 #include "Json/JsonIntf.h"
+#include "Text/JsonMembers.h"
 #include "Text/Utf.h"
 
 namespace nimbrel::ops {
@@ -27,7 +26,7 @@ void AddNames(const json::IJsonObjectPtr& status, const DownloadIdentity& id) {
 // lazily: a member may turn out malformed only when it is read, so every use of a parsed status
 // stays inside a handler of the model's errors.
 json::IJsonObjectPtr ObjectOf(const std::wstring& text) {
-  if (!nlohmann::json::accept(text::WideToUtf8(text))) return nullptr;
+  if (!text::IsStrictJson(text)) return nullptr;
   json::IJsonValuePtr value = json::JsonValueFromText(text);
   return value->Kind() == json::jvObject ? value->AsObject() : nullptr;
 }

@@ -66,6 +66,10 @@ void OnMultipartEvent(const std::shared_ptr<MultipartJob>& job, const WorkerEven
       }
       return;
     case workers::weComplete: {
+      if (!event.failure.empty()) {
+        job->result = false;
+        job->response = event.failure;
+      }
       CallPage(job->onDone,
                {nativepublic::OleVariant(job->result), nativepublic::OleVariant(job->response)});
       job->onDone.Clear();

@@ -195,6 +195,16 @@ TNativeMethod& NativeInstance() {
   return *instance;
 }
 
-void ReleaseNativeInstance() { Instance().reset(); }
+nativepublic::INativeMethod*& NativeMethodVariable() {
+  static nativepublic::INativeMethod* reference = nullptr;
+  return reference;
+}
+
+void ReleaseNativeInstance() {
+  if (nativepublic::INativeMethod* reference = std::exchange(NativeMethodVariable(), nullptr)) {
+    reference->Release();
+  }
+  Instance().reset();
+}
 
 }  // namespace nimbrel::ops

@@ -13,9 +13,18 @@
 
 #include "Http/HttpClientIntf.h"
 #include "MemStore.h"
+#include "NativePublic/INativeMethod.h"
 #include "NativePublic/OleVariant.h"
 #include "Win/Handle.h"
 #include "WindowMethod.h"
+
+namespace nimbrel::bridges {
+class TKWBMethods;
+class TKQAppRepoMethods;
+class THotGatherMethods;
+class TKQAccountMeths;
+class TWebFormMethods;
+}  // namespace nimbrel::bridges
 
 namespace nimbrel::ops {
 
@@ -34,9 +43,16 @@ class TNativeMethod {
   TNativeMethod(const TNativeMethod&) = delete;
   TNativeMethod& operator=(const TNativeMethod&) = delete;
 
-  // Page objects, made on first use; nullptr once destruction has begun.
+  // Page objects, made on first use; nullptr once destruction has begun. The bridges to outside
+  // modules are made in their own library (bridges/NativeMethodBridges.cpp).
   TWindowMethod* Window();
   TMemStore* MemStore();
+  bridges::TKWBMethods* KWB();
+  bridges::TKQAppRepoMethods* AppRepo();
+  bridges::THotGatherMethods* HotGather();
+  bridges::TKQAccountMeths* KQAccount();
+  bridges::TKQAccountMeths* Account() { return KQAccount(); }
+  bridges::TWebFormMethods* WebForm();
 
   HWND LastWindowHandle() const { return lastWindow_; }
   // Also the window of the window commands.
@@ -57,6 +73,10 @@ class TNativeMethod {
   bool HttpConfig(const std::wstring& config);
   // One trace line without a prefix.
   void Log(const std::wstring& text);
+  // The engine library "libcef.dll" of that version installed under the system drive the
+  // environment names; for "3.1650" also one beside a program the usage keeper or the update
+  // service recorded. "" when none.
+  std::wstring FindCefLib(const std::wstring& version);
 
   // At most one installer runs at a time in the process (taken by install worker threads).
   win::CriticalSection& InstallLock() { return installLock_; }
@@ -116,6 +136,10 @@ class TNativeMethod {
   std::vector<std::pair<std::wstring, int>> installs_;
   std::unique_ptr<TWindowMethod> window_;
   std::unique_ptr<TMemStore> memStore_;
+  // The bridges, typed where they are made; each is freed with this object.
+  template <typename T>
+  T* Bridge(std::shared_ptr<void>& slot);
+  std::shared_ptr<void> kwb_, appRepo_, hotGather_, account_, webForm_;
   std::wstring areaCode_;
   std::wstring downloadDir_;
   bool debugMode_ = false;
@@ -124,7 +148,11 @@ class TNativeMethod {
 
 // The process-wide object, made by the first call. Main thread.
 TNativeMethod& NativeInstance();
-// Frees it (the plug-in is unloaded): clears the global worker list first. Main thread.
+// The variable holding the object's interface for outside callers (empty until the export
+// "NativeMethod" made it; NativeMethodIntf.h).
+nativepublic::INativeMethod*& NativeMethodVariable();
+// Frees it and its interface reference (the plug-in is unloaded): clears the global worker list
+// first. Main thread.
 void ReleaseNativeInstance();
 
 }  // namespace nimbrel::ops

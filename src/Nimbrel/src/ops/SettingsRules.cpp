@@ -12,9 +12,10 @@ std::wstring NormaliseAreaCode(const std::wstring& code) {
 }
 
 std::optional<std::wstring> AreaCodeFromCommonIni(const std::wstring& swjgdm,
-                                                  const std::wstring& areacode) {
+                                                  const std::wstring& areacode,
+                                                  std::size_t officeChars) {
   const std::wstring office(json::jsontext::TrimSpace(swjgdm));
-  if (office.size() >= 6) return office.substr(1, 6);
+  if (office.size() >= 6) return office.substr(1, officeChars);
   const std::wstring area(json::jsontext::TrimSpace(areacode));
   if (area.empty()) return std::nullopt;
   return area;

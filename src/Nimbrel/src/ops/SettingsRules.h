@@ -11,10 +11,12 @@ namespace nimbrel::ops {
 // Empty -> "000000"; 2 characters get "0000" appended, 4 characters "00"; others stay.
 std::wstring NormaliseAreaCode(const std::wstring& code);
 
-// The area code in the common INI file: SWJGDM (trimmed) of at least 6 characters gives its six
-// characters from the second; otherwise Areacode (trimmed), when not empty.
+// The area code in the common INI file: SWJGDM (trimmed) of at least 6 characters gives
+// `officeChars` characters from its second on (6 for pages, 4 for the usage-tracking module);
+// otherwise Areacode (trimmed), when not empty.
 std::optional<std::wstring> AreaCodeFromCommonIni(const std::wstring& swjgdm,
-                                                  const std::wstring& areacode);
+                                                  const std::wstring& areacode,
+                                                  std::size_t officeChars = 6);
 
 // A download folder needs 5 GiB free on its drive.
 constexpr int64_t kDownloadRoomKiB = 5242880;

@@ -3,6 +3,7 @@
 // thread waits. Both are boundaries: nothing escapes, every failure becomes an answer.
 #include <string>
 
+#include "ClientScript.h"
 #include "MainInvoke.h"
 #include "NativeLog.h"
 #include "PluginLifetime.h"
@@ -42,16 +43,6 @@ void InvokeHandler(void* data) {
   } catch (...) {
     AnswerError(rec.response, L"[" + rec.methodText + L"]" + CurrentExceptionText());
   }
-}
-
-std::wstring ReplaceFirstNoCase(const std::wstring& text, const std::wstring& what,
-                                const std::wstring& by) {
-  for (size_t i = 0; i + what.size() <= text.size(); ++i) {
-    if (text::WideEqualsNoCase(std::wstring_view(text).substr(i, what.size()), what)) {
-      return text.substr(0, i) + by + text.substr(i + what.size());
-    }
-  }
-  return text;
 }
 
 // The client script resource as text, or false when the module has none.
@@ -134,7 +125,7 @@ WebBool ResourceRequire(IWebRequest* request, IWebResponse* response) {
                    std::wstring(L"resource [") + kClientResourceName + L".js] not found!");
       return 0;
     }
-    script = ReplaceFirstNoCase(script, L"%url%", GetUrl(request));
+    script = WithModuleUrl(script, GetUrl(request));
     web::Bstr text(script);
     web::Bstr mime(L"application/javascript");
     auto body = GetBody(response);

@@ -112,8 +112,8 @@ void TBackgroundWorker::SetOnWorkProc(WorkerHandler value) {
 }
 
 void TBackgroundWorker::Raise(WorkerEventKind kind, UINT_PTR value1, UINT_PTR value2,
-                              int32_t progress, bool flag) {
-  const WorkerEvent event{this, kind, value1, value2, progress, flag};
+                              int32_t progress, bool flag, const std::wstring& failure) {
+  const WorkerEvent event{this, kind, value1, value2, progress, flag, failure};
   if (WorkerHandler onWork = OnWork()) onWork(event);
   if (WorkerHandler onWorkProc = OnWorkProc()) onWorkProc(event);
 }
@@ -134,17 +134,20 @@ void TBackgroundWorker::DoStart() {
 }
 
 void TBackgroundWorker::DoWork() {
-  // A work routine that fails ends its job as cancelled, so that the completion reports the
-  // failure instead of a success.
+  // A work routine that fails ends its job as failed: the completion carries the error text (a
+  // cancellation is what the page asked for, a failure is not), and the trace keeps it too.
+  std::wstring failure;
   try {
     Raise(weWork, 0, 0, 0, false);
+    return;
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TBackgroundWorker.DoWork]" + MessageOf(e));
-    AcceptCancellation();
+    failure = MessageOf(e);
   } catch (...) {
-    ops::TraceError(L"[TBackgroundWorker.DoWork]unknown error");
-    AcceptCancellation();
+    failure = L"unknown error";
   }
+  ops::TraceError(L"[TBackgroundWorker.DoWork]" + failure);
+  std::lock_guard lock(mutex_);
+  failure_ = std::move(failure);
 }
 
 void TBackgroundWorker::DoWorkProgress(int32_t progress) {
@@ -153,8 +156,13 @@ void TBackgroundWorker::DoWorkProgress(int32_t progress) {
 }
 
 void TBackgroundWorker::DoWorkComplete(bool cancelled) {
+  std::wstring failure;
+  {
+    std::lock_guard lock(mutex_);
+    failure.swap(failure_);
+  }
   TracedEvent(L"[TBackgroundWorker.DoWorkComplete]",
-              [&] { Raise(weComplete, param1_, param2_, 0, cancelled); });
+              [&] { Raise(weComplete, param1_, param2_, 0, cancelled, failure); });
 }
 
 void TBackgroundWorker::DoWorkFeedback(UINT_PTR value1, UINT_PTR value2) {
@@ -167,6 +175,10 @@ void TBackgroundWorker::Execute() {
   DoStart();
   cancellationPending_ = false;
   cancelled_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    failure_.clear();
+  }
   try {
     abort_ = NewManualEvent();
     leaving_ = NewManualEvent();

@@ -61,7 +61,8 @@ class TBackgroundWorker final : public win::ComObject<IBackgroundWorker>, Hidden
                         bool& handled) override;
   static DWORD WINAPI ThreadMain(void* self);
   void RunThread();
-  void Raise(WorkerEventKind kind, UINT_PTR value1, UINT_PTR value2, int32_t progress, bool flag);
+  void Raise(WorkerEventKind kind, UINT_PTR value1, UINT_PTR value2, int32_t progress, bool flag,
+             const std::wstring& failure = {});
   void DoStart();
   void DoWork();
   void DoWorkProgress(int32_t progress);
@@ -77,6 +78,7 @@ class TBackgroundWorker final : public win::ComObject<IBackgroundWorker>, Hidden
 
   std::mutex mutex_;  // guards the texts, Data and the two handlers
   std::wstring name_ = L"Background Worker";
+  std::wstring failure_;  // set by the worker thread when its work routine failed
   std::wstring namespace_;
   ComRef<IUnknown> data_;
   WorkerHandler onWork_;

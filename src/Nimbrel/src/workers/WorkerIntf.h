@@ -38,7 +38,7 @@ enum WorkerEventKind : BYTE {
   weStart = 0,     // on the thread that starts the worker: Param1, Param2
   weWork = 1,      // on the worker thread
   weProgress = 2,  // main thread: Param1, Param2, the reported progress
-  weComplete = 3,  // main thread: Param1, Param2, flag = the job ended cancelled (or failed)
+  weComplete = 3,  // main thread: Param1, Param2, flag = the job ended cancelled; `failure`
   weFeedback = 4,  // main thread: the two reported values
 };
 
@@ -52,6 +52,9 @@ struct WorkerEvent {
   UINT_PTR value2;
   int32_t progress;
   bool flag;
+  // Completion only: the error text of a work routine that failed (empty when it did not), so
+  // that a failed job is reported as failed, with its reason, and never as cancelled.
+  std::wstring failure;
 };
 // OnWork and OnWorkProc: called for every event, OnWork first.
 using WorkerHandler = std::function<void(const WorkerEvent&)>;

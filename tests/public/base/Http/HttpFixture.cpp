@@ -13,13 +13,15 @@ namespace http_test {
 const FixturePorts& Ports() {
   static const FixturePorts ports = [] {
     FixturePorts p;
-    const std::string text = testing_support::ReadFileBytes(testing_support::ExeDir() + L"http_fixture_ports.json");
+    const std::string text =
+        testing_support::ReadFileBytes(testing_support::ExeDir() + L"http_fixture_ports.json");
     const auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_object()) {
       p.http = j.value("http", 0);
       p.https = j.value("https", 0);
       p.proxy = j.value("proxy", 0);
       p.authproxy = j.value("authproxy", 0);
+      p.dual = j.value("dual", 0);
     }
     return p;
   }();
@@ -34,9 +36,39 @@ std::wstring HttpsUrl(const std::wstring& path) {
   return L"https://127.0.0.1:" + std::to_wstring(Ports().https) + path;
 }
 
+std::wstring DualUrl(const std::wstring& scheme, const std::wstring& path) {
+  return scheme + L"://127.0.0.1:" + std::to_wstring(Ports().dual) + path;
+}
+
+std::wstring SiteFolder(const std::wstring& site) {
+  const std::wstring folder = testing_support::ExeDir() + L"fixture-site\\" + site + L"\\";
+  ::CreateDirectoryW((testing_support::ExeDir() + L"fixture-site").c_str(), nullptr);
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+SiteLog SiteRequests(const std::wstring& site) {
+  SiteLog log;
+  const auto j = FetchJson(L"/site-hits/" + site);
+  if (!j.is_object()) return log;
+  log.hits = j.value("hits", 0);
+  for (const auto& p : j.value("paths", nlohmann::json::array())) {
+    log.paths.push_back(p.get<std::string>());
+  }
+  for (const auto& s : j.value("schemes", nlohmann::json::array())) {
+    log.schemes.push_back(s.get<std::string>());
+  }
+  return log;
+}
+
+void SetSiteDown(const std::wstring& site, bool down) {
+  Fetch((down ? L"/site-down/" : L"/site-up/") + site);
+}
+
 std::wstring UniqueName(const std::wstring& prefix) {
   static std::atomic<int> counter{0};
-  return prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+  return prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         std::to_wstring(++counter);
 }
 
 http::ComRef<http::IHttpClient> DirectClient() {
@@ -51,7 +83,9 @@ std::string Fetch(const std::wstring& path) {
   return text::WideToUtf8(text);
 }
 
-nlohmann::json FetchJson(const std::wstring& path) { return nlohmann::json::parse(Fetch(path), nullptr, false); }
+nlohmann::json FetchJson(const std::wstring& path) {
+  return nlohmann::json::parse(Fetch(path), nullptr, false);
+}
 
 nlohmann::json FileLog(const std::wstring& name) { return FetchJson(L"/log/" + name); }
 
@@ -83,7 +117,8 @@ std::string Md5Hex(const std::string& bytes) {
   DWORD size = sizeof(digest);
   if (!::CryptAcquireContextW(&provider.h, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) ||
       !::CryptCreateHash(provider.h, CALG_MD5, 0, 0, &hash.h) ||
-      !::CryptHashData(hash.h, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0) ||
+      !::CryptHashData(hash.h, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()),
+                       0) ||
       !::CryptGetHashParam(hash.h, HP_HASHVAL, digest, &size, 0))
     return {};
   std::string hex;

@@ -1,6 +1,6 @@
 #pragma once
-// Access to the local fixture server (tests/public/base/Http/fixture_server.py) from the Windows tests:
-// its ports, URLs on it, its request log and the MD5 of its generated files.
+// Access to the local fixture server (tests/public/base/Http/fixture_server.py) from the Windows
+// tests: its ports, URLs on it, its request log and the MD5 of its generated files.
 #include <windows.h>
 
 #include <functional>
@@ -18,12 +18,26 @@ struct FixturePorts {
   int https = 0;
   int proxy = 0;
   int authproxy = 0;
+  int dual = 0;  // plain HTTP and TLS on one port
 };
 // Read once from "http_fixture_ports.json" beside the test program.
 const FixturePorts& Ports();
 
 std::wstring HttpUrl(const std::wstring& path);   // http://127.0.0.1:<http><path>
 std::wstring HttpsUrl(const std::wstring& path);  // https://127.0.0.1:<https><path>
+// <scheme>://127.0.0.1:<dual><path>
+std::wstring DualUrl(const std::wstring& scheme, const std::wstring& path);
+// A site of the server (/site/<site>/...): the folder its files are served from (made when
+// missing), its requests so far, and switching it off like a stopped server and on again.
+std::wstring SiteFolder(const std::wstring& site);  // with a trailing backslash
+struct SiteLog {
+  int hits = 0;
+  std::vector<std::string> paths;    // the request targets in order
+  std::vector<std::string> schemes;  // "http" or "https" for each
+};
+SiteLog SiteRequests(const std::wstring& site);
+void SetSiteDown(const std::wstring& site, bool down);
+
 // A name unique to this process and call, for files on the server and on disk.
 std::wstring UniqueName(const std::wstring& prefix);
 

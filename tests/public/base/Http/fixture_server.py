@@ -10,6 +10,8 @@
 Listeners (all on 127.0.0.1):
   http       origin server
   https      the same origin over TLS, self-signed certificate made at start with openssl
+  dual       the same origin over plain HTTP and over TLS on one port (a connection that opens
+             with a TLS handshake gets TLS), for URLs whose scheme a client switches
   proxy      forward proxy: absolute-form requests are served by the origin handler itself,
              CONNECT opens a tunnel to 127.0.0.1:<port of the CONNECT target>
   authproxy  the same proxy, but it wants Basic proxy credentials px:py (407 otherwise)
@@ -43,10 +45,25 @@ Origin paths:
   /log/<name>                JSON list of the requests of /file/*/<name>: method, range,
                              if_range, user_agent, via_proxy
   /release/<name>            lets the bodies of /file/*/<name> held by hold=<n> go on
+  /site/<site>/<path>        the file <folder of PORTS_FILE>/fixture-site/<site>/<path> (tests
+                             write them), each request counted for its site; query options:
+                               catchkey=<v>  the answer carries the header "Catch-Key: <v>"
+                               delay=<ms>    the answer comes after that long
+                               hang=<s>      no answer: the connection is held for s seconds
+                                             (at most 30), then closed
+                               drop=1        the connection is closed without an answer
+                               nohttps=1     over TLS, the connection is closed without an
+                                             answer (the same URL over plain HTTP answers)
+  /site-hits/<site>          JSON {"hits": n, "paths": [...], "schemes": [...]}: the site's
+                             requests so far (each "http" or "https")
+  /site-down/<site>          the site acts as a stopped server: its requests are closed
+                             unanswered and not counted
+  /site-up/<site>            the site answers again
 """
 import base64
 import hashlib
 import json
+import mimetypes
 import os
 import select
 import shutil
@@ -73,6 +90,9 @@ _holds = {}
 HOLD_MIN_SECONDS = 1.0
 HOLD_MAX_SECONDS = 30
 PORTS = {}
+SITE_ROOT = None
+_sites = {}  # site -> {"hits": n, "paths": [...], "down": bool}
+SITE_HANG_MAX_SECONDS = 30
 
 
 def hold_event(name):
@@ -210,7 +230,8 @@ class Handler(BaseHTTPRequestHandler):
             "echo": self.h_echo, "text": self.h_text, "status": self.h_status,
             "redirect": self.h_redirect, "auth": self.h_auth, "proxy.pac": self.h_pac,
             "file": self.h_file, "md5": self.h_md5, "log": self.h_log,
-            "release": self.h_release,
+            "release": self.h_release, "site": self.h_site, "site-hits": self.h_site_hits,
+            "site-down": self.h_site_down, "site-up": self.h_site_up,
         }.get(kind)
         if handler is None:
             self.send_body(404, b"not found", "text/plain")
@@ -292,6 +313,58 @@ class Handler(BaseHTTPRequestHandler):
     def h_release(self, parts):
         hold_event(parts[2]).set()
         self.send_body(200, b"released", "text/plain")
+
+    def site(self, name):
+        return _sites.setdefault(name, {"hits": 0, "paths": [], "schemes": [], "down": False})
+
+    def h_site(self, parts):
+        name, rel = parts[2], "/".join(parts[3:])
+        with _log_lock:
+            site = self.site(name)
+            down = site["down"]
+            if not down:
+                site["hits"] += 1
+                site["paths"].append(self.target)
+                site["schemes"].append(
+                    "https" if isinstance(self.connection, ssl.SSLSocket) else "http")
+        over_tls = isinstance(self.connection, ssl.SSLSocket)
+        if down or self.query.get("drop") == "1" or (over_tls and self.query.get("nohttps") == "1"):
+            self.drop()
+            return
+        if "hang" in self.query:
+            time.sleep(min(int(self.query["hang"]), SITE_HANG_MAX_SECONDS))
+            self.drop()
+            return
+        if "delay" in self.query:
+            time.sleep(int(self.query["delay"]) / 1000.0)
+        path = os.path.normpath(os.path.join(SITE_ROOT, name, rel))
+        if not path.startswith(os.path.join(SITE_ROOT, name)) or not os.path.isfile(path):
+            self.send_body(404, b"not found", "text/plain")
+            return
+        with open(path, "rb") as f:
+            body = f.read()
+        extra = {}
+        if "catchkey" in self.query:
+            extra["Catch-Key"] = self.query["catchkey"]
+        ctype = mimetypes.guess_type(path)[0] or "application/octet-stream"
+        self.send_body(200, body, ctype, extra)
+
+    def h_site_hits(self, parts):
+        with _log_lock:
+            site = self.site(parts[2])
+            info = {"hits": site["hits"], "paths": list(site["paths"]),
+                    "schemes": list(site["schemes"])}
+        self.send_body(200, json.dumps(info).encode(), "application/json")
+
+    def h_site_down(self, parts):
+        with _log_lock:
+            self.site(parts[2])["down"] = True
+        self.send_body(200, b"down", "text/plain")
+
+    def h_site_up(self, parts):
+        with _log_lock:
+            self.site(parts[2])["down"] = False
+        self.send_body(200, b"up", "text/plain")
 
     def h_file(self, parts):
         size, name = int(parts[2]), parts[3]
@@ -398,6 +471,24 @@ class Server(ThreadingHTTPServer):
     request_queue_size = 64
 
 
+class DualServer(Server):
+    """Plain HTTP and TLS on one port: a connection whose first byte opens a TLS handshake
+    (0x16) is wrapped in TLS."""
+    tls = None
+
+    def get_request(self):
+        sock, addr = self.socket.accept()
+        sock.settimeout(10)
+        try:
+            first = sock.recv(1, socket.MSG_PEEK)
+        except OSError:
+            first = b""
+        sock.settimeout(None)
+        if first == b"\x16":
+            sock = self.tls.wrap_socket(sock, server_side=True)
+        return sock, addr
+
+
 def self_signed(folder):
     cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
@@ -412,12 +503,17 @@ def run(ports_file):
         "https": Server(("127.0.0.1", 0), make_handler(None)),
         "proxy": Server(("127.0.0.1", 0), make_handler("open")),
         "authproxy": Server(("127.0.0.1", 0), make_handler("auth")),
+        "dual": DualServer(("127.0.0.1", 0), make_handler(None)),
     }
+    global SITE_ROOT
+    SITE_ROOT = os.path.join(os.path.dirname(ports_file), "fixture-site")
+    os.makedirs(SITE_ROOT, exist_ok=True)
     with tempfile.TemporaryDirectory() as folder:
         cert, key = self_signed(folder)
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(cert, key)
     servers["https"].socket = ctx.wrap_socket(servers["https"].socket, server_side=True)
+    servers["dual"].tls = ctx
     for name, srv in servers.items():
         PORTS[name] = srv.server_address[1]
         threading.Thread(target=srv.serve_forever, daemon=True).start()

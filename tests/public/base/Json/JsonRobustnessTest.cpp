@@ -103,6 +103,16 @@ TEST(JsonRobustness, NestingWithinTheLimitIsReadAndWrittenToTheBottom) {
     copy->Assign(root->AsArray());
     EXPECT_EQ(copy->ToString(), expected);
   }
+  // A group deeper than the first 64 levels, mixing both kinds, ends where it closes: the items
+  // after it are items of the outer array.
+  std::wstring open, close;
+  for (int i = 0; i < 100; ++i) {
+    open += i % 2 ? L"{\"k\":" : L"[";
+    close.insert(0, i % 2 ? L"}" : L"]");
+  }
+  const IJsonArrayPtr outer = JsonArrayFromText(L"[" + open + L"0" + close + L",5]");
+  ASSERT_EQ(outer->Count(), 2);
+  EXPECT_EQ(outer->GetInteger(1), 5);
 }
 
 namespace {

@@ -41,6 +41,16 @@ TEST(JsonWrite, ScalarsAndEscapes) {
             L"0.333333333333333,1E15,0.3,false,null]");
 }
 
+TEST(JsonWrite, CharactersFromU0080OnAreWrittenUnchangedAndReadBack) {
+  for (const wchar_t* text : {L"\u007f", L"\u0080", L"a\u0080b\u00ff\u4e2d"}) {
+    const IJsonArrayPtr a = NewJsonArray();
+    a->AddString(text);
+    const std::wstring written = a->ToString();
+    EXPECT_EQ(written, L"[\"" + std::wstring(text) + L"\"]");
+    EXPECT_EQ(JsonArrayFromText(written)->GetString(0), text);
+  }
+}
+
 TEST(JsonWrite, CompactAndFormattedOutput) {
   const IJsonObjectPtr o = NewJsonObject();
   o->AddInteger(L"a", 1);

@@ -96,9 +96,16 @@ TEST(TypedParams, ParseRejectsMalformedLists) {
         L"{\"paramTypes\":[0],\"paramValues\":[18446744073709551615]}",
         // Floats from 2^63 on are no 64-bit integer.
         L"{\"paramTypes\":[0],\"paramValues\":[9223372036854775808.0]}",
-        // A type code is an integer, not a text or a float.
+        // A type code is an integer, not a text or a float, and one that is not is refused
+        // before its value is read: each value here would suit the code the text spells.
         L"{\"paramTypes\":[\"0\"],\"paramValues\":[1]}",
-        L"{\"paramTypes\":[0.0],\"paramValues\":[1]}"}) {
+        L"{\"paramTypes\":[0.0],\"paramValues\":[1]}",
+        L"{\"paramTypes\":[\"1\"],\"paramValues\":[true]}",
+        L"{\"paramTypes\":[3.0],\"paramValues\":[2.5]}",
+        L"{\"paramTypes\":[\"4\"],\"paramValues\":[\"x\"]}",
+        L"{\"paramTypes\":[true],\"paramValues\":[true]}",
+        L"{\"paramTypes\":[null],\"paramValues\":[1]}",
+        L"{\"paramTypes\":[[4]],\"paramValues\":[\"x\"]}"}) {
     EXPECT_FALSE(text::ParseJsonParams(bad)) << std::string(bad, bad + wcslen(bad));
   }
   const auto empty = text::ParseJsonParams(L"{\"paramValues\":[],\"paramTypes\":[]}");

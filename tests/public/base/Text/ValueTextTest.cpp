@@ -77,3 +77,20 @@ TEST(ValueText, FindAndStartsWithIgnoreCase) {
   EXPECT_FALSE(text::StartsWithNoCase(L"ab", L"abc"));
   EXPECT_FALSE(text::StartsWithNoCase(L"xbc", L"ab"));
 }
+
+TEST(ValueText, TrimCutsBlanksTabsAndLineEndsAtBothEnds) {
+  const struct {
+    const wchar_t *text, *trimmed;
+  } rows[] = {
+      {L"\r\na b\r\n", L"a b"},
+      {L"\ra\r", L"a"},
+      {L"\na\n", L"a"},
+      {L" \t\r\n a\tb \n\r\t ", L"a\tb"},
+      {L"\r\n\r\n", L""},
+      {L"", L""},
+      {L"a", L"a"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(text::Trim(row.text), row.trimmed) << std::wstring_view(row.text).size();
+  }
+}

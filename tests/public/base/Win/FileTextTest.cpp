@@ -56,3 +56,27 @@ TEST(DeleteFolderTree, RemovesLinksWithoutEnteringThem) {
   EXPECT_FALSE(win::FileExists(root + L"\\own.txt"));
   EXPECT_EQ(ReadFileBytes(outside + L"\\keep.txt"), "precious");
 }
+
+TEST(CreateFolderTree, AFileInTheFoldersPlaceIsAFailure) {
+  ScratchDir dir;
+  WriteFileBytes(dir / L"taken", "a file");
+  struct Case {
+    const wchar_t* folder;
+    bool made;
+    DWORD error;
+  } cases[] = {
+      {L"new\\deeper", true, 0},
+      {L"new\\deeper\\", true, 0},  // made already: still a success
+      {L"taken", false, ERROR_ALREADY_EXISTS},
+      {L"taken\\sub", false, ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    ::SetLastError(0);
+    EXPECT_EQ(win::CreateFolderTree(dir / c.folder), c.made) << c.folder;
+    if (!c.made) {
+      EXPECT_EQ(::GetLastError(), c.error) << c.folder;
+    }
+    EXPECT_EQ(win::FolderExists(dir / c.folder), c.made) << c.folder;
+  }
+  EXPECT_EQ(ReadFileBytes(dir / L"taken"), "a file");
+}

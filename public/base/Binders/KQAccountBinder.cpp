@@ -1,0 +1,152 @@
+#include "Binders/KQAccountBinder.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+#include "Binders/PublishedModule.h"
+#include "Win/Ansi.h"
+#include "Win/ComObject.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
+#include "Win/ModulePath.h"
+
+namespace binders {
+namespace {
+
+namespace ka = kqaccount;
+
+std::mutex gLock;
+void* gServiceRef = nullptr;  // set by attaching
+const ka::EntryTable* gTable = nullptr;
+HMODULE gLoaded = nullptr;  // only when this binder loaded the library
+
+HINSTANCE ThisInstance() {
+  return win::ModuleOfAddress(reinterpret_cast<const void*>(&LoadKQAccount));
+}
+
+const ka::EntryTable* Table() {
+  return static_cast<const ka::EntryTable*>(PublishedTable(ka::kClassName, ThisInstance()));
+}
+
+void Attach(const ka::EntryTable* table) {
+  gTable = table;
+  gServiceRef = const_cast<ka::EntryTable*>(table);
+  table->attach(&gServiceRef, ThisInstance());
+}
+
+std::wstring AppPathFromRegistry(const std::wstring& appId) {
+  win::UniqueRegKey key;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, (L"SOFTWARE\\Tamberk\\" + appId).c_str(), 0, KEY_READ,
+                      key.put()) != ERROR_SUCCESS) {
+    return {};
+  }
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof(value) - sizeof(wchar_t);
+  DWORD type = 0;
+  if (::RegQueryValueExW(key.get(), L"AppPath", nullptr, &type, reinterpret_cast<BYTE*>(value),
+                         &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return {};
+  }
+  return value;
+}
+
+// One of the user's texts.
+std::wstring UserText(ka::IKQAUser& user, HRESULT (STDMETHODCALLTYPE ka::IKQAUser::*get)(BSTR*)) {
+  BSTR text = nullptr;
+  (user.*get)(&text);
+  return TakeAccountText(text);
+}
+
+}  // namespace
+
+bool LoadKQAccount(const std::wstring& fileName, const std::wstring& appId) {
+  std::lock_guard lock(gLock);
+  if (gServiceRef) return true;
+  std::wstring file = fileName;
+  try {
+    if (const ka::EntryTable* table = Table()) {
+      Attach(table);
+      return true;
+    }
+    if (!appId.empty() && !win::FileExists(file)) {
+      const std::wstring appPath = AppPathFromRegistry(appId);
+      if (appPath.empty()) return false;
+      file = appPath + L"KQAccount.dll";
+    }
+    win::UniqueModule loaded = LoadPublishingModule(file, ka::kClassName, ThisInstance());
+    if (!loaded) return false;
+    Attach(Table());
+    gLoaded = loaded.release();
+    return true;
+  } catch (const std::exception& e) {
+    ::OutputDebugStringW((L"[LoadKQAccount]" + win::AnsiToWide(e.what())).c_str());
+    gServiceRef = nullptr;
+    return false;
+  }
+}
+
+bool IsKQAccountBound() {
+  std::lock_guard lock(gLock);
+  return gServiceRef != nullptr;
+}
+
+bool KQAccountClassRegistered() { return Table() != nullptr; }
+
+ka::IKQABase* KQAccountService() {
+  std::lock_guard lock(gLock);
+  if (!gServiceRef || !gTable || !gTable->serviceGetterCell) return nullptr;
+  ka::IKQABase** service = (*gTable->serviceGetterCell)(gServiceRef);
+  return service ? *service : nullptr;
+}
+
+void UnloadKQAccount() {
+  std::lock_guard lock(gLock);
+  if (!gLoaded) return;
+  if (gTable && gTable->detach) gTable->detach(&gServiceRef, ThisInstance());
+  gServiceRef = nullptr;
+  gTable = nullptr;
+  ::FreeLibrary(gLoaded);
+  gLoaded = nullptr;
+}
+
+AccountRef<ka::IKQALoginManager> AccountLoginManager() {
+  ka::IKQABase* service = KQAccountService();
+  if (!service) return {};
+  ka::IKQALoginManager* raw = nullptr;
+  service->LoginManager(&raw);
+  return win::Adopt(raw);
+}
+
+AccountRef<ka::IKQAUser> CurrentAccountUser() {
+  auto manager = AccountLoginManager();
+  if (!manager) return {};
+  ka::IKQAUser* raw = nullptr;
+  manager->CurrentUser(&raw);
+  return win::Adopt(raw);
+}
+
+bool AccountSignedIn() {
+  auto manager = AccountLoginManager();
+  return manager && manager->SignedIn() != 0;
+}
+
+std::wstring TakeAccountText(BSTR text) {
+  std::wstring out = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
+  if (text) ::SysFreeString(text);
+  return out;
+}
+
+std::wstring UserJson(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::UserJson); }
+std::wstring UserToken(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::Token); }
+std::wstring UserAccountId(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::AccountId); }
+std::wstring UserName(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser::UserName); }
+
+std::wstring ErrorMessage(ka::IKQAError& error) {
+  BSTR text = nullptr;
+  error.Message(&text);
+  return TakeAccountText(text);
+}
+
+}  // namespace binders

@@ -1,0 +1,43 @@
+#pragma once
+// The binder of the outside account module "KQAccount.dll" (contract: Binders/KQAccountAbi.h).
+// The module is bound once per process and shared with the other modules of the process
+// through its global window class: when the class is registered already, the binder attaches to
+// it; otherwise it loads the library, which registers the class. Each module that links this
+// binder keeps its own binding. Failures go to the debugger output. Bound on the main thread;
+// the service may then be used from any thread (the module accepts calls from worker threads).
+#include <string>
+
+#include <wrl/client.h>
+
+#include "Binders/KQAccountAbi.h"
+
+namespace binders {
+
+// Binds the module: attaches to its class when registered, else loads `file` (when an
+// application ID is given and the file does not exist, the file named by the registry value
+// HKCU "SOFTWARE\Tamberk\<appId>" "AppPath" + "KQAccount.dll"). True when bound.
+bool LoadKQAccount(const std::wstring& file, const std::wstring& appId);
+bool IsKQAccountBound();
+// Whether the module's class is still registered (another module may have unloaded it).
+bool KQAccountClassRegistered();
+// The account service (borrowed; valid while bound), nullptr when not bound.
+kqaccount::IKQABase* KQAccountService();
+// Detaches and frees the library, only when this binder loaded it itself.
+void UnloadKQAccount();
+
+// Calls of the bound module; empty values when it is not bound. Any thread.
+template <typename T>
+using AccountRef = Microsoft::WRL::ComPtr<T>;
+AccountRef<kqaccount::IKQALoginManager> AccountLoginManager();
+// The signed-in user, empty when nobody is.
+AccountRef<kqaccount::IKQAUser> CurrentAccountUser();
+bool AccountSignedIn();
+// A text the module hands out (a BSTR the caller frees), freed here.
+std::wstring TakeAccountText(BSTR text);
+std::wstring UserJson(kqaccount::IKQAUser& user);
+std::wstring UserToken(kqaccount::IKQAUser& user);
+std::wstring UserAccountId(kqaccount::IKQAUser& user);
+std::wstring UserName(kqaccount::IKQAUser& user);
+std::wstring ErrorMessage(kqaccount::IKQAError& error);
+
+}  // namespace binders

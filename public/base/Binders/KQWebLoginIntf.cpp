@@ -1,0 +1,103 @@
+#include "Binders/KQWebLoginIntf.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <stdexcept>
+
+#include "Binders/PublishedModule.h"
+#include "Win/Ansi.h"
+#include "Win/FileSystem.h"
+#include "Win/Handle.h"
+#include "Win/ModulePath.h"
+
+namespace binders {
+namespace {
+
+// Entries of the module's function table as this binder uses them. The module's routines take
+// their first arguments in registers (EAX, EDX).
+using AttachFn = void(__attribute__((regparm(2))) *)(void** tableVar, HINSTANCE client);
+using Service = kqweblogin::IKQWebLoginService;
+using ServiceVarFn = Service**(__attribute__((regparm(1))) *)(void* table);
+constexpr int kAttachEntry = 2;
+constexpr int kDetachEntry = 3;
+constexpr int kServiceEntry = 5;
+
+void* g_table = nullptr;
+win::UniqueModule g_library;  // only when this binder loaded the file itself
+
+HINSTANCE OwnInstance() {
+  return win::ModuleOfAddress(reinterpret_cast<const void*>(&OwnInstance));
+}
+
+void Debug(const std::wstring& text) { ::OutputDebugStringW(text.c_str()); }
+
+void* ClassTable() { return PublishedTable(kqweblogin::kClassName, OwnInstance()); }
+
+void* Entry(void* table, int index) { return static_cast<void**>(table)[index]; }
+
+void Attach(void* table) {
+  g_table = table;
+  reinterpret_cast<AttachFn>(Entry(table, kAttachEntry))(&g_table, OwnInstance());
+}
+
+}  // namespace
+
+bool WebLoginLoaded() { return g_table && ClassTable(); }
+
+bool LoadKQWebLogin(const std::wstring& path) {
+  try {
+    if (WebLoginLoaded()) return true;
+    if (void* table = ClassTable()) {
+      Attach(table);
+      return true;
+    }
+    win::UniqueModule module = LoadPublishingModule(path, kqweblogin::kClassName, OwnInstance());
+    if (!module) return false;
+    g_library = std::move(module);
+    Attach(ClassTable());
+    return true;
+  } catch (const std::exception& e) {
+    Debug(L"[LoadKQWebLogin]" + win::AnsiToWide(e.what()));
+    return false;
+  }
+}
+
+void UnloadKQWebLogin() {
+  if (!g_library) return;
+  if (g_table) {
+    try {
+      reinterpret_cast<AttachFn>(Entry(g_table, kDetachEntry))(&g_table, OwnInstance());
+    } catch (const std::exception& e) {
+      Debug(L"[UnloadKQWebLogin]" + win::AnsiToWide(e.what()));
+    }
+  }
+  g_table = nullptr;
+  g_library.reset();
+}
+
+bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder,
+                                 const std::wstring& libraryFolder) {
+  const std::wstring inProgram = programFolder + L"KQWebLogin.dll";
+  return LoadKQWebLogin(win::FileExists(inProgram) ? inProgram : libraryFolder + L"KQWebLogin.dll");
+}
+
+Service* WebLoginModule() {
+  if (!WebLoginLoaded()) return nullptr;
+  auto cell = static_cast<void**>(Entry(g_table, kServiceEntry));
+  if (!cell || !*cell) return nullptr;
+  Service** var = reinterpret_cast<ServiceVarFn>(*cell)(g_table);
+  return var ? *var : nullptr;
+}
+
+void SetWebLoginOfflinePage(const std::wstring& url) {
+  Service* service = WebLoginModule();
+  if (!service) return;
+  struct Bstr {
+    BSTR s;
+    ~Bstr() { ::SysFreeString(s); }
+  } text{::SysAllocStringLen(url.data(), UINT(url.size()))};
+  service->SetOfflinePage(text.s);
+}
+
+}  // namespace binders

@@ -1,0 +1,473 @@
+#include "borderless/FormShadow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "Win/BoundaryGuard.h"
+#include "Win/WindowClasses.h"
+
+namespace borderless {
+namespace {
+
+constexpr wchar_t kShadowClass[] = L"TFormShadow";
+// Layered, tool window (no taskbar button), never activated.
+constexpr DWORD kShadowExStyle = WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+constexpr UINT kShadowClassStyle = CS_OWNDC | CS_DBLCLKS;
+// The hooked form's window keeps the shadow and its own procedure in two properties; the
+// procedure stays while another hook sits above ours, so the chain holds after we leave.
+constexpr wchar_t kSelfProp[] = L"Corvane.FormShadow";
+constexpr wchar_t kNextProp[] = L"Corvane.FormShadowNext";
+
+constexpr UINT kActivationMs = 200;
+constexpr UINT kRefreshMs = 200;
+constexpr UINT kWatchdogMs = 5000;
+// Placement flags of the second SetWindowPos: no size, no move, no Z order, no activation.
+constexpr UINT kKeepPlace = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+// Show and hide behind the form without moving or sizing.
+constexpr UINT kShowBehind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW;
+constexpr UINT kHideBehind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW;
+// Placement that shows: no size, no move, no Z order, no activation and show.
+constexpr UINT kShowInPlace = kKeepPlace | SWP_SHOWWINDOW;
+// Position-record flags from this bit up mean more than a plain move.
+constexpr UINT kMoreThanMove = 0x80;
+// A blend image smaller than this is not worth showing.
+constexpr int kMinShownBlend = 6;
+
+// A memory DC and a top-down 32-bit DIB section holding an image, for the layered window.
+class ImageDc {
+ public:
+  ImageDc(HDC screen, const Bitmap32& image) : dc_(::CreateCompatibleDC(screen)) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = image.width;
+    bi.bmiHeader.biHeight = -image.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    bitmap_ = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dc_ || !bitmap_ || !bits) return;
+    std::memcpy(bits, image.bgra.data(), image.bgra.size());
+    old_ = ::SelectObject(dc_, bitmap_);
+  }
+  ~ImageDc() {
+    if (old_) ::SelectObject(dc_, old_);
+    if (bitmap_) ::DeleteObject(bitmap_);
+    if (dc_) ::DeleteDC(dc_);
+  }
+  ImageDc(const ImageDc&) = delete;
+  ImageDc& operator=(const ImageDc&) = delete;
+  HDC get() const { return old_ ? dc_ : nullptr; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+class ScreenDc {
+ public:
+  ScreenDc() : dc_(::GetDC(nullptr)) {}
+  ~ScreenDc() {
+    if (dc_) ::ReleaseDC(nullptr, dc_);
+  }
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// The form's image as a top-down 32-bit picture (what the window shows now).
+Bitmap32 CaptureWindow(HWND window, int width, int height) {
+  Bitmap32 image;
+  image.Resize(width, height);
+  ScreenDc screen;
+  ImageDc target(screen.get(), image);
+  HDC source = ::GetWindowDC(window);
+  if (!target.get() || !source) {
+    if (source) ::ReleaseDC(window, source);
+    return image;
+  }
+  ::BitBlt(target.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
+  ::ReleaseDC(window, source);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HBITMAP bitmap = static_cast<HBITMAP>(::GetCurrentObject(target.get(), OBJ_BITMAP));
+  ::GetDIBits(target.get(), bitmap, 0, UINT(height), image.bgra.data(), &bi, DIB_RGB_COLORS);
+  return image;
+}
+
+RECT WindowBounds(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+}  // namespace
+
+TFormShadow::TFormShadow() {
+  WNDCLASSEXW wc{};
+  wc.style = kShadowClassStyle;
+  wc.lpfnWndProc = &TFormShadow::ShadowProc;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kShadowClass;
+  win::WindowClasses::Instance().Register(wc);
+  hwnd_ = ::CreateWindowExW(kShadowExStyle, kShadowClass, L"", WS_POPUP, -1000, 0, 0, 0, nullptr,
+                            nullptr, win::ThisModuleInstance(), nullptr);
+  if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TFormShadow::~TFormShadow() {
+  FUpdateShadowTimer.SetEnabled(false);
+  Unhook();
+  if (hwnd_) {
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    ::DestroyWindow(hwnd_);
+  }
+}
+
+LRESULT CALLBACK TFormShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return win::Guarded("TFormShadow.WndProc", LRESULT(0), [&]() -> LRESULT {
+    auto* self = reinterpret_cast<TFormShadow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+      case WM_NCHITTEST: return HTTRANSPARENT;
+      case WM_ERASEBKGND: return 1;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        if (self) self->ShowShadow(true);
+        return 0;
+      case kWmResetShadow:
+        if (self) self->ResetShadow();
+        return 0;
+      default: return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+  });
+}
+
+LRESULT CALLBACK TFormShadow::HookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto saved = reinterpret_cast<WNDPROC>(::GetPropW(hwnd, kNextProp));
+  auto* self = static_cast<TFormShadow*>(::GetPropW(hwnd, kSelfProp));
+  if (!self) {
+    return saved ? ::CallWindowProcW(saved, hwnd, msg, wp, lp)
+                 : ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  return win::Guarded("TFormShadow.HookedWndProc", LRESULT(0),
+                      [&] { return self->HookedWndProc(hwnd, saved, msg, wp, lp); });
+}
+
+void TFormShadow::Hook(HWND form) {
+  if (!form || !::IsWindow(form) || ::GetPropW(form, kSelfProp)) return;
+  FForm = form;
+  if (!::GetPropW(form, kNextProp)) {
+    const auto own = reinterpret_cast<HANDLE>(::GetWindowLongPtrW(form, GWLP_WNDPROC));
+    ::SetPropW(form, kNextProp, own);
+    ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFormShadow::HookProc));
+  }
+  ::SetPropW(form, kSelfProp, this);
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  FFormTransColor =
+      ::GetLayeredWindowAttributes(form, &key, &alpha, &flags) && (flags & LWA_COLORKEY)
+          ? key
+          : CLR_INVALID;
+}
+
+void TFormShadow::Unhook() {
+  FUpdateShadowTimer.SetEnabled(false);
+  const HWND form = std::exchange(FForm, nullptr);
+  if (!form || !::IsWindow(form)) return;
+  ::RemovePropW(form, kSelfProp);
+  const auto ours = reinterpret_cast<LONG_PTR>(&TFormShadow::HookProc);
+  if (::GetWindowLongPtrW(form, GWLP_WNDPROC) == ours) {
+    const HANDLE saved = ::RemovePropW(form, kNextProp);
+    ::SetWindowLongPtrW(form, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
+  }
+}
+
+void TFormShadow::SetParentForm(HWND form) {
+  Unhook();
+  ShowShadow(false);
+  Hook(form);
+  FNeedRebuildBlend = true;
+  Refresh(0);
+}
+
+void TFormShadow::SetActive(bool on) {
+  FPreActive = on;
+  if (on) {
+    FUpdateShadowTimer.SetEnabled(false);
+    FUpdateShadowTimer.SetInterval(kActivationMs);
+    FUpdateShadowTimer.OnTimer = [this] { ActivationTimer(); };
+    FUpdateShadowTimer.SetEnabled(true);
+    return;
+  }
+  FActive = false;
+  FUpdateShadowTimer.SetEnabled(false);
+  ShowShadow(false);
+}
+
+void TFormShadow::SetShadowColor(COLORREF color) {
+  FShadowColor = color;
+  FBuferBmp = Bitmap32();  // the template is coloured: made again
+  FNeedRebuildBlend = true;
+  if (FForm && FActive) {
+    const RECT r = WindowBounds(FForm);
+    BuildBlend(r.right - r.left, r.bottom - r.top);
+  }
+}
+
+void TFormShadow::SetShadowOffset(int pixels) {
+  FShadowOffset = pixels;
+  Refresh(0);
+}
+
+void TFormShadow::ResetShadow() {
+  FNeedRebuildBlend = true;
+  Refresh(0);
+}
+
+bool TFormShadow::FormShowing() const { return FForm && ::IsWindowVisible(FForm); }
+
+bool TFormShadow::FormNormal() const { return FForm && !::IsIconic(FForm) && !::IsZoomed(FForm); }
+
+void TFormShadow::ShowShadow(bool show) {
+  if (!hwnd_) return;
+  if (FForm && ::IsWindow(FForm)) {
+    ::SetWindowPos(hwnd_, FForm, 0, 0, 0, 0, show ? kShowBehind : kHideBehind);
+  } else if (!show) {
+    ::ShowWindow(hwnd_, SW_HIDE);
+  }
+}
+
+void TFormShadow::FollowShowing() { ShowShadow(FormShowing() && FormNormal()); }
+
+void TFormShadow::Place(int formLeft, int formTop) {
+  if (!hwnd_ || !FForm || !::IsWindow(FForm)) return;
+  const int shift = FShadowOffset - kShadowWidth;
+  ::SetWindowPos(hwnd_, FForm, formLeft + shift, formTop + shift, FBlendBmp.width, FBlendBmp.height,
+                 SWP_NOACTIVATE);
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, FShowFlag | kKeepPlace);
+}
+
+void TFormShadow::Refresh(UINT extraFlags) {
+  if (!FForm || !::IsWindow(FForm)) return;
+  // The form's frame is applied again; a hide request is the shadow's own, never the form's.
+  ::SetWindowPos(FForm, nullptr, 0, 0, 0, 0,
+                 kKeepPlace | SWP_FRAMECHANGED | (extraFlags & SWP_SHOWWINDOW));
+  FShowFlag = kShowInPlace;
+  const RECT r = WindowBounds(FForm);
+  Place(r.left, r.top);
+}
+
+void TFormShadow::SetShowdownPos(int x, int y, UINT flags, bool force) {
+  FShowFlag = (flags & SWP_HIDEWINDOW) | FShowFlag;
+  if (FShowFlag == 0 || force) FShowFlag = kShowInPlace;
+  Place(x, y);
+  FNeedCheckedWnd = true;
+}
+
+void TFormShadow::BuildBlend(int width, int height) {
+  if (!FActive || !FForm || !::IsWindow(FForm) ||
+      (::GetWindowLongPtrW(FForm, GWL_STYLE) & WS_CHILD))
+    return;
+  const int w = width + 2 * kShadowWidth, h = height + 2 * kShadowWidth;
+  if (FBlendBmp.width != w || FBlendBmp.height != h) FNeedRebuildBlend = true;
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (::GetLayeredWindowAttributes(FForm, &key, &alpha, &flags) && (flags & LWA_COLORKEY) &&
+      key != FFormTransColor) {
+    FFormTransColor = key;
+    FNeedRebuildBlend = true;
+  }
+  if (!FNeedRebuildBlend) return;
+  FNeedRebuildBlend = false;
+  FpreWidth = width;
+  FPreHeight = height;
+  if (FBuferBmp.width == 0)
+    FBuferBmp = BuildTemplate(FBlurAmount, GetBValue(FShadowColor), GetGValue(FShadowColor),
+                              GetRValue(FShadowColor));
+  FBlendBmp.Resize(w, h);
+  DrawShadowBands(FBlendBmp, FBuferBmp);
+  FFormBmpWidth = FFormBmpHeight = 0;  // the form's image goes in again
+  ++rebuilds_;
+  AdjustBlendMasks();
+}
+
+void TFormShadow::AdjustBlendMasks() {
+  if (!hwnd_ || FBlendBmp.width == 0 || FBlendBmp.height == 0) return;
+  BYTE constant = 255;
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (FForm && ::GetLayeredWindowAttributes(FForm, &key, &alpha, &flags) &&
+      (flags & LWA_COLORKEY) && (flags & LWA_ALPHA))
+    constant = alpha;
+  ScreenDc screen;
+  ImageDc image(screen.get(), FBlendBmp);
+  if (!image.get()) return;
+  SIZE size{FBlendBmp.width, FBlendBmp.height};
+  POINT origin{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, constant, AC_SRC_ALPHA};
+  ::UpdateLayeredWindow(hwnd_, screen.get(), nullptr, &size, image.get(), &origin, 0, &blend,
+                        ULW_ALPHA);
+}
+
+void TFormShadow::CopyFormImage() {
+  if (!FForm || !::IsWindow(FForm)) return;
+  const RECT r = WindowBounds(FForm);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0 || (w == FFormBmpWidth && h == FFormBmpHeight)) return;
+  FFormBmpWidth = w;
+  FFormBmpHeight = h;
+  if (FBlendBmp.width <= w + kShadowWidth + 1 || FBlendBmp.height <= h + kShadowWidth + 1) return;
+  const Bitmap32 form = CaptureWindow(FForm, w, h);
+  const int rows = std::min(h, FBlendBmp.height - kShadowWidth);
+  const int cols = std::min(w, FBlendBmp.width - kShadowWidth);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      std::uint8_t* p = FBlendBmp.At(x + kShadowWidth, y + kShadowWidth);
+      std::memcpy(p, form.At(x, y), 3);
+      p[3] = 255;
+    }
+  }
+  AdjustBlendMasks();
+}
+
+void TFormShadow::ActivationTimer() {
+  FUpdateShadowTimer.SetEnabled(false);
+  FActive = FPreActive;
+  if (FForm && ::IsWindow(FForm) && FormShowing()) {
+    if (FActive) {
+      Refresh(SWP_SHOWWINDOW);
+      const RECT r = WindowBounds(FForm);
+      SetShowdownPos(r.left, r.top, 0, true);
+    } else {
+      ShowShadow(false);
+    }
+  }
+  StartRefreshTimer();
+}
+
+void TFormShadow::StartRefreshTimer() {
+  FUpdateShadowTimer.SetEnabled(false);
+  FUpdateShadowTimer.SetInterval(kRefreshMs);
+  FUpdateShadowTimer.OnTimer = [this] { RefreshTimer(); };
+  FUpdateShadowTimer.SetEnabled(true);
+}
+
+void TFormShadow::RefreshTimer() {
+  FUpdateShadowTimer.SetEnabled(false);
+  CopyFormImage();
+  FUpdateShadowTimer.SetInterval(kWatchdogMs);
+  FUpdateShadowTimer.OnTimer = [this] { Watchdog(); };
+  FUpdateShadowTimer.SetEnabled(true);
+}
+
+void TFormShadow::Watchdog() {
+  if (FForm && ::IsWindow(FForm) && ::IsWindowVisible(FForm)) return;
+  ShowShadow(false);
+  FUpdateShadowTimer.SetEnabled(false);
+  FNeedCheckedWnd = false;
+}
+
+void TFormShadow::PositionChanging(const WINDOWPOS& pos) {
+  if (!FormNormal()) {
+    ShowShadow(false);
+    return;
+  }
+  const RECT r = WindowBounds(FForm);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const bool sized =
+      (pos.flags & ~(kMoreThanMove - 1)) != 0 || pos.hwndInsertAfter || pos.cx || pos.cy;
+  if (sized) {
+    const bool ignore = (pos.cx >= w && pos.cy >= h) || pos.cx < 1 || pos.cy < 1;
+    if (!ignore) {
+      // Shrinking: the shadow is made for the new size before the form has it.
+      BuildBlend(pos.cx, pos.cy);
+      FShowFlag = 0;
+      const bool moves = !(pos.flags & SWP_NOMOVE);
+      Place(moves ? pos.x : r.left, moves ? pos.y : r.top);
+      StartRefreshTimer();
+    }
+  } else if (FBlendBmp.width >= kMinShownBlend && FBlendBmp.height >= kMinShownBlend) {
+    ShowShadow(true);
+  }
+  FNeedCheckedWnd = true;
+}
+
+void TFormShadow::PositionChanged(const WINDOWPOS& pos) {
+  const RECT r = WindowBounds(FForm);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if ((pos.flags & SWP_NOMOVE) || FBlendBmp.width != w + 2 * kShadowWidth ||
+      FBlendBmp.height != h + 2 * kShadowWidth) {
+    if ((w != FpreWidth || h != FPreHeight) && FormNormal()) {
+      BuildBlend(w, h);
+      FShowFlag = (pos.flags & SWP_HIDEWINDOW) ? SWP_HIDEWINDOW : (pos.flags & SWP_SHOWWINDOW);
+      Place(r.left, r.top);
+      StartRefreshTimer();
+    }
+  } else {
+    SetShowdownPos(pos.x, pos.y, pos.flags, false);
+  }
+  FShowFlag = 0;
+}
+
+LRESULT TFormShadow::HookedWndProc(HWND form, WNDPROC saved, UINT msg, WPARAM wp, LPARAM lp) {
+  auto call = [&] {
+    return saved ? ::CallWindowProcW(saved, form, msg, wp, lp)
+                 : ::DefWindowProcW(form, msg, wp, lp);
+  };
+  if (msg == WM_NCDESTROY) {
+    // The form goes: the shadow hides and lets go of it first.
+    ShowShadow(false);
+    Unhook();
+    return call();
+  }
+  if (!FActive || form != FForm) return call();
+  switch (msg) {
+    case WM_DESTROY: ShowShadow(false); return call();
+    case WM_SIZE: {
+      const LRESULT r = call();
+      ShowShadow(FormShowing() && wp == SIZE_RESTORED);
+      return r;
+    }
+    case WM_ACTIVATE:
+    case WM_SETCURSOR: {
+      const LRESULT r = call();
+      FollowShowing();
+      return r;
+    }
+    case WM_SHOWWINDOW: {
+      const LRESULT r = call();
+      ShowShadow(wp != 0 && FormNormal());
+      return r;
+    }
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED: {
+      const LRESULT r = call();
+      const auto& pos = *reinterpret_cast<const WINDOWPOS*>(lp);
+      if (!FormShowing()) {
+        ShowShadow(false);
+      } else if (msg == WM_WINDOWPOSCHANGING) {
+        PositionChanging(pos);
+      } else {
+        PositionChanged(pos);
+      }
+      return r;
+    }
+    default: return call();
+  }
+}
+
+}  // namespace borderless

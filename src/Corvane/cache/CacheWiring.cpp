@@ -1,0 +1,53 @@
+#include "cache/CacheWiring.h"
+
+#include "cache/HostRequests.h"
+#include "cache/ResManage.h"
+#include "cache/ResourceHandle.h"
+#include "shell/Quillon.h"
+
+namespace cache {
+namespace {
+
+constexpr const wchar_t* kDefaultBufferFolder = L"DataBuffer\\";
+
+}  // namespace
+
+void LoadOfflineBuffer(shell::TQuillon& quillon) {
+  rules::TControlParams& cp = quillon.ControlParams;
+  // Without a configured root the cache lies beside the library, never in whatever folder
+  // happens to be current.
+  if (cp.BufferDir.empty()) cp.BufferDir = shell::TQuillon::LibraryFolder() + kDefaultBufferFolder;
+  OfflineSettings settings;
+  settings.root = cp.BufferDir;
+  settings.verUrl = cp.sVerUrl;
+  settings.hosts = quillon.FlstOffLineHost;
+  settings.requestTimeOutMs = cp.iRequestTimeOut;
+  std::shared_ptr<TResManage> manager = GetResManage();
+  manager->LoadIndex(settings);
+  manager->Resume();
+}
+
+frame::OfflineCacheHooks FrameHooks() {
+  frame::OfflineCacheHooks h;
+  h.networkReachable = [] { return GetResManage()->FbCanConect(); };
+  h.setNetworkReachable = [](bool reachable) { GetResManage()->SetCanConnect(reachable); };
+  h.loadCount = [] { return GetResManage()->FiLoadCnt(); };
+  h.loadErrorCount = [] { return GetResManage()->FiLoadErrCnt(); };
+  h.countLoadError = [] { GetResManage()->CountLoadError(); };
+  h.clearCache = [] { GetResManage()->ClearRes(); };
+  h.resetAutoSave = [] { GetResManage()->ResetAutoSaveRes(); };
+  h.disableBuffer = [] { GetResManage()->DisableBuffer(); };
+  h.asyncSave = [] {
+    // A configured -1 (stored unsigned) lets every page open the gate.
+    GetResManage()->asynSave(std::int32_t(shell::GetQuillon().ControlParams.iLimitRequest));
+  };
+  h.forceSave = [] { SaveOfflineCache(); };
+  h.checkHttps = [](const std::wstring& url, HWND frame) {
+    StartCheckUrlIsOk(url, kWmHttpsChecked, frame);
+  };
+  return h;
+}
+
+void SaveOfflineCache() { GetResManage()->ForceSaveRes(); }
+
+}  // namespace cache

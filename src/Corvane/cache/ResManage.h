@@ -1,0 +1,135 @@
+#pragma once
+// TResManage: the process-wide manager of the offline cache. It keeps one index per cache folder
+// (loaded from and written to "MainIndex.idx"), the queue of finished resources waiting to be
+// stored, the save gate that opens once a page loaded without errors and with enough requests,
+// the network state with its load counters, and a background thread that stores the queue,
+// writes the indexes and tests the network while it is down.
+//
+// Threads: the counters and the network state may be read and changed from any thread; the
+// indexes and the queue are guarded by one lock (the engine's I/O thread looks entries up and
+// queues records, the manager's thread stores them, the main thread loads, clears and saves);
+// LoadIndex, asynSave, ResetAutoSaveRes, DisableBuffer, ForceSaveRes and ClearRes are called by
+// the main thread.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "cache/IndexFile.h"
+#include "cache/ResourceData.h"
+#include "rules/QuillonText.h"
+
+namespace cache {
+
+// What LoadIndex works from (the start-up parameters).
+struct OfflineSettings {
+  std::wstring root;  // BufferDir, with a trailing "\"
+  std::wstring verUrl;
+  rules::HostList hosts;
+  DWORD requestTimeOutMs = 3000;
+};
+
+// An index entry as the manager keeps it.
+struct StoredEntry {
+  IndexEntry entry;
+  std::string sStoreRoot;  // the folder the stored file lies in, with "\"
+  // The content's size when this process stored it (written to the index); 0 for entries read
+  // from an earlier index.
+  std::int64_t heldSize = 0;
+  std::wstring StoredPath() const;
+};
+
+class TResManage : public std::enable_shared_from_this<TResManage> {
+ public:
+  TResManage();
+  ~TResManage();
+  TResManage(const TResManage&) = delete;
+  TResManage& operator=(const TResManage&) = delete;
+
+  // ---- network state and counters (any thread) ----
+  bool FbCanConect() const { return canConnect_; }
+  void SetCanConnect(bool reachable) { canConnect_ = reachable; }
+  int FiLoadCnt() const { return loadCount_; }
+  int FiLoadErrCnt() const { return loadErrors_; }
+  void CountLoad() { ++loadCount_; }
+  void CountLoadError() { ++loadErrors_; }
+  DWORD RequestTimeOutMs() const { return requestTimeOutMs_; }
+
+  // ---- the indexes (any thread) ----
+  // The entry of `key` in the folder's index.
+  std::optional<StoredEntry> Find(const std::string& folder, const std::string& key);
+  // BufFileCount: the entries of every folder index.
+  std::size_t BufFileCount();
+  // AppendRes: a finished record waiting to be stored (engine I/O thread).
+  void AppendRes(ResourceDataPtr record);
+  std::size_t QueueLength();
+
+  // ---- main thread ----
+  // Runs the version check, then reads every listed folder's index (or clears the folders when
+  // the site changed). Only the first call of a process works; later ones return at once.
+  void LoadIndex(const OfflineSettings& settings);
+  // Starts the manager's thread (once).
+  void Resume();
+  // asynSave: opens the save gate after a page loaded without errors and with at least
+  // `limitRequest` requests (any number when negative).
+  void asynSave(std::int32_t limitRequest);
+  void ResetAutoSaveRes();
+  void DisableBuffer();
+  // At window close: stores the queue and writes the indexes.
+  void ForceSaveRes();
+  // Drops every index and clears the listed folders.
+  void ClearRes();
+
+  // Ends the thread at its next pass (any thread).
+  void Terminate() { terminated_ = true; }
+
+ private:
+  struct FolderIndex {
+    std::map<std::string, StoredEntry> entries;
+    bool changed = false;
+  };
+
+  // The thread's work (TResManage.Execute) and one pass of its loop.
+  void Execute();
+  void Pass(struct PassState& state);
+  // SaveResToDisk: stores the queued records; true when something was stored.
+  bool SaveResToDisk();
+  bool SaveOne(TKqResoureData& record);
+  // SaveRes: stores the queue and writes the changed indexes (and a pending version text).
+  void SaveRes();
+  void ReadFolderIndex(const std::wstring& folder);
+  void ClearFolder(const std::wstring& folder);
+  bool KeepCacheAfterVersionCheck();
+  void Log(const std::wstring& line);
+
+  std::atomic<bool> canConnect_{true};
+  std::atomic<int> loadCount_{0};
+  std::atomic<int> loadErrors_{0};
+  std::atomic<bool> canSave_{false};
+  std::atomic<bool> disabled_{false};
+  std::atomic<bool> isFirst_{true};
+  std::atomic<bool> terminated_{false};
+  std::atomic<DWORD> requestTimeOutMs_{3000};
+
+  std::mutex lock_;  // FLock: the indexes, the queue, the settings and the pending version text
+  std::map<std::string, FolderIndex> indexes_;  // FLstResMgnt
+  std::deque<ResourceDataPtr> queue_;           // Fqueue
+  OfflineSettings settings_;
+  std::wstring newVersionText_;  // FNewVerContent, written as newVersionPath_ after the indexes
+  std::wstring newVersionPath_;
+
+  bool loaded_ = false;   // main thread
+  bool started_ = false;  // main thread
+};
+
+// The process-wide manager, made on first use (its thread runs only once resumed). After its
+// thread gave up, the next call makes a new one. Any thread.
+std::shared_ptr<TResManage> GetResManage();
+
+}  // namespace cache

@@ -1,0 +1,23 @@
+#pragma once
+// TkqCefResourceHandle: the handler of a cacheable request (a resource of a listed host or a
+// page script). While the frame pre-loads, or while the network is down, it answers from the
+// cache's stored files; otherwise, or when the cache has nothing, it loads the resource through
+// an engine URL request (its client TKqCefUrlrequestClientOwn) and queues what it received for
+// storing. A failed load is answered from the cache when it can be; the start page's failure
+// with nothing cached ends as a load error the frame sees (for its offline page and http switch).
+// Thread: the engine's I/O thread (the URL request's client calls arrive there too).
+#include "cache/ResourceData.h"
+#include "engine/CefResourceHandler.h"
+
+namespace cache {
+
+// The window message that extends a frame's pre-load window while the first page's data arrives.
+inline constexpr UINT kWmPreLoadWindow = 2224;
+// The start page failed to load with nothing cached and an http switch may help.
+inline constexpr UINT kWmSwitchToHttp = 2034;
+// The https check's answer (WParam 1 when the https page answered, LParam its length).
+inline constexpr UINT kWmHttpsChecked = 2035;
+
+CefRefPtr<CefResourceHandler> NewResourceHandle(ResourceDataPtr record, bool preLoad);
+
+}  // namespace cache

@@ -1,0 +1,35 @@
+#include "frame/LoadError.h"
+
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "frame/LoadState.h"
+#include "frame/MyBrowser.h"
+#include "shell/Quillon.h"
+#include "windows/WindowServices.h"
+
+namespace frame {
+
+void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& text,
+                     const std::wstring& failedUrl, HWND switchTarget, HWND failedTarget) {
+  if (code >= 0 || code == ERR_ABORTED) return;
+  const std::wstring detail =
+      L"errorCode=" + std::to_wstring(code) + L";errorText=" + text + L";failedUrl= " + failedUrl;
+  if (!frame || !frame->IsMain()) {
+    win::WriteLogMsgW(L"子页面加载失败：" + detail);
+    return;
+  }
+  const bool reachable = OfflineCache().networkReachable();
+  win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
+                    (reachable ? L"True" : L"False"));
+  OfflineCache().countLoadError();
+  const std::wstring start = windows::WindowServices().ControlParams().surl;
+  if (win::WideEqualsNoCase(failedUrl, start) && reachable &&
+      shell::GetQuillon().isCanSwitchtoHttp()) {
+    ::PostMessageW(switchTarget, kWmSwitchToHttp, 1, 1);
+    win::WriteLogMsgW(L"已通知切入http");
+  } else {
+    ::PostMessageW(failedTarget, kWmShowOfflinePage, 2, 2);
+  }
+}
+
+}  // namespace frame

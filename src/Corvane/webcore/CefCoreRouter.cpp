@@ -1,0 +1,144 @@
+#include "webcore/CefCoreRouter.h"
+
+#include "Win/Ansi.h"
+#include "Win/DayLog.h"
+#include "bridge/CallBack.h"
+#include "frame/LoadState.h"
+#include "webcore/CefCoreEvent.h"
+#include "webcore/FrmCefWebCore.h"
+#include "webcore/WebCoreShow.h"
+
+namespace webcore {
+namespace {
+
+std::string Ansi(const bridge::MsgValue& v) { return win::WideToAnsi(bridge::ValueText(v)); }
+
+// The programs a page starts need at least the program's argument.
+constexpr size_t kMinProgramArgs = 2;
+
+std::string Id(const void* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); }
+
+}  // namespace
+
+const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[18] = {
+    {L"MoveWindow", &TSinkRouter::MoveWindow},
+    {L"Max", &TSinkRouter::Max},
+    {L"Min", &TSinkRouter::Min},
+    {L"Restore", &TSinkRouter::Restore},
+    {L"Close", &TSinkRouter::Close},
+    {L"Show", &TSinkRouter::Show},
+    {L"PopBubble", &TSinkRouter::PopBubble},
+    {L"QueryInfo", &TSinkRouter::QueryInfo},
+    {L"Get", &TSinkRouter::Accepted},
+    {L"Set", &TSinkRouter::Accepted},
+    {L"ScreenSnapshot", &TSinkRouter::Accepted},
+    {L"ModalResult", &TSinkRouter::Accepted},
+    {L"OpenZqbrowser", &TSinkRouter::OpenZqbrowser},
+    {L"OpenApp", &TSinkRouter::OpenApp},
+    {L"CallRegFun", &TSinkRouter::CallRegFun},
+    {L"RegisterFun", &TSinkRouter::RegisterFun},
+    {L"GetControlParams", &TSinkRouter::GetControlParams},
+    {L"SetControlParams", &TSinkRouter::SetControlParams},
+};
+
+TSinkRouter::TSinkRouter(TCefCoreEvent& sink) : TRouterCore(sink), sink_(sink) {}
+
+HWND TSinkRouter::RouteWindow() { return sink_.Handle(); }
+
+void TSinkRouter::Route(const bridge::PageCall& call) {
+  try {
+    if (const Handler* handler = bridge::FindRoute(kRoutes, call.name)) {
+      (this->**handler)(call);
+    } else {
+      HostCall(call);
+    }
+  } catch (const std::exception& e) {
+    win::WriteLogMsgW(L"路由异常：" + call.name + L" " + win::AnsiToWide(e.what()));
+  }
+}
+
+void TSinkRouter::Reply(const bridge::PageCall& call, const std::string& reply,
+                        const std::string* funName) {
+  sink_.Form().TrySetCallEvent(call.CallerNo(), funName ? *funName : Ansi(call.Arg(0)),
+                               win::WideToAnsi(call.ReplyEventName()), reply);
+}
+
+void TSinkRouter::MoveWindow(const bridge::PageCall&) { sink_.Form().MoveWindow(); }
+void TSinkRouter::Max(const bridge::PageCall&) { sink_.Form().MaxOrNormalForm(); }
+void TSinkRouter::Min(const bridge::PageCall&) { sink_.Form().MinWindow(); }
+void TSinkRouter::Restore(const bridge::PageCall&) { sink_.Form().Restore(); }
+
+void TSinkRouter::Close(const bridge::PageCall&) {
+  TfrmCefWebCore& form = sink_.Form();
+  form.SendWindowCloseEvent();
+  if (!form.isIncSubProcForm()) form.CloseAPP();
+}
+
+void TSinkRouter::Show(const bridge::PageCall& call) {
+  ShowWebCoreWindow(sink_.Form(), bridge::ReadShowRequest(call, false));
+}
+
+void TSinkRouter::PopBubble(const bridge::PageCall& call) {
+  ShowWebCoreWindow(sink_.Form(), bridge::ReadShowRequest(call, true));
+}
+
+void TSinkRouter::QueryInfo(const bridge::PageCall& call) {
+  std::string reply;
+  try {
+    if (text::WideEqualsNoCase(bridge::ValueText(call.Arg(0)), L"WindowState"))
+      reply = bridge::WindowStateName(sink_.Form().WindowState());
+  } catch (const std::exception& e) {
+    win::WriteLogMsgW(L"ScreenSnapshot 异常：" + win::AnsiToWide(e.what()));
+  }
+  Reply(call, reply);
+}
+
+void TSinkRouter::Accepted(const bridge::PageCall&) {}
+
+void TSinkRouter::OpenZqbrowser(const bridge::PageCall& call) {
+  if (call.args.size() >= kMinProgramArgs) Reply(call, bridge::OpenZqbrowserReply(call));
+}
+
+void TSinkRouter::OpenApp(const bridge::PageCall& call) {
+  if (call.args.size() >= kMinProgramArgs) Reply(call, bridge::OpenAppReply(call));
+}
+
+void TSinkRouter::CallRegFun(const bridge::PageCall& call) {
+  bridge::CallRegFun(call, bridge::TRegisteredFunctions::WebCoreSinks());
+}
+
+void TSinkRouter::RegisterFun(const bridge::PageCall& call) {
+  if (auto reply = bridge::RegisterFun(bridge::TRegisteredFunctions::WebCoreSinks(), sink_, call))
+    Reply(call, *reply);
+}
+
+void TSinkRouter::GetControlParams(const bridge::PageCall& call) {
+  if (auto reply =
+          bridge::ControlParamsReply(call, false, frame::OfflineCache().networkReachable()))
+    Reply(call, *reply);
+}
+
+void TSinkRouter::SetControlParams(const bridge::PageCall& call) {
+  if (auto reply = bridge::ControlParamsReply(call, true, false)) Reply(call, *reply);
+}
+
+void TSinkRouter::HostCall(const bridge::PageCall& call) {
+  TfrmCefWebCore& form = sink_.Form();
+  bridge::HostCall host = bridge::PrepareHostCall(sink_, call, "[" + Id(&sink_) + "] ");
+  win::WriteLogMsg("DealBrowserProcessMessage [" + Id(host.context.get()) + "]");
+  if (!form.isNeedEvent()) return;
+  if (!host.sync) {
+    std::string ignored;
+    form.SendEvent(9, host.ansiName, ignored, true, *host.context.get(), host.callerNo);
+    return;
+  }
+  std::string reply;
+  const bridge::AtScopeEnd answer([&] { Reply(call, reply, &host.ansiName); });
+  if (auto loaded = bridge::LoadResultReply(host, call)) {
+    reply = *loaded;
+    return;
+  }
+  form.SendEvent(10, host.ansiName, reply, true, *host.context.get(), host.callerNo);
+}
+
+}  // namespace webcore

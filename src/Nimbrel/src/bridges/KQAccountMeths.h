@@ -1,0 +1,46 @@
+#pragma once
+// TKQAccountMeths: the page object over the maker's account module (bound through the plug-in's
+// copy of the account binder: attached when another module of the process loaded it, else loaded
+// from beside the host program). It configures the module, reads and sets the signed-in user and
+// the domain, and tells a page callback when the module reports a change of user. Main thread;
+// the module may report a change from the thread that made it.
+#include <cstdint>
+#include <string>
+
+#include "NativePublic/OleVariant.h"
+
+namespace nimbrel::bridges {
+
+class TKQAccountMeths {
+ public:
+  TKQAccountMeths();
+  // Withdraws the change event; unbinds a module the plug-in loaded itself.
+  ~TKQAccountMeths();
+  TKQAccountMeths(const TKQAccountMeths&) = delete;
+  TKQAccountMeths& operator=(const TKQAccountMeths&) = delete;
+
+  // The module is bound and its class still registered.
+  bool Enable();
+  // False without a call when either text is empty or "undefined".
+  bool Config(const std::wstring& appId, const std::wstring& appSecret);
+  std::wstring AppId();
+  std::wstring AppSecret();
+  std::wstring Domain();
+  void SetDomain(const std::wstring& domain);
+  bool Logined();
+  // The signed-in user's JSON ("" when nobody is signed in).
+  std::wstring LoginedUser();
+  // "", "null" or "undefined" signs the user out; a user JSON whose user has a token, an account
+  // ID and a name is signed in; any other text changes nothing.
+  void SetLoginedUser(const std::wstring& userJson);
+  // Stores the callback (an empty variant clears it) and registers the change event.
+  bool OnLoginUserChanged(const nativepublic::OleVariant& callback);
+
+ private:
+  static void __stdcall LoginChanged(void* self, const wchar_t* oldUser, const wchar_t* newUser,
+                                     std::uint32_t processId, const wchar_t* appId);
+  nativepublic::OleVariant callback_;
+  bool eventSet_ = false;
+};
+
+}  // namespace nimbrel::bridges

@@ -1,0 +1,56 @@
+#pragma once
+// TWebFormMethods: the page object over the maker's web-login forms module (bound through the
+// plug-in's copy of the web-login binder). It shows form windows and modal forms, reads and
+// sets the company bind type, gives the module the page's area code on request, and passes the
+// module's events (company added, user information updated, messages) to page callbacks. A
+// modal form runs as a background job whose thread waits while the form runs on the main
+// thread; every such job has a record of its own, so forms of several pages may be open at
+// once. Main thread; the module raises its events on the thread that shows a form.
+#include <cstdint>
+#include <string>
+
+#include "NativePublic/OleVariant.h"
+#include "plugin/WebApi.h"
+
+namespace nimbrel::bridges {
+
+class TWebFormMethods {
+ public:
+  // When the module is bound: initialises it and registers the area-code provider, the three
+  // events and the debug flag of the host program's "config.ini".
+  TWebFormMethods();
+  // Withdraws the registrations; unbinds a module the plug-in loaded itself.
+  ~TWebFormMethods();
+  TWebFormMethods(const TWebFormMethods&) = delete;
+  TWebFormMethods& operator=(const TWebFormMethods&) = delete;
+
+  bool Enable();
+  // The module's answer; "\" in the URL become "/"; stays on top when `styles` (a JSON object)
+  // says "stayOnTop": true.
+  std::int32_t Show(const std::wstring& url, std::int32_t width, std::int32_t height,
+                    const std::wstring& styles);
+  // The modal form's answer as text.
+  std::wstring Modal(const std::wstring& url, std::int32_t width, std::int32_t height);
+  // Starts the modal form job; `onDone` gets {"url","width","height","result"}.
+  bool ShowModal(IWebContext* context, const std::wstring& url, std::int32_t width,
+                 std::int32_t height, const nativepublic::OleVariant& onDone);
+  std::wstring CompanyBindType();
+  void SetCompanyBindType(const std::wstring& bindType);
+  bool OnAddCompany(const nativepublic::OleVariant& callback);
+  bool OnUpdateUserInfo(const nativepublic::OleVariant& callback);
+  bool OnGetMessage(const nativepublic::OleVariant& callback);
+
+ private:
+  static void __stdcall ProvideAreaCode(void* self, BSTR* areaCode);
+  static void __stdcall AddCompany(const wchar_t* text, void* self);
+  static void __stdcall UpdateUserInfo(const wchar_t* text, void* self);
+  static void __stdcall Message(std::int32_t kind, const wchar_t* title, const wchar_t* content,
+                                std::int32_t flags, void* self);
+  nativepublic::OleVariant addCompany_, updateUserInfo_, message_;
+  bool registered_ = false;
+};
+
+// The forms module takes URLs with "/" only: every "\" becomes "/".
+std::wstring SlashedUrl(std::wstring url);
+
+}  // namespace nimbrel::bridges

@@ -1,0 +1,137 @@
+// The drop shadow of a border-less form under Wine (Xvfb): its geometry and place in the Z order,
+// its window's styles and hit test, how it follows the form, and that it lets go of the form.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+
+#include "borderless/FormShadow.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
+
+using borderless::TFormShadow;
+
+namespace {
+
+class PlainForm : public forms::TForm {
+ public:
+  PlainForm() : TForm(L"ShadowTestForm") { SetBorderStyle(forms::TBorderStyle::bsNone); }
+};
+
+// Handles messages until `done` (a hang ends as a failure, not a wait).
+bool Pump(const std::function<bool()>& done, DWORD limitMs = 10000) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > limitMs) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    forms::Application().ProcessMessages();
+  }
+  return true;
+}
+
+RECT Rect(HWND h) {
+  RECT r{};
+  ::GetWindowRect(h, &r);
+  return r;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Visible(HWND h) { return ::IsWindowVisible(h) != FALSE; }
+
+class FormShadowTest : public ::testing::Test {
+ protected:
+  FormShadowTest() : form(forms::Application().CreateForm<PlainForm>()) {
+    form->SetBounds(100, 120, 400, 300);
+    form->Show();
+  }
+  ~FormShadowTest() override {
+    if (forms::Application().Exists(form)) forms::Application().FreeForm(form);
+  }
+  // Hooks and activates the shadow and waits until it shows around the form.
+  void Activate(TFormShadow& shadow) {
+    shadow.SetParentForm(form->Handle());
+    shadow.SetActive(true);
+    ASSERT_TRUE(Pump([&] { return Visible(shadow.Handle()) && shadow.Blend().width > 0; }));
+  }
+  PlainForm* form;
+};
+
+}  // namespace
+
+TEST_F(FormShadowTest, SitsBehindTheFormSixteenPixelsLargerOnEverySide) {
+  TFormShadow shadow;
+  Activate(shadow);
+  EXPECT_EQ(shadow.Blend().width, 432);
+  EXPECT_EQ(shadow.Blend().height, 332);
+  EXPECT_TRUE(SameRect(Rect(shadow.Handle()), RECT{84, 104, 84 + 432, 104 + 332}));
+  EXPECT_EQ(::GetWindow(form->Handle(), GW_HWNDNEXT), shadow.Handle());
+
+  const HWND h = shadow.Handle();
+  const DWORD ex = DWORD(::GetWindowLongPtrW(h, GWL_EXSTYLE));
+  EXPECT_EQ(ex & 0x08080080u, 0x08080080u);  // layered, tool window, no activation
+  EXPECT_TRUE(::GetWindowLongPtrW(h, GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(::GetClassLongPtrW(h, GCL_STYLE), 0x28);
+  EXPECT_EQ(::GetWindow(h, GW_OWNER), nullptr);
+  EXPECT_EQ(::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(86, 106)), HTTRANSPARENT);
+
+  // Every pixel the layered window shows is premultiplied by its alpha.
+  const borderless::Bitmap32& blend = shadow.Blend();
+  int bad = 0, coloured = 0;
+  for (int y = 0; y < blend.height; ++y)
+    for (int x = 0; x < blend.width; ++x) {
+      const std::uint8_t* p = blend.At(x, y);
+      if (p[3]) ++coloured;
+      if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3]) ++bad;
+    }
+  EXPECT_GT(coloured, 2 * 432 * 10);
+  EXPECT_EQ(bad, 0);
+}
+
+TEST_F(FormShadowTest, FollowsMovesRebuildsOnShrinkingAndHidesWhileNotNormal) {
+  TFormShadow shadow;
+  Activate(shadow);
+  const int built = shadow.RebuildCount();
+  form->SetBounds(150, 160, 400, 300);
+  ASSERT_TRUE(Pump([&] { return SameRect(Rect(shadow.Handle()), RECT{134, 144, 566, 476}); }));
+  EXPECT_EQ(shadow.RebuildCount(), built) << "a plain move rebuilt the shadow";
+
+  form->SetBounds(150, 160, 300, 200);
+  EXPECT_EQ(shadow.RebuildCount(), built + 1);
+  EXPECT_EQ(shadow.Blend().width, 332);
+  EXPECT_EQ(shadow.Blend().height, 232);
+  EXPECT_TRUE(SameRect(Rect(shadow.Handle()), RECT{134, 144, 134 + 332, 144 + 232}));
+
+  form->SetWindowState(forms::TWindowState::wsMinimized);
+  EXPECT_FALSE(Visible(shadow.Handle()));
+  form->SetWindowState(forms::TWindowState::wsNormal);
+  EXPECT_TRUE(Visible(shadow.Handle()));
+  form->SetWindowState(forms::TWindowState::wsMaximized);
+  EXPECT_FALSE(Visible(shadow.Handle()));
+  form->SetWindowState(forms::TWindowState::wsNormal);
+  EXPECT_TRUE(Visible(shadow.Handle()));
+  form->Hide();
+  EXPECT_FALSE(Visible(shadow.Handle()));
+}
+
+TEST_F(FormShadowTest, LetsGoOfTheFormWhenEitherGoes) {
+  const LONG_PTR own = ::GetWindowLongPtrW(form->Handle(), GWLP_WNDPROC);
+  {
+    TFormShadow shadow;
+    shadow.SetParentForm(form->Handle());
+    EXPECT_NE(::GetWindowLongPtrW(form->Handle(), GWLP_WNDPROC), own);
+  }
+  EXPECT_EQ(::GetWindowLongPtrW(form->Handle(), GWLP_WNDPROC), own);
+
+  TFormShadow shadow;
+  Activate(shadow);
+  forms::Application().FreeForm(form);
+  EXPECT_EQ(shadow.ParentForm(), nullptr);
+  EXPECT_FALSE(Visible(shadow.Handle()));
+  // Switched off and on again without a form: nothing to follow, nothing breaks.
+  shadow.SetActive(false);
+  shadow.ResetShadow();
+  EXPECT_FALSE(Visible(shadow.Handle()));
+}

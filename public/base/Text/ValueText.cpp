@@ -130,4 +130,15 @@ bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix) {
   return s.size() >= prefix.size() && WideEqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
+std::vector<std::wstring_view> SplitOn(std::wstring_view text, wchar_t separator) {
+  std::vector<std::wstring_view> parts;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(separator, start)) != std::wstring_view::npos;
+       start = at + 1) {
+    parts.push_back(text.substr(start, at - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
 }  // namespace text

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -35,5 +36,8 @@ std::wstring Trim(std::wstring_view s);
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle,
                        std::size_t from = 0);
 bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
+// The texts between the `separator`s of `text` (one empty part for an empty text); views into
+// `text`.
+std::vector<std::wstring_view> SplitOn(std::wstring_view text, wchar_t separator);
 
 }  // namespace text

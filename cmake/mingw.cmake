@@ -15,6 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test executables run under Wine (64-bit Wine for x86_64); the test script provides the prefix,
-# display and server, and puts the right "wine" first on PATH.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Test executables run under Wine (64-bit Wine for x86_64) through scripts/wine-run.sh; the test
+# script provides the prefix, display and server, and puts the right "wine" first on PATH.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

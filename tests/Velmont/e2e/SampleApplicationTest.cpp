@@ -110,20 +110,23 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
   oldBand.bottom = oldBand.top + 12;
   mainText.bottom = mainText.top + 150;  // the title and the first answers
   ::GetWindowRect(second.topLevel, &secondRect);
-  std::unique_ptr<testing_support::ScreenPicture> picture;
-  EXPECT_TRUE(WaitUntil([&] {
-    picture = std::make_unique<testing_support::ScreenPicture>();
-    const bool bandGone = band == 0xFFFFFF || picture->CountColor(oldBand, band) < 20;
-    return bandGone && picture->DarkPixels(mainText) > 500 && picture->DarkPixels(secondRect) > 500;
-  }));
   // The secondary window's page paints its whole client area, also where it lies over the
-  // empty (black) screen: an unpainted area would keep what was on the screen before.
+  // empty (black) screen: an unpainted area would keep what was on the screen before. Painting
+  // takes a moment after the move, so the picture is retaken until it is whole.
   RECT client{};
   ::GetClientRect(second.topLevel, &client);
   POINT origin{0, 0};
   ::ClientToScreen(second.topLevel, &origin);
   ::OffsetRect(&client, origin.x, origin.y);
   const std::size_t area = std::size_t(client.right - client.left) * (client.bottom - client.top);
+  std::unique_ptr<testing_support::ScreenPicture> picture;
+  EXPECT_TRUE(WaitUntil([&] {
+    picture = std::make_unique<testing_support::ScreenPicture>();
+    const bool bandGone = band == 0xFFFFFF || picture->CountColor(oldBand, band) < 20;
+    return bandGone && picture->DarkPixels(mainText) > 500 &&
+           picture->DarkPixels(secondRect) > 500 &&
+           picture->CountColor(client, 0x000000) < area / 100;
+  }));
   EXPECT_GT(picture->CountColor(client, 0xFFFFFF), area * 8 / 10);
   EXPECT_LT(picture->CountColor(client, 0x000000), area / 100);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test:
+#   0. the format check: every C and C++ file follows .clang-format (scripts/check-format.sh),
 #   1. the pure units natively under AddressSanitizer and UBSan,
 #   2. a short bounded run of every fuzz target (scripts/fuzz.sh grows the committed corpora),
 #   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936): those
@@ -28,6 +29,9 @@ count_ctest() {  # reads ctest's summary line from a log
   passed=$((passed + total - nfail))
   failed=$((failed + nfail))
 }
+
+echo "== format"
+if bash scripts/check-format.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "== native tests (AddressSanitizer, UBSan)"
 ctest --test-dir build/host --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee build/host-ctest.log

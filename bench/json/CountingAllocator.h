@@ -7,6 +7,6 @@
 namespace bench_memory {
 std::size_t Current();
 std::size_t Peak();
-void ResetPeak();  // peak := current
+void ResetPeak();           // peak := current
 void SetCounting(bool on);  // also starts the counts at 0
 }  // namespace bench_memory

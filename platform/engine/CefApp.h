@@ -65,10 +65,12 @@ class CefRenderProcessHandler : public virtual CefBase {
   virtual void OnWebKitInitialized() {}
   virtual void OnBrowserCreated(CefRefPtr<CefBrowser>) {}
   virtual void OnBrowserDestroyed(CefRefPtr<CefBrowser>) {}
-  virtual void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>) {}
-  virtual void OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>) {}
-  virtual void OnUncaughtException(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>,
-                                   CefRefPtr<CefV8Exception>) {}
+  virtual void OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                CefRefPtr<CefV8Context>) {}
+  virtual void OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                 CefRefPtr<CefV8Context>) {}
+  virtual void OnUncaughtException(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                   CefRefPtr<CefV8Context>, CefRefPtr<CefV8Exception>) {}
   // Answer true when handled.
   virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId /*source_process*/,
                                         CefRefPtr<CefProcessMessage>) {
@@ -81,7 +83,8 @@ class CefRenderProcessHandler : public virtual CefBase {
 // process: answers -1 at once.
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application);
 // Thread: becomes the UI thread.
-bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application);
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
+                   CefRefPtr<CefApp> application);
 // Thread: UI only, never re-entrant. Delivers pending browser-side callbacks.
 void CefDoMessageLoopWork();
 // Thread: UI.

@@ -24,17 +24,17 @@ class CefBase {
 };
 
 // Adds the counting members to an implementation class.
-#define IMPLEMENT_REFCOUNTING(ClassName)                            \
- public:                                                            \
-  int AddRef() override { return ++cef_refct_; }                    \
-  int Release() override {                                          \
-    int r = --cef_refct_;                                           \
-    if (r == 0) delete this;                                        \
-    return r;                                                       \
-  }                                                                 \
-  int GetRefCt() override { return cef_refct_.load(); }             \
-                                                                    \
- private:                                                           \
+#define IMPLEMENT_REFCOUNTING(ClassName)                \
+ public:                                                \
+  int AddRef() override { return ++cef_refct_; }        \
+  int Release() override {                              \
+    int r = --cef_refct_;                               \
+    if (r == 0) delete this;                            \
+    return r;                                           \
+  }                                                     \
+  int GetRefCt() override { return cef_refct_.load(); } \
+                                                        \
+ private:                                               \
   std::atomic<int> cef_refct_{0};
 
 // Owning pointer that adds and releases one reference.

@@ -76,16 +76,18 @@ class CefBrowser : public virtual CefBase {
   virtual void GetFrameIdentifiers(std::vector<int64>& identifiers) = 0;
   virtual void GetFrameNames(std::vector<CefString>& names) = 0;
   // From the browser side to PID_RENDERER, from the render side to PID_BROWSER.
-  virtual bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) = 0;
+  virtual bool SendProcessMessage(CefProcessId target_process,
+                                  CefRefPtr<CefProcessMessage> message) = 0;
 };
 
 class CefBrowserHost : public virtual CefBase {
  public:
   // Thread: UI. The browser comes to the client's OnAfterCreated.
-  static bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-                            const CefBrowserSettings& settings);
-  static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                                 const CefString& url, const CefBrowserSettings& settings);
+  static bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                            const CefString& url, const CefBrowserSettings& settings);
+  static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo,
+                                                 CefRefPtr<CefClient> client, const CefString& url,
+                                                 const CefBrowserSettings& settings);
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
   virtual void ParentWindowWillClose() = 0;
   virtual void CloseBrowser(bool force_close) = 0;
@@ -96,7 +98,8 @@ class CefBrowserHost : public virtual CefBase {
   virtual CefString GetDevToolsURL(bool http_scheme) = 0;
   virtual double GetZoomLevel() = 0;
   virtual void SetZoomLevel(double zoomLevel) = 0;
-  virtual void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title, const CefString& default_file_name,
+  virtual void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title,
+                             const CefString& default_file_name,
                              const std::vector<CefString>& accept_types,
                              CefRefPtr<CefRunFileDialogCallback> callback) = 0;
   virtual void StartDownload(const CefString& url) = 0;
@@ -112,7 +115,8 @@ class CefFrame : public virtual CefBase {
   virtual void LoadRequest(CefRefPtr<CefRequest> request) = 0;
   virtual void LoadURL(const CefString& url) = 0;
   virtual void LoadString(const CefString& string_val, const CefString& url) = 0;
-  virtual void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) = 0;
+  virtual void ExecuteJavaScript(const CefString& code, const CefString& script_url,
+                                 int start_line) = 0;
   virtual bool IsMain() = 0;
   virtual bool IsFocused() = 0;
   virtual CefString GetName() = 0;

@@ -24,7 +24,8 @@ class CefClient : public virtual CefBase {
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
   virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
   // Thread: UI. A message from the render side; answer true when handled.
-  virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> /*browser*/, CefProcessId /*source_process*/,
+  virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> /*browser*/,
+                                        CefProcessId /*source_process*/,
                                         CefRefPtr<CefProcessMessage> /*message*/) {
     return false;
   }
@@ -36,7 +37,8 @@ class CefDisplayHandler : public virtual CefBase {
   virtual void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool /*isLoading*/, bool /*canGoBack*/,
                                     bool /*canGoForward*/) {}
   // Thread: UI.
-  virtual void OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& /*url*/) {}
+  virtual void OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                               const CefString& /*url*/) {}
   // Thread: UI.
   virtual void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& /*title*/) {}
   // Thread: UI.
@@ -44,8 +46,8 @@ class CefDisplayHandler : public virtual CefBase {
   // Thread: UI.
   virtual void OnStatusMessage(CefRefPtr<CefBrowser>, const CefString& /*value*/) {}
   // Thread: UI. Answer true to keep the message from the console.
-  virtual bool OnConsoleMessage(CefRefPtr<CefBrowser>, const CefString& /*message*/, const CefString& /*source*/,
-                                int /*line*/) {
+  virtual bool OnConsoleMessage(CefRefPtr<CefBrowser>, const CefString& /*message*/,
+                                const CefString& /*source*/, int /*line*/) {
     return false;
   }
 };
@@ -54,8 +56,10 @@ class CefLifeSpanHandler : public virtual CefBase {
  public:
   // Thread: I/O. Answer true to cancel the pop-up; otherwise it opens with the (possibly
   // changed) window info, client and settings.
-  virtual bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& /*target_url*/,
-                             const CefString& /*target_frame_name*/, const CefPopupFeatures& /*popupFeatures*/,
+  virtual bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                             const CefString& /*target_url*/,
+                             const CefString& /*target_frame_name*/,
+                             const CefPopupFeatures& /*popupFeatures*/,
                              CefWindowInfo& /*windowInfo*/, CefRefPtr<CefClient>& /*client*/,
                              CefBrowserSettings& /*settings*/, bool* /*no_javascript_access*/) {
     return false;
@@ -77,8 +81,9 @@ class CefLoadHandler : public virtual CefBase {
   // Thread: UI.
   virtual void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int /*httpStatusCode*/) {}
   // Thread: UI.
-  virtual void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t /*errorCode*/,
-                           const CefString& /*errorText*/, const CefString& /*failedUrl*/) {}
+  virtual void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                           cef_errorcode_t /*errorCode*/, const CefString& /*errorText*/,
+                           const CefString& /*failedUrl*/) {}
   // Thread: UI.
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) {}
 };
@@ -91,19 +96,22 @@ class CefRequestHandler : public virtual CefBase {
     return false;
   }
   // Thread: I/O. Answer true to cancel the request.
-  virtual bool OnBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest>) {
+  virtual bool OnBeforeResourceLoad(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                    CefRefPtr<CefRequest>) {
     return false;
   }
   // Thread: I/O. A handler for this request, or null for the normal pipeline.
-  virtual CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+  virtual CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser>,
+                                                           CefRefPtr<CefFrame>,
                                                            CefRefPtr<CefRequest>) {
     return nullptr;
   }
   // Thread: I/O.
-  virtual void OnResourceRedirect(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& /*old_url*/,
-                                  CefString& /*new_url*/) {}
+  virtual void OnResourceRedirect(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                  const CefString& /*old_url*/, CefString& /*new_url*/) {}
   // Thread: UI.
-  virtual void OnProtocolExecution(CefRefPtr<CefBrowser>, const CefString& /*url*/, bool& /*allow_os_execution*/) {}
+  virtual void OnProtocolExecution(CefRefPtr<CefBrowser>, const CefString& /*url*/,
+                                   bool& /*allow_os_execution*/) {}
   // Thread: UI.
   virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) {}
 };
@@ -142,7 +150,8 @@ class CefDownloadItemCallback : public virtual CefBase {
 class CefDownloadHandler : public virtual CefBase {
  public:
   // Thread: UI. Call callback->Continue to keep the download; otherwise it is cancelled.
-  virtual void OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString& suggested_name,
+  virtual void OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
+                                const CefString& suggested_name,
                                 CefRefPtr<CefBeforeDownloadCallback> callback) = 0;
   // Thread: UI.
   virtual void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
@@ -176,11 +185,12 @@ class CefContextMenuParams : public virtual CefBase {
 class CefContextMenuHandler : public virtual CefBase {
  public:
   // Thread: UI. Change the model; leave it empty to show no menu.
-  virtual void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
-                                   CefRefPtr<CefMenuModel>) {}
+  virtual void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                   CefRefPtr<CefContextMenuParams>, CefRefPtr<CefMenuModel>) {}
   // Thread: UI. Answer true when the command was handled.
-  virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
-                                    int /*command_id*/, int /*event_flags*/) {
+  virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                    CefRefPtr<CefContextMenuParams>, int /*command_id*/,
+                                    int /*event_flags*/) {
     return false;
   }
   // Thread: UI.
@@ -197,15 +207,16 @@ class CefJSDialogHandler : public virtual CefBase {
  public:
   // Thread: UI. Answer true and call callback->Continue (now or later) to handle the dialog;
   // set suppress_message and answer false to drop it (the page sees cancel).
-  virtual bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString& /*origin_url*/, const CefString& /*accept_lang*/,
-                          cef_jsdialog_type_t /*dialog_type*/, const CefString& /*message_text*/,
-                          const CefString& /*default_prompt_text*/, CefRefPtr<CefJSDialogCallback> /*callback*/,
-                          bool& /*suppress_message*/) {
+  virtual bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString& /*origin_url*/,
+                          const CefString& /*accept_lang*/, cef_jsdialog_type_t /*dialog_type*/,
+                          const CefString& /*message_text*/,
+                          const CefString& /*default_prompt_text*/,
+                          CefRefPtr<CefJSDialogCallback> /*callback*/, bool& /*suppress_message*/) {
     return false;
   }
   // Thread: UI.
-  virtual bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& /*message_text*/, bool /*is_reload*/,
-                                    CefRefPtr<CefJSDialogCallback>) {
+  virtual bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& /*message_text*/,
+                                    bool /*is_reload*/, CefRefPtr<CefJSDialogCallback>) {
     return false;
   }
   // Thread: UI.

@@ -14,10 +14,11 @@ constexpr int kCefPortAbiVersion = 1650001;
 class CefEngineObjects {
  public:
   // Thread: UI.
-  virtual bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-                             const CefBrowserSettings& settings) = 0;
-  virtual CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                                  const CefString& url, const CefBrowserSettings& settings) = 0;
+  virtual bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                             const CefString& url, const CefBrowserSettings& settings) = 0;
+  virtual CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo,
+                                                  CefRefPtr<CefClient> client, const CefString& url,
+                                                  const CefBrowserSettings& settings) = 0;
   virtual CefRefPtr<CefCookieManager> GetGlobalCookieManager() = 0;
   virtual CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest> request,
                                                     CefRefPtr<CefURLRequestClient> client) = 0;
@@ -34,7 +35,8 @@ class CefEngineObjects {
   virtual CefRefPtr<CefV8Value> CreateV8String(const CefString& value) = 0;
   virtual CefRefPtr<CefV8Value> CreateV8Object() = 0;
   virtual CefRefPtr<CefV8Value> CreateV8Array(int length) = 0;
-  virtual CefRefPtr<CefV8Value> CreateV8Function(const CefString& name, CefRefPtr<CefV8Handler> handler) = 0;
+  virtual CefRefPtr<CefV8Value> CreateV8Function(const CefString& name,
+                                                 CefRefPtr<CefV8Handler> handler) = 0;
   virtual bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task) = 0;
   virtual bool CurrentlyOn(CefThreadId threadId) = 0;
   virtual CefRefPtr<CefCommandLine> CreateCommandLine() = 0;
@@ -46,14 +48,19 @@ class CefEngineObjects {
 
 // Export signatures (names in quotes are the exported names).
 extern "C" {
-using cef_port_abi_version_t = int(__stdcall*)();                                              // "cef_port_abi_version"
-using cef_execute_process_t = int(__stdcall*)(const CefMainArgs*, CefApp*);                     // "cef_execute_process"
-using cef_initialize_t = int(__stdcall*)(const CefMainArgs*, const CefSettings*, CefApp*);      // "cef_initialize"
-using cef_do_message_loop_work_t = void(__stdcall*)();                                         // "cef_do_message_loop_work"
-using cef_shutdown_t = void(__stdcall*)();                                                     // "cef_shutdown"
-using cef_register_scheme_handler_factory_t = int(__stdcall*)(const CefString*, const CefString*,
-                                                              CefSchemeHandlerFactory*);       // "cef_register_scheme_handler_factory"
-using cef_register_extension_t = int(__stdcall*)(const CefString*, const CefString*, CefV8Handler*);  // "cef_register_extension"
-using cef_add_web_plugin_directory_t = void(__stdcall*)(const CefString*);                     // "cef_add_web_plugin_directory"
-using cef_engine_objects_t = CefEngineObjects*(__stdcall*)();                                  // "cef_engine_objects"
+using cef_port_abi_version_t = int(__stdcall*)();  // "cef_port_abi_version"
+using cef_execute_process_t = int(__stdcall*)(const CefMainArgs*,
+                                              CefApp*);  // "cef_execute_process"
+using cef_initialize_t = int(__stdcall*)(const CefMainArgs*, const CefSettings*,
+                                         CefApp*);      // "cef_initialize"
+using cef_do_message_loop_work_t = void(__stdcall*)();  // "cef_do_message_loop_work"
+using cef_shutdown_t = void(__stdcall*)();              // "cef_shutdown"
+using cef_register_scheme_handler_factory_t =
+    int(__stdcall*)(const CefString*, const CefString*,
+                    CefSchemeHandlerFactory*);  // "cef_register_scheme_handler_factory"
+using cef_register_extension_t = int(__stdcall*)(const CefString*, const CefString*,
+                                                 CefV8Handler*);  // "cef_register_extension"
+using cef_add_web_plugin_directory_t =
+    void(__stdcall*)(const CefString*);                        // "cef_add_web_plugin_directory"
+using cef_engine_objects_t = CefEngineObjects*(__stdcall*)();  // "cef_engine_objects"
 }

@@ -85,7 +85,8 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application) {
   auto f = Bound().execute_process;
   return f ? f(&args, application.get()) : -1;
 }
-bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application) {
+bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
+                   CefRefPtr<CefApp> application) {
   auto f = Bound().initialize;
   return f && f(&args, &settings, application.get()) != 0;
 }
@@ -113,18 +114,21 @@ bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
 }
 bool CefCurrentlyOn(CefThreadId threadId) { return Objects() && Objects()->CurrentlyOn(threadId); }
 
-bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-                                   const CefBrowserSettings& settings) {
+bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                                   const CefString& url, const CefBrowserSettings& settings) {
   return Objects() && Objects()->CreateBrowser(windowInfo, client, url, settings);
 }
-CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                                        const CefString& url, const CefBrowserSettings& settings) {
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo,
+                                                        CefRefPtr<CefClient> client,
+                                                        const CefString& url,
+                                                        const CefBrowserSettings& settings) {
   return Objects() ? Objects()->CreateBrowserSync(windowInfo, client, url, settings) : nullptr;
 }
 CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager() {
   return Objects() ? Objects()->GetGlobalCookieManager() : nullptr;
 }
-CefRefPtr<CefURLRequest> CefURLRequest::Create(CefRefPtr<CefRequest> request, CefRefPtr<CefURLRequestClient> client) {
+CefRefPtr<CefURLRequest> CefURLRequest::Create(CefRefPtr<CefRequest> request,
+                                               CefRefPtr<CefURLRequestClient> client) {
   return Objects() ? Objects()->CreateURLRequest(request, client) : nullptr;
 }
 CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() {
@@ -141,8 +145,10 @@ CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
 }
 bool CefV8Context::InContext() { return Objects() && Objects()->InContext(); }
 
-#define CEF_V8_CREATE(Name, Params, Args) \
-  CefRefPtr<CefV8Value> CefV8Value::Create##Name Params { return Objects() ? Objects()->CreateV8##Name Args : nullptr; }
+#define CEF_V8_CREATE(Name, Params, Args)                        \
+  CefRefPtr<CefV8Value> CefV8Value::Create##Name Params {        \
+    return Objects() ? Objects()->CreateV8##Name Args : nullptr; \
+  }
 CEF_V8_CREATE(Undefined, (), ())
 CEF_V8_CREATE(Null, (), ())
 CEF_V8_CREATE(Bool, (bool value), (value))

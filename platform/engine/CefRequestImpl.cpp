@@ -80,14 +80,30 @@ class RequestImpl : public CefRequest {
 
  public:
   bool IsReadOnly() override { return false; }
-  CefString GetURL() override { return Locked([&] { return url_; }); }
-  void SetURL(const CefString& url) override { Locked([&] { url_ = url; }); }
-  CefString GetMethod() override { return Locked([&] { return method_; }); }
-  void SetMethod(const CefString& method) override { Locked([&] { method_ = method; }); }
-  CefRefPtr<CefPostData> GetPostData() override { return Locked([&] { return post_; }); }
-  void SetPostData(CefRefPtr<CefPostData> postData) override { Locked([&] { post_ = postData; }); }
-  void GetHeaderMap(HeaderMap& headerMap) override { Locked([&] { headerMap = headers_; }); }
-  void SetHeaderMap(const HeaderMap& headerMap) override { Locked([&] { headers_ = headerMap; }); }
+  CefString GetURL() override {
+    return Locked([&] { return url_; });
+  }
+  void SetURL(const CefString& url) override {
+    Locked([&] { url_ = url; });
+  }
+  CefString GetMethod() override {
+    return Locked([&] { return method_; });
+  }
+  void SetMethod(const CefString& method) override {
+    Locked([&] { method_ = method; });
+  }
+  CefRefPtr<CefPostData> GetPostData() override {
+    return Locked([&] { return post_; });
+  }
+  void SetPostData(CefRefPtr<CefPostData> postData) override {
+    Locked([&] { post_ = postData; });
+  }
+  void GetHeaderMap(HeaderMap& headerMap) override {
+    Locked([&] { headerMap = headers_; });
+  }
+  void SetHeaderMap(const HeaderMap& headerMap) override {
+    Locked([&] { headers_ = headerMap; });
+  }
   void Set(const CefString& url, const CefString& method, CefRefPtr<CefPostData> postData,
            const HeaderMap& headerMap) override {
     Locked([&] {
@@ -97,13 +113,25 @@ class RequestImpl : public CefRequest {
       headers_ = headerMap;
     });
   }
-  int GetFlags() override { return Locked([&] { return flags_; }); }
-  void SetFlags(int flags) override { Locked([&] { flags_ = flags; }); }
-  CefString GetFirstPartyForCookies() override { return Locked([&] { return firstParty_; }); }
-  void SetFirstPartyForCookies(const CefString& url) override { Locked([&] { firstParty_ = url; }); }
-  cef_resource_type_t GetResourceType() override { return Locked([&] { return type_; }); }
+  int GetFlags() override {
+    return Locked([&] { return flags_; });
+  }
+  void SetFlags(int flags) override {
+    Locked([&] { flags_ = flags; });
+  }
+  CefString GetFirstPartyForCookies() override {
+    return Locked([&] { return firstParty_; });
+  }
+  void SetFirstPartyForCookies(const CefString& url) override {
+    Locked([&] { firstParty_ = url; });
+  }
+  cef_resource_type_t GetResourceType() override {
+    return Locked([&] { return type_; });
+  }
   cef_transition_type_t GetTransitionType() override { return TT_EXPLICIT; }
-  void SetResourceType(cef_resource_type_t type) override { Locked([&] { type_ = type; }); }
+  void SetResourceType(cef_resource_type_t type) override {
+    Locked([&] { type_ = type; });
+  }
 
  private:
   std::mutex m_;

@@ -34,7 +34,8 @@ class CefResourceHandler : public virtual CefBase {
 // Thread: I/O. browser and frame are null for requests of CefURLRequest.
 class CefSchemeHandlerFactory : public virtual CefBase {
  public:
-  virtual CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+  virtual CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser,
+                                               CefRefPtr<CefFrame> frame,
                                                const CefString& scheme_name,
                                                CefRefPtr<CefRequest> request) = 0;
 };

@@ -12,18 +12,20 @@ class CefStandinControl {
   // Recorded state; any thread.
   virtual CefString GetSettingsText() = 0;  // "name=value" lines
   virtual CefString GetCommandLineString() = 0;
-  virtual void GetCustomSchemes(std::vector<CefString>& out) = 0;    // "name standard local display_isolated"
+  virtual void GetCustomSchemes(
+      std::vector<CefString>& out) = 0;  // "name standard local display_isolated"
   virtual void GetSchemeFactories(std::vector<CefString>& out) = 0;  // "scheme|domain"
   virtual void GetExtensions(std::vector<CefString>& out) = 0;
   virtual void GetPluginDirectories(std::vector<CefString>& out) = 0;
-  virtual void GetLoadedUrls(std::vector<CefString>& out) = 0;       // every URL through the pipeline
-  virtual void GetExecutedScripts(std::vector<CefString>& out) = 0;  // code, script URLs, "error: ..."
+  virtual void GetLoadedUrls(std::vector<CefString>& out) = 0;  // every URL through the pipeline
+  virtual void GetExecutedScripts(
+      std::vector<CefString>& out) = 0;  // code, script URLs, "error: ..."
   virtual CefString GetCookieStoragePath() = 0;
   virtual bool GetCookiePersistSessionCookies() = 0;
   virtual int GetCookieFlushCount() = 0;
   virtual void GetFileDialogs(std::vector<CefString>& out) = 0;  // "mode|title|default name|types"
   virtual void SetFileDialogAnswer(const std::vector<CefString>& paths) = 0;
-  virtual void GetDownloads(std::vector<CefString>& out) = 0;     // "url|path"
+  virtual void GetDownloads(std::vector<CefString>& out) = 0;  // "url|path"
   virtual int GetPrintCount() = 0;
   // Completed shutdowns of an initialised engine; any thread.
   virtual int GetShutdownCount() = 0;
@@ -36,7 +38,8 @@ class CefStandinControl {
   // Shows the context menu (the client may change it) and chooses commandId unless it is 0;
   // answers the labels shown.
   virtual void RaiseContextMenu(int browserId, int commandId, std::vector<CefString>& labels) = 0;
-  virtual void RaiseDownload(int browserId, const CefString& url, const CefString& suggestedName) = 0;
+  virtual void RaiseDownload(int browserId, const CefString& url,
+                             const CefString& suggestedName) = 0;
   // The user closes the browser's window (DoClose is asked first).
   virtual void RaiseClose(int browserId) = 0;
   // Runs code in a frame (0 = main frame); the visitor gets the result as text, or

@@ -9,7 +9,9 @@ namespace {
 void FreeText(wchar_t* p) { delete[] p; }
 }  // namespace
 
-CefString::CefString(const wchar_t* s) { if (s) Assign(s, std::wcslen(s)); }
+CefString::CefString(const wchar_t* s) {
+  if (s) Assign(s, std::wcslen(s));
+}
 CefString::CefString(const std::wstring& s) { Assign(s.data(), s.size()); }
 CefString::CefString(std::wstring_view s) { Assign(s.data(), s.size()); }
 CefString::CefString(const char* utf8) {

@@ -8,11 +8,11 @@
 class CefString {
  public:
   CefString() = default;
-  CefString(const wchar_t* s);        // NOLINT: implicit like the engine's
-  CefString(const std::wstring& s);   // NOLINT
-  CefString(std::wstring_view s);     // NOLINT
-  CefString(const char* utf8);        // NOLINT
-  CefString(const std::string& utf8); // NOLINT
+  CefString(const wchar_t* s);         // NOLINT: implicit like the engine's
+  CefString(const std::wstring& s);    // NOLINT
+  CefString(std::wstring_view s);      // NOLINT
+  CefString(const char* utf8);         // NOLINT
+  CefString(const std::string& utf8);  // NOLINT
   CefString(const CefString& o);
   CefString(CefString&& o) noexcept;
   CefString& operator=(const CefString& o);

@@ -122,7 +122,13 @@ enum cef_resource_type_t {
   RT_XHR,
 };
 
-enum cef_transition_type_t { TT_LINK = 0, TT_EXPLICIT = 1, TT_AUTO_SUBFRAME = 3, TT_FORM_SUBMIT = 7, TT_RELOAD = 8 };
+enum cef_transition_type_t {
+  TT_LINK = 0,
+  TT_EXPLICIT = 1,
+  TT_AUTO_SUBFRAME = 3,
+  TT_FORM_SUBMIT = 7,
+  TT_RELOAD = 8
+};
 
 enum cef_postdataelement_type_t { PDE_TYPE_EMPTY = 0, PDE_TYPE_BYTES, PDE_TYPE_FILE };
 
@@ -149,7 +155,11 @@ enum cef_menu_id_t {
   MENU_ID_USER_LAST = 28500,
 };
 
-enum cef_termination_status_t { TS_ABNORMAL_TERMINATION = 0, TS_PROCESS_WAS_KILLED, TS_PROCESS_CRASHED };
+enum cef_termination_status_t {
+  TS_ABNORMAL_TERMINATION = 0,
+  TS_PROCESS_WAS_KILLED,
+  TS_PROCESS_CRASHED
+};
 
 // A broken-down time as the engine passes it (UTC).
 struct CefTime {

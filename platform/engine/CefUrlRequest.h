@@ -9,7 +9,8 @@ class CefURLRequest : public virtual CefBase {
  public:
   using Status = cef_urlrequest_status_t;
   using ErrorCode = cef_errorcode_t;
-  static CefRefPtr<CefURLRequest> Create(CefRefPtr<CefRequest> request, CefRefPtr<CefURLRequestClient> client);
+  static CefRefPtr<CefURLRequest> Create(CefRefPtr<CefRequest> request,
+                                         CefRefPtr<CefURLRequestClient> client);
   virtual CefRefPtr<CefRequest> GetRequest() = 0;
   virtual CefRefPtr<CefURLRequestClient> GetClient() = 0;
   virtual Status GetRequestStatus() = 0;
@@ -22,7 +23,10 @@ class CefURLRequest : public virtual CefBase {
 class CefURLRequestClient : public virtual CefBase {
  public:
   virtual void OnRequestComplete(CefRefPtr<CefURLRequest> request) = 0;
-  virtual void OnUploadProgress(CefRefPtr<CefURLRequest> request, uint64_t current, uint64_t total) = 0;
-  virtual void OnDownloadProgress(CefRefPtr<CefURLRequest> request, uint64_t current, uint64_t total) = 0;
-  virtual void OnDownloadData(CefRefPtr<CefURLRequest> request, const void* data, size_t data_length) = 0;
+  virtual void OnUploadProgress(CefRefPtr<CefURLRequest> request, uint64_t current,
+                                uint64_t total) = 0;
+  virtual void OnDownloadProgress(CefRefPtr<CefURLRequest> request, uint64_t current,
+                                  uint64_t total) = 0;
+  virtual void OnDownloadData(CefRefPtr<CefURLRequest> request, const void* data,
+                              size_t data_length) = 0;
 };

@@ -33,15 +33,17 @@ class CefV8Context : public virtual CefBase {
   virtual bool Enter() = 0;
   virtual bool Exit() = 0;
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
-  virtual bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) = 0;
+  virtual bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval,
+                    CefRefPtr<CefV8Exception>& exception) = 0;
 };
 
 // A native function body. Answer true when handled; a call that is not handled gives the page
 // `undefined`. A non-empty exception is thrown into the page.
 class CefV8Handler : public virtual CefBase {
  public:
-  virtual bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
-                       CefRefPtr<CefV8Value>& retval, CefString& exception) = 0;
+  virtual bool Execute(const CefString& name, CefRefPtr<CefV8Value> object,
+                       const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+                       CefString& exception) = 0;
 };
 
 class CefV8Value : public virtual CefBase {
@@ -59,13 +61,14 @@ class CefV8Value : public virtual CefBase {
   static CefRefPtr<CefV8Value> CreateString(const CefString& value);
   static CefRefPtr<CefV8Value> CreateObject();
   static CefRefPtr<CefV8Value> CreateArray(int length);
-  static CefRefPtr<CefV8Value> CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
+  static CefRefPtr<CefV8Value> CreateFunction(const CefString& name,
+                                              CefRefPtr<CefV8Handler> handler);
 
   virtual bool IsValid() = 0;
   virtual bool IsUndefined() = 0;
   virtual bool IsNull() = 0;
   virtual bool IsBool() = 0;
-  virtual bool IsInt() = 0;     // a whole number within 32 bits
+  virtual bool IsInt() = 0;  // a whole number within 32 bits
   virtual bool IsUInt() = 0;
   virtual bool IsDouble() = 0;  // every number
   virtual bool IsDate() = 0;
@@ -89,14 +92,16 @@ class CefV8Value : public virtual CefBase {
   virtual bool DeleteValue(int index) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(const CefString& key) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(int index) = 0;
-  virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value, PropertyAttribute attribute) = 0;
+  virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value,
+                        PropertyAttribute attribute) = 0;
   virtual bool SetValue(int index, CefRefPtr<CefV8Value> value) = 0;
   virtual bool GetKeys(std::vector<CefString>& keys) = 0;
   virtual int GetArrayLength() = 0;
   virtual CefString GetFunctionName() = 0;  // empty for anonymous functions
   virtual CefRefPtr<CefV8Handler> GetFunctionHandler() = 0;
   // Calls this function; answers null when the call threw (see GetException).
-  virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments) = 0;
+  virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object,
+                                                const CefV8ValueList& arguments) = 0;
   virtual CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context,
                                                            CefRefPtr<CefV8Value> object,
                                                            const CefV8ValueList& arguments) = 0;

@@ -11,20 +11,21 @@
 namespace {
 
 struct Null {};
-using Entry = std::variant<std::monostate, Null, bool, int, double, CefString,
-                           CefRefPtr<CefBinaryValue>, CefRefPtr<CefDictionaryValue>,
-                           CefRefPtr<CefListValue>>;
+using Entry =
+    std::variant<std::monostate, Null, bool, int, double, CefString, CefRefPtr<CefBinaryValue>,
+                 CefRefPtr<CefDictionaryValue>, CefRefPtr<CefListValue>>;
 
 CefValueType TypeOf(const Entry& e) {
-  static constexpr CefValueType kTypes[] = {VTYPE_INVALID, VTYPE_NULL,   VTYPE_BOOL,
-                                            VTYPE_INT,     VTYPE_DOUBLE, VTYPE_STRING,
+  static constexpr CefValueType kTypes[] = {VTYPE_INVALID, VTYPE_NULL,       VTYPE_BOOL,
+                                            VTYPE_INT,     VTYPE_DOUBLE,     VTYPE_STRING,
                                             VTYPE_BINARY,  VTYPE_DICTIONARY, VTYPE_LIST};
   return kTypes[e.index()];
 }
 
 Entry DeepCopy(const Entry& e) {
   if (auto* b = std::get_if<CefRefPtr<CefBinaryValue>>(&e)) return (*b) ? (*b)->Copy() : nullptr;
-  if (auto* d = std::get_if<CefRefPtr<CefDictionaryValue>>(&e)) return (*d) ? (*d)->Copy(false) : nullptr;
+  if (auto* d = std::get_if<CefRefPtr<CefDictionaryValue>>(&e))
+    return (*d) ? (*d)->Copy(false) : nullptr;
   if (auto* l = std::get_if<CefRefPtr<CefListValue>>(&e)) return (*l) ? (*l)->Copy() : nullptr;
   return e;
 }
@@ -71,8 +72,11 @@ class DictionaryValueImpl : public CefDictionaryValue {
     CefRefPtr<DictionaryValueImpl> c = new DictionaryValueImpl;
     for (auto& [k, v] : map_) {
       if (exclude_empty_children) {
-        if (auto* d = std::get_if<CefRefPtr<CefDictionaryValue>>(&v); d && (!*d || (*d)->GetSize() == 0)) continue;
-        if (auto* l = std::get_if<CefRefPtr<CefListValue>>(&v); l && (!*l || (*l)->GetSize() == 0)) continue;
+        if (auto* d = std::get_if<CefRefPtr<CefDictionaryValue>>(&v);
+            d && (!*d || (*d)->GetSize() == 0))
+          continue;
+        if (auto* l = std::get_if<CefRefPtr<CefListValue>>(&v); l && (!*l || (*l)->GetSize() == 0))
+          continue;
       }
       c->map_[k] = DeepCopy(v);
     }
@@ -111,11 +115,15 @@ class DictionaryValueImpl : public CefDictionaryValue {
   bool SetInt(const CefString& key, int value) override { return Put(key, value); }
   bool SetDouble(const CefString& key, double value) override { return Put(key, value); }
   bool SetString(const CefString& key, const CefString& value) override { return Put(key, value); }
-  bool SetBinary(const CefString& key, CefRefPtr<CefBinaryValue> value) override { return Put(key, value); }
+  bool SetBinary(const CefString& key, CefRefPtr<CefBinaryValue> value) override {
+    return Put(key, value);
+  }
   bool SetDictionary(const CefString& key, CefRefPtr<CefDictionaryValue> value) override {
     return Put(key, value);
   }
-  bool SetList(const CefString& key, CefRefPtr<CefListValue> value) override { return Put(key, value); }
+  bool SetList(const CefString& key, CefRefPtr<CefListValue> value) override {
+    return Put(key, value);
+  }
 
  private:
   const Entry* Find(const CefString& key) const {
@@ -154,23 +162,31 @@ class ListValueImpl : public CefListValue {
     items_.erase(items_.begin() + index);
     return true;
   }
-  CefValueType GetType(int index) override { return InRange(index) ? TypeOf(items_[index]) : VTYPE_INVALID; }
+  CefValueType GetType(int index) override {
+    return InRange(index) ? TypeOf(items_[index]) : VTYPE_INVALID;
+  }
   bool GetBool(int index) override { return Read<bool>(At(index)); }
   int GetInt(int index) override { return Read<int>(At(index)); }
   double GetDouble(int index) override { return Read<double>(At(index)); }
   CefString GetString(int index) override { return Read<CefString>(At(index)); }
-  CefRefPtr<CefBinaryValue> GetBinary(int index) override { return Read<CefRefPtr<CefBinaryValue>>(At(index)); }
+  CefRefPtr<CefBinaryValue> GetBinary(int index) override {
+    return Read<CefRefPtr<CefBinaryValue>>(At(index));
+  }
   CefRefPtr<CefDictionaryValue> GetDictionary(int index) override {
     return Read<CefRefPtr<CefDictionaryValue>>(At(index));
   }
-  CefRefPtr<CefListValue> GetList(int index) override { return Read<CefRefPtr<CefListValue>>(At(index)); }
+  CefRefPtr<CefListValue> GetList(int index) override {
+    return Read<CefRefPtr<CefListValue>>(At(index));
+  }
   bool SetNull(int index) override { return Put(index, Null{}); }
   bool SetBool(int index, bool value) override { return Put(index, value); }
   bool SetInt(int index, int value) override { return Put(index, value); }
   bool SetDouble(int index, double value) override { return Put(index, value); }
   bool SetString(int index, const CefString& value) override { return Put(index, value); }
   bool SetBinary(int index, CefRefPtr<CefBinaryValue> value) override { return Put(index, value); }
-  bool SetDictionary(int index, CefRefPtr<CefDictionaryValue> value) override { return Put(index, value); }
+  bool SetDictionary(int index, CefRefPtr<CefDictionaryValue> value) override {
+    return Put(index, value);
+  }
   bool SetList(int index, CefRefPtr<CefListValue> value) override { return Put(index, value); }
 
  private:
@@ -189,10 +205,13 @@ class ListValueImpl : public CefListValue {
 
 class ProcessMessageImpl : public CefProcessMessage {
  public:
-  ProcessMessageImpl(CefString name, CefRefPtr<CefListValue> args) : name_(std::move(name)), args_(args) {}
+  ProcessMessageImpl(CefString name, CefRefPtr<CefListValue> args)
+      : name_(std::move(name)), args_(args) {}
   bool IsValid() override { return true; }
   bool IsReadOnly() override { return false; }
-  CefRefPtr<CefProcessMessage> Copy() override { return new ProcessMessageImpl(name_, args_->Copy()); }
+  CefRefPtr<CefProcessMessage> Copy() override {
+    return new ProcessMessageImpl(name_, args_->Copy());
+  }
   CefString GetName() override { return name_; }
   CefRefPtr<CefListValue> GetArgumentList() override { return args_; }
 

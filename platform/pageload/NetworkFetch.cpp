@@ -57,8 +57,8 @@ std::string PostDataBytes(CefRefPtr<CefPostData> post) {
       e->GetBytes(part.size(), part.data());
       body += part;
     } else if (e->GetType() == PDE_TYPE_FILE) {
-      win::UniqueFile f(
-          CreateFileW(e->GetFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      win::UniqueFile f(CreateFileW(e->GetFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
       if (!f) continue;
       char buf[65536];
       DWORD n = 0;
@@ -72,10 +72,12 @@ namespace {
 
 std::wstring QueryText(HINTERNET req, DWORD what) {
   DWORD size = 0;
-  WinHttpQueryHeaders(req, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(req, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
   if (!size) return L"";
   std::wstring out(size / sizeof(wchar_t), L'\0');
-  if (!WinHttpQueryHeaders(req, what, WINHTTP_HEADER_NAME_BY_INDEX, out.data(), &size, WINHTTP_NO_HEADER_INDEX))
+  if (!WinHttpQueryHeaders(req, what, WINHTTP_HEADER_NAME_BY_INDEX, out.data(), &size,
+                           WINHTTP_NO_HEADER_INDEX))
     return L"";
   out.resize(size / sizeof(wchar_t));
   return out;
@@ -103,15 +105,18 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool ignoreCertificat
   std::wstring object = std::wstring(path, uc.dwUrlPathLength);
   if (uc.lpszExtraInfo) object += std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
   if (object.empty()) object = L"/";
-  InternetHandle session(WinHttpOpen(L"Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 Chrome/31.0.1650.57",
-                                     WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+  InternetHandle session(
+      WinHttpOpen(L"Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 Chrome/31.0.1650.57",
+                  WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   InternetHandle connect(session ? WinHttpConnect(session.h, host, uc.nPort, 0) : nullptr);
   std::wstring method = request->GetMethod().ToWString();
   if (method.empty()) method = L"GET";
   bool secure = uc.nScheme == INTERNET_SCHEME_HTTPS;
-  InternetHandle req(connect ? WinHttpOpenRequest(connect.h, method.c_str(), object.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0)
-                             : nullptr);
+  InternetHandle req(connect
+                         ? WinHttpOpenRequest(connect.h, method.c_str(), object.c_str(), nullptr,
+                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                              secure ? WINHTTP_FLAG_SECURE : 0)
+                         : nullptr);
   if (!req) {
     r.error = MapWinHttpError(GetLastError());
     return r;
@@ -126,16 +131,17 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool ignoreCertificat
   std::wstring headerText;
   for (auto& [k, v] : headers) headerText += k.ToWString() + L": " + v.ToWString() + L"\r\n";
   std::string body = PostDataBytes(request->GetPostData());
-  BOOL sent = WinHttpSendRequest(req.h, headerText.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headerText.c_str(),
-                                 headerText.empty() ? 0 : DWORD(-1), body.empty() ? WINHTTP_NO_REQUEST_DATA : body.data(),
-                                 DWORD(body.size()), DWORD(body.size()), 0);
+  BOOL sent = WinHttpSendRequest(
+      req.h, headerText.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headerText.c_str(),
+      headerText.empty() ? 0 : DWORD(-1), body.empty() ? WINHTTP_NO_REQUEST_DATA : body.data(),
+      DWORD(body.size()), DWORD(body.size()), 0);
   if (!sent || !WinHttpReceiveResponse(req.h, nullptr)) {
     r.error = MapWinHttpError(GetLastError());
     return r;
   }
   DWORD status = 0, size = sizeof status;
-  WinHttpQueryHeaders(req.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                      &status, &size, WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(req.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   r.response = CefResponse::Create();
   r.response->SetStatus(int(status));
   r.response->SetStatusText(QueryText(req.h, WINHTTP_QUERY_STATUS_TEXT));

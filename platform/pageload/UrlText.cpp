@@ -49,13 +49,15 @@ std::wstring CanonicalUrl(const std::wstring& url) {
   if (url.compare(s, 3, L"://") != 0) return out + url.substr(s);
   // A scheme the engine does not know keeps its text as it was written (only the scheme's name
   // is folded); hosts are folded for the standard schemes and the registered `native`.
-  static const wchar_t* const kHostSchemes[] = {L"http", L"https", L"ws", L"wss", L"ftp", L"file", L"native"};
+  static const wchar_t* const kHostSchemes[] = {L"http", L"https", L"ws",    L"wss",
+                                                L"ftp",  L"file",  L"native"};
   bool knownHost = false;
   for (const wchar_t* k : kHostSchemes) knownHost = knownHost || out == k;
   if (!knownHost) return out + url.substr(s);
   size_t start = s + 3;
   size_t end = url.find_first_of(L"/?#", start);
-  std::wstring authority = url.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+  std::wstring authority =
+      url.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
   std::wstring rest = end == std::wstring::npos ? L"" : url.substr(end);
   size_t at = authority.rfind(L'@');
   std::wstring user = at == std::wstring::npos ? L"" : authority.substr(0, at + 1);
@@ -82,7 +84,8 @@ std::wstring ResolveUrl(const std::wstring& base, const std::wstring& ref) {
   if (ref[0] == L'#') return base.substr(0, base.find(L'#')) + ref;
   if (ref[0] == L'?') return origin + path + ref;
   if (ref[0] == L'/') return origin + ref;
-  std::wstring dir = path.substr(0, path.rfind(L'/') == std::wstring::npos ? 0 : path.rfind(L'/') + 1);
+  std::wstring dir =
+      path.substr(0, path.rfind(L'/') == std::wstring::npos ? 0 : path.rfind(L'/') + 1);
   if (dir.empty()) dir = L"/";
   // Merge and remove "." and ".." segments.
   std::wstring merged = dir + ref;
@@ -125,7 +128,8 @@ std::wstring FileUrlToPath(const std::wstring& url) {
     bytes.clear();
   };
   for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == L'%' && i + 2 < rest.size() && text::HexDigitValue(rest[i + 1]) >= 0 && text::HexDigitValue(rest[i + 2]) >= 0) {
+    if (rest[i] == L'%' && i + 2 < rest.size() && text::HexDigitValue(rest[i + 1]) >= 0 &&
+        text::HexDigitValue(rest[i + 2]) >= 0) {
       bytes += char(text::HexDigitValue(rest[i + 1]) * 16 + text::HexDigitValue(rest[i + 2]));
       i += 2;
       continue;

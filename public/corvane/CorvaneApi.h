@@ -55,8 +55,8 @@ HWND __stdcall GetWebCoreFormEx(HWND caller, void* userContext, corvane::DBool b
                                 const char* url, corvane::TProcWebBrowserEventEx handler,
                                 IControlParamsInf* params);
 int __stdcall UpdateApp(int reserved1, int reserved2);
-void __stdcall GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion,
-                                    char* areaCode, int reserved);
+void __stdcall GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion, char* areaCode,
+                                    int reserved);
 int __stdcall UrlRequest(const char* url, int timeoutMs, std::string* result);
 int __stdcall CallRegisterFun(const char* name, IJsCallerInf* args);
 corvane::DBool __stdcall CallRegisterFunSim(const char* name, IJsCallerInf* args);

@@ -41,14 +41,13 @@ std::wstring ExePath();
 std::wstring ExeDir();  // with a trailing backslash
 // The file names of the posix runtime DLLs beside the test programs (the exception-handling
 // library is named after the architecture's unwinder).
-inline constexpr const wchar_t* kRuntimeDlls[] = {
-    L"libstdc++-6.dll",
 #ifdef _WIN64
-    L"libgcc_s_seh-1.dll",
+inline constexpr const wchar_t* kUnwinderDll = L"libgcc_s_seh-1.dll";
 #else
-    L"libgcc_s_dw2-1.dll",
+inline constexpr const wchar_t* kUnwinderDll = L"libgcc_s_dw2-1.dll";
 #endif
-    L"libwinpthread-1.dll"};
+inline constexpr const wchar_t* kRuntimeDlls[] = {L"libstdc++-6.dll", kUnwinderDll,
+                                                  L"libwinpthread-1.dll"};
 
 // Runs test cases of this executable in a child process (use a DISABLED_ prefix for cases that
 // only make sense as a child) and returns its exit code; `env` is added to the child's

@@ -26,7 +26,8 @@ class FrameImpl : public CefFrame {
   void LoadRequest(CefRefPtr<CefRequest> request) override;
   void LoadURL(const CefString& url) override;
   void LoadString(const CefString& string_val, const CefString& url) override;
-  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url,
+                         int start_line) override;
   bool IsMain() override { return parentId_ == 0; }
   bool IsFocused() override { return IsMain(); }
   CefString GetName() override { return name_; }
@@ -64,7 +65,8 @@ enum class NavKind { Normal, Reload, History };
 
 class BrowserImpl : public CefBrowser, public CefBrowserHost {
  public:
-  BrowserImpl(int id, CefRefPtr<CefClient> client, const CefBrowserSettings& settings, bool popup, HWND opener);
+  BrowserImpl(int id, CefRefPtr<CefClient> client, const CefBrowserSettings& settings, bool popup,
+              HWND opener);
 
   // CefBrowser
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
@@ -87,7 +89,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   size_t GetFrameCount() override;
   void GetFrameIdentifiers(std::vector<int64>& identifiers) override;
   void GetFrameNames(std::vector<CefString>& names) override;
-  bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+  bool SendProcessMessage(CefProcessId target_process,
+                          CefRefPtr<CefProcessMessage> message) override;
 
   // CefBrowserHost
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
@@ -100,23 +103,26 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   CefString GetDevToolsURL(bool http_scheme) override;
   double GetZoomLevel() override { return zoom_; }
   void SetZoomLevel(double zoomLevel) override { zoom_ = zoomLevel; }
-  void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title, const CefString& default_file_name,
-                     const std::vector<CefString>& accept_types,
+  void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title,
+                     const CefString& default_file_name, const std::vector<CefString>& accept_types,
                      CefRefPtr<CefRunFileDialogCallback> callback) override;
   void StartDownload(const CefString& url) override;
   void Print() override;
 
   // Thread: UI.
   bool CreateHostWindow(const CefWindowInfo& info);
-  void Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> request, NavKind kind, int historyIndex = -1);
-  void CommitDocument(CefRefPtr<FrameImpl> frame, const std::wstring& url, const std::wstring& text, int status,
-                      NavKind kind, int historyIndex);
+  void Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> request, NavKind kind,
+                int historyIndex = -1);
+  void CommitDocument(CefRefPtr<FrameImpl> frame, const std::wstring& url, const std::wstring& text,
+                      int status, NavKind kind, int historyIndex);
   void DocumentLoaded(CefRefPtr<FrameImpl> frame, int seq, int status);
   void TitleChanged(CefRefPtr<FrameImpl> frame, const std::wstring& title);
-  void LoadChildFrame(CefRefPtr<FrameImpl> parent, const std::wstring& name, const std::wstring& url);
+  void LoadChildFrame(CefRefPtr<FrameImpl> parent, const std::wstring& name,
+                      const std::wstring& url);
   void Download(const std::wstring& url, const std::wstring& suggestedName);
   void ShowContextMenu(int commandToChoose, std::vector<std::wstring>* labels);
-  void Popup(CefRefPtr<FrameImpl> frame, const std::wstring& url, const std::wstring& frameName);  // any thread
+  void Popup(CefRefPtr<FrameImpl> frame, const std::wstring& url,
+             const std::wstring& frameName);  // any thread
   void FinishClose();
   void DestroyNow();  // engine shutdown: no callbacks
 
@@ -127,11 +133,19 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // The plain text view painted into the browser window. Thread: UI.
   TextView& View() { return view_; }
 
-  CefRefPtr<CefDisplayHandler> Display() { return client_ ? client_->GetDisplayHandler() : nullptr; }
+  CefRefPtr<CefDisplayHandler> Display() {
+    return client_ ? client_->GetDisplayHandler() : nullptr;
+  }
   CefRefPtr<CefLoadHandler> Load() { return client_ ? client_->GetLoadHandler() : nullptr; }
-  CefRefPtr<CefLifeSpanHandler> LifeSpan() { return client_ ? client_->GetLifeSpanHandler() : nullptr; }
-  CefRefPtr<CefRequestHandler> Requests() { return client_ ? client_->GetRequestHandler() : nullptr; }
-  CefRefPtr<CefJSDialogHandler> Dialogs() { return client_ ? client_->GetJSDialogHandler() : nullptr; }
+  CefRefPtr<CefLifeSpanHandler> LifeSpan() {
+    return client_ ? client_->GetLifeSpanHandler() : nullptr;
+  }
+  CefRefPtr<CefRequestHandler> Requests() {
+    return client_ ? client_->GetRequestHandler() : nullptr;
+  }
+  CefRefPtr<CefJSDialogHandler> Dialogs() {
+    return client_ ? client_->GetJSDialogHandler() : nullptr;
+  }
 
  private:
   void GoToOffset(int offset);  // in the history
@@ -158,7 +172,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
 };
 
 // Thread: UI. Creates a browser with its window and main frame; OnAfterCreated is queued.
-CefRefPtr<BrowserImpl> CreateBrowserNow(const CefWindowInfo& info, CefRefPtr<CefClient> client, const CefString& url,
-                                        const CefBrowserSettings& settings, bool popup);
+CefRefPtr<BrowserImpl> CreateBrowserNow(const CefWindowInfo& info, CefRefPtr<CefClient> client,
+                                        const CefString& url, const CefBrowserSettings& settings,
+                                        bool popup);
 
 }  // namespace standin

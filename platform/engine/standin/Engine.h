@@ -53,10 +53,10 @@ struct Records {
   std::wstring cookiePath;
   bool cookiePersistSession = false;
   int cookieFlushes = 0;
-  std::vector<std::wstring> fileDialogs;        // "mode|title|default name|types"
-  std::vector<std::wstring> fileDialogAnswer;   // paths the next file dialogs answer
+  std::vector<std::wstring> fileDialogs;       // "mode|title|default name|types"
+  std::vector<std::wstring> fileDialogAnswer;  // paths the next file dialogs answer
   std::vector<std::wstring> lastMenuLabels;
-  std::vector<std::wstring> downloads;          // "url|path" of finished downloads
+  std::vector<std::wstring> downloads;  // "url|path" of finished downloads
   int prints = 0;
   int shutdowns = 0;              // completed CefShutdown calls of an initialised engine
   std::wstring shutdownNoteFile;  // made at each shutdown when set
@@ -79,7 +79,9 @@ class Engine {
   void PostUi(std::function<void()> task);
   bool PostIo(std::function<void()> task) { return io_.Post(std::move(task)); }
   bool PostRender(std::function<void()> task) { return render_.Post(std::move(task)); }
-  bool PostRenderDelayed(std::function<void()> task, int ms) { return render_.PostDelayed(std::move(task), ms); }
+  bool PostRenderDelayed(std::function<void()> task, int ms) {
+    return render_.PostDelayed(std::move(task), ms);
+  }
   // A network thread for one blocking fetch.
   bool PostNetwork(std::function<void()> task);
   bool OnUi() const { return GetCurrentThreadId() == uiThreadId_; }
@@ -100,7 +102,8 @@ class Engine {
                                     CefRefPtr<CefSchemeHandlerFactory> factory);
   // Thread: I/O. The factory for a URL's scheme and host (a factory with an empty domain
   // serves every host).
-  CefRefPtr<CefSchemeHandlerFactory> FindFactory(const std::wstring& scheme, const std::wstring& host);
+  CefRefPtr<CefSchemeHandlerFactory> FindFactory(const std::wstring& scheme,
+                                                 const std::wstring& host);
   std::vector<SchemeFactory> Factories();
   void AddCustomScheme(CustomScheme s);
   std::vector<CustomScheme> CustomSchemes();

@@ -37,9 +37,12 @@ class URLRequestImpl : public CefURLRequest {
  private:
   static void OnThread(CefThreadId tid, std::function<void()> f) {
     Engine& e = Engine::Get();
-    if (tid == TID_UI) e.PostUi(std::move(f));
-    else if (tid == TID_RENDERER) e.PostRender(std::move(f));
-    else e.PostIo(std::move(f));
+    if (tid == TID_UI)
+      e.PostUi(std::move(f));
+    else if (tid == TID_RENDERER)
+      e.PostRender(std::move(f));
+    else
+      e.PostIo(std::move(f));
   }
   void Complete(const pageload::LoadResult& r) {
     response_ = r.response ? r.response : CefResponse::Create();
@@ -71,15 +74,18 @@ class URLRequestImpl : public CefURLRequest {
 
 class Objects : public CefEngineObjects {
  public:
-  bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-                     const CefBrowserSettings& settings) override {
+  bool CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                     const CefString& url, const CefBrowserSettings& settings) override {
     return CreateBrowserNow(windowInfo, client, url, settings, false) != nullptr;
   }
-  CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                          const CefString& url, const CefBrowserSettings& settings) override {
+  CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo,
+                                          CefRefPtr<CefClient> client, const CefString& url,
+                                          const CefBrowserSettings& settings) override {
     return CreateBrowserNow(windowInfo, client, url, settings, false).get();
   }
-  CefRefPtr<CefCookieManager> GetGlobalCookieManager() override { return Engine::Get().CookieManager(); }
+  CefRefPtr<CefCookieManager> GetGlobalCookieManager() override {
+    return Engine::Get().CookieManager();
+  }
   CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest> request,
                                             CefRefPtr<CefURLRequestClient> client) override {
     if (!request || !Engine::Get().Initialized()) return nullptr;
@@ -100,7 +106,8 @@ class Objects : public CefEngineObjects {
   CefRefPtr<CefV8Value> CreateV8String(const CefString& value) override { return NewString(value); }
   CefRefPtr<CefV8Value> CreateV8Object() override { return NewObject(); }
   CefRefPtr<CefV8Value> CreateV8Array(int length) override { return NewArray(length); }
-  CefRefPtr<CefV8Value> CreateV8Function(const CefString& name, CefRefPtr<CefV8Handler> handler) override {
+  CefRefPtr<CefV8Value> CreateV8Function(const CefString& name,
+                                         CefRefPtr<CefV8Handler> handler) override {
     return NewFunction(name, handler);
   }
   bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task) override {

@@ -16,11 +16,14 @@ class InProcess : public RenderChannel {
   }
   void LoadDocument(CefRefPtr<BrowserImpl> b, CefRefPtr<FrameImpl> f, const std::wstring& url,
                     const std::wstring& html, int seq, int status) override {
-    Engine::Get().PostRender([b, f, url, html, seq, status] { Engine::Get().Render().LoadDocument(b, f, url, html, seq, status); });
+    Engine::Get().PostRender([b, f, url, html, seq, status] {
+      Engine::Get().Render().LoadDocument(b, f, url, html, seq, status);
+    });
   }
-  void Execute(CefRefPtr<BrowserImpl>, CefRefPtr<FrameImpl> f, const std::wstring& code, const std::wstring& url,
-               int line) override {
-    Engine::Get().PostRender([f, code, url, line] { Engine::Get().Render().Execute(f, code, url, line); });
+  void Execute(CefRefPtr<BrowserImpl>, CefRefPtr<FrameImpl> f, const std::wstring& code,
+               const std::wstring& url, int line) override {
+    Engine::Get().PostRender(
+        [f, code, url, line] { Engine::Get().Render().Execute(f, code, url, line); });
   }
   void Message(CefRefPtr<BrowserImpl> b, CefRefPtr<CefProcessMessage> message) override {
     Engine::Get().PostRender([b, message] { Engine::Get().Render().DeliverMessage(b, message); });

@@ -15,7 +15,8 @@ FrameImpl* AsImpl(const CefRefPtr<CefFrame>& f) { return static_cast<FrameImpl*>
 // The answer of a JS dialog; a callback dropped unanswered counts as cancel.
 class DialogCallback : public CefJSDialogCallback {
  public:
-  explicit DialogCallback(std::function<void(bool, std::wstring)> answer) : answer_(std::move(answer)) {}
+  explicit DialogCallback(std::function<void(bool, std::wstring)> answer)
+      : answer_(std::move(answer)) {}
   ~DialogCallback() override { Continue(false, CefString()); }
   void Continue(bool success, const CefString& user_input) override {
     if (done_.exchange(true)) return;
@@ -31,24 +32,26 @@ class DialogCallback : public CefJSDialogCallback {
 class Local : public RenderHost {
  public:
   bool BrowserClosed(CefRefPtr<CefBrowser> browser) override { return AsImpl(browser)->Closed(); }
-  void TitleChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::wstring& title) override {
+  void TitleChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                    const std::wstring& title) override {
     CefRefPtr<BrowserImpl> b = AsImpl(browser);
     CefRefPtr<FrameImpl> f = AsImpl(frame);
     Engine::Get().PostUi([b, f, title] { b->TitleChanged(f, title); });
   }
-  void DocumentLoaded(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int seq, int status) override {
+  void DocumentLoaded(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int seq,
+                      int status) override {
     CefRefPtr<BrowserImpl> b = AsImpl(browser);
     CefRefPtr<FrameImpl> f = AsImpl(frame);
     Engine::Get().PostUi([b, f, seq, status] { b->DocumentLoaded(f, seq, status); });
   }
-  void LoadChildFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> parent, const std::wstring& name,
-                      const std::wstring& url) override {
+  void LoadChildFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> parent,
+                      const std::wstring& name, const std::wstring& url) override {
     CefRefPtr<BrowserImpl> b = AsImpl(browser);
     CefRefPtr<FrameImpl> p = AsImpl(parent);
     Engine::Get().PostUi([b, p, name, url] { b->LoadChildFrame(p, name, url); });
   }
-  void Fetch(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-             LoadDone done) override {
+  void Fetch(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+             CefRefPtr<CefRequest> request, LoadDone done) override {
     StartLoad(browser, frame, request, std::move(done));
   }
   void Dialog(CefRefPtr<CefBrowser> browser, const std::wstring& origin, cef_jsdialog_type_t type,
@@ -69,7 +72,8 @@ class Local : public RenderHost {
     AsImpl(browser)->Popup(AsImpl(frame), url, name);
   }
   void Close(CefRefPtr<CefBrowser> browser) override { AsImpl(browser)->CloseBrowser(false); }
-  void Console(CefRefPtr<CefBrowser> browser, const std::wstring& message, const std::wstring& source) override {
+  void Console(CefRefPtr<CefBrowser> browser, const std::wstring& message,
+               const std::wstring& source) override {
     CefRefPtr<BrowserImpl> b = AsImpl(browser);
     Engine::Get().PostUi([b, message, source] {
       if (b->Closed()) return;

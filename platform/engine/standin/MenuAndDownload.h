@@ -14,6 +14,7 @@ class BrowserImpl;
 void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, int commandToChoose,
                     std::vector<std::wstring>* labels);
 // Asks the client where to save, then fetches the URL through the pipeline into that file.
-void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url, const std::wstring& suggestedName);
+void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url,
+                       const std::wstring& suggestedName);
 
 }  // namespace standin

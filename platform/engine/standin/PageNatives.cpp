@@ -85,7 +85,8 @@ duk_ret_t NativeRequest(duk_context* d) {
   std::wstring lines = ArgText(d, 2);
   for (size_t pos = 0; pos < lines.size();) {
     size_t end = lines.find(L"\r\n", pos);
-    std::wstring line = lines.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
+    std::wstring line =
+        lines.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
     size_t colon = line.find(L':');
     if (colon != std::wstring::npos) {
       std::wstring v = line.substr(colon + 1);
@@ -133,8 +134,9 @@ duk_ret_t NativeDialog(duk_context* d) {
   std::wstring message = ArgText(d, 1), def = ArgText(d, 2);
   auto promise = std::make_shared<std::promise<std::pair<bool, std::wstring>>>();
   auto future = promise->get_future();
-  Host().Dialog(c->Browser(), c->Url(), type, message, def,
-                [promise](bool ok, std::wstring input) { promise->set_value({ok, std::move(input)}); });
+  Host().Dialog(c->Browser(), c->Url(), type, message, def, [promise](bool ok, std::wstring input) {
+    promise->set_value({ok, std::move(input)});
+  });
   // The browser side answers; an engine that shuts down answers cancel.
   while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
     if (Host().Stopping()) {
@@ -196,26 +198,25 @@ duk_ret_t NativeExtensionCall(duk_context* d) {
 std::wstring BindNativeFunctions(const std::wstring& code, int handlerId) {
   static const std::wregex kNative(LR"(native\s+function\s+([A-Za-z_$][\w$]*)\s*\([^)]*\)\s*;)");
   return std::regex_replace(code, kNative,
-                            L"function $1() { return __cef_native_call(" + std::to_wstring(handlerId) +
-                                L", '$1', this, arguments); }");
+                            L"function $1() { return __cef_native_call(" +
+                                std::to_wstring(handlerId) + L", '$1', this, arguments); }");
 }
 
 }  // namespace
 
 void InstallPageNatives(ContextImpl* ctx) {
   duk_context* d = ctx->duk();
-  static const duk_function_list_entry kNatives[] = {
-      {"setTitle", GuardedNative<NativeSetTitle>, 1},
-      {"url", GuardedNative<NativeUrl>, 0},
-      {"navigate", GuardedNative<NativeNavigate>, 1},
-      {"setTimer", GuardedNative<NativeSetTimer>, 2},
-      {"request", GuardedNative<NativeRequest>, 5},
-      {"dialog", GuardedNative<NativeDialog>, 3},
-      {"open", GuardedNative<NativeOpen>, 2},
-      {"close", GuardedNative<NativeClose>, 0},
-      {"console", GuardedNative<NativeConsole>, 1},
-      {"write", GuardedNative<NativeWrite>, 1},
-      {nullptr, nullptr, 0}};
+  static const duk_function_list_entry kNatives[] = {{"setTitle", GuardedNative<NativeSetTitle>, 1},
+                                                     {"url", GuardedNative<NativeUrl>, 0},
+                                                     {"navigate", GuardedNative<NativeNavigate>, 1},
+                                                     {"setTimer", GuardedNative<NativeSetTimer>, 2},
+                                                     {"request", GuardedNative<NativeRequest>, 5},
+                                                     {"dialog", GuardedNative<NativeDialog>, 3},
+                                                     {"open", GuardedNative<NativeOpen>, 2},
+                                                     {"close", GuardedNative<NativeClose>, 0},
+                                                     {"console", GuardedNative<NativeConsole>, 1},
+                                                     {"write", GuardedNative<NativeWrite>, 1},
+                                                     {nullptr, nullptr, 0}};
   duk_push_heap_stash(d);
   duk_push_object(d);
   duk_put_function_list(d, -1, kNatives);
@@ -227,7 +228,8 @@ void InstallPageNatives(ContextImpl* ctx) {
   {
     ContextScope scope(ctx);
     duk_push_string(d, "bootstrap");
-    if (duk_pcompile_string_filename(d, DUK_COMPILE_EVAL, kPageBootstrap) == 0 && duk_pcall(d, 0) == DUK_EXEC_SUCCESS) {
+    if (duk_pcompile_string_filename(d, DUK_COMPILE_EVAL, kPageBootstrap) == 0 &&
+        duk_pcall(d, 0) == DUK_EXEC_SUCCESS) {
       duk_push_global_object(d);
       duk_push_heap_stash(d);
       duk_get_prop_string(d, -1, "natives");

@@ -14,7 +14,8 @@ bool PipeLink::Send(const std::wstring& name, CefRefPtr<CefListValue> args) {
   std::lock_guard lock(m_);
   if (!out_) return false;
   DWORD written = 0;
-  return WriteFile(out_.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+  return WriteFile(out_.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
 }
 
 void PipeLink::CloseOutput() {
@@ -56,7 +57,8 @@ bool PipeLink::Receive(std::wstring& name, CefRefPtr<CefListValue>& args) {
   return decoded;
 }
 
-std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program, win::UniqueHandle& process) {
+std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program,
+                                             win::UniqueHandle& process) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   win::UniqueHandle toChildRead, toChildWrite, fromChildRead, fromChildWrite;
   if (!CreatePipe(toChildRead.put(), toChildWrite.put(), &inherit, 0) ||
@@ -71,7 +73,8 @@ std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program, win::U
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi))
     return nullptr;
   win::UniqueHandle thread(pi.hThread);
   process.reset(pi.hProcess);
@@ -81,8 +84,10 @@ std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program, win::U
 std::unique_ptr<PipeLink> LinkFromCommandLine(const std::wstring& value) {
   size_t comma = value.find(L',');
   if (comma == std::wstring::npos) return nullptr;
-  auto in = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value.c_str(), nullptr, 10)));
-  auto out = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value.c_str() + comma + 1, nullptr, 10)));
+  auto in =
+      reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(value.c_str(), nullptr, 10)));
+  auto out = reinterpret_cast<HANDLE>(
+      static_cast<uintptr_t>(std::wcstoull(value.c_str() + comma + 1, nullptr, 10)));
   if (!in || !out) return nullptr;
   return std::make_unique<PipeLink>(win::UniqueHandle(in), win::UniqueHandle(out));
 }

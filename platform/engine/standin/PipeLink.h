@@ -15,7 +15,8 @@ namespace standin {
 
 class PipeLink {
  public:
-  PipeLink(win::UniqueHandle in, win::UniqueHandle out) : in_(std::move(in)), out_(std::move(out)) {}
+  PipeLink(win::UniqueHandle in, win::UniqueHandle out)
+      : in_(std::move(in)), out_(std::move(out)) {}
   // Any thread.
   bool Send(const std::wstring& name, CefRefPtr<CefListValue> args);
   // One reader thread; false when the other side has gone.
@@ -40,7 +41,8 @@ class PipeLink {
 };
 
 // Browser side: starts `program` as the render sub-process connected to a new pipe pair.
-std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program, win::UniqueHandle& process);
+std::unique_ptr<PipeLink> StartRenderProcess(const std::wstring& program,
+                                             win::UniqueHandle& process);
 // Render side: the pipe pair named by "--engine-pipe=<in>,<out>" (inherited handle values), or
 // nullptr when the command line has none.
 std::unique_ptr<PipeLink> LinkFromCommandLine(const std::wstring& switchValue);

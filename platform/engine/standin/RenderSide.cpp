@@ -42,14 +42,16 @@ struct DroppedLoadGuard {
 
 }  // namespace
 
-pageload::LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request) {
+pageload::LoadResult FetchAndWait(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                  CefRefPtr<CefRequest> request) {
   // The render thread waits for one load at a time, so each wait takes exactly its own signal.
   const HANDLE ready = Engine::Get().Render().FetchDoneEvent();
   auto answer = std::make_shared<FetchAnswer>();
   answer->ready = ready;
   auto guard = std::make_shared<DroppedLoadGuard>(answer);
-  Engine::Get().Render().Host().Fetch(
-      browser, frame, request, [guard](pageload::LoadResult&& r) { guard->answer->Give(std::move(r)); });
+  Engine::Get().Render().Host().Fetch(browser, frame, request, [guard](pageload::LoadResult&& r) {
+    guard->answer->Give(std::move(r));
+  });
   guard.reset();
   ::WaitForSingleObject(ready, INFINITE);
   return std::move(answer->result);
@@ -102,8 +104,9 @@ void RenderSide::RunScript(ContextImpl* ctx, const std::wstring& code, const std
   Host().Console(ctx->Browser(), L"Uncaught " + error, name);
 }
 
-void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::wstring& url,
-                              const std::wstring& html, int seq, int status) {
+void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                              const std::wstring& url, const std::wstring& html, int seq,
+                              int status) {
   int64 frameId = frame->GetIdentifier();
   ReleaseContext(frameId);
   if (Host().BrowserClosed(browser)) return;
@@ -152,7 +155,8 @@ void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
   Host().DocumentLoaded(browser, frame, seq, status);
 }
 
-void RenderSide::Execute(CefRefPtr<CefFrame> frame, const std::wstring& code, const std::wstring& url, int) {
+void RenderSide::Execute(CefRefPtr<CefFrame> frame, const std::wstring& code,
+                         const std::wstring& url, int) {
   auto it = contexts_.find(frame->GetIdentifier());
   if (it == contexts_.end()) return;
   RunScript(it->second.get(), code, url.empty() ? it->second->Url() : url);
@@ -172,7 +176,8 @@ std::wstring RenderSide::EvalToText(int64 frameId, const std::wstring& code) {
   return text;
 }
 
-void RenderSide::DeliverMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message) {
+void RenderSide::DeliverMessage(CefRefPtr<CefBrowser> browser,
+                                CefRefPtr<CefProcessMessage> message) {
   if (handler_) handler_->OnProcessMessageReceived(browser, PID_BROWSER, message);
 }
 

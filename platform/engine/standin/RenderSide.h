@@ -20,20 +20,24 @@ class RenderHost {
  public:
   virtual ~RenderHost() = default;
   virtual bool BrowserClosed(CefRefPtr<CefBrowser> browser) = 0;
-  virtual void TitleChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::wstring& title) = 0;
-  virtual void DocumentLoaded(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int seq, int status) = 0;
-  virtual void LoadChildFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> parent, const std::wstring& name,
-                              const std::wstring& url) = 0;
-  virtual void Fetch(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                     LoadDone done) = 0;
+  virtual void TitleChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                            const std::wstring& title) = 0;
+  virtual void DocumentLoaded(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int seq,
+                              int status) = 0;
+  virtual void LoadChildFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> parent,
+                              const std::wstring& name, const std::wstring& url) = 0;
+  virtual void Fetch(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                     CefRefPtr<CefRequest> request, LoadDone done) = 0;
   // answer(success, input); a dialog that is never answered must be answered with cancel.
-  virtual void Dialog(CefRefPtr<CefBrowser> browser, const std::wstring& origin, cef_jsdialog_type_t type,
-                      const std::wstring& message, const std::wstring& defaultText,
+  virtual void Dialog(CefRefPtr<CefBrowser> browser, const std::wstring& origin,
+                      cef_jsdialog_type_t type, const std::wstring& message,
+                      const std::wstring& defaultText,
                       std::function<void(bool, std::wstring)> answer) = 0;
-  virtual void Popup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::wstring& url,
-                     const std::wstring& name) = 0;
+  virtual void Popup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                     const std::wstring& url, const std::wstring& name) = 0;
   virtual void Close(CefRefPtr<CefBrowser> browser) = 0;
-  virtual void Console(CefRefPtr<CefBrowser> browser, const std::wstring& message, const std::wstring& source) = 0;
+  virtual void Console(CefRefPtr<CefBrowser> browser, const std::wstring& message,
+                       const std::wstring& source) = 0;
   virtual void Record(const std::wstring& script) = 0;  // for the test-control interface
   // True once the engine stops (waits for answers then give up).
   virtual bool Stopping() = 0;
@@ -56,9 +60,10 @@ class RenderSide {
   void BrowserDestroyed(CefRefPtr<CefBrowser> browser);
   // Replaces the frame's document: releases the old context, creates the new one, runs the
   // page's scripts in order and reports the load's end to the browser side.
-  void LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::wstring& url,
-                    const std::wstring& html, int seq, int status);
-  void Execute(CefRefPtr<CefFrame> frame, const std::wstring& code, const std::wstring& url, int line);
+  void LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                    const std::wstring& url, const std::wstring& html, int seq, int status);
+  void Execute(CefRefPtr<CefFrame> frame, const std::wstring& code, const std::wstring& url,
+               int line);
   // Runs code in the frame's context and answers the result as text ("error: ..." on failure).
   std::wstring EvalToText(int64 frameId, const std::wstring& code);
   void DeliverMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message);

@@ -35,7 +35,8 @@ class RenderFrame : public CefFrame {
   void ExecuteJavaScript(const CefString& code, const CefString& url, int line) override {
     CefRefPtr<CefFrame> self(this);
     std::wstring c = code.ToWString(), u = url.ToWString();
-    Engine::Get().PostRender([self, c, u, line] { Engine::Get().Render().Execute(self, c, u, line); });
+    Engine::Get().PostRender(
+        [self, c, u, line] { Engine::Get().Render().Execute(self, c, u, line); });
   }
   bool IsMain() override { return parent_ == 0; }
   bool IsFocused() override { return IsMain(); }
@@ -141,9 +142,7 @@ class RenderBrowser : public CefBrowser {
     }
     for (auto& kv : frames) kv.second->Detach();
   }
-  void SetMain(int64 id) {
-    FrameFor(id, 0, L"");
-  }
+  void SetMain(int64 id) { FrameFor(id, 0, L""); }
 
  private:
   PipeLink& link_;
@@ -203,7 +202,8 @@ class PipeHost : public RenderHost {
     r.response->SetMimeType(a->GetString(4));
     CefStringMultimap headers;
     auto h = a->GetList(5);
-    for (int i = 0; h && i + 1 < int(h->GetSize()); i += 2) headers.emplace(h->GetString(i), h->GetString(i + 1));
+    for (int i = 0; h && i + 1 < int(h->GetSize()); i += 2)
+      headers.emplace(h->GetString(i), h->GetString(i + 1));
     r.response->SetHeaderMap(headers);
     auto body = a->GetBinary(6);
     r.body.resize(body ? body->GetSize() : 0);
@@ -234,10 +234,12 @@ class PipeHost : public RenderHost {
   }
 
   bool BrowserClosed(CefRefPtr<CefBrowser> b) override { return !Find(b->GetIdentifier()); }
-  void TitleChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const std::wstring& title) override {
+  void TitleChanged(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f,
+                    const std::wstring& title) override {
     Send(L"title", b, f, {title});
   }
-  void DocumentLoaded(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int seq, int status) override {
+  void DocumentLoaded(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, int seq,
+                      int status) override {
     auto a = Args();
     a->SetInt(0, b->GetIdentifier());
     PutId(a, 1, f->GetIdentifier());
@@ -249,7 +251,8 @@ class PipeHost : public RenderHost {
                       const std::wstring& url) override {
     Send(L"child", b, parent, {name, url});
   }
-  void Fetch(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> request, LoadDone done) override {
+  void Fetch(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefRequest> request,
+             LoadDone done) override {
     int token = ++lastToken_;
     {
       std::lock_guard lock(m_);
@@ -297,7 +300,8 @@ class PipeHost : public RenderHost {
     a->SetString(5, def);
     if (!link_.Send(L"dialog", a)) Close();
   }
-  void Popup(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const std::wstring& url, const std::wstring& name) override {
+  void Popup(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, const std::wstring& url,
+             const std::wstring& name) override {
     Send(L"popup", b, f, {url, name});
   }
   void Close(CefRefPtr<CefBrowser> b) override {
@@ -305,7 +309,8 @@ class PipeHost : public RenderHost {
     a->SetInt(0, b->GetIdentifier());
     link_.Send(L"close", a);
   }
-  void Console(CefRefPtr<CefBrowser> b, const std::wstring& message, const std::wstring& source) override {
+  void Console(CefRefPtr<CefBrowser> b, const std::wstring& message,
+               const std::wstring& source) override {
     auto a = Args();
     a->SetInt(0, b->GetIdentifier());
     a->SetString(1, message);
@@ -379,9 +384,12 @@ int RunRenderSubProcess(PipeLink& link) {
         std::wstring url = a->GetString(4).ToWString(), html = a->GetString(5).ToWString();
         int seq = a->GetInt(6), status = a->GetInt(7);
         f->SetUrl(url);
-        e.PostRender([b, f, url, html, seq, status] { Engine::Get().Render().LoadDocument(b.get(), f.get(), url, html, seq, status); });
+        e.PostRender([b, f, url, html, seq, status] {
+          Engine::Get().Render().LoadDocument(b.get(), f.get(), url, html, seq, status);
+        });
       } else if (name == L"exec") {
-        if (auto f = b->Frame(GetId(a, 1))) f->ExecuteJavaScript(a->GetString(2), a->GetString(3), a->GetInt(4));
+        if (auto f = b->Frame(GetId(a, 1)))
+          f->ExecuteJavaScript(a->GetString(2), a->GetString(3), a->GetInt(4));
       } else if (name == L"msg") {
         CefRefPtr<CefProcessMessage> m = MessageWithArgs(a->GetString(1), a->GetList(2));
         e.PostRender([b, m] { Engine::Get().Render().DeliverMessage(b.get(), m); });

@@ -15,7 +15,8 @@ namespace standin {
 // from any thread.
 class LoadJob : public std::enable_shared_from_this<LoadJob> {
  public:
-  LoadJob(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, LoadDone done)
+  LoadJob(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+          LoadDone done)
       : browser_(browser), frame_(frame), request_(request), done_(std::move(done)) {}
 
   void Begin();  // I/O
@@ -73,8 +74,8 @@ class JobCallback : public CefCallback {
 };
 
 std::wstring MimeOfPath(const std::wstring& path) {
-  std::wstring ext = path.substr(path.find_last_of(L".\\/") == std::wstring::npos ? path.size()
-                                                                                   : path.find_last_of(L".\\/"));
+  std::wstring ext = path.substr(
+      path.find_last_of(L".\\/") == std::wstring::npos ? path.size() : path.find_last_of(L".\\/"));
   for (auto& c : ext) c = text::AsciiLower(c);
   if (ext == L".html" || ext == L".htm") return L"text/html";
   if (ext == L".js") return L"application/javascript";
@@ -161,7 +162,8 @@ void LoadJob::OnContinue() {
     }
     if (result_.response->GetStatus() == 0) result_.response->SetStatus(200);
     // The page sees the handler's MIME type as the Content-Type header.
-    if (result_.response->GetHeader(L"Content-Type").empty() && !result_.response->GetMimeType().empty()) {
+    if (result_.response->GetHeader(L"Content-Type").empty() &&
+        !result_.response->GetMimeType().empty()) {
       CefResponse::HeaderMap headers;
       result_.response->GetHeaderMap(headers);
       headers.emplace(L"Content-Type", result_.response->GetMimeType());
@@ -179,7 +181,9 @@ void LoadJob::ReadSome() {
     if (finished_) return;
     if (expected_ >= 0 && int64(result_.body.size()) >= expected_) break;
     int n = 0;
-    int want = expected_ >= 0 ? int(std::min<int64>(sizeof buf, expected_ - int64(result_.body.size()))) : int(sizeof buf);
+    int want = expected_ >= 0
+                   ? int(std::min<int64>(sizeof buf, expected_ - int64(result_.body.size())))
+                   : int(sizeof buf);
     if (!handler_->ReadResponse(buf, want, n, callback_)) break;
     if (n <= 0) {  // the handler calls Continue when more data is ready
       reading_ = false;
@@ -200,8 +204,10 @@ void LoadJob::LoadBuiltIn(const std::wstring& scheme) {
   }
   if (scheme == L"file") {
     std::wstring path = pageload::FileUrlToPath(result_.url);
-    win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f) return Finish(GetLastError() == ERROR_ACCESS_DENIED ? ERR_ACCESS_DENIED : ERR_FILE_NOT_FOUND);
+    win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!f)
+      return Finish(GetLastError() == ERROR_ACCESS_DENIED ? ERR_ACCESS_DENIED : ERR_FILE_NOT_FOUND);
     char buf[65536];
     DWORD n = 0;
     while (ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n) result_.body.append(buf, n);
@@ -239,14 +245,15 @@ void LoadJob::Finish(int error) {
   Forget(this);
 }
 
-LoadJobPtr StartLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                     LoadDone done) {
+LoadJobPtr StartLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                     CefRefPtr<CefRequest> request, LoadDone done) {
   auto job = std::make_shared<LoadJob>(browser, frame, request, std::move(done));
   {
     std::lock_guard lock(g_jobsMutex);
     LiveJobs().push_back(job);
   }
-  if (!Engine::Get().PostIo([job] { job->Begin(); })) job->Finish(ERR_ABORTED);  // the engine is stopping
+  if (!Engine::Get().PostIo([job] { job->Begin(); }))
+    job->Finish(ERR_ABORTED);  // the engine is stopping
   return job;
 }
 
@@ -288,8 +295,10 @@ std::wstring BodyText(const pageload::LoadResult& r) {
   std::wstring type = r.response ? r.response->GetHeader(L"Content-Type").ToWString() : L"";
   for (wchar_t c : type) lower += char(text::AsciiLower(char(c & 0x7F)));
   for (size_t i = 0; i < r.body.size() && i < 1024; ++i) lower += text::AsciiLower(r.body[i]);
-  bool gbk = lower.find("charset=gbk") != std::string::npos || lower.find("charset=gb2312") != std::string::npos ||
-             lower.find("charset=\"gbk\"") != std::string::npos || lower.find("charset=\"gb2312\"") != std::string::npos;
+  bool gbk = lower.find("charset=gbk") != std::string::npos ||
+             lower.find("charset=gb2312") != std::string::npos ||
+             lower.find("charset=\"gbk\"") != std::string::npos ||
+             lower.find("charset=\"gb2312\"") != std::string::npos;
   if (gbk) {
     int n = MultiByteToWideChar(936, 0, r.body.data(), int(r.body.size()), nullptr, 0);
     std::wstring w(n, L'\0');

@@ -18,8 +18,8 @@ using LoadJobPtr = std::shared_ptr<LoadJob>;
 using LoadDone = std::function<void(pageload::LoadResult&&)>;
 
 // Any thread. browser and frame may be null (URL requests).
-LoadJobPtr StartLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
-                     LoadDone done);
+LoadJobPtr StartLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                     CefRefPtr<CefRequest> request, LoadDone done);
 // Any thread; the job then ends with ERR_ABORTED unless it has already ended.
 void CancelLoad(const LoadJobPtr& job);
 // Text of an error code as the engine names it ("net::ERR_ABORTED").

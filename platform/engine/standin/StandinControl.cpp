@@ -20,7 +20,9 @@ class Control : public CefStandinControl {
   CefString GetSettingsText() override {
     const CefSettings& s = Engine::Get().Settings();
     std::wstring t;
-    auto line = [&](const wchar_t* name, const std::wstring& value) { t += std::wstring(name) + L"=" + value + L"\n"; };
+    auto line = [&](const wchar_t* name, const std::wstring& value) {
+      t += std::wstring(name) + L"=" + value + L"\n";
+    };
     line(L"single_process", Flag(s.single_process));
     line(L"browser_subprocess_path", s.browser_subprocess_path.ToWString());
     line(L"multi_threaded_message_loop", Flag(s.multi_threaded_message_loop));
@@ -33,10 +35,13 @@ class Control : public CefStandinControl {
     line(L"ignore_certificate_errors", Flag(s.ignore_certificate_errors));
     return t;
   }
-  CefString GetCommandLineString() override { return Engine::Get().CommandLine()->GetCommandLineString(); }
+  CefString GetCommandLineString() override {
+    return Engine::Get().CommandLine()->GetCommandLineString();
+  }
   void GetCustomSchemes(std::vector<CefString>& out) override {
     for (auto& s : Engine::Get().CustomSchemes())
-      out.push_back(s.name + L" " + Flag(s.standard) + L" " + Flag(s.local) + L" " + Flag(s.displayIsolated));
+      out.push_back(s.name + L" " + Flag(s.standard) + L" " + Flag(s.local) + L" " +
+                    Flag(s.displayIsolated));
   }
   void GetSchemeFactories(std::vector<CefString>& out) override {
     for (auto& f : Engine::Get().Factories()) out.push_back(f.scheme + L"|" + f.domain);
@@ -85,7 +90,8 @@ class Control : public CefStandinControl {
   }
 
   void RaisePopup(int browserId, const CefString& url, const CefString& frameName) override {
-    if (auto b = Engine::Get().FindBrowser(browserId)) b->Popup(b->MainFrameImpl(), url.ToWString(), frameName.ToWString());
+    if (auto b = Engine::Get().FindBrowser(browserId))
+      b->Popup(b->MainFrameImpl(), url.ToWString(), frameName.ToWString());
   }
   void RaiseContextMenu(int browserId, int commandId, std::vector<CefString>& labels) override {
     auto b = Engine::Get().FindBrowser(browserId);
@@ -95,16 +101,19 @@ class Control : public CefStandinControl {
     Append(labels, shown);
   }
   void RaiseDownload(int browserId, const CefString& url, const CefString& suggestedName) override {
-    if (auto b = Engine::Get().FindBrowser(browserId)) b->Download(url.ToWString(), suggestedName.ToWString());
+    if (auto b = Engine::Get().FindBrowser(browserId))
+      b->Download(url.ToWString(), suggestedName.ToWString());
   }
   void RaiseClose(int browserId) override {
     if (auto b = Engine::Get().FindBrowser(browserId)) b->CloseBrowser(false);
   }
-  void EvalInFrame(int browserId, int64 frameId, const CefString& code, CefRefPtr<CefStringVisitor> visitor) override {
+  void EvalInFrame(int browserId, int64 frameId, const CefString& code,
+                   CefRefPtr<CefStringVisitor> visitor) override {
     auto b = Engine::Get().FindBrowser(browserId);
     if (!b || !visitor) return;
     if (frameId == 0) frameId = b->GetMainFrame()->GetIdentifier();
-    Engine::Get().Channel().Eval(b, frameId, code.ToWString(), [visitor](std::wstring result) { visitor->Visit(result); });
+    Engine::Get().Channel().Eval(b, frameId, code.ToWString(),
+                                 [visitor](std::wstring result) { visitor->Visit(result); });
   }
 };
 

@@ -22,8 +22,11 @@ class ContextImpl : public CefV8Context {
   CefRefPtr<CefV8Value> GetGlobal() override;
   bool Enter() override;
   bool Exit() override;
-  bool IsSame(CefRefPtr<CefV8Context> that) override { return that.get() == static_cast<CefV8Context*>(this); }
-  bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) override;
+  bool IsSame(CefRefPtr<CefV8Context> that) override {
+    return that.get() == static_cast<CefV8Context*>(this);
+  }
+  bool Eval(const CefString& code, CefRefPtr<CefV8Value>& retval,
+            CefRefPtr<CefV8Exception>& exception) override;
 
   duk_context* duk() const { return duk_; }
   CefRefPtr<CefBrowser> Browser() const { return browser_; }

@@ -55,12 +55,14 @@ namespace {
 
 std::wstring_view NamePart(const std::wstring& line) {
   const size_t colon = line.find(L':');
-  return colon == std::wstring::npos ? std::wstring_view() : std::wstring_view(line).substr(0, colon);
+  return colon == std::wstring::npos ? std::wstring_view()
+                                     : std::wstring_view(line).substr(0, colon);
 }
 
 std::wstring_view ValuePart(const std::wstring& line) {
   const size_t colon = line.find(L':');
-  return colon == std::wstring::npos ? std::wstring_view() : std::wstring_view(line).substr(colon + 1);
+  return colon == std::wstring::npos ? std::wstring_view()
+                                     : std::wstring_view(line).substr(colon + 1);
 }
 
 }  // namespace

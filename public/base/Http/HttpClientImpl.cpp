@@ -14,7 +14,8 @@
 namespace http {
 
 std::wstring DefaultAgent() {
-  const std::wstring path = win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&DefaultAgent)));
+  const std::wstring path =
+      win::ModulePath(win::ModuleOfAddress(reinterpret_cast<const void*>(&DefaultAgent)));
   return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
@@ -47,16 +48,30 @@ void THttpClient::Write(T HttpSettings::*field, T value) {
 }
 
 std::wstring STDMETHODCALLTYPE THttpClient::Agent() { return Read(&HttpSettings::agent); }
-THttpAccessType STDMETHODCALLTYPE THttpClient::AccessType() { return Read(&HttpSettings::accessType); }
+THttpAccessType STDMETHODCALLTYPE THttpClient::AccessType() {
+  return Read(&HttpSettings::accessType);
+}
 uint32_t STDMETHODCALLTYPE THttpClient::TimeOut() { return Read(&HttpSettings::timeOut); }
-uint32_t STDMETHODCALLTYPE THttpClient::ConnectTimeOut() { return Read(&HttpSettings::connectTimeOut); }
+uint32_t STDMETHODCALLTYPE THttpClient::ConnectTimeOut() {
+  return Read(&HttpSettings::connectTimeOut);
+}
 std::wstring STDMETHODCALLTYPE THttpClient::Proxy() { return Read(&HttpSettings::proxy); }
 std::wstring STDMETHODCALLTYPE THttpClient::ProxyUser() { return Read(&HttpSettings::proxyUser); }
-std::wstring STDMETHODCALLTYPE THttpClient::ProxyPassword() { return Read(&HttpSettings::proxyPassword); }
-int64_t STDMETHODCALLTYPE THttpClient::MaxDownloadSize() { return Read(&HttpSettings::maxDownloadSize); }
-uint32_t STDMETHODCALLTYPE THttpClient::DownloadBufferSize() { return Read(&HttpSettings::downloadBufferSize); }
-uint32_t STDMETHODCALLTYPE THttpClient::DownloadRequestTimes() { return Read(&HttpSettings::downloadRequestTimes); }
-bool STDMETHODCALLTYPE THttpClient::ResumeBrokenTransfer() { return Read(&HttpSettings::resumeBrokenTransfer); }
+std::wstring STDMETHODCALLTYPE THttpClient::ProxyPassword() {
+  return Read(&HttpSettings::proxyPassword);
+}
+int64_t STDMETHODCALLTYPE THttpClient::MaxDownloadSize() {
+  return Read(&HttpSettings::maxDownloadSize);
+}
+uint32_t STDMETHODCALLTYPE THttpClient::DownloadBufferSize() {
+  return Read(&HttpSettings::downloadBufferSize);
+}
+uint32_t STDMETHODCALLTYPE THttpClient::DownloadRequestTimes() {
+  return Read(&HttpSettings::downloadRequestTimes);
+}
+bool STDMETHODCALLTYPE THttpClient::ResumeBrokenTransfer() {
+  return Read(&HttpSettings::resumeBrokenTransfer);
+}
 
 TOnResumeBrokenTransfer STDMETHODCALLTYPE THttpClient::OnResumeBrokenTransfer() {
   std::lock_guard guard(lock_);
@@ -68,12 +83,22 @@ std::wstring STDMETHODCALLTYPE THttpClient::LastError() {
   return lastError_;
 }
 
-void STDMETHODCALLTYPE THttpClient::SetAgent(const std::wstring& v) { Write(&HttpSettings::agent, v); }
-void STDMETHODCALLTYPE THttpClient::SetAccessType(THttpAccessType v) { Write(&HttpSettings::accessType, v); }
+void STDMETHODCALLTYPE THttpClient::SetAgent(const std::wstring& v) {
+  Write(&HttpSettings::agent, v);
+}
+void STDMETHODCALLTYPE THttpClient::SetAccessType(THttpAccessType v) {
+  Write(&HttpSettings::accessType, v);
+}
 void STDMETHODCALLTYPE THttpClient::SetTimeOut(uint32_t v) { Write(&HttpSettings::timeOut, v); }
-void STDMETHODCALLTYPE THttpClient::SetConnectTimeOut(uint32_t v) { Write(&HttpSettings::connectTimeOut, v); }
-void STDMETHODCALLTYPE THttpClient::SetProxy(const std::wstring& v) { Write(&HttpSettings::proxy, v); }
-void STDMETHODCALLTYPE THttpClient::SetProxyUser(const std::wstring& v) { Write(&HttpSettings::proxyUser, v); }
+void STDMETHODCALLTYPE THttpClient::SetConnectTimeOut(uint32_t v) {
+  Write(&HttpSettings::connectTimeOut, v);
+}
+void STDMETHODCALLTYPE THttpClient::SetProxy(const std::wstring& v) {
+  Write(&HttpSettings::proxy, v);
+}
+void STDMETHODCALLTYPE THttpClient::SetProxyUser(const std::wstring& v) {
+  Write(&HttpSettings::proxyUser, v);
+}
 void STDMETHODCALLTYPE THttpClient::SetProxyPassword(const std::wstring& v) {
   Write(&HttpSettings::proxyPassword, v);
 }
@@ -168,7 +193,8 @@ bool THttpClient::Perform(const wchar_t* method, const std::wstring& url, IHttpH
       resHeaders->SetText(raw, 0);
       resHeaders->SetLastModified(0);
       SYSTEMTIME modified{};
-      if (QueryLastModified(request.get(), modified)) resHeaders->SetLastModified(SystemTimeToDateTime(modified));
+      if (QueryLastModified(request.get(), modified))
+        resHeaders->SetLastModified(SystemTimeToDateTime(modified));
     }
     if (text::WideEqualsNoCase(method, L"HEAD")) return true;
     std::vector<char> buffer(std::max<uint32_t>(settings.downloadBufferSize, 1));
@@ -196,17 +222,19 @@ bool THttpClient::Perform(const wchar_t* method, const std::wstring& url, IHttpH
   }
 }
 
-bool THttpClient::PerformToText(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders,
-                                IHttpHeader* resHeaders, const std::string* body, std::wstring& response) {
+bool THttpClient::PerformToText(const wchar_t* method, const std::wstring& url,
+                                IHttpHeader* reqHeaders, IHttpHeader* resHeaders,
+                                const std::string* body, std::wstring& response) {
   std::string bytes;
-  const bool ok =
-      Perform(method, url, reqHeaders, resHeaders, body, [&](const char* d, size_t n) { bytes.append(d, n); });
+  const bool ok = Perform(method, url, reqHeaders, resHeaders, body,
+                          [&](const char* d, size_t n) { bytes.append(d, n); });
   response = text::Utf8ToWide(bytes);
   return ok;
 }
 
-bool THttpClient::PerformToStream(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders,
-                                  IHttpHeader* resHeaders, const std::string* body, IStream* response) {
+bool THttpClient::PerformToStream(const wchar_t* method, const std::wstring& url,
+                                  IHttpHeader* reqHeaders, IHttpHeader* resHeaders,
+                                  const std::string* body, IStream* response) {
   if (response) {
     response->SetSize(ULARGE_INTEGER{});
     response->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
@@ -233,46 +261,52 @@ std::string StreamBytes(IStream* stream) {
 
 }  // namespace
 
-bool STDMETHODCALLTYPE THttpClient::TestConnection(const std::wstring& url, IHttpHeader* reqHeaders) {
+bool STDMETHODCALLTYPE THttpClient::TestConnection(const std::wstring& url,
+                                                   IHttpHeader* reqHeaders) {
   return Perform(L"HEAD", url, reqHeaders, nullptr, nullptr, [](const char*, size_t) {});
 }
 
-bool STDMETHODCALLTYPE THttpClient::GetText(const std::wstring& url, IHttpHeader* req, IHttpHeader* res,
-                                            std::wstring& response) {
+bool STDMETHODCALLTYPE THttpClient::GetText(const std::wstring& url, IHttpHeader* req,
+                                            IHttpHeader* res, std::wstring& response) {
   return PerformToText(L"GET", url, req, res, nullptr, response);
 }
 
-bool STDMETHODCALLTYPE THttpClient::GetStream(const std::wstring& url, IHttpHeader* req, IHttpHeader* res,
-                                              IStream* response) {
+bool STDMETHODCALLTYPE THttpClient::GetStream(const std::wstring& url, IHttpHeader* req,
+                                              IHttpHeader* res, IStream* response) {
   return PerformToStream(L"GET", url, req, res, nullptr, response);
 }
 
-bool STDMETHODCALLTYPE THttpClient::PostText(const std::wstring& url, IHttpHeader* req, IHttpHeader* res,
-                                             const std::wstring& request, std::wstring& response) {
+bool STDMETHODCALLTYPE THttpClient::PostText(const std::wstring& url, IHttpHeader* req,
+                                             IHttpHeader* res, const std::wstring& request,
+                                             std::wstring& response) {
   const std::string body = text::WideToUtf8(request);
   return PerformToText(L"POST", url, req, res, &body, response);
 }
 
-bool STDMETHODCALLTYPE THttpClient::PostStreamText(const std::wstring& url, IHttpHeader* req, IHttpHeader* res,
-                                                   IStream* request, std::wstring& response) {
+bool STDMETHODCALLTYPE THttpClient::PostStreamText(const std::wstring& url, IHttpHeader* req,
+                                                   IHttpHeader* res, IStream* request,
+                                                   std::wstring& response) {
   const std::string body = StreamBytes(request);
   return PerformToText(L"POST", url, req, res, &body, response);
 }
 
-bool STDMETHODCALLTYPE THttpClient::PostTextStream(const std::wstring& url, IHttpHeader* req, IHttpHeader* res,
-                                                   const std::wstring& request, IStream* response) {
+bool STDMETHODCALLTYPE THttpClient::PostTextStream(const std::wstring& url, IHttpHeader* req,
+                                                   IHttpHeader* res, const std::wstring& request,
+                                                   IStream* response) {
   const std::string body = text::WideToUtf8(request);
   return PerformToStream(L"POST", url, req, res, &body, response);
 }
 
-bool STDMETHODCALLTYPE THttpClient::PostStream(const std::wstring& url, IHttpHeader* req, IHttpHeader* res,
-                                               IStream* request, IStream* response) {
+bool STDMETHODCALLTYPE THttpClient::PostStream(const std::wstring& url, IHttpHeader* req,
+                                               IHttpHeader* res, IStream* request,
+                                               IStream* response) {
   const std::string body = StreamBytes(request);
   return PerformToStream(L"POST", url, req, res, &body, response);
 }
 
-bool STDMETHODCALLTYPE THttpClient::Request(const std::wstring& method, const std::wstring& url, IHttpHeader* req,
-                                            IHttpHeader* res, const std::wstring& request, std::wstring& response) {
+bool STDMETHODCALLTYPE THttpClient::Request(const std::wstring& method, const std::wstring& url,
+                                            IHttpHeader* req, IHttpHeader* res,
+                                            const std::wstring& request, std::wstring& response) {
   const std::string body = text::WideToUtf8(request);
   return PerformToText(method.c_str(), url, req, res, &body, response);
 }

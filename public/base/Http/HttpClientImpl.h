@@ -56,23 +56,25 @@ class THttpClient final : public win::ComObject<IHttpClient> {
   std::wstring STDMETHODCALLTYPE GetDownloadConfigFile(const std::wstring& ADownloadFile) override;
   std::wstring STDMETHODCALLTYPE GetTempDownloadFile(const std::wstring& ADownloadFile) override;
   int64_t STDMETHODCALLTYPE GetDownloadFileSize(const std::wstring& ADownloadFile) override;
-  bool STDMETHODCALLTYPE GetText(const std::wstring& URL, IHttpHeader* ReqHeaders, IHttpHeader* ResHeaders,
-                                 std::wstring& AResponse) override;
-  bool STDMETHODCALLTYPE GetStream(const std::wstring& URL, IHttpHeader* ReqHeaders, IHttpHeader* ResHeaders,
-                                   IStream* AResponse) override;
-  bool STDMETHODCALLTYPE PostText(const std::wstring& URL, IHttpHeader* ReqHeaders, IHttpHeader* ResHeaders,
-                                  const std::wstring& ARequest, std::wstring& AResponse) override;
+  bool STDMETHODCALLTYPE GetText(const std::wstring& URL, IHttpHeader* ReqHeaders,
+                                 IHttpHeader* ResHeaders, std::wstring& AResponse) override;
+  bool STDMETHODCALLTYPE GetStream(const std::wstring& URL, IHttpHeader* ReqHeaders,
+                                   IHttpHeader* ResHeaders, IStream* AResponse) override;
+  bool STDMETHODCALLTYPE PostText(const std::wstring& URL, IHttpHeader* ReqHeaders,
+                                  IHttpHeader* ResHeaders, const std::wstring& ARequest,
+                                  std::wstring& AResponse) override;
   bool STDMETHODCALLTYPE PostStreamText(const std::wstring& URL, IHttpHeader* ReqHeaders,
                                         IHttpHeader* ResHeaders, IStream* ARequest,
                                         std::wstring& AResponse) override;
   bool STDMETHODCALLTYPE PostTextStream(const std::wstring& URL, IHttpHeader* ReqHeaders,
                                         IHttpHeader* ResHeaders, const std::wstring& ARequest,
                                         IStream* AResponse) override;
-  bool STDMETHODCALLTYPE PostStream(const std::wstring& URL, IHttpHeader* ReqHeaders, IHttpHeader* ResHeaders,
-                                    IStream* ARequest, IStream* AResponse) override;
-  bool STDMETHODCALLTYPE Request(const std::wstring& Method, const std::wstring& URL, IHttpHeader* ReqHeaders,
-                                 IHttpHeader* ResHeaders, const std::wstring& ARequest,
-                                 std::wstring& Response) override;
+  bool STDMETHODCALLTYPE PostStream(const std::wstring& URL, IHttpHeader* ReqHeaders,
+                                    IHttpHeader* ResHeaders, IStream* ARequest,
+                                    IStream* AResponse) override;
+  bool STDMETHODCALLTYPE Request(const std::wstring& Method, const std::wstring& URL,
+                                 IHttpHeader* ReqHeaders, IHttpHeader* ResHeaders,
+                                 const std::wstring& ARequest, std::wstring& Response) override;
 
   // For the download code: a consistent copy of the settings, and the error text.
   HttpSettings Settings();
@@ -84,8 +86,8 @@ class THttpClient final : public win::ComObject<IHttpClient> {
  private:
   // Receives the body chunks of a response.
   using BodySink = std::function<void(const char* data, size_t size)>;
-  bool Perform(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders, IHttpHeader* resHeaders,
-               const std::string* body, const BodySink& sink);
+  bool Perform(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders,
+               IHttpHeader* resHeaders, const std::string* body, const BodySink& sink);
   bool PerformToText(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders,
                      IHttpHeader* resHeaders, const std::string* body, std::wstring& response);
   bool PerformToStream(const wchar_t* method, const std::wstring& url, IHttpHeader* reqHeaders,

@@ -126,18 +126,22 @@ struct IHttpClient : IUnknown {
   virtual void STDMETHODCALLTYPE SetDownloadBufferSize(uint32_t Value) = 0;
   virtual void STDMETHODCALLTYPE SetDownloadRequestTimes(uint32_t Value) = 0;
   virtual void STDMETHODCALLTYPE SetResumeBrokenTransfer(bool Value) = 0;
-  virtual IHttpClient* STDMETHODCALLTYPE SetOnResumeBrokenTransfer(TOnResumeBrokenTransfer Value) = 0;
+  virtual IHttpClient* STDMETHODCALLTYPE
+  SetOnResumeBrokenTransfer(TOnResumeBrokenTransfer Value) = 0;
   virtual void STDMETHODCALLTYPE Clone(IHttpClient** Out) = 0;
   virtual void STDMETHODCALLTYPE Clear() = 0;
-  virtual bool STDMETHODCALLTYPE TestConnection(const std::wstring& AURL, IHttpHeader* ReqHeaders) = 0;
+  virtual bool STDMETHODCALLTYPE TestConnection(const std::wstring& AURL,
+                                                IHttpHeader* ReqHeaders) = 0;
   virtual bool STDMETHODCALLTYPE CrackUrl(const std::wstring& AUrl, TURLParts& AURLParts) = 0;
   virtual std::wstring STDMETHODCALLTYPE CreateTempFileName(const std::wstring& AExt) = 0;
   // 0 done (downloaded or already up to date), 1 stopped by the handler, -1 failed.
-  virtual int32_t STDMETHODCALLTYPE DownloadFile(const std::wstring& AUrl, const std::wstring& AFileName,
+  virtual int32_t STDMETHODCALLTYPE DownloadFile(const std::wstring& AUrl,
+                                                 const std::wstring& AFileName,
                                                  TDownloadNotifyEvent ADownloadNotify, void* AParam,
                                                  IHttpHeader* AHeaders) = 0;
   virtual bool STDMETHODCALLTYPE DeleteDownloadFile(const std::wstring& AFileName) = 0;
-  virtual std::wstring STDMETHODCALLTYPE GetDownloadConfigFile(const std::wstring& ADownloadFile) = 0;
+  virtual std::wstring STDMETHODCALLTYPE
+  GetDownloadConfigFile(const std::wstring& ADownloadFile) = 0;
   virtual std::wstring STDMETHODCALLTYPE GetTempDownloadFile(const std::wstring& ADownloadFile) = 0;
   virtual int64_t STDMETHODCALLTYPE GetDownloadFileSize(const std::wstring& ADownloadFile) = 0;
   virtual bool STDMETHODCALLTYPE GetText(const std::wstring& URL, IHttpHeader* ReqHeaders,
@@ -151,7 +155,8 @@ struct IHttpClient : IUnknown {
                                                 IHttpHeader* ResHeaders, IStream* ARequest,
                                                 std::wstring& AResponse) = 0;
   virtual bool STDMETHODCALLTYPE PostTextStream(const std::wstring& URL, IHttpHeader* ReqHeaders,
-                                                IHttpHeader* ResHeaders, const std::wstring& ARequest,
+                                                IHttpHeader* ResHeaders,
+                                                const std::wstring& ARequest,
                                                 IStream* AResponse) = 0;
   virtual bool STDMETHODCALLTYPE PostStream(const std::wstring& URL, IHttpHeader* ReqHeaders,
                                             IHttpHeader* ResHeaders, IStream* ARequest,
@@ -163,10 +168,10 @@ struct IHttpClient : IUnknown {
 
 }  // namespace http
 
-__CRT_UUID_DECL(http::IHttpHeader, 0x29860DBB, 0x1EF2, 0x4C14, 0xB5, 0x06, 0xF1, 0x4F, 0x6E, 0xF9, 0x44,
-                0xF2)
-__CRT_UUID_DECL(http::IHttpClient, 0x17447337, 0x0737, 0x4A11, 0x98, 0x1B, 0x73, 0xC8, 0x85, 0x59, 0x8D,
-                0xCD)
+__CRT_UUID_DECL(http::IHttpHeader, 0x29860DBB, 0x1EF2, 0x4C14, 0xB5, 0x06, 0xF1, 0x4F, 0x6E, 0xF9,
+                0x44, 0xF2)
+__CRT_UUID_DECL(http::IHttpClient, 0x17447337, 0x0737, 0x4A11, 0x98, 0x1B, 0x73, 0xC8, 0x85, 0x59,
+                0x8D, 0xCD)
 
 namespace http {
 

@@ -13,8 +13,12 @@ class THttpHeader final : public win::ComObject<IHttpHeader> {
  public:
   int STDMETHODCALLTYPE Count() override { return lines_.Count(); }
   std::wstring STDMETHODCALLTYPE Names(int Index) override { return lines_.Name(Index); }
-  std::wstring STDMETHODCALLTYPE Values(const std::wstring& Name) override { return lines_.Value(Name); }
-  std::wstring STDMETHODCALLTYPE ValueFromIndex(int Index) override { return lines_.ValueAt(Index); }
+  std::wstring STDMETHODCALLTYPE Values(const std::wstring& Name) override {
+    return lines_.Value(Name);
+  }
+  std::wstring STDMETHODCALLTYPE ValueFromIndex(int Index) override {
+    return lines_.ValueAt(Index);
+  }
   std::wstring STDMETHODCALLTYPE ContentType() override { return lines_.Value(L"Content-Type"); }
   double STDMETHODCALLTYPE LastModified() override { return lastModified_; }
   void STDMETHODCALLTYPE SetValues(const std::wstring& Name, const std::wstring& Value) override {
@@ -23,10 +27,14 @@ class THttpHeader final : public win::ComObject<IHttpHeader> {
   void STDMETHODCALLTYPE SetValueFromIndex(int Index, const std::wstring& Value) override {
     lines_.SetAt(Index, Value);
   }
-  void STDMETHODCALLTYPE SetContentType(const std::wstring& Value) override { lines_.Set(L"Content-Type", Value); }
+  void STDMETHODCALLTYPE SetContentType(const std::wstring& Value) override {
+    lines_.Set(L"Content-Type", Value);
+  }
   void STDMETHODCALLTYPE SetLastModified(double Value) override { lastModified_ = Value; }
   void STDMETHODCALLTYPE Clear() override { lines_.Clear(); }
-  int STDMETHODCALLTYPE IndexOfName(const std::wstring& Name) override { return lines_.IndexOfName(Name); }
+  int STDMETHODCALLTYPE IndexOfName(const std::wstring& Name) override {
+    return lines_.IndexOfName(Name);
+  }
   void STDMETHODCALLTYPE Delete(int Index) override { lines_.Delete(Index); }
   int STDMETHODCALLTYPE Remove(const std::wstring& Name) override { return lines_.Remove(Name); }
   void STDMETHODCALLTYPE SetText(const std::wstring& Text, wchar_t Delimiter) override {

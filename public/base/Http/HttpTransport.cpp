@@ -39,7 +39,8 @@ void ProxyFromUserSettings(const std::wstring& agent, const std::wstring& url, s
                            std::wstring& bypass) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG ie{};
   if (!::WinHttpGetIEProxyConfigForCurrentUser(&ie)) return;
-  GlobalText autoUrl{ie.lpszAutoConfigUrl}, staticProxy{ie.lpszProxy}, staticBypass{ie.lpszProxyBypass};
+  GlobalText autoUrl{ie.lpszAutoConfigUrl}, staticProxy{ie.lpszProxy},
+      staticBypass{ie.lpszProxyBypass};
   if (staticProxy.str().empty() && (ie.fAutoDetect || !autoUrl.str().empty())) {
     WINHTTP_AUTOPROXY_OPTIONS options{};
     if (!autoUrl.str().empty()) {
@@ -50,8 +51,9 @@ void ProxyFromUserSettings(const std::wstring& agent, const std::wstring& url, s
       options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
     }
     options.fAutoLogonIfChallenged = TRUE;
-    UniqueInternet probe(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                       WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+    UniqueInternet probe(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                       WINHTTP_FLAG_ASYNC));
     WINHTTP_PROXY_INFO info{};
     if (probe && ::WinHttpGetProxyForUrl(probe.get(), url.c_str(), &options, &info)) {
       GlobalText p{info.lpszProxy}, b{info.lpszProxyBypass};
@@ -89,23 +91,25 @@ UniqueInternet OpenSessionFor(const HttpSettings& s, const std::wstring& url) {
 
 std::wstring StatusText(HINTERNET request) {
   DWORD size = 0;
-  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_TEXT, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
-                        WINHTTP_NO_HEADER_INDEX);
+  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_TEXT, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
+                        &size, WINHTTP_NO_HEADER_INDEX);
   if (size == 0) return {};
   std::wstring text(size / sizeof(wchar_t), L'\0');
-  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_TEXT, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
-                             &size, WINHTTP_NO_HEADER_INDEX))
+  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_TEXT, WINHTTP_HEADER_NAME_BY_INDEX,
+                             text.data(), &size, WINHTTP_NO_HEADER_INDEX))
     return {};
   text.resize(size / sizeof(wchar_t));
   return text;
 }
 
-std::wstring CodeAndMessage(DWORD code) { return L"[" + std::to_wstring(code) + L"]" + SystemMessage(code); }
+std::wstring CodeAndMessage(DWORD code) {
+  return L"[" + std::to_wstring(code) + L"]" + SystemMessage(code);
+}
 
 // Picks the strongest offered scheme; Basic is never chosen (it would send the password in clear).
 DWORD PickAuthScheme(DWORD supported) {
-  for (DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM, WINHTTP_AUTH_SCHEME_PASSPORT,
-                       WINHTTP_AUTH_SCHEME_DIGEST})
+  for (DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM,
+                       WINHTTP_AUTH_SCHEME_PASSPORT, WINHTTP_AUTH_SCHEME_DIGEST})
     if (supported & scheme) return scheme;
   return 0;
 }
@@ -147,7 +151,8 @@ bool CrackHttpUrl(const std::wstring& url, TURLParts& parts) {
   return true;
 }
 
-bool OpenConnection(const HttpSettings& s, const std::wstring& url, Connection& out, std::wstring& error) {
+bool OpenConnection(const HttpSettings& s, const std::wstring& url, Connection& out,
+                    std::wstring& error) {
   if (url.empty()) {
     error = L"URL地址为空！";
     return false;
@@ -172,7 +177,8 @@ bool OpenConnection(const HttpSettings& s, const std::wstring& url, Connection& 
   if (s.timeOut != 0)
     ::WinHttpSetTimeouts(out.session.get(), int(s.timeOut), int(s.connectTimeOut), int(s.timeOut),
                          int(s.timeOut));
-  out.connect.reset(::WinHttpConnect(out.session.get(), parts.HostName.c_str(), INTERNET_PORT(parts.Port), 0));
+  out.connect.reset(
+      ::WinHttpConnect(out.session.get(), parts.HostName.c_str(), INTERNET_PORT(parts.Port), 0));
   if (!out.connect) {
     const DWORD code = ::GetLastError();
     error = L"打开HTTP连接失败:" + CodeAndMessage(code);
@@ -189,20 +195,22 @@ UniqueInternet OpenRequest(const Connection& c, const wchar_t* method) {
   // WinHTTP escapes only characters that cannot travel unescaped.
   DWORD flags = WINHTTP_FLAG_REFRESH;
   if (c.https) flags |= WINHTTP_FLAG_SECURE;
-  UniqueInternet request(::WinHttpOpenRequest(c.connect.get(), method, c.objectPath.c_str(), L"HTTP/1.1",
-                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  UniqueInternet request(::WinHttpOpenRequest(c.connect.get(), method, c.objectPath.c_str(),
+                                              L"HTTP/1.1", WINHTTP_NO_REFERER,
+                                              WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!request) return request;
   if (c.https) {
     DWORD secure = kIgnoreCertErrors;
     ::WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &secure, sizeof(secure));
-    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_CLIENT_CERT_CONTEXT, WINHTTP_NO_CLIENT_CERT_CONTEXT, 0);
+    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_CLIENT_CERT_CONTEXT,
+                       WINHTTP_NO_CLIENT_CERT_CONTEXT, 0);
   }
   if (!c.userName.empty())
-    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_USERNAME, const_cast<wchar_t*>(c.userName.c_str()),
-                       DWORD(c.userName.size()));
+    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_USERNAME,
+                       const_cast<wchar_t*>(c.userName.c_str()), DWORD(c.userName.size()));
   if (!c.password.empty())
-    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_PASSWORD, const_cast<wchar_t*>(c.password.c_str()),
-                       DWORD(c.password.size()));
+    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_PASSWORD,
+                       const_cast<wchar_t*>(c.password.c_str()), DWORD(c.password.size()));
   return request;
 }
 
@@ -213,7 +221,8 @@ bool AddRequestHeaders(HINTERNET request, IHttpHeader* headers, const RangeReque
   };
   if (!add(kUserAgentHeader) || !add(L"Content-type:application/octet-stream")) return false;
   if (range && range->from > 0) {
-    if (!add(L"Accept-Ranges:bytes") || !add(L"Range:bytes=" + std::to_wstring(range->from) + L"-")) return false;
+    if (!add(L"Accept-Ranges:bytes") || !add(L"Range:bytes=" + std::to_wstring(range->from) + L"-"))
+      return false;
     if (!range->ifRange.empty() && !add(L"If-Range:" + range->ifRange)) return false;
   }
   if (headers) {
@@ -227,12 +236,13 @@ bool AddRequestHeaders(HINTERNET request, IHttpHeader* headers, const RangeReque
   return true;
 }
 
-bool SendWithAuth(HINTERNET request, int attempts, const std::string* body, const Connection& c, DWORD& status,
-                  std::wstring& error) {
+bool SendWithAuth(HINTERNET request, int attempts, const std::string* body, const Connection& c,
+                  DWORD& status, std::wstring& error) {
   void* data = body && !body->empty() ? const_cast<char*>(body->data()) : WINHTTP_NO_REQUEST_DATA;
   const DWORD length = body ? DWORD(body->size()) : 0;
   auto send = [&] {
-    return ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length, 0) &&
+    return ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, data, length, length,
+                                0) &&
            ::WinHttpReceiveResponse(request, nullptr);
   };
   bool triedAuth = false;
@@ -243,9 +253,11 @@ bool SendWithAuth(HINTERNET request, int attempts, const std::string* body, cons
     if (!sent) {
       const DWORD code = ::GetLastError();
       if (code == ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED) {
-        ::WinHttpSetOption(request, WINHTTP_OPTION_CLIENT_CERT_CONTEXT, WINHTTP_NO_CLIENT_CERT_CONTEXT, 0);
+        ::WinHttpSetOption(request, WINHTTP_OPTION_CLIENT_CERT_CONTEXT,
+                           WINHTTP_NO_CLIENT_CERT_CONTEXT, 0);
         sent = send();
-      } else if (code == ERROR_WINHTTP_SECURE_FAILURE || code == ERROR_WINHTTP_SECURE_CHANNEL_ERROR) {
+      } else if (code == ERROR_WINHTTP_SECURE_FAILURE ||
+                 code == ERROR_WINHTTP_SECURE_CHANNEL_ERROR) {
         DWORD secure = kIgnoreCertErrors;
         ::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &secure, sizeof(secure));
         sent = send();
@@ -259,7 +271,8 @@ bool SendWithAuth(HINTERNET request, int attempts, const std::string* body, cons
     }
     DWORD size = sizeof(status);
     if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                               WINHTTP_NO_HEADER_INDEX)) {
       error = SystemMessage(::GetLastError());
       continue;
     }
@@ -275,8 +288,10 @@ bool SendWithAuth(HINTERNET request, int attempts, const std::string* body, cons
         DWORD supported = 0, first = 0, target = 0;
         if (::WinHttpQueryAuthSchemes(request, &supported, &first, &target)) {
           if (const DWORD scheme = PickAuthScheme(supported)) {
-            const DWORD on = status == HTTP_STATUS_PROXY_AUTH_REQ ? WINHTTP_AUTH_TARGET_PROXY : target;
-            ::WinHttpSetCredentials(request, on, scheme, c.userName.c_str(), c.password.c_str(), nullptr);
+            const DWORD on =
+                status == HTTP_STATUS_PROXY_AUTH_REQ ? WINHTTP_AUTH_TARGET_PROXY : target;
+            ::WinHttpSetCredentials(request, on, scheme, c.userName.c_str(), c.password.c_str(),
+                                    nullptr);
           }
         }
       }
@@ -304,15 +319,18 @@ int64_t QueryContentLength(HINTERNET request) {
 bool QueryLastModified(HINTERNET request, SYSTEMTIME& time) {
   DWORD size = sizeof(time);
   return ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LAST_MODIFIED | WINHTTP_QUERY_FLAG_SYSTEMTIME,
-                               WINHTTP_HEADER_NAME_BY_INDEX, &time, &size, WINHTTP_NO_HEADER_INDEX) != FALSE;
+                               WINHTTP_HEADER_NAME_BY_INDEX, &time, &size,
+                               WINHTTP_NO_HEADER_INDEX) != FALSE;
 }
 
 std::wstring QueryHeaderByName(HINTERNET request, const wchar_t* name) {
   DWORD size = 0;
-  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, nullptr, &size, WINHTTP_NO_HEADER_INDEX);
+  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, nullptr, &size,
+                        WINHTTP_NO_HEADER_INDEX);
   if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
   std::wstring value(size / sizeof(wchar_t), L'\0');
-  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, value.data(), &size, WINHTTP_NO_HEADER_INDEX))
+  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CUSTOM, name, value.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX))
     return {};
   value.resize(size / sizeof(wchar_t));
   return TrimBlank(value);
@@ -320,12 +338,12 @@ std::wstring QueryHeaderByName(HINTERNET request, const wchar_t* name) {
 
 bool QueryRawHeaders(HINTERNET request, std::wstring& text) {
   DWORD size = 0;
-  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
-                        WINHTTP_NO_HEADER_INDEX);
+  ::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                        nullptr, &size, WINHTTP_NO_HEADER_INDEX);
   if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
   text.assign(size / sizeof(wchar_t), L'\0');
-  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
-                             &size, WINHTTP_NO_HEADER_INDEX))
+  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
+                             text.data(), &size, WINHTTP_NO_HEADER_INDEX))
     return false;
   text.resize(size / sizeof(wchar_t));
   // WinHTTP widens header bytes with the ANSI code page; lines that were UTF-8 on the wire

@@ -20,7 +20,8 @@ namespace {
 
 class TJsonHash final : public IJsonHash {
  public:
-  explicit TJsonHash(int bucketCount) : maxBuckets_(bucketCount > 0 ? std::size_t(bucketCount) : 1) {}
+  explicit TJsonHash(int bucketCount)
+      : maxBuckets_(bucketCount > 0 ? std::size_t(bucketCount) : 1) {}
 
   void AddRef() noexcept override { refs_.fetch_add(1, std::memory_order_relaxed); }
   void Release() noexcept override {

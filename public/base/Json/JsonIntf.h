@@ -16,8 +16,15 @@ namespace json {
 
 // Kinds of a value; the names are also the texts of error messages.
 enum JsonKind : std::uint8_t {
-  jvNull = 0, jvString = 1, jsRawString = 2, jvInteger = 3, jvFloat = 4, jvBoolean = 5,
-  jvObject = 6, jvArray = 7, jvMethod = 8,
+  jvNull = 0,
+  jvString = 1,
+  jsRawString = 2,
+  jvInteger = 3,
+  jvFloat = 4,
+  jvBoolean = 5,
+  jvObject = 6,
+  jvArray = 7,
+  jvMethod = 8,
 };
 const wchar_t* JsonKindName(JsonKind kind);
 
@@ -37,13 +44,20 @@ class JsonPtr {
  public:
   JsonPtr() noexcept = default;
   JsonPtr(std::nullptr_t) noexcept {}
-  JsonPtr(T* p) noexcept : p_(p) { if (p_) p_->AddRef(); }
+  JsonPtr(T* p) noexcept : p_(p) {
+    if (p_) p_->AddRef();
+  }
   JsonPtr(const JsonPtr& o) noexcept : JsonPtr(o.p_) {}
   JsonPtr(JsonPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U>
   JsonPtr(const JsonPtr<U>& o) noexcept : JsonPtr(static_cast<T*>(o.get())) {}
-  ~JsonPtr() { if (p_) p_->Release(); }
-  JsonPtr& operator=(JsonPtr o) noexcept { std::swap(p_, o.p_); return *this; }
+  ~JsonPtr() {
+    if (p_) p_->Release();
+  }
+  JsonPtr& operator=(JsonPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
   T* get() const noexcept { return p_; }
   T* operator->() const noexcept { return p_; }
   T& operator*() const noexcept { return *p_; }
@@ -84,8 +98,8 @@ using JsonPairHandler =
 
 // Callback of the piece splitter: (target, range start, piece index, isPiece, piece text).
 // After the last piece it is called once more with isPiece false and the number of pieces.
-using JsonSplitCallback = void (*)(void* target, const wchar_t* rangeStart, int index,
-                                   bool isPiece, std::wstring_view piece);
+using JsonSplitCallback = void (*)(void* target, const wchar_t* rangeStart, int index, bool isPiece,
+                                   std::wstring_view piece);
 
 // Byte stream that the writer and loader use (memory and file streams adapt to it).
 class JsonStream {
@@ -235,8 +249,7 @@ class IJsonArray : public IJsonBase {
   virtual void Reverse() = 0;
   virtual bool IsEmpty() = 0;
   virtual void CallMethod(int index, const IJsonValuePtr& param, void* arg1, void* arg2) = 0;
-  virtual void CallMethodText(int index, std::wstring_view paramText, void* arg1,
-                              void* arg2) = 0;
+  virtual void CallMethodText(int index, std::wstring_view paramText, void* arg1, void* arg2) = 0;
 
  protected:
   ~IJsonArray() = default;

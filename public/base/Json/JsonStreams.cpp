@@ -51,11 +51,14 @@ std::wstring Utf16LeToWide(std::string_view bytes) {
   std::wstring out;
   out.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const std::uint32_t u = std::uint8_t(bytes[i]) | (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8);
+    const std::uint32_t u =
+        std::uint8_t(bytes[i]) | (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8);
     if constexpr (sizeof(wchar_t) == 4) {
       const std::size_t len = out.size();
-      if (u >= 0xDC00 && u <= 0xDFFF && len > 0 && out[len - 1] >= 0xD800 && out[len - 1] <= 0xDBFF) {
-        out[len - 1] = wchar_t(0x10000 + ((std::uint32_t(out[len - 1]) - 0xD800) << 10) + (u - 0xDC00));
+      if (u >= 0xDC00 && u <= 0xDFFF && len > 0 && out[len - 1] >= 0xD800 &&
+          out[len - 1] <= 0xDBFF) {
+        out[len - 1] =
+            wchar_t(0x10000 + ((std::uint32_t(out[len - 1]) - 0xD800) << 10) + (u - 0xDC00));
         continue;
       }
     }

@@ -160,8 +160,8 @@ std::string SetKvValue(std::string_view list, std::string_view name, std::string
 }
 
 std::wstring EncodeKvValueW(std::wstring_view value) {
-  const std::wstring eq = ReplaceAll<std::wstring>(value, std::wstring_view(L"="),
-                                                   std::wstring_view(L"&eq%"));
+  const std::wstring eq =
+      ReplaceAll<std::wstring>(value, std::wstring_view(L"="), std::wstring_view(L"&eq%"));
   return ReplaceAll<std::wstring>(std::wstring_view(eq), std::wstring_view(L";"),
                                   std::wstring_view(L"&lim%"));
 }

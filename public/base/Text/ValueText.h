@@ -33,8 +33,7 @@ std::wstring LowerText(std::wstring_view s);
 // Without leading and trailing blanks, tabs and line ends.
 std::wstring Trim(std::wstring_view s);
 // Position of `needle` in `haystack` from `from` on, compared without regard to case.
-std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle,
-                       std::size_t from = 0);
+std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from = 0);
 bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
 // The texts between the `separator`s of `text` (one empty part for an empty text); views into
 // `text`.

@@ -16,7 +16,8 @@ namespace win {
 
 namespace {
 
-constexpr wchar_t kNetworkCards[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
+constexpr wchar_t kNetworkCards[] =
+    L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
 constexpr DWORD kIoctlNdisQueryGlobalStats = 0x00170002;
 constexpr DWORD kOid8023PermanentAddress = 0x01010101;
 
@@ -39,10 +40,9 @@ std::wstring ReadRegString(HKEY key, const wchar_t* name) {
 }
 
 std::wstring QueryAdapter(const std::wstring& serviceName) {
-  win::UniqueFile device(::CreateFileW((L"\\\\.\\" + serviceName).c_str(),
-                                       GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile device(
+      ::CreateFileW((L"\\\\.\\" + serviceName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!device) return {};
   DWORD oid = kOid8023PermanentAddress;
   unsigned char buffer[256] = {};
@@ -58,9 +58,9 @@ std::wstring NewGuidText() {
   GUID g;
   ::CoCreateGuid(&g);
   wchar_t buf[40];
-  swprintf(buf, 40, L"%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2,
-           g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-           g.Data4[6], g.Data4[7]);
+  swprintf(buf, 40, L"%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+           g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+           g.Data4[7]);
   return buf;
 }
 

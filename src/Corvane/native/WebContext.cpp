@@ -103,8 +103,7 @@ HRESULT TWebContext::GetCommonSession(IWebSession** Result) {
 HRESULT TWebContext::GetWindowHandle(std::uint32_t* Result) {
   return WebCall("IWebContext.GetWindowHandle", [&] {
     CefRefPtr<CefBrowserHost> host = FBrowser ? FBrowser->GetHost() : nullptr;
-    *Out(Result) =
-        win::HandleField(host ? host->GetWindowHandle() : nullptr);
+    *Out(Result) = win::HandleField(host ? host->GetWindowHandle() : nullptr);
   });
 }
 

@@ -27,8 +27,7 @@ bool TBaseConfigSection::WriteValue(const std::wstring& section, const std::wstr
 }
 
 std::wstring TBaseConfigSection::GetParamsValue(const std::wstring& section,
-                                                const std::wstring& key,
-                                                const std::wstring& def) {
+                                                const std::wstring& key, const std::wstring& def) {
   if (!Fparsed) Fparsed = LoadFromFile(true, FCfgFile);
   return ReadValue(section, key, def);
 }

@@ -94,8 +94,9 @@ class TBasicOrderList {
 
  private:
   typename std::vector<std::unique_ptr<Node>>::const_iterator LowerBound(const KeyT& key) const {
-    return std::lower_bound(FList.begin(), FList.end(), key,
-                            [](const std::unique_ptr<Node>& n, const KeyT& k) { return n->Key < k; });
+    return std::lower_bound(
+        FList.begin(), FList.end(), key,
+        [](const std::unique_ptr<Node>& n, const KeyT& k) { return n->Key < k; });
   }
 
   std::mutex FLock;

@@ -22,7 +22,8 @@ std::wstring DecodeText(const std::string& bytes) {
     return w;
   }
   std::string_view body(bytes);
-  if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") return win::Utf8ToWide(body.substr(3));
+  if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF")
+    return win::Utf8ToWide(body.substr(3));
   if (body.empty()) return {};
   const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(), int(body.size()),
                                       nullptr, 0);

@@ -187,10 +187,9 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
   const bool savedPopout = FbSelfIsPopoutForm;
   FbSelfIsPopoutForm = wp == wm::kOpenAsPopout;
   TMainForm* form = ForceOpenNewForm(
-      win::WindowFromField(rec.CallerHd), rec.bNeedShow != 0,
-      FOnWebEventEx, rec.bUseIE != 0, rec.bHidePageControl != 0, rec.bHideHeadBar != 0,
-      rec.bHideStatusBar != 0, rec.bHideToolBar != 0, rec.bHideBoard != 0, "",
-      rec.bHideActionButton, rec.bHideWebBoarder);
+      win::WindowFromField(rec.CallerHd), rec.bNeedShow != 0, FOnWebEventEx, rec.bUseIE != 0,
+      rec.bHidePageControl != 0, rec.bHideHeadBar != 0, rec.bHideStatusBar != 0,
+      rec.bHideToolBar != 0, rec.bHideBoard != 0, "", rec.bHideActionButton, rec.bHideWebBoarder);
   if (form) form->SetCallerExePath(text::FolderOf(win::ProcessIdToExePath(static_cast<DWORD>(lp))));
   FbSelfIsPopoutForm = savedPopout;
   if (form) {
@@ -202,8 +201,7 @@ LRESULT TMainForm::WmOpenNewBrowser(WPARAM wp, LPARAM lp) {
     form->SetCanClose(false);
     TOpenNewFormSet answer = rec;
     answer.BrowserForm = win::AddressField(form);
-    answer.BrowserFormHd =
-        win::HandleField(form->Handle());
+    answer.BrowserFormHd = win::HandleField(form->Handle());
     answer.MainFormHd = win::HandleField(Handle());
     WriteOpenNewFormSet(data, answer);
   }
@@ -227,8 +225,7 @@ LRESULT TMainForm::WmCloseForm(WPARAM wp, LPARAM lp) {
     } else {
       for (int i = 0; i < lstForms.Count(); ++i) {
         auto* f = static_cast<TMainForm*>(lstForms.GetItems(i)->Data);
-        const HWND h =
-            win::WindowFromField(static_cast<std::uint32_t>(lp));
+        const HWND h = win::WindowFromField(static_cast<std::uint32_t>(lp));
         if (f->CreatedHandle() == h || f->Handle() == h) {
           target = f;
           win::WriteLogMsgW(L"关闭窗口方式2");
@@ -287,8 +284,7 @@ LRESULT TMainForm::WmNavigate(WPARAM wp, LPARAM lp) {
                      std::to_string(wp));
     return wm::kLengthMismatch;
   }
-  ExecuteScript(win::WindowFromField(webId),
-                win::WideToAnsi(script));
+  ExecuteScript(win::WindowFromField(webId), win::WideToAnsi(script));
   return wm::kHandled;
 }
 
@@ -301,9 +297,7 @@ LRESULT TMainForm::WmRegParentProc(WPARAM wp) {
   std::memcpy(&caller, data, sizeof caller);
   lstProcList.push_back(caller);
   const TMainForm* main = FrameworkMainWindow() ? FrameworkMainWindow() : this;
-  const TProcInfo self{
-      ::GetCurrentProcessId(),
-      win::HandleField(main->Handle())};
+  const TProcInfo self{::GetCurrentProcessId(), win::HandleField(main->Handle())};
   std::memcpy(data, &self, sizeof self);
   const LRESULT answer = Params().gIsUseCef ? wm::kHandled : wm::kHandledIE;
   block.SetKqEvent();

@@ -36,9 +36,7 @@ bool TfrmSubBrowser::IsCallerBound() const {
   return (Params().bIsPreRun && !FbSelfIsPopoutForm) || FRunMode == RMSingleProcInc;
 }
 
-HWND TfrmSubBrowser::CallerWindow() const {
-  return win::WindowFromField(FOpenFormSet.CallerHd);
-}
+HWND TfrmSubBrowser::CallerWindow() const { return win::WindowFromField(FOpenFormSet.CallerHd); }
 
 void TfrmSubBrowser::CreateParams(forms::TCreateParams& params) {
   TMainForm::CreateParams(params);

@@ -60,8 +60,7 @@ void TCorvane::WriteLogW(std::wstring_view text) { WriteLog(win::WideToAnsi(text
 bool TCorvane::UpdateApp(const std::string& entryNames, int installType) {
   auto fn = updateApp_.As<decltype(&::UpdateApp)>("UpdateApp");
   // The export ignores both 32-bit words; the text goes by its address where that fits.
-  return fn(static_cast<int>(win::AddressField(entryNames.c_str())), installType) !=
-         0;
+  return fn(static_cast<int>(win::AddressField(entryNames.c_str())), installType) != 0;
 }
 
 bool TCorvane::UrlRequest(const std::string& url, int timeoutMs, std::string& reply) {

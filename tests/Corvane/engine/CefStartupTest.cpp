@@ -106,7 +106,8 @@ TEST(CefStartup, InASubProcessTheEngineDoesItsWorkAndAnswersFalse) {
   files.insert(files.end(), std::begin(testing_support::kRuntimeDlls),
                std::end(testing_support::kRuntimeDlls));
   for (const std::wstring& file : files)
-    ASSERT_TRUE(CopyFileW((ExeDir() + file).c_str(), (dir / file).c_str(), FALSE)) << win::WideToAnsi(file);
+    ASSERT_TRUE(CopyFileW((ExeDir() + file).c_str(), (dir / file).c_str(), FALSE))
+        << win::WideToAnsi(file);
   // Started as the engine starts its sub-processes: with a process type on the command line.
   std::wstring exe = dir / L"engine_startup_tests.exe";
   std::wstring cmd = L"\"" + exe +

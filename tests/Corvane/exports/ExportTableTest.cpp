@@ -13,14 +13,29 @@ TEST(ExportTable, NamesAndOrdinalsOfTheFrameworkLibrary) {
   win::UniqueModule corvane(::LoadLibraryW((ExeDir() + L"Corvane.dll").c_str()));
   ASSERT_TRUE(corvane);
   const std::pair<const char*, int> exports[] = {
-      {"NativeResourceRequire", 1}, {"NativeLoadResource", 2}, {"UrlRequest", 3},
-      {"CallRegisterFunSim", 4},    {"CallRegisterFun", 5},    {"UpdateApp", 6},
-      {"GetUpdateRequestInfo", 7},  {"WriteLog", 8},           {"GetAppContext", 9},
-      {"FormShowModal", 10},        {"SetControlParams", 11},  {"GetControlParams", 12},
-      {"GetWebCoreFormEx", 13},     {"AppTerminate", 14},      {"GetContext", 15},
-      {"UnRegContext", 16},         {"RegContext", 17},        {"GetMainHandle", 18},
-      {"GetWebCoreForm", 19},       {"AppRun", 20},            {"InitMainForm", 21},
-      {"InitWebCore", 22},          {"InitApplication", 23},
+      {"NativeResourceRequire", 1},
+      {"NativeLoadResource", 2},
+      {"UrlRequest", 3},
+      {"CallRegisterFunSim", 4},
+      {"CallRegisterFun", 5},
+      {"UpdateApp", 6},
+      {"GetUpdateRequestInfo", 7},
+      {"WriteLog", 8},
+      {"GetAppContext", 9},
+      {"FormShowModal", 10},
+      {"SetControlParams", 11},
+      {"GetControlParams", 12},
+      {"GetWebCoreFormEx", 13},
+      {"AppTerminate", 14},
+      {"GetContext", 15},
+      {"UnRegContext", 16},
+      {"RegContext", 17},
+      {"GetMainHandle", 18},
+      {"GetWebCoreForm", 19},
+      {"AppRun", 20},
+      {"InitMainForm", 21},
+      {"InitWebCore", 22},
+      {"InitApplication", 23},
   };
   for (const auto& [name, ordinal] : exports) {
     const FARPROC byName = ::GetProcAddress(corvane.get(), name);

@@ -17,12 +17,18 @@ TEST(CefStartupText, LibrarySearchOrder) {
     wchar_t systemDrive;
     std::wstring found;
   } cases[] = {
-      {{L"P:\\app\\CefLib\\libcef.dll", L"P:\\app\\libcef.dll"}, L'C', L"P:\\app\\CefLib\\libcef.dll"},
+      {{L"P:\\app\\CefLib\\libcef.dll", L"P:\\app\\libcef.dll"},
+       L'C',
+       L"P:\\app\\CefLib\\libcef.dll"},
       {{L"P:\\app\\libcef.dll", L"C:\\Tamberk\\CefLib\\libcef.dll"}, L'C', L"P:\\app\\libcef.dll"},
-      {{L"D:\\Tamberk\\CefLib\\libcef.dll", L"D:\\Tamberk\\CommonFiles\\CefLib\\3.1650\\libcef.dll"}, L'D',
+      {{L"D:\\Tamberk\\CefLib\\libcef.dll",
+        L"D:\\Tamberk\\CommonFiles\\CefLib\\3.1650\\libcef.dll"},
+       L'D',
        L"D:\\Tamberk\\CommonFiles\\CefLib\\3.1650\\libcef.dll"},
       // Only on C: while the system lies on D: -- still found.
-      {{L"C:\\Tamberk\\CommonFiles\\CefLib\\libcef.dll"}, L'D', L"C:\\Tamberk\\CommonFiles\\CefLib\\libcef.dll"},
+      {{L"C:\\Tamberk\\CommonFiles\\CefLib\\libcef.dll"},
+       L'D',
+       L"C:\\Tamberk\\CommonFiles\\CefLib\\libcef.dll"},
       {{}, L'D', L""},
   };
   for (auto& c : cases) {
@@ -35,7 +41,8 @@ TEST(CefStartupText, LibrarySearchOrder) {
 
 TEST(CefStartupText, CommandLineSwitches) {
   using Switches = std::vector<std::pair<std::wstring, std::wstring>>;
-  const std::pair<std::wstring, std::wstring> gpu{L"disable-gpu", L""}, web{L"disable-web-security", L""};
+  const std::pair<std::wstring, std::wstring> gpu{L"disable-gpu", L""},
+      web{L"disable-web-security", L""};
   struct Case {
     bool single;
     std::optional<std::wstring> ini;

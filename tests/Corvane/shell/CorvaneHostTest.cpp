@@ -25,8 +25,7 @@ std::wstring SubFolder(const testing_support::ScratchDir& scratch, int i) {
 }  // namespace
 
 TEST(ShellHost, StartupMergesIniCommandLineAndManifestByPrecedence) {
-  const std::string ini =
-      "[system]\r\nCore=1\r\nurl=ini.html\r\nTitle=IniTitle\r\nversion=1.0\r\n";
+  const std::string ini = "[system]\r\nCore=1\r\nurl=ini.html\r\nTitle=IniTitle\r\nversion=1.0\r\n";
   struct Case {
     const char* ini;
     const wchar_t* args;
@@ -76,9 +75,8 @@ TEST(ShellHost, ManifestIsTheHostsTextElseMainFestDatElseMainFestCfg) {
     const wchar_t* text;
     bool deleteDat;
     const char* title;
-  } steps[] = {{L"{\"apptitle\":\"text\"}", false, "text"},
-               {nullptr, false, "dat"},
-               {nullptr, true, "cfg"}};
+  } steps[] = {
+      {L"{\"apptitle\":\"text\"}", false, "text"}, {nullptr, false, "dat"}, {nullptr, true, "cfg"}};
   for (const auto& s : steps) {
     if (s.deleteDat) ::DeleteFileW((host.path() + L"MainFest.Dat").c_str());
     auto env = query;

@@ -31,11 +31,13 @@ using Answer = std::pair<int, std::string>;
 
 TEST(ShellExports, ConfigurationsInMemoryIniAndJsonFiles) {
   testing_support::ScratchDir scratch;
-  ASSERT_TRUE(::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (scratch / L"Corvane.dll").c_str(),
-                          FALSE));
-  const std::string json = R"({"System":{"Root":"$(AppDir)web","Name":"中文"},"Net":{"Mac":"file"}})";
+  ASSERT_TRUE(
+      ::CopyFileW((ExeDir() + L"Corvane.dll").c_str(), (scratch / L"Corvane.dll").c_str(), FALSE));
+  const std::string json =
+      R"({"System":{"Root":"$(AppDir)web","Name":"中文"},"Net":{"Mac":"file"}})";
   ASSERT_TRUE(testing_support::WriteFileBytes(scratch / L"c.CFG", json));
-  ASSERT_TRUE(testing_support::WriteFileBytes(scratch / L"user.ini", "[Main]\r\nPath=$(AppDir)x\r\n"));
+  ASSERT_TRUE(
+      testing_support::WriteFileBytes(scratch / L"user.ini", "[Main]\r\nPath=$(AppDir)x\r\n"));
   // Twice: a value written to a JSON configuration lives only as long as its process.
   for (int run = 0; run < 2; ++run) {
     ::DeleteFileW((scratch / L"late.ini").c_str());
@@ -137,10 +139,10 @@ TEST(ShellExports, GetAppContextHoldsTheDefaultsOfNewWindows) {
   ASSERT_NE(params, nullptr);
   struct Default {
     const char *key, *value;
-  } defaults[] = {{"OpenMode", "3"},     {"HideHeadBar", "0"},  {"HideBoard", "0"},
-                  {"HidePageControl", "0"}, {"HideToolBar", "0"}, {"Fixed", "0"},
-                  {"HideWebBoarder", "1"}, {"HideActionButton", "0"}, {"NeedShow", "-1"},
-                  {"Width", "1000"},     {"Height", "700"}};
+  } defaults[] = {{"OpenMode", "3"},        {"HideHeadBar", "0"},      {"HideBoard", "0"},
+                  {"HidePageControl", "0"}, {"HideToolBar", "0"},      {"Fixed", "0"},
+                  {"HideWebBoarder", "1"},  {"HideActionButton", "0"}, {"NeedShow", "-1"},
+                  {"Width", "1000"},        {"Height", "700"}};
   for (const auto& d : defaults) EXPECT_STREQ(params->GetParamValue(d.key), d.value) << d.key;
   EXPECT_EQ(params->GetKeyCount(), 11);
   // The index error reaches the host as its own type.

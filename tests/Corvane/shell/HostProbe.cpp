@@ -53,8 +53,8 @@ int main() {
 
   bool hasManifest = false;
   const std::string manifest = Env(L"CORVANE_PROBE_MANIFEST", &hasManifest);
-  const corvane::DBool started =
-      initWebCore(nullptr, 0, ::GetModuleHandleW(nullptr), hasManifest ? manifest.c_str() : nullptr);
+  const corvane::DBool started = initWebCore(nullptr, 0, ::GetModuleHandleW(nullptr),
+                                             hasManifest ? manifest.c_str() : nullptr);
 
   std::string out = "InitWebCore=" + std::to_string(int(started)) + "\n";
   std::vector<char> buf(corvane::kControlParamsBufferSize);

@@ -25,9 +25,9 @@ void* OwnCopy(const void* bytes, SIZE_T size) {
 
 }  // namespace
 
-extern "C" LRESULT
-    __stdcall SendWithOwnMemory(HWND window, UINT message, const void* wpBytes, SIZE_T wpSize,
-                                const void* lpBytes, SIZE_T lpSize, void* lpOut) {
+extern "C" LRESULT __stdcall SendWithOwnMemory(HWND window, UINT message, const void* wpBytes,
+                                               SIZE_T wpSize, const void* lpBytes, SIZE_T lpSize,
+                                               void* lpOut) {
   void* wpBlock = wpBytes ? OwnCopy(wpBytes, wpSize) : nullptr;
   void* lpBlock = lpBytes ? OwnCopy(lpBytes, lpSize) : nullptr;
   const WPARAM wp = wpBytes ? reinterpret_cast<WPARAM>(wpBlock) : WPARAM(wpSize);

@@ -3,8 +3,7 @@
 #include "windows/LoadingPage.h"
 
 TEST(LoadingPageTest, TargetUrlCannotLeaveItsPlaceInThePage) {
-  const std::string page =
-      "<a href=\"#targetURL#\">go</a><script>location='#targetURL#';</script>";
+  const std::string page = "<a href=\"#targetURL#\">go</a><script>location='#targetURL#';</script>";
   struct Case {
     std::string url;
     std::string escaped;

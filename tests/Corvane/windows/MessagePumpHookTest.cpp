@@ -14,7 +14,8 @@ TEST(MessagePumpHook, StartUpInstallsAPumpThatHandlesPostedMessages) {
   ASSERT_TRUE(q.ProcessMessageHook());
 
   // A posted WM_CLOSE destroys the window once it is handled.
-  const HWND window = ::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  const HWND window =
+      ::CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   ASSERT_TRUE(window);
   ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
   q.ProcessMessageHook()();

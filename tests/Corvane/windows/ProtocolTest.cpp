@@ -266,8 +266,9 @@ TEST_F(ProtocolTest, AddressesOfAnotherModuleAreTakenWithinReadableMemory) {
   std::string out(128, '#');
   EXPECT_EQ(host.TextAndBytes(h, windows::wm::WM_FRAME_RUN_SCRIPT, "begin i := ; end.", out),
             windows::wm::kScriptFailed);
-  EXPECT_STREQ(out.c_str(), ("[Error] (1:7): Unknown identifier 'i'\r\n" +
-                             win::WideToAnsi(L"编译有错误！")).c_str());
+  EXPECT_STREQ(
+      out.c_str(),
+      ("[Error] (1:7): Unknown identifier 'i'\r\n" + win::WideToAnsi(L"编译有错误！")).c_str());
 
   // A text without terminator is read up to the end of the readable memory, not beyond.
   const Pages unterminated(PAGE_READONLY);
@@ -396,7 +397,8 @@ TEST_F(ProtocolTest, RunScriptWritesAtMostTheDocumentedBoundIntoAHostBuffer) {
     const std::string script = win::WideToAnsi(L"begin raise Exception.Create('" +
                                                win::AnsiToWide(pad) + chinese + L"'); end.");
     std::vector<char> buffer(bound * 2, '#');
-    EXPECT_EQ(::SendMessageW(h, windows::wm::WM_FRAME_RUN_SCRIPT, reinterpret_cast<WPARAM>(script.c_str()),
+    EXPECT_EQ(::SendMessageW(h, windows::wm::WM_FRAME_RUN_SCRIPT,
+                             reinterpret_cast<WPARAM>(script.c_str()),
                              reinterpret_cast<LPARAM>(buffer.data())),
               windows::wm::kScriptFailed);
     const auto end = std::find(buffer.begin(), buffer.end(), '\0');

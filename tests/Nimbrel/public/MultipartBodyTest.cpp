@@ -46,7 +46,7 @@ TEST(MultipartBody, FieldsAndFilesByteForByte) {
   f.members.Put(L"f", L"C:\\d\\x.txt", formdata::kFormFile);
   f.members.Put(L"g", L"y.bin", formdata::kFormFile);
   f.members.Put(L"\x540D", L"\x503C", formdata::kFormField);  // a Chinese name and value
-  f.memoryFiles.push_back({L"c:\\D\\X.TXT", L"mem"});  // matched without regard to case
+  f.memoryFiles.push_back({L"c:\\D\\X.TXT", L"mem"});         // matched without regard to case
   f.disk[L"y.bin"] = std::string("\x00\xff", 2);
   f.disk[L"C:\\d\\x.txt"] = "disk must not be read";
   EXPECT_EQ(f.Body(),

@@ -17,7 +17,9 @@ using namespace engine_test;
 namespace {
 
 CefRefPtr<TestSchemeFactory> OnePage(std::string html) {
-  return new TestSchemeFactory([html](auto&, auto&, auto&) { return Answer{200, "text/html", html}; });
+  return new TestSchemeFactory([html](auto&, auto&, auto&) {
+    return Answer{200, "text/html", html};
+  });
 }
 
 }  // namespace
@@ -28,7 +30,9 @@ TEST(EngineControl, RecordsSettingsCommandLineSchemesAndCookieStore) {
     cl->AppendSwitch("disable-web-security");
     cl->AppendSwitchWithValue("proxy-server", "127.0.0.1:8888");
   };
-  app->onSchemes = [](CefRefPtr<CefSchemeRegistrar> r) { r->AddCustomScheme("native", false, true, false); };
+  app->onSchemes = [](CefRefPtr<CefSchemeRegistrar> r) {
+    r->AddCustomScheme("native", false, true, false);
+  };
   CefSettings settings;
   settings.locale = "zh-CN";
   settings.cache_path = L"C:\\cache";
@@ -38,11 +42,13 @@ TEST(EngineControl, RecordsSettingsCommandLineSchemesAndCookieStore) {
   ASSERT_TRUE(driver.started());
   auto* control = driver.Control();
   std::string text = control->GetSettingsText().ToString();
-  for (const char* line : {"locale=zh-CN\n", "cache_path=C:\\cache\n", "remote_debugging_port=8079\n",
-                           "ignore_certificate_errors=1\n", "single_process=0\n"})
+  for (const char* line :
+       {"locale=zh-CN\n", "cache_path=C:\\cache\n", "remote_debugging_port=8079\n",
+        "ignore_certificate_errors=1\n", "single_process=0\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   std::string cl = control->GetCommandLineString().ToString();
-  EXPECT_NE(cl.find(" --disable-web-security --proxy-server=127.0.0.1:8888"), std::string::npos) << cl;
+  EXPECT_NE(cl.find(" --disable-web-security --proxy-server=127.0.0.1:8888"), std::string::npos)
+      << cl;
   EXPECT_TRUE(CefCommandLine::GetGlobalCommandLine()->HasSwitch("proxy-server"));
   std::vector<CefString> schemes;
   control->GetCustomSchemes(schemes);
@@ -87,7 +93,8 @@ TEST(EngineControl, DialogsPopupsMenusAndClosing) {
   ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("loading 0"); }));
 
   // A page's dialogs wait on the render thread for the host's answer.
-  EXPECT_EQ(driver.Eval(browser, L"alert('hi'); confirm('sure?') + '/' + prompt('name?', 'x')"), "true/typed");
+  EXPECT_EQ(driver.Eval(browser, L"alert('hi'); confirm('sure?') + '/' + prompt('name?', 'x')"),
+            "true/typed");
   EXPECT_TRUE(client->Has("dialog 0 hi"));
   EXPECT_TRUE(client->Has("dialog 1 sure?"));
   client->answerDialog = nullptr;  // unhandled: cancel
@@ -101,7 +108,8 @@ TEST(EngineControl, DialogsPopupsMenusAndClosing) {
 
   std::vector<CefString> labels;
   driver.Control()->RaiseContextMenu(browser->GetIdentifier(), 0, labels);
-  EXPECT_EQ(Texts(labels), (std::vector<std::string>{"Back", "Forward", "", "Reload", "View source"}));
+  EXPECT_EQ(Texts(labels),
+            (std::vector<std::string>{"Back", "Forward", "", "Reload", "View source"}));
 
   client->handleClose = true;  // the application closes the window itself
   driver.Control()->RaiseClose(browser->GetIdentifier());
@@ -122,7 +130,8 @@ TEST(EngineControl, PopupOpensABrowserUnlessCancelled) {
   driver.Control()->RaisePopup(browser->GetIdentifier(), L"page://site/popup", L"");
   ASSERT_TRUE(driver.PumpUntil([&] {
     auto e = client->Events();
-    return std::count(e.begin(), e.end(), "created") == 2 && std::count(e.begin(), e.end(), "loading 0") == 2;
+    return std::count(e.begin(), e.end(), "created") == 2 &&
+           std::count(e.begin(), e.end(), "loading 0") == 2;
   }));
 }
 
@@ -141,7 +150,8 @@ TEST(EngineControl, DownloadsAndFileDialogs) {
     }
     void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
                            CefRefPtr<CefDownloadItemCallback>) override {
-      Add(item->IsComplete() ? "complete " + std::to_string(item->GetPercentComplete()) : "progress");
+      Add(item->IsComplete() ? "complete " + std::to_string(item->GetPercentComplete())
+                             : "progress");
     }
     std::wstring target;
   };
@@ -156,7 +166,8 @@ TEST(EngineControl, DownloadsAndFileDialogs) {
 
   class Picked : public CefRunFileDialogCallback {
    public:
-    void OnFileDialogDismissed(CefRefPtr<CefBrowserHost>, const std::vector<CefString>& paths) override {
+    void OnFileDialogDismissed(CefRefPtr<CefBrowserHost>,
+                               const std::vector<CefString>& paths) override {
       got = Texts(paths);
       done = true;
     }
@@ -166,7 +177,8 @@ TEST(EngineControl, DownloadsAndFileDialogs) {
   };
   driver.Control()->SetFileDialogAnswer({L"C:\\a.txt", L"C:\\b.txt"});
   CefRefPtr<Picked> picked = new Picked;
-  browser->GetHost()->RunFileDialog(FILE_DIALOG_OPEN_MULTIPLE, L"Pick", L"a.txt", {L"text/plain"}, picked.get());
+  browser->GetHost()->RunFileDialog(FILE_DIALOG_OPEN_MULTIPLE, L"Pick", L"a.txt", {L"text/plain"},
+                                    picked.get());
   ASSERT_TRUE(driver.PumpUntil([&] { return picked->done; }));
   EXPECT_EQ(picked->got, (std::vector<std::string>{"C:\\a.txt", "C:\\b.txt"}));
   std::vector<CefString> asked;
@@ -201,7 +213,8 @@ TEST(EngineControl, UrlRequestClientRunsOnCreatingThread) {
     const char* url;
     int status, error;
     size_t size;
-  } cases[] = {{"data2://x/", UR_SUCCESS, ERR_NONE, 70000}, {"unknown://x/", UR_FAILED, ERR_UNKNOWN_URL_SCHEME, 0}};
+  } cases[] = {{"data2://x/", UR_SUCCESS, ERR_NONE, 70000},
+               {"unknown://x/", UR_FAILED, ERR_UNKNOWN_URL_SCHEME, 0}};
   for (auto& c : cases) {
     auto req = CefRequest::Create();
     req->SetURL(c.url);

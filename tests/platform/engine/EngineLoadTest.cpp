@@ -69,11 +69,13 @@ TEST(EngineLoad, FailuresReportErrorCodes) {
   ASSERT_TRUE(driver.started());
   class Refuser : public CefSchemeHandlerFactory {
    public:
-    CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
-                                         CefRefPtr<CefRequest>) override {
+    CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                         const CefString&, CefRefPtr<CefRequest>) override {
       class No : public CefResourceHandler {
        public:
-        bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override { return false; }
+        bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override {
+          return false;
+        }
         void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString&) override {}
         bool ReadResponse(void*, int, int&, CefRefPtr<CefCallback>) override { return false; }
         void Cancel() override {}
@@ -102,8 +104,8 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
   // A handler that never answers keeps the first navigation pending.
   class Hang : public CefSchemeHandlerFactory {
    public:
-    CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
-                                         CefRefPtr<CefRequest>) override {
+    CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                         const CefString&, CefRefPtr<CefRequest>) override {
       ++g_hangCreated;
       class Wait : public CefResourceHandler {
        public:
@@ -123,7 +125,8 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
                                   }));
   CefRefPtr<TestClient> client = new TestClient;
   auto browser = driver.Open(client, L"hang://slow/");
-  ASSERT_TRUE(driver.PumpUntil([&] { return g_hangCreated == 1; }));  // the request reached its handler
+  ASSERT_TRUE(
+      driver.PumpUntil([&] { return g_hangCreated == 1; }));  // the request reached its handler
   browser->GetMainFrame()->LoadURL(L"page://fast/");
   ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("end 200"); }));
   EXPECT_TRUE(client->Has("error -3 hang://slow/"));
@@ -135,7 +138,8 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
   browser->GetMainFrame()->LoadURL(L"hang://again/");
   ASSERT_TRUE(driver.PumpUntil([&] { return g_hangCreated == 2; }));
   browser->StopLoad();
-  EXPECT_TRUE(driver.PumpUntil([&] { return client->Has("error -3 hang://again/") && !browser->IsLoading(); }));
+  EXPECT_TRUE(driver.PumpUntil(
+      [&] { return client->Has("error -3 hang://again/") && !browser->IsLoading(); }));
 
   // The frame's source is the document last shown.
   class Source : public CefStringVisitor {
@@ -153,9 +157,10 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
 TEST(EngineLoad, HistoryBackForwardAndReload) {
   PageDriver driver;
   ASSERT_TRUE(driver.started());
-  CefRefPtr<TestSchemeFactory> pages = new TestSchemeFactory([](const std::string& url, auto&, auto&) {
-    return Answer{200, "text/html", "<title>" + url.substr(url.rfind('/') + 1) + "</title>"};
-  });
+  CefRefPtr<TestSchemeFactory> pages =
+      new TestSchemeFactory([](const std::string& url, auto&, auto&) {
+        return Answer{200, "text/html", "<title>" + url.substr(url.rfind('/') + 1) + "</title>"};
+      });
   CefRegisterSchemeHandlerFactory("page", "", pages.get());
   CefRefPtr<TestClient> client = new TestClient;
   auto browser = driver.Open(client, L"page://site/a");
@@ -165,7 +170,9 @@ TEST(EngineLoad, HistoryBackForwardAndReload) {
   EXPECT_TRUE(browser->CanGoBack());
   EXPECT_FALSE(browser->CanGoForward());
   browser->GoBack();
-  ASSERT_TRUE(driver.PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString() == "page://site/a" && !browser->IsLoading(); }));
+  ASSERT_TRUE(driver.PumpUntil([&] {
+    return browser->GetMainFrame()->GetURL().ToString() == "page://site/a" && !browser->IsLoading();
+  }));
   EXPECT_TRUE(browser->CanGoForward());
   int before = pages->created;
   browser->Reload();
@@ -177,11 +184,12 @@ TEST(EngineLoad, HistoryBackForwardAndReload) {
 TEST(EngineLoad, IframeGetsItsOwnFrameAndContext) {
   PageDriver driver;
   ASSERT_TRUE(driver.started());
-  CefRegisterSchemeHandlerFactory("page", "", new TestSchemeFactory([](const std::string& url, auto&, auto&) {
-                                    if (url.find("inner") != std::string::npos)
-                                      return Answer{200, "text/html", "<script>var inner = 1;</script>"};
-                                    return Answer{200, "text/html", "<iframe name=\"child\" src=\"inner.html\"></iframe>"};
-                                  }));
+  CefRegisterSchemeHandlerFactory(
+      "page", "", new TestSchemeFactory([](const std::string& url, auto&, auto&) {
+        if (url.find("inner") != std::string::npos)
+          return Answer{200, "text/html", "<script>var inner = 1;</script>"};
+        return Answer{200, "text/html", "<iframe name=\"child\" src=\"inner.html\"></iframe>"};
+      }));
   CefRefPtr<TestClient> client = new TestClient;
   auto browser = driver.Open(client, L"page://site/outer.html");
   ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("end sub 200"); }));

@@ -19,7 +19,8 @@ TEST(EngineSubProcess, PagesRunAndMessagesRoundTripInTheRenderSubProcess) {
       "page", "", new TestSchemeFactory([](const std::string& url, auto&, auto&) {
         if (url.find("api") != std::string::npos) return Answer{200, "text/plain", "from handler"};
         return Answer{200, "text/html",
-                      "<title>sub</title><script>var x = new XMLHttpRequest(); x.open('GET', 'api', false); x.send();"
+                      "<title>sub</title><script>var x = new XMLHttpRequest(); x.open('GET', "
+                      "'api', false); x.send();"
                       "document.title = 'sub ' + x.responseText + ' ' + (sub.pid() > 0);</script>"};
       }));
   CefRefPtr<TestClient> client = new TestClient;

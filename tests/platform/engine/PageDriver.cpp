@@ -16,19 +16,23 @@ std::vector<std::string> Texts(const std::vector<CefString>& v) {
   return out;
 }
 
-void TestApp::OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> c) {
+void TestApp::OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f,
+                               CefRefPtr<CefV8Context> c) {
   {
     std::lock_guard lock(m);
-    renderEvents.push_back("context+ " + Narrow(f->GetURL()) + (CefCurrentlyOn(TID_RENDERER) ? " render" : " other"));
+    renderEvents.push_back("context+ " + Narrow(f->GetURL()) +
+                           (CefCurrentlyOn(TID_RENDERER) ? " render" : " other"));
   }
   if (onContextCreated) onContextCreated(b, f, c);
 }
 
-void TestApp::OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context> c) {
+void TestApp::OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                                CefRefPtr<CefV8Context> c) {
   // The context still works while it is being released.
   CefRefPtr<CefV8Value> href;
   CefRefPtr<CefV8Exception> e;
-  std::string url = c->Eval("location.href", href, e) ? Narrow(href->GetStringValue()) : "<eval failed>";
+  std::string url =
+      c->Eval("location.href", href, e) ? Narrow(href->GetStringValue()) : "<eval failed>";
   std::lock_guard lock(m);
   renderEvents.push_back("context- " + url);
 }
@@ -50,18 +54,21 @@ bool TestClient::Has(const std::string& e) {
 void TestClient::OnLoadingStateChange(CefRefPtr<CefBrowser>, bool loading, bool, bool) {
   Add(loading ? "loading 1" : "loading 0");
 }
-void TestClient::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, const CefString& url) {
+void TestClient::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f,
+                                 const CefString& url) {
   if (f->IsMain()) Add("address " + Narrow(url));
 }
-void TestClient::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) { Add("title " + Narrow(title)); }
+void TestClient::OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) {
+  Add("title " + Narrow(title));
+}
 void TestClient::OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f) {
   Add(f->IsMain() ? "start" : "start sub " + Narrow(f->GetName()));
 }
 void TestClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> f, int status) {
   Add((f->IsMain() ? "end " : "end sub ") + std::to_string(status));
 }
-void TestClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t code, const CefString&,
-                             const CefString& url) {
+void TestClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t code,
+                             const CefString&, const CefString& url) {
   Add("error " + std::to_string(int(code)) + " " + Narrow(url));
 }
 void TestClient::OnAfterCreated(CefRefPtr<CefBrowser> b) {
@@ -79,20 +86,24 @@ bool TestClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const
   Add("popup " + Narrow(url) + " " + Narrow(name) + (CefCurrentlyOn(TID_IO) ? " io" : " not-io"));
   return cancelPopups;
 }
-bool TestClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, cef_jsdialog_type_t type,
-                            const CefString& message, const CefString&, CefRefPtr<CefJSDialogCallback> cb, bool&) {
+bool TestClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&,
+                            cef_jsdialog_type_t type, const CefString& message, const CefString&,
+                            CefRefPtr<CefJSDialogCallback> cb, bool&) {
   Add("dialog " + std::to_string(int(type)) + " " + Narrow(message));
   if (!answerDialog) return false;
   answerDialog(type, cb);
   return true;
 }
-bool TestClient::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId source, CefRefPtr<CefProcessMessage> m) {
-  Add("message " + Narrow(m->GetName()) + (source == PID_RENDERER ? " from-renderer" : " from-browser"));
+bool TestClient::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId source,
+                                          CefRefPtr<CefProcessMessage> m) {
+  Add("message " + Narrow(m->GetName()) +
+      (source == PID_RENDERER ? " from-renderer" : " from-browser"));
   if (onMessage) onMessage(m);
   return true;
 }
 
-PageDriver::PageDriver(CefRefPtr<TestApp> app, CefSettings settings) : app_(app ? app : new TestApp) {
+PageDriver::PageDriver(CefRefPtr<TestApp> app, CefSettings settings)
+    : app_(app ? app : new TestApp) {
   try {
     cef_library::Load(testing_support::ExeDir() + L"standin\\libcef.dll");
   } catch (const cef_library::LoadError&) {
@@ -101,8 +112,8 @@ PageDriver::PageDriver(CefRefPtr<TestApp> app, CefSettings settings) : app_(app 
   CefMainArgs args{GetModuleHandleW(nullptr)};
   if (CefExecuteProcess(args, app_) >= 0) return;
   started_ = CefInitialize(args, settings, app_);
-  parent_ = CreateWindowExW(0, L"STATIC", L"engine test host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                            nullptr, nullptr, nullptr);
+  parent_ = CreateWindowExW(0, L"STATIC", L"engine test host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                            nullptr, nullptr, nullptr, nullptr);
 }
 
 PageDriver::~PageDriver() {

@@ -22,8 +22,10 @@ class TestApp : public CefApp, public CefRenderProcessHandler {
   std::function<void(CefRefPtr<CefCommandLine>)> onCommandLine;
   std::function<void(CefRefPtr<CefSchemeRegistrar>)> onSchemes;
   std::function<void()> onWebKitInitialized;  // render thread
-  std::function<void(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>)> onContextCreated;
-  std::function<bool(CefRefPtr<CefBrowser>, CefRefPtr<CefProcessMessage>)> onRenderMessage;  // render thread
+  std::function<void(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>)>
+      onContextCreated;
+  std::function<bool(CefRefPtr<CefBrowser>, CefRefPtr<CefProcessMessage>)>
+      onRenderMessage;                    // render thread
   std::vector<std::string> renderEvents;  // render thread writes, read after the engine stopped
   std::mutex m;
 
@@ -37,9 +39,12 @@ class TestApp : public CefApp, public CefRenderProcessHandler {
   void OnWebKitInitialized() override {
     if (onWebKitInitialized) onWebKitInitialized();
   }
-  void OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f, CefRefPtr<CefV8Context> c) override;
-  void OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefV8Context>) override;
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId, CefRefPtr<CefProcessMessage> m) override {
+  void OnContextCreated(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> f,
+                        CefRefPtr<CefV8Context> c) override;
+  void OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                         CefRefPtr<CefV8Context>) override;
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> b, CefProcessId,
+                                CefRefPtr<CefProcessMessage> m) override {
     return onRenderMessage && onRenderMessage(b, m);
   }
   IMPLEMENT_REFCOUNTING(TestApp)
@@ -64,18 +69,19 @@ class TestClient : public CefClient,
   void OnTitleChange(CefRefPtr<CefBrowser>, const CefString& title) override;
   void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) override;
   void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int status) override;
-  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t code, const CefString&,
-                   const CefString& url) override;
+  void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t code,
+                   const CefString&, const CefString& url) override;
   void OnAfterCreated(CefRefPtr<CefBrowser> b) override;
   bool DoClose(CefRefPtr<CefBrowser>) override;
   void OnBeforeClose(CefRefPtr<CefBrowser>) override;
-  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url, const CefString& name,
-                     const CefPopupFeatures&, CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
-                     bool*) override;
-  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&, cef_jsdialog_type_t type,
-                  const CefString& message, const CefString& def, CefRefPtr<CefJSDialogCallback> cb,
-                  bool&) override;
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId, CefRefPtr<CefProcessMessage> m) override;
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& url,
+                     const CefString& name, const CefPopupFeatures&, CefWindowInfo&,
+                     CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) override;
+  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, const CefString&,
+                  cef_jsdialog_type_t type, const CefString& message, const CefString& def,
+                  CefRefPtr<CefJSDialogCallback> cb, bool&) override;
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId,
+                                CefRefPtr<CefProcessMessage> m) override;
 
   void Add(std::string e);
   std::vector<std::string> Events();

@@ -11,8 +11,8 @@ namespace {
 
 class PidHandler : public CefV8Handler {
  public:
-  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&, CefRefPtr<CefV8Value>& retval,
-               CefString&) override {
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&,
+               CefRefPtr<CefV8Value>& retval, CefString&) override {
     retval = CefV8Value::CreateInt(int(GetCurrentProcessId()));
     return true;
   }
@@ -33,7 +33,8 @@ int main() {
   }
   CefRefPtr<engine_test::TestApp> app = new engine_test::TestApp;
   app->onWebKitInitialized = [] {
-    CefRegisterExtension("sub/pid", "var sub = { pid: function () { native function pid(); return pid(); } };",
+    CefRegisterExtension("sub/pid",
+                         "var sub = { pid: function () { native function pid(); return pid(); } };",
                          new PidHandler);
   };
   app->onRenderMessage = [](CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> msg) {
@@ -44,7 +45,8 @@ int main() {
     CefRefPtr<CefV8Value> title;
     CefRefPtr<CefV8Exception> e;
     auto ctx = browser->GetMainFrame()->GetV8Context();
-    out->SetString(2, ctx && ctx->Eval("document.title", title, e) ? title->GetStringValue() : CefString("none"));
+    out->SetString(2, ctx && ctx->Eval("document.title", title, e) ? title->GetStringValue()
+                                                                   : CefString("none"));
     browser->SendProcessMessage(PID_BROWSER, reply);
     return true;
   };

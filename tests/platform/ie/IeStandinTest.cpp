@@ -74,8 +74,8 @@ TEST(IeStandin, NavigationRaisesEventsInOrderAndErrors) {
   ie->Navigate(FileUrl(dir / L"a.html"));
   EXPECT_TRUE(ie->Busy());
   ASSERT_TRUE(PumpUntil([&] { return rec.documents == 1; }));
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"before " + a, "complete2 " + a, "title Page A", "back 0",
-                                                  "document " + a}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"before " + a, "complete2 " + a, "title Page A",
+                                                  "back 0", "document " + a}));
   EXPECT_EQ(text::WideToUtf8(ie->LocationName()), "Page A");
   EXPECT_FALSE(ie->Busy());
 

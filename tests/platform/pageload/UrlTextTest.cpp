@@ -19,7 +19,7 @@ TEST(EngineUrlText, CanonicalForm) {
       {L"about:blank", L"about:blank"},
       {L"no scheme", L"no scheme"},
       {L"C:\\Dir\\Page.html", L"file:///C:/Dir/Page.html"},  // a local path is fixed up
-      {L"Tamberk://OpenApp?X", L"tamberk://OpenApp?X"},  // an unknown scheme keeps its text
+      {L"Tamberk://OpenApp?X", L"tamberk://OpenApp?X"},      // an unknown scheme keeps its text
   };
   for (auto& c : cases) EXPECT_EQ(CanonicalUrl(c.in), c.out) << c.in;
 }

@@ -35,17 +35,10 @@ std::string EscapeDispositionName(std::wstring_view name) {
   std::string out;
   for (const char c : text::WideToUtf8(name)) {
     switch (c) {
-      case '"':
-        out += "%22";
-        break;
-      case '\r':
-        out += "%0D";
-        break;
-      case '\n':
-        out += "%0A";
-        break;
-      default:
-        out += c;
+      case '"': out += "%22"; break;
+      case '\r': out += "%0D"; break;
+      case '\n': out += "%0A"; break;
+      default: out += c;
     }
   }
   return out;

@@ -50,7 +50,7 @@ TEST(ClientSettings, DefaultsCloneAndClear) {
   EXPECT_EQ(client->MaxDownloadSize(), 2097152000);
   EXPECT_FALSE(client->ResumeBrokenTransfer());
   EXPECT_EQ(client->OnResumeBrokenTransfer().Code, &NoResume);  // kept
-  EXPECT_EQ(client->LastError(), L"URL地址为空！");            // kept
+  EXPECT_EQ(client->LastError(), L"URL地址为空！");             // kept
 }
 
 // The returned pointer holds the only reference: the object ends with it, nothing leaks.

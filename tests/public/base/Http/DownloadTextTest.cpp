@@ -6,8 +6,13 @@ TEST(DownloadText, ByteSizes) {
   struct Case {
     double value;
     const wchar_t* text;
-  } cases[] = {{-1, L"--"}, {0, L"0.00B"}, {1024, L"1024.00B"}, {1536, L"1.50KB"}, {1048577, L"1.00MB"},
-               {5368709120.0, L"5.00GB"}, {2305843009213693952.0, L"2048.00PB"}};
+  } cases[] = {{-1, L"--"},
+               {0, L"0.00B"},
+               {1024, L"1024.00B"},
+               {1536, L"1.50KB"},
+               {1048577, L"1.00MB"},
+               {5368709120.0, L"5.00GB"},
+               {2305843009213693952.0, L"2048.00PB"}};
   for (const Case& c : cases) EXPECT_EQ(http::FormatByteSize(c.value), c.text) << c.value;
 }
 

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const wchar_t delimiters[] = {0, L';', L',', L' ', L'"'};
   const wchar_t delimiter = delimiters[data[0] % 5];
-  const std::wstring text = text::Utf8ToWide(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+  const std::wstring text =
+      text::Utf8ToWide(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   http::HeaderLines lines;
   lines.SetText(text, delimiter);
   for (int i = 0; i < lines.Count(); ++i) {

@@ -30,13 +30,15 @@ TEST(Proxy, NamedProxyCarriesHttpAndHttps) {
   client->SetAccessType(THttpAccessType::hatUseProxy);
   client->SetProxy(L"HTTP=" + ProxyName(Ports().proxy));  // the prefix is dropped
   std::wstring body;
-  ASSERT_TRUE(client->GetText(OriginUrl(L"http", Ports().http, L"/echo/p?a=%26"), nullptr, nullptr, body))
+  ASSERT_TRUE(
+      client->GetText(OriginUrl(L"http", Ports().http, L"/echo/p?a=%26"), nullptr, nullptr, body))
       << client->LastError();
   const auto echo = nlohmann::json::parse(text::WideToUtf8(body));
   EXPECT_TRUE(echo.value("via_proxy", false));
   EXPECT_EQ(echo.value("target", ""), "/echo/p?a=%26");
 
-  ASSERT_TRUE(client->GetText(OriginUrl(L"https", Ports().https, L"/text/"), nullptr, nullptr, body))
+  ASSERT_TRUE(
+      client->GetText(OriginUrl(L"https", Ports().https, L"/text/"), nullptr, nullptr, body))
       << client->LastError();
   EXPECT_EQ(body, L"hello 世界");
 }
@@ -45,7 +47,8 @@ TEST(Proxy, DirectModeUsesNoProxy) {
   auto client = DirectClient();
   client->SetProxy(ProxyName(Ports().proxy));  // ignored in this mode
   std::wstring body;
-  EXPECT_FALSE(client->GetText(OriginUrl(L"http", Ports().http, L"/text/"), nullptr, nullptr, body));
+  EXPECT_FALSE(
+      client->GetText(OriginUrl(L"http", Ports().http, L"/text/"), nullptr, nullptr, body));
   EXPECT_EQ(client->LastError().rfind(L"发送请求失败:[", 0), 0u);
 }
 
@@ -56,7 +59,8 @@ TEST(Proxy, ProxyChallengeIsReported) {
   client->SetAccessType(THttpAccessType::hatUseProxy);
   client->SetProxy(ProxyName(Ports().authproxy));
   std::wstring body;
-  EXPECT_FALSE(client->GetText(OriginUrl(L"http", Ports().http, L"/text/"), nullptr, nullptr, body));
+  EXPECT_FALSE(
+      client->GetText(OriginUrl(L"http", Ports().http, L"/text/"), nullptr, nullptr, body));
   EXPECT_EQ(client->LastError(), L"发送请求失败:[407]Proxy Authentication Required");
 }
 
@@ -71,7 +75,8 @@ TEST(Proxy, WinHttpDefaultConfiguration) {
   auto client = http::NewHttpClient();
   client->SetAccessType(THttpAccessType::hatUseWinHttpConfig);
   std::wstring body;
-  const bool ok = client->GetText(OriginUrl(L"http", Ports().http, L"/echo/w"), nullptr, nullptr, body);
+  const bool ok =
+      client->GetText(OriginUrl(L"http", Ports().http, L"/echo/w"), nullptr, nullptr, body);
   ::WinHttpSetDefaultProxyConfiguration(&saved);
   if (saved.lpszProxy) ::GlobalFree(saved.lpszProxy);
   if (saved.lpszProxyBypass) ::GlobalFree(saved.lpszProxyBypass);
@@ -86,7 +91,8 @@ namespace {
 class UserProxySettings {
  public:
   UserProxySettings() {
-    ::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.put(), nullptr);
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key_.put(),
+                      nullptr);
     DWORD size = 0, type = 0;
     if (::RegQueryValueExW(key_.get(), kValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
       saved_.resize(size);
@@ -101,9 +107,12 @@ class UserProxySettings {
       ::RegDeleteValueW(key_.get(), kValue);
   }
   // flags: 2 a static proxy, 4 an automatic configuration script (1 direct is always added).
-  void Set(DWORD flags, const std::string& proxy, const std::string& bypass, const std::string& script) {
+  void Set(DWORD flags, const std::string& proxy, const std::string& bypass,
+           const std::string& script) {
     std::vector<BYTE> blob;
-    auto dword = [&](DWORD v) { blob.insert(blob.end(), reinterpret_cast<BYTE*>(&v), reinterpret_cast<BYTE*>(&v) + 4); };
+    auto dword = [&](DWORD v) {
+      blob.insert(blob.end(), reinterpret_cast<BYTE*>(&v), reinterpret_cast<BYTE*>(&v) + 4);
+    };
     auto text = [&](const std::string& s) {
       dword(DWORD(s.size()));
       blob.insert(blob.end(), s.begin(), s.end());
@@ -119,7 +128,8 @@ class UserProxySettings {
   }
 
  private:
-  static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
   static constexpr const wchar_t* kValue = L"DefaultConnectionSettings";
   win::UniqueRegKey key_;
   std::vector<BYTE> saved_;
@@ -140,14 +150,17 @@ TEST(Proxy, UserSettingsStaticAndScript) {
   ASSERT_TRUE(client->GetText(OriginUrl(L"http", Ports().http, L"/echo/s"), nullptr, nullptr, body))
       << client->LastError();
   EXPECT_TRUE(nlohmann::json::parse(text::WideToUtf8(body)).value("via_proxy", false));
-  ASSERT_TRUE(client->GetText(HttpUrl(L"/echo/bypassed"), nullptr, nullptr, body)) << client->LastError();
+  ASSERT_TRUE(client->GetText(HttpUrl(L"/echo/bypassed"), nullptr, nullptr, body))
+      << client->LastError();
   EXPECT_FALSE(nlohmann::json::parse(text::WideToUtf8(body)).value("via_proxy", true));
 
   settings.Set(4, "", "", text::WideToUtf8(HttpUrl(L"/proxy.pac")));
-  const std::wstring pacTarget = L"http://origin.pac.test:" + std::to_wstring(Ports().http) + L"/echo/pac";
+  const std::wstring pacTarget =
+      L"http://origin.pac.test:" + std::to_wstring(Ports().http) + L"/echo/pac";
   ASSERT_TRUE(client->GetText(pacTarget, nullptr, nullptr, body)) << client->LastError();
   EXPECT_TRUE(nlohmann::json::parse(text::WideToUtf8(body)).value("via_proxy", false));
-  ASSERT_TRUE(client->GetText(HttpUrl(L"/echo/direct"), nullptr, nullptr, body)) << client->LastError();
+  ASSERT_TRUE(client->GetText(HttpUrl(L"/echo/direct"), nullptr, nullptr, body))
+      << client->LastError();
   EXPECT_FALSE(nlohmann::json::parse(text::WideToUtf8(body)).value("via_proxy", true));
 }
 

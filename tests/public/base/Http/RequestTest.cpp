@@ -62,7 +62,8 @@ TEST(Request, SendsFixedAndCallerHeaders) {
   EXPECT_EQ(echo["body"], "正文 body");
   EXPECT_EQ(echo["headers"].value("X-Caller", ""), "v1");
   EXPECT_EQ(echo["headers"].value("Content-Type", ""), "text/plain");
-  EXPECT_EQ(echo["headers"].value("User-Agent", "").rfind("Mozilla/5.0 (compatible; MSIE 9.0;", 0), 0u);
+  EXPECT_EQ(echo["headers"].value("User-Agent", "").rfind("Mozilla/5.0 (compatible; MSIE 9.0;", 0),
+            0u);
 }
 
 TEST(Request, StreamBodyAndStreamResponse) {
@@ -76,7 +77,8 @@ TEST(Request, StreamBodyAndStreamResponse) {
   pos.QuadPart = 5;  // the body is read from the stream's current position
   request->Seek(pos, STREAM_SEEK_SET, nullptr);
   response->Write("old content that must go", 24, nullptr);
-  ASSERT_TRUE(client->PostStream(HttpUrl(L"/echo/s"), nullptr, nullptr, request.Get(), response.Get()));
+  ASSERT_TRUE(
+      client->PostStream(HttpUrl(L"/echo/s"), nullptr, nullptr, request.Get(), response.Get()));
   STATSTG stat{};
   response->Stat(&stat, STATFLAG_NONAME);
   std::string out(size_t(stat.cbSize.QuadPart), '\0');
@@ -96,8 +98,8 @@ TEST(Request, RedirectsAreFollowed) {
   auto client = DirectClient();
   for (int code : {301, 302, 307}) {
     std::wstring body;
-    EXPECT_TRUE(client->GetText(HttpUrl(L"/redirect/" + std::to_wstring(code) + L"?to=/text/r"), nullptr, nullptr,
-                                body))
+    EXPECT_TRUE(client->GetText(HttpUrl(L"/redirect/" + std::to_wstring(code) + L"?to=/text/r"),
+                                nullptr, nullptr, body))
         << code << " " << client->LastError();
     EXPECT_EQ(body, L"hello 世界") << code;
   }
@@ -149,21 +151,23 @@ TEST(Request, StalledBodyRunsIntoTimeOut) {
   auto client = DirectClient();
   client->SetTimeOut(300);
   std::wstring body;
-  EXPECT_FALSE(client->GetText(HttpUrl(L"/file/300000/" + UniqueName(L"slow") + L"?pause=1000"), nullptr, nullptr,
-                               body));
-  EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u) << text::WideToUtf8(client->LastError());
+  EXPECT_FALSE(client->GetText(HttpUrl(L"/file/300000/" + UniqueName(L"slow") + L"?pause=1000"),
+                               nullptr, nullptr, body));
+  EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u)
+      << text::WideToUtf8(client->LastError());
 }
 
 // A body cut short is a failure, not a shorter answer.
 TEST(Request, BodyCutShortFails) {
   auto client = DirectClient();
   std::wstring body;
-  EXPECT_FALSE(client->GetText(HttpUrl(L"/file/100000/" + UniqueName(L"cut") + L"?cutall=1000"), nullptr, nullptr,
-                               body));
-  EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u) << text::WideToUtf8(client->LastError());
+  EXPECT_FALSE(client->GetText(HttpUrl(L"/file/100000/" + UniqueName(L"cut") + L"?cutall=1000"),
+                               nullptr, nullptr, body));
+  EXPECT_EQ(client->LastError().rfind(L"读取响应报文失败：", 0), 0u)
+      << text::WideToUtf8(client->LastError());
   // Without an announced length, whatever arrives is the body.
-  EXPECT_TRUE(client->GetText(HttpUrl(L"/file/100000/" + UniqueName(L"whole") + L"?chunked=1"), nullptr, nullptr,
-                              body));
+  EXPECT_TRUE(client->GetText(HttpUrl(L"/file/100000/" + UniqueName(L"whole") + L"?chunked=1"),
+                              nullptr, nullptr, body));
   EXPECT_FALSE(body.empty());
 }
 
@@ -172,5 +176,6 @@ TEST(Request, ConnectionRefusedIsReported) {
   std::wstring body;
   // A port of the fixture's proxy that was just closed is not predictable; port 1 is refused.
   EXPECT_FALSE(client->GetText(L"http://127.0.0.1:1/x", nullptr, nullptr, body));
-  EXPECT_EQ(client->LastError().rfind(L"发送请求失败:[12029]", 0), 0u) << text::WideToUtf8(client->LastError());
+  EXPECT_EQ(client->LastError().rfind(L"发送请求失败:[12029]", 0), 0u)
+      << text::WideToUtf8(client->LastError());
 }

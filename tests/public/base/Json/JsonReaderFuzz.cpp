@@ -40,7 +40,8 @@ void Walk(const IJsonValuePtr& v, int& budget) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::wstring text = text::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::wstring text =
+      text::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(data), size));
   std::wstring first;
   try {
     const IJsonValuePtr v = JsonValueFromText(text);

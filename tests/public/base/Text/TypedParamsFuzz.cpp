@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       text::Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
   if (const auto call = text::ParseCallerDescription(text)) {
     const auto again = text::ParseCallerDescription(text::MakeCallerDescription(*call));
-    if (!again || again->params.size() != call->params.size() ||
-        again->funName != call->funName || again->callerNo != call->callerNo) {
+    if (!again || again->params.size() != call->params.size() || again->funName != call->funName ||
+        again->callerNo != call->callerNo) {
       std::abort();
     }
   }

@@ -14,8 +14,14 @@ TEST(StreamToText, DecodesByByteOrderMark) {
     std::string bytes;
     std::wstring text;
   } cases[] = {
-      {std::string("\xFF\xFE" "A\0B\0", 6), L"AB"},
-      {std::string("\xFF\xFE" "A\0B\0\0\0C\0", 10), L"AB"},  // ends at the first zero
+      {std::string("\xFF\xFE"
+                   "A\0B\0",
+                   6),
+       L"AB"},
+      {std::string("\xFF\xFE"
+                   "A\0B\0\0\0C\0",
+                   10),
+       L"AB"},  // ends at the first zero
       {"\xEF\xBB\xBF\xE7\xA8\x8E\xE5\x8A\xA1", L"\u7a0e\u52a1"},
       {"\xCB\xB0\xCE\xF1xy", L"\u7a0e\u52a1xy"},  // code page 936
       {"12345", L""},                             // 5 bytes or fewer

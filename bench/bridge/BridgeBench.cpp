@@ -204,40 +204,40 @@ bool Measure(const std::string& mode) {
     return L"结果返回 evName=" + replyBlock + L"#" + std::to_wstring(i + 1) +
            L" sFunName = bench.echo data=ok" + std::to_wstring(i);
   };
-  const bench::EchoWork logLines{[&](int i) { WriteLogMsgW(firstLine(i)); },
-                                 [&](int i) { WriteLogMsgW(secondLine(i)); }};
+  const bench::EchoWork logLines{[&](int i) { win::WriteLogMsgW(firstLine(i)); },
+                                 [&](int i) { win::WriteLogMsgW(secondLine(i)); }};
   std::uintmax_t logBefore = 0, logExpected = 0;
   auto dayLogSize = [] {
     SYSTEMTIME now;
     GetLocalTime(&now);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(DayLogFileOfToday(L"", now).c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(win::DayLogFileOfToday(L"", now).c_str(), GetFileExInfoStandard,
+                              &data))
       return std::uintmax_t(0);
     return std::uintmax_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   };
-  const bench::Side floor{[&] {
-                            logBefore = dayLogSize();
-                            logExpected = 0;
-                            const SYSTEMTIME any{};
-                            for (int i = 0; i < kCalls; ++i) {
-                              logExpected += DayLogLine(any, win::WideToAnsi(firstLine(i))).size() +
-                                             DayLogLine(any, win::WideToAnsi(secondLine(i))).size();
-                            }
-                          },
-                          [&] {
-                            double ns = 0;
-                            answered = bench::EventRoundTrips(kCalls, &ns, logLines);
-                            return ns * 1e-9;
-                          },
-                          [&]() -> std::string {
-                            if (answered != kCalls)
-                              return std::to_string(answered) + " round trips answered";
-                            const std::uintmax_t grown = dayLogSize() - logBefore;
-                            return grown >= logExpected
-                                       ? std::string()
-                                       : "the day log grew by " + std::to_string(grown) +
-                                             " bytes, not " + std::to_string(logExpected);
-                          }};
+  const bench::Side floor{
+      [&] {
+        logBefore = dayLogSize();
+        logExpected = 0;
+        const SYSTEMTIME any{};
+        for (int i = 0; i < kCalls; ++i) {
+          logExpected += win::DayLogLine(any, win::WideToAnsi(firstLine(i))).size() +
+                         win::DayLogLine(any, win::WideToAnsi(secondLine(i))).size();
+        }
+      },
+      [&] {
+        double ns = 0;
+        answered = bench::EventRoundTrips(kCalls, &ns, logLines);
+        return ns * 1e-9;
+      },
+      [&]() -> std::string {
+        if (answered != kCalls) return std::to_string(answered) + " round trips answered";
+        const std::uintmax_t grown = dayLogSize() - logBefore;
+        return grown >= logExpected ? std::string()
+                                    : "the day log grew by " + std::to_string(grown) +
+                                          " bytes, not " + std::to_string(logExpected);
+      }};
   const bench::Side syncCalls{nullptr, [&] { return pageRun(framePage, "batch", kCalls); },
                               pageCheck};
   const bench::Side webCoreCalls{nullptr, [&] { return pageRun(webCorePage, "batch", kCalls); },
@@ -251,6 +251,9 @@ bool Measure(const std::string& mode) {
                           bench::RunAlternating(kPairs, syncCalls, floor), bench::kTime, "<= 1.5",
                           answeredByHost + calls +
                               " round trips per floor run, each with its two lines in the day log");
+  ok &= bench::Report("webcore_sync_call_vs_frame_sync_call[" + mode + "]",
+                      bench::RunAlternating(kPairs, webCoreCalls, syncCalls), bench::kTime,
+                      "<= 1.1", answeredByHost + "in a web-core form against a browser frame");
   ok &= bench::Report("bridge_sync_call_vs_event_round_trip[" + mode + "]",
                       bench::RunAlternating(kPairs, syncCalls, events), bench::kTime, "",
                       answeredByHost + calls + " event round trips per baseline run");

@@ -167,7 +167,7 @@ class Client {
     if (find != INVALID_HANDLE_VALUE) {
       do {
         std::string bytes;
-        if (ReadFileBytes(folder_ + L"Temp\\" + data.cFileName, bytes)) run_.dayLog += bytes;
+        if (win::ReadFileBytes(folder_ + L"Temp\\" + data.cFileName, bytes)) run_.dayLog += bytes;
       } while (::FindNextFileW(find, &data));
       ::FindClose(find);
     }
@@ -262,7 +262,7 @@ class Floor {
 
 std::set<std::string> Imports(const std::wstring& file) {
   std::string bytes;
-  if (!ReadFileBytes(file, bytes)) return {};
+  if (!win::ReadFileBytes(file, bytes)) return {};
   return bench::PeImports(bytes).value_or(std::set<std::string>{});
 }
 

@@ -89,9 +89,12 @@ class Objects : public CefEngineObjects {
   CefRefPtr<CefURLRequest> CreateURLRequest(CefRefPtr<CefRequest> request,
                                             CefRefPtr<CefURLRequestClient> client) override {
     if (!request || !Engine::Get().Initialized()) return nullptr;
-    CefRefPtr<URLRequestImpl> r = new URLRequestImpl(request, client);
-    r->Start();
-    return r.get();
+    // Started through the one reference that is returned: a second, temporary reference
+    // released here would only add a count that falls back at once.
+    auto* impl = new URLRequestImpl(request, client);
+    CefRefPtr<CefURLRequest> r = impl;
+    impl->Start();
+    return r;
   }
   CefRefPtr<CefV8Context> GetCurrentContext() override { return CurrentContext().get(); }
   CefRefPtr<CefV8Context> GetEnteredContext() override { return CurrentContext().get(); }

@@ -81,6 +81,9 @@ function(corvane_test name)
   # Tests build records with partial aggregate initialisation on purpose. Test code itself is
   # not optimised: it compiles in two thirds of the time, and the code under test keeps -O2.
   target_compile_options(${name} PRIVATE -Wno-missing-field-initializers -O0)
+  if(TARGET corvane_test_pch)
+    target_precompile_headers(${name} REUSE_FROM corvane_test_pch)
+  endif()
   if(T_PROPERTIES)
     set(props PROPERTIES ${T_PROPERTIES})
   endif()

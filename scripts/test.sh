@@ -37,21 +37,34 @@ echo "== native tests (AddressSanitizer, UBSan)"
 ctest --test-dir build/host --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee build/host-ctest.log
 count_ctest build/host-ctest.log
 
-echo "== fuzz targets (${fuzz_seconds}s each)"
-for f in build/host/fuzz/*; do
-  [ -x "$f" ] || continue
+echo "== fuzz targets (${fuzz_seconds}s each, $jobs at a time)"
+fuzz_one() {  # <target>: a bounded run; its log and exit code land in build/host/
+  local f=$1 name corpus seeds
   name=$(basename "$f")
   corpus=build/host/fuzz-corpus/$name
   mkdir -p "$corpus"
   seeds=tests/fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=
-  if "$f" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 \
-       -artifact_prefix="build/host/fuzz-$name-" "$corpus" $seeds \
-       >build/host/fuzz-$name.log 2>&1; then
+  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -print_final_stats=0 \
+    -artifact_prefix="build/host/fuzz-$name-" "$corpus" $seeds >"build/host/fuzz-$name.log" 2>&1
+  echo $? >"build/host/fuzz-$name.rc"
+}
+fuzzers=()
+for f in build/host/fuzz/*; do
+  [ -f "$f" ] && [ -x "$f" ] || continue
+  fuzzers+=("$f")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  rm -f "build/host/fuzz-$(basename "$f").rc"
+  fuzz_one "$f" &
+done
+wait
+for f in "${fuzzers[@]}"; do
+  name=$(basename "$f")
+  if [ "$(cat "build/host/fuzz-$name.rc" 2>/dev/null)" = 0 ]; then
     echo "fuzz $name: clean"
     passed=$((passed + 1))
   else
-    echo "fuzz $name: FAILED"; tail -40 build/host/fuzz-$name.log
+    echo "fuzz $name: FAILED"; tail -40 "build/host/fuzz-$name.log"
     failed=$((failed + 1))
   fi
 done

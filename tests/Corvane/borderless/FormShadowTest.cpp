@@ -41,6 +41,17 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 bool Visible(HWND h) { return ::IsWindowVisible(h) != FALSE; }
 
+// The next window of this process below `hwnd` in the Z order. Tests run side by side on one
+// desktop, so another program's window may come between at any moment; only ours count.
+HWND NextOwnWindow(HWND hwnd) {
+  for (HWND next = ::GetWindow(hwnd, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(next, &pid);
+    if (pid == ::GetCurrentProcessId()) return next;
+  }
+  return nullptr;
+}
+
 class FormShadowTest : public ::testing::Test {
  protected:
   FormShadowTest() : form(forms::Application().CreateForm<PlainForm>()) {
@@ -67,7 +78,7 @@ TEST_F(FormShadowTest, SitsBehindTheFormSixteenPixelsLargerOnEverySide) {
   EXPECT_EQ(shadow.Blend().width, 432);
   EXPECT_EQ(shadow.Blend().height, 332);
   EXPECT_TRUE(SameRect(Rect(shadow.Handle()), RECT{84, 104, 84 + 432, 104 + 332}));
-  EXPECT_EQ(::GetWindow(form->Handle(), GW_HWNDNEXT), shadow.Handle());
+  EXPECT_EQ(NextOwnWindow(form->Handle()), shadow.Handle());
 
   const HWND h = shadow.Handle();
   const DWORD ex = DWORD(::GetWindowLongPtrW(h, GWL_EXSTYLE));

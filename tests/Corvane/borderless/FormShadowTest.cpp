@@ -41,13 +41,14 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 bool Visible(HWND h) { return ::IsWindowVisible(h) != FALSE; }
 
-// The next window of this process below `hwnd` in the Z order. Tests run side by side on one
-// desktop, so another program's window may come between at any moment; only ours count.
-HWND NextOwnWindow(HWND hwnd) {
+// The next visible window of this process below `hwnd` in the Z order. Tests run side by side
+// on one desktop, so another program's window may come between at any moment, and the system
+// keeps hidden windows of ours (input method windows) anywhere in the order: they do not count.
+HWND NextOwnVisibleWindow(HWND hwnd) {
   for (HWND next = ::GetWindow(hwnd, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT)) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(next, &pid);
-    if (pid == ::GetCurrentProcessId()) return next;
+    if (pid == ::GetCurrentProcessId() && Visible(next)) return next;
   }
   return nullptr;
 }
@@ -78,7 +79,9 @@ TEST_F(FormShadowTest, SitsBehindTheFormSixteenPixelsLargerOnEverySide) {
   EXPECT_EQ(shadow.Blend().width, 432);
   EXPECT_EQ(shadow.Blend().height, 332);
   EXPECT_TRUE(SameRect(Rect(shadow.Handle()), RECT{84, 104, 84 + 432, 104 + 332}));
-  EXPECT_EQ(NextOwnWindow(form->Handle()), shadow.Handle());
+  // Other programs' windows coming and going may raise the form for a moment; the shadow
+  // follows it back behind the form on the form's next position change.
+  EXPECT_TRUE(Pump([&] { return NextOwnVisibleWindow(form->Handle()) == shadow.Handle(); }));
 
   const HWND h = shadow.Handle();
   const DWORD ex = DWORD(::GetWindowLongPtrW(h, GWL_EXSTYLE));

@@ -76,15 +76,15 @@ Registered<Proc> Current(Registered<Proc>& slot) {
 }
 
 // "fire:<event>:<texts>": raises the event as the module would.
-void Fire(std::wstring spec) {
+void Fire(std::wstring command) {
   bool withData = true;
-  if (spec.rfind(L"nodata:", 0) == 0) {
+  if (command.rfind(L"nodata:", 0) == 0) {
     withData = false;
-    spec.erase(0, 7);
+    command.erase(0, 7);
   }
-  const size_t colon = spec.find(L':');
-  const std::wstring event = spec.substr(0, colon);
-  const std::wstring rest = colon == std::wstring::npos ? L"" : spec.substr(colon + 1);
+  const size_t colon = command.find(L':');
+  const std::wstring event = command.substr(0, colon);
+  const std::wstring rest = colon == std::wstring::npos ? L"" : command.substr(colon + 1);
   if (event == L"addcompany" || event == L"userinfo") {
     const auto reg = Current(event == L"addcompany" ? g_reg.addCompany : g_reg.userInfo);
     if (reg.proc) reg.proc(rest.c_str(), withData ? reg.data : nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Text/PathText.h"
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -327,6 +328,21 @@ bool RemovableDrive::Define(wchar_t letter, const std::string& unixPath) {
   DWORD returned = 0;
   return manager && ::DeviceIoControl(manager.get(), kDefineUnixDrive, record.data(),
                                       DWORD(record.size()), nullptr, 0, &returned, nullptr);
+}
+
+MachineLock::MachineLock(const std::wstring& name) {
+  mutex_ = ::CreateMutexW(nullptr, FALSE, (L"CorvaneTestLock." + name).c_str());
+  if (!mutex_) {
+    ADD_FAILURE() << "the machine lock " << text::WideToUtf8(name) << " could not be made";
+    return;
+  }
+  const DWORD waited = ::WaitForSingleObject(mutex_, INFINITE);
+  held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+MachineLock::~MachineLock() {
+  if (held_) ::ReleaseMutex(mutex_);
+  if (mutex_) ::CloseHandle(mutex_);
 }
 
 RemovableDrive::RemovableDrive(const std::wstring& folder) {

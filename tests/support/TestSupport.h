@@ -84,6 +84,21 @@ bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest);
 // each, fields joined by "|"); empty when it wrote none.
 std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName);
 
+// A named mutex held for the object's life, so that test processes which share one machine-wide
+// resource (a class registered under HKEY_CLASSES_ROOT, say) take turns with it even when ctest
+// runs them at the same time. A lock its holder left by ending is taken over.
+class MachineLock {
+ public:
+  explicit MachineLock(const std::wstring& name);
+  ~MachineLock();
+  MachineLock(const MachineLock&) = delete;
+  MachineLock& operator=(const MachineLock&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
 // A removable drive for the test: a drive letter that Wine's mount manager maps to `folder` as
 // a removable disk, removed again at the end. The letter is the first free one from R: on; the
 // tests that use it share the machine's drive letters, so they run one at a time (ctest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/PSScriptMgnt.h"
+#include "support/TestSupport.h"
 
 namespace forms {
 class TForm;
@@ -50,12 +51,16 @@ class DialogAnswers {
 
 // The tests' automation object "CorvaneTest.Calculator", registered for the library beside the
 // test program while the object lives (a real registration, as an installer would make it).
+// The registration is machine-wide: test processes that hold one take turns.
 class RegisteredCalculator {
  public:
   RegisteredCalculator();
   ~RegisteredCalculator();
   RegisteredCalculator(const RegisteredCalculator&) = delete;
   RegisteredCalculator& operator=(const RegisteredCalculator&) = delete;
+
+ private:
+  testing_support::MachineLock lock_{L"CorvaneTest.Calculator"};
 };
 
 // Compiles and runs the ANSI script text with `manager` (the dialogs answered as above).

@@ -3,10 +3,12 @@
 #   0. the format check: every C and C++ file follows .clang-format (scripts/check-format.sh),
 #   1. the pure units natively under AddressSanitizer and UBSan,
 #   2. a short bounded run of every fuzz target (scripts/fuzz.sh grows the committed corpora),
-#   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936): those
-#      of the 32-bit build where this machine runs 32-bit code, otherwise those of the 64-bit
-#      build under 64-bit Wine (CORVANE_WIN64=1 forces that); scripts/wine-env.sh decides.
-# Exits non-zero when any step or test fails.
+#   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936), in each
+#      Windows tree this machine can run: build/win32 under 32-bit Wine and build/win64 under
+#      64-bit Wine where it runs 32-bit code, build/win64 alone where it cannot or where
+#      CORVANE_WIN64=1 forces that (scripts/wine-env.sh decides).
+# Both Windows trees and the benchmark programs are built on every machine, so that a change that
+# breaks either fails here. Exits non-zero when any step or test fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,14 +17,16 @@ fuzz_seconds=${CORVANE_FUZZ_SECONDS:-10}
 
 bash scripts/setup.sh || exit 1
 source scripts/wine-env.sh
-echo "== Windows tests will run in $CORVANE_WIN_BUILD: $CORVANE_WINE_REASON"
+mapfile -t runnable < <(wine_env_runnable_trees)
+echo "== builds: build/win32 and build/win64 (each whole: deliverables, tests, fakes, benchmark programs) and build/host"
+for line in "${runnable[@]}"; do echo "== Windows tests will run in build/${line%% *}: ${line#* }"; done
 bash scripts/build.sh all || { echo "build failed"; exit 1; }
 
 passed=0
 failed=0
 count_ctest() {  # reads ctest's summary line from a log
   local line total nfail
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+  line=$(grep -sE '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
   if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
   nfail=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
   total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
@@ -69,20 +73,30 @@ for f in "${fuzzers[@]}"; do
   fi
 done
 
-echo "== Windows tests under Wine: $CORVANE_WIN_BUILD ($CORVANE_WINE_REASON)"
-trap wine_env_stop EXIT
-if wine_env_start; then
-  log=build/$CORVANE_WINE_MODE-ctest.log
-  ctest --test-dir "$CORVANE_WIN_BUILD" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"
-  passed_before=$passed failed_before=$failed
+# Each tree in a shell of its own: its own Wine (loader, prefix), its own server and display.
+windows_tests() {  # <tree> <why>
+  local tree=$1 why=$2 log=build/$1-ctest.log
+  rm -f "$log"  # a tree whose Wine does not start leaves no summary and counts as one failure
+  (
+    export CORVANE_WINE_MODE=$tree CORVANE_WINE_REASON=$why
+    source scripts/wine-env.sh
+    trap wine_env_stop EXIT
+    if ! wine_env_start; then
+      echo "the Wine environment of build/$tree did not start"
+      exit 1
+    fi
+    ctest --test-dir "build/$tree" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"
+  )
+  local passed_before=$passed failed_before=$failed
   count_ctest "$log"
-  echo "Windows tests of $CORVANE_WIN_BUILD under $CORVANE_WINE_MODE Wine:" \
+  echo "Windows tests of build/$tree under $tree Wine:" \
     "$((passed - passed_before + failed - failed_before)) run," \
     "$((passed - passed_before)) passed, $((failed - failed_before)) failed"
-else
-  echo "the Wine environment did not start"
-  failed=$((failed + 1))
-fi
+}
+for line in "${runnable[@]}"; do
+  echo "== Windows tests under Wine: build/${line%% *} (${line#* })"
+  windows_tests "${line%% *}" "${line#* }"
+done
 
 echo
 echo "$passed passed, $failed failed"

@@ -41,19 +41,35 @@ _wine_env_runs_i386() {
 }
 
 wine_env_mode() {
-  [ -n "${CORVANE_WINE_MODE:-}" ] && return 0
-  if [ "${CORVANE_WIN64:-}" = 1 ]; then
-    CORVANE_WINE_MODE=win64
-    CORVANE_WINE_REASON="CORVANE_WIN64=1 forces the 64-bit build"
-  elif _wine_env_runs_i386; then
-    CORVANE_WINE_MODE=win32
-    CORVANE_WINE_REASON="this machine runs 32-bit code"
-  else
-    CORVANE_WINE_MODE=win64
-    CORVANE_WINE_REASON="this machine cannot run 32-bit code (a 32-bit test program did not start), so 32-bit Wine cannot either"
+  if [ -z "${CORVANE_WINE_MODE:-}" ]; then
+    if [ "${CORVANE_WIN64:-}" = 1 ]; then
+      CORVANE_WINE_MODE=win64
+      CORVANE_WINE_REASON="CORVANE_WIN64=1 forces the 64-bit build"
+    elif _wine_env_runs_i386; then
+      CORVANE_WINE_MODE=win32
+      CORVANE_WINE_REASON="this machine runs 32-bit code"
+    else
+      CORVANE_WINE_MODE=win64
+      CORVANE_WINE_REASON="this machine cannot run 32-bit code (a 32-bit test program did not start), so 32-bit Wine cannot either"
+    fi
   fi
+  CORVANE_WINE_REASON=${CORVANE_WINE_REASON:-"the $CORVANE_WINE_MODE build was asked for"}
   CORVANE_WIN_BUILD=build/$CORVANE_WINE_MODE
   export CORVANE_WINE_MODE CORVANE_WINE_REASON CORVANE_WIN_BUILD
+}
+
+# The Windows trees whose tests this machine runs, one a line as "<tree> <why>": both where it
+# runs 32-bit code (64-bit Wine runs on every machine), build/win64 alone where it cannot or where
+# CORVANE_WIN64=1 forces the 64-bit-only mode.
+wine_env_runnable_trees() {
+  if [ "${CORVANE_WIN64:-}" != 1 ] && _wine_env_runs_i386; then
+    echo "win32 this machine runs 32-bit code"
+    echo "win64 64-bit Wine runs on every machine"
+  elif [ "${CORVANE_WIN64:-}" = 1 ]; then
+    echo "win64 CORVANE_WIN64=1 forces the 64-bit-only mode"
+  else
+    echo "win64 this machine cannot run 32-bit code (a 32-bit test program did not start), so 32-bit Wine cannot either"
+  fi
 }
 
 wine_env_mode
@@ -77,6 +93,11 @@ if [ "$CORVANE_WINE_MODE" = win64 ]; then
   export WINEPREFIX=${CORVANE_WINEPREFIX:-$CORVANE_CACHE/prefix64-$_corvane_key}
 else
   export WINEPREFIX=${CORVANE_WINEPREFIX:-$CORVANE_CACHE/prefix-$_corvane_key}
+  # A shell that sourced this file for the 64-bit mode before (the test script runs both trees)
+  # must not keep sending "wine" to the 64-bit loader.
+  unset WINELOADER WINEARCH
+  PATH=$(printf '%s' ":$PATH:" | sed "s#:$CORVANE_CACHE/wine64-bin:#:#g; s#^:##; s#:\$##")
+  export PATH
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}

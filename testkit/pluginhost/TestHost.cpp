@@ -479,7 +479,10 @@ PluginExports ExportsOf(HMODULE module) {
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG end = ::GetTickCount64() + 15000;
+  // Generous: on a loaded machine a Wine process can stall for seconds; a state that never comes
+  // only makes a failing test slower.
+  constexpr ULONGLONG kLimitMs = 60000;
+  const ULONGLONG end = ::GetTickCount64() + kLimitMs;
   while (!done()) {
     if (::GetTickCount64() > end) return false;
     win::PumpPendingMessages();

@@ -197,7 +197,7 @@ Answer Serve(const PluginExports& exports, TestContext* context, const std::wstr
 // thread of the context's MainThreadHop, which must be handling messages meanwhile.
 Answer ServeHere(const PluginExports& exports, TestContext* context, TestRequest* request);
 
-// Pumps this thread's messages until done() or a 15 s guard.
+// Pumps this thread's messages until done() or a 60 s guard.
 bool PumpUntil(const std::function<bool()>& done);
 
 }  // namespace pluginhost

@@ -231,7 +231,8 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
     EXPECT_EQ(scripts[i].ToString().find("window.location.href="), std::string::npos);
   frame->Detach();
   frame->Reload();
-  EXPECT_TRUE(host.Pump([&] { return localLoads() == 3; }));
+  // (The new browser loads the URL once more when the engine reports it made: count at least one.)
+  EXPECT_TRUE(host.Pump([&] { return localLoads() >= 3; }));
 
   // Message 2358 brings a window that no caller owns above the others.
   windows::TMainForm* other = host.Open("page://site/modal.html");

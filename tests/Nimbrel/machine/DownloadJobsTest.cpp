@@ -109,7 +109,9 @@ TEST_F(DownloadJobs, AStopWithoutAbortDropsThePartialFileAndTheNextJobWaitsForTh
   ASSERT_TRUE(Download(url, file, L"", L"d2"));
   Release();
   const json stopped = page.Await(L"d");
-  EXPECT_TRUE(stopped.value("isCancel", false)) << stopped.dump();
+  EXPECT_TRUE(stopped.value("isCancel", false))
+      << stopped.dump() << " DEBUGLOG " << http_test::FileLog(name).dump()
+      << " t=" << ::GetTickCount64();
   EXPECT_FALSE(stopped.value("success", true));
   EXPECT_EQ(stopped.value("message", ""), Utf8(L"用户取消下载。"));
   const json next = page.Await(L"d2");
@@ -121,15 +123,23 @@ TEST_F(DownloadJobs, AStopWithoutAbortDropsThePartialFileAndTheNextJobWaitsForTh
 
 TEST_F(DownloadJobs, AStopWithAbortKeepsThePartialFileForAResumeAlsoWithoutProgressCallback) {
   const std::wstring file = dir / L"e.bin";
-  ASSERT_TRUE(Download(FileUrl(L"?hold=100000"), file, L"", L"d"));
-  ASSERT_TRUE(AwaitServerGet(name));
-  EXPECT_TRUE(
-      page.Bool(L"StopDownload", {{L"url", FileUrl(L"?hold=100000")}, {L"abort", L"true"}}));
+  // The server holds the body at 200,000 bytes. A stop is looked at on the job's notifications:
+  // the first comes before any byte is read, the next one after the hold. So the stop is made
+  // once bytes are in the partial file (the first read done, the first notification past), and
+  // the notification after the hold ends the job with the bytes up to the hold kept.
+  const std::wstring held = FileUrl(L"?hold=200000");
+  ASSERT_TRUE(Download(held, file, L"", L"d"));
+  ASSERT_TRUE(pluginhost::PumpUntil([&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return ::GetFileAttributesExW((file + L".tmp").c_str(), GetFileExInfoStandard, &data) &&
+           data.nFileSizeLow > 0;
+  }));
+  EXPECT_TRUE(page.Bool(L"StopDownload", {{L"url", held}, {L"abort", L"true"}}));
   Release();
   const json stopped = page.Await(L"d");
   EXPECT_TRUE(stopped.value("isCancel", false)) << stopped.dump();
   const size_t partial = ReadFileBytes(file + L".tmp").size();
-  EXPECT_GE(partial, 100000u);
+  EXPECT_GE(partial, 200000u);
   EXPECT_LT(partial, size_t(kSize));
   EXPECT_TRUE(win::FileExists(file + L".sdc"));
 

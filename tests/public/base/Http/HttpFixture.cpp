@@ -66,9 +66,16 @@ void SetSiteDown(const std::wstring& site, bool down) {
 }
 
 std::wstring UniqueName(const std::wstring& prefix) {
+  // The server keeps what it saw of a name (its request log, its released holds, its one-time
+  // cuts) for the whole test run, and Wine hands a finished process's id to the next one soon:
+  // the process id alone would give a later test the earlier one's history.
+  static const std::wstring process = [] {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(now.QuadPart);
+  }();
   static std::atomic<int> counter{0};
-  return prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-         std::to_wstring(++counter);
+  return prefix + L"-" + process + L"-" + std::to_wstring(++counter);
 }
 
 http::ComRef<http::IHttpClient> DirectClient() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "Text/Utf.h"
 #include "Wardmill/support/DaemonTestSupport.h"
@@ -157,14 +158,26 @@ TEST(ProductInstaller, IncompleteRestoreKeepsBackupAndNextRunRollsBack) {
   EXPECT_FALSE(f.Install(ops));
   EXPECT_TRUE(Exists(f.installDir + L"_Backup\\restore.plan"));
   EXPECT_TRUE(f.box.Logged(L"保留备份目录"));
+  // The files copied before b.dll are new, the rest old: a mix for the next run to repair.
+  const Snapshot mixed = TakeSnapshot(f.installDir);
+  EXPECT_NE(mixed, before);
+  EXPECT_NE(mixed, f.Expected(true));
 
-  // The next run rolls the leftover back first, then installs.
-  FileOps real;
-  EXPECT_TRUE(f.Install(real));
+  // The next run rolls the leftover back first: when it writes its own backup record, before
+  // installing, the folder is the old version again. Then it installs.
+  std::optional<Snapshot> whenRecorded;
+  StepFailingFileOps next;
+  next.failIf = [&](const std::wstring& op, const std::wstring& path) {
+    if (op == L"WriteWhole" && path == f.PlanPath() && !whenRecorded) {
+      whenRecorded = TakeSnapshot(f.installDir);
+    }
+    return false;
+  };
+  EXPECT_TRUE(f.Install(next));
   EXPECT_TRUE(f.box.Logged(L"发现未完成的安装"));
+  EXPECT_EQ(whenRecorded, before);
   EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(true));
   EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
-  (void)before;
 }
 
 TEST(ProductInstaller, LeftoverBackupWithoutRecordIsSetAsideNotDeleted) {

@@ -101,6 +101,9 @@ bool InstallProduct::IsUserCfg(const std::wstring& dest) {
 
 bool InstallProduct::RealInstall() {
   if (!PrepareInstallDir()) return false;
+  // The running product may hold its files without sharing them: neither a roll-back nor the
+  // backup could read them, and the product would never be updated.
+  EndMainProgram();
   if (!SettleLeftoverBackup() || !BackUpFiles()) return false;
   bool result = false;
   try {
@@ -151,8 +154,6 @@ bool InstallProduct::SettleLeftoverBackup() {
   if (win::FileExists(PlanPath())) plan = BackupPlan::Parse(ReadFileText(PlanPath()));
   if (plan && plan->installation == BackupPlan::InstallationOf(item_->Pid(), item_->Version())) {
     Log(Fmt(L"发现未完成的安装,按备份还原[%s]", {BackupDir()}));
-    // The product may have been started since the interruption: its program holds its files.
-    EndMainProgram();
     return RestoreAndRetire(*plan);
   }
   if (plan) Log(Fmt(L"备份记录不属于本次安装,不按它还原[%s]", {PlanPath()}));
@@ -236,7 +237,7 @@ bool InstallProduct::InstallFiles() {
   touched_.clear();
   bool ok = true;
   try {
-    EndMainProgram();
+    EndMainProgram();  // once more: a watchdog may have started it again during the backup
     std::set<std::wstring> knownFolders;  // folders found or made, asked about once
     for (const auto& file : SourceFiles()) {
       const std::wstring dest = InstallPath(Relative(file));

@@ -6,7 +6,8 @@
 // The backup folder (install folder + "_Backup\") holds the saved files below "files\" and the
 // record "restore.plan" (BackupPlan), written once the saved files are on the disk. A backup
 // folder with a record of this same installation found at its start was left by an
-// interrupted run: the main program is ended and the install folder rolled back from it first.
+// interrupted run: the install folder is rolled back from it first. The entry's main program is
+// ended before any of this, as it may hold its files without sharing them.
 // One without a record never got as far as installing, and a record of another installation
 // (one that completed but whose backup could not be removed) must not roll this one back: both
 // are set aside under a stamped name, never deleted unseen.

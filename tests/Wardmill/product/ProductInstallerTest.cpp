@@ -392,6 +392,23 @@ TEST(ProductInstaller, RollBackOfAnInterruptedInstallEndsTheProductAndMovesHeldF
   EXPECT_EQ(GetFile(aside[0]), v2[2].second);
 }
 
+TEST(ProductInstaller, MainProgramHoldingAFileIsEndedBeforeTheBackup) {
+  RunningProduct f;
+  f.LayOut(f.Files("1"));
+  const PackageFiles v2 = f.Files("2");
+  f.extractor.Register(f.archive, v2);
+  // The running product holds one of its files without sharing it: it can be neither read
+  // into the backup nor overwritten while the program runs.
+  Holder program(f.installDir + L"\\a.exe", f.installDir + L"\\data.txt");
+  ASSERT_TRUE(program);
+  FileOps real;
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_EQ(WaitExit(program.get()), kKilledExitCode);
+  EXPECT_EQ(f.Installed(), SnapshotOf(v2));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_EQ(f.repository.installs, std::vector<std::wstring>{kPid});
+}
+
 TEST(ProductInstaller, LiveHelperDuringAFailingInstallLeavesTheOldVersionWhole) {
   RunningProduct f;
   const PackageFiles v1 = f.Files("1");

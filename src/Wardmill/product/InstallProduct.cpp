@@ -241,10 +241,11 @@ bool InstallProduct::InstallFiles() {
     std::set<std::wstring> knownFolders;  // folders found or made, asked about once
     for (const auto& file : SourceFiles()) {
       const std::wstring dest = InstallPath(Relative(file));
+      bool copied = false;
       if (win::FileExists(dest)) {
         if (IsUserCfg(dest)) continue;
         touched_.insert(Relative(file));
-        if (CopyOver(file, dest)) continue;
+        copied = CopyOver(file, dest);
       } else {
         const std::wstring folder = ParentOf(dest);
         if (!knownFolders.count(folder)) {
@@ -255,8 +256,11 @@ bool InstallProduct::InstallFiles() {
           }
           knownFolders.insert(folder);
         }
-        if (files_.Copy(file, dest)) continue;
+        copied = files_.Copy(file, dest);
       }
+      // The new copy reaches the disk before the backup record goes and the repository records
+      // the version: after a power cut it must not be short with nothing left to roll it back.
+      if (copied && files_.Flush(dest)) continue;
       Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
               {file, dest, Code(::GetLastError())}));
       ok = false;
@@ -304,7 +308,9 @@ bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::ws
       const std::wstring dest = InstallPath(relative);
       const std::wstring saved = SavedPath(relative);
       if (!win::FolderExists(ParentOf(dest))) files_.CreateFolder(ParentOf(dest));
-      if (win::FileExists(dest) ? CopyOver(saved, dest) : files_.Copy(saved, dest)) continue;
+      const bool copied = win::FileExists(dest) ? CopyOver(saved, dest) : files_.Copy(saved, dest);
+      // On the disk before the record goes, as the installation's own copies.
+      if (copied && files_.Flush(dest)) continue;
       Log(Fmt(L"RestoreFiles 拷贝文件失败,可能该文件正在被占用,可忽略[src:%s,dest:%s],LastErr:%d",
               {saved, dest, Code(::GetLastError())}));
       whole = false;

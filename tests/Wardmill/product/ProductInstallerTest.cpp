@@ -316,6 +316,50 @@ TEST(ProductInstaller, BackupCopiesReachTheDiskBeforeTheirRecord) {
   EXPECT_EQ(copies, 5);  // every file the package replaces, not the user's configuration
 }
 
+TEST(ProductInstaller, InstalledAndRestoredCopiesReachTheDiskBeforeTheRecordGoes) {
+  // Rows: the installation succeeds; its copy of "x" fails twice and the folder is restored.
+  for (const bool restored : {false, true}) {
+    SCOPED_TRACE(restored ? "restored" : "installed");
+    Fixture f;
+    f.LayOutVersion1();
+    StepFailingFileOps ops;
+    int failures = 0;
+    if (restored) {
+      ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+        return op == L"Copy" && path == f.installDir + L"\\x" && failures++ < 2;
+      };
+    }
+    int heard = 0;
+    f.repository.onInstall = [&] { heard = ops.steps; };
+    EXPECT_EQ(f.Install(ops), !restored);
+    const std::vector<int> removed = StepsOn(ops, L"Delete", f.PlanPath());
+    ASSERT_EQ(removed.size(), 1u);
+    // Each copy into the install folder that was made is flushed right after it, before the
+    // record goes and before the repository hears of the version.
+    const std::wstring inside = L" Copy " + f.installDir + L"\\";
+    int copies = 0, afterFailure = 0;
+    for (size_t i = 0; i < ops.log.size(); ++i) {
+      const int step = int(i + 1);
+      const size_t at = ops.log[i].find(inside);
+      if (at == std::wstring::npos || std::count(ops.failed.begin(), ops.failed.end(), step) != 0) {
+        continue;
+      }
+      const std::wstring path = ops.log[i].substr(at + 6);
+      ASSERT_LT(i + 1, ops.log.size());
+      EXPECT_EQ(ops.log[i + 1], std::to_wstring(step + 1) + L" Flush " + path);
+      EXPECT_LT(step + 1, removed[0]);
+      ++copies;
+      afterFailure += !ops.failed.empty() && step > ops.failed[0] ? 1 : 0;
+    }
+    if (restored) {
+      EXPECT_GT(afterFailure, 0);  // the restore's copies
+    } else {
+      EXPECT_EQ(copies, 7);  // every package file but the user's configuration
+      EXPECT_GT(heard, removed[0]);
+    }
+  }
+}
+
 TEST(ProductInstaller, AFileInTheFoldersPlaceFailsAtTheFolder) {
   Fixture f;
   f.extractor.Register(

@@ -112,7 +112,7 @@ bool InstallProduct::RealInstall() {
     Log(Fmt(L"end TInstallProduct.RealInstall err:%s", {What(e)}));
   }
   if (result) {
-    RetireBackup();
+    RetireBackup(plan_);
   } else {
     RestoreAndRetire(plan_, &touched_);
   }
@@ -122,24 +122,41 @@ bool InstallProduct::RealInstall() {
 bool InstallProduct::RestoreAndRetire(const BackupPlan& plan,
                                       const std::set<std::wstring>* touched) {
   if (RestoreFiles(plan, touched)) {
-    RetireBackup();
+    RetireBackup(plan);
     return true;
   }
   Log(Fmt(L"RestoreFiles 未能还原全部文件,保留备份目录[%s]", {BackupDir()}));
   return false;
 }
 
-void InstallProduct::RetireBackup() {
+void InstallProduct::RetireBackup(const BackupPlan& plan) {
+  // Marked done before it goes: a record that then cannot be removed must not roll back the
+  // folder, whole again now, when the same installation runs once more.
+  if (win::FileExists(PlanPath()) &&
+      !files_.WriteWhole(DonePath(), BackupPlan::DoneMark(plan.installation))) {
+    Log(Fmt(L"备份记录无法标记完成[%s],LastErr:%d", {DonePath(), Code(::GetLastError())}));
+  }
+  RemoveRecord();
+}
+
+bool InstallProduct::RecordIsDone(const BackupPlan& plan) const {
+  return win::FileExists(DonePath()) &&
+         ReadFileText(DonePath()) == BackupPlan::DoneMark(plan.installation);
+}
+
+bool InstallProduct::RemoveRecord() {
   // The record goes first: a backup without a record is never rolled back.
   if (win::FileExists(PlanPath()) && !files_.Delete(PlanPath())) {
     Log(Fmt(L"删除备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
     // Under another name the record is never read again.
     if (!MoveBackupAside()) {
       Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
+      return false;
     }
-    return;
+    return true;
   }
   files_.DeleteTree(BackupDir());
+  return true;
 }
 
 std::optional<std::wstring> InstallProduct::MoveBackupAside() {
@@ -152,6 +169,11 @@ bool InstallProduct::SettleLeftoverBackup() {
   if (!win::FolderExists(BackupDir())) return true;
   std::optional<BackupPlan> plan;
   if (win::FileExists(PlanPath())) plan = BackupPlan::Parse(ReadFileText(PlanPath()));
+  if (plan && RecordIsDone(*plan)) {
+    // The folder is whole; only the record could not be removed when that installation ended.
+    Log(Fmt(L"备份记录已完成,不按它还原[%s]", {PlanPath()}));
+    return RemoveRecord();
+  }
   if (plan && plan->installation == BackupPlan::InstallationOf(item_->Pid(), item_->Version())) {
     Log(Fmt(L"发现未完成的安装,按备份还原[%s]", {BackupDir()}));
     return RestoreAndRetire(*plan);

@@ -4,13 +4,16 @@
 // that backup when copying fails. The install folder is either left as it was or fully new.
 //
 // The backup folder (install folder + "_Backup\") holds the saved files below "files\" and the
-// record "restore.plan" (BackupPlan), written once the saved files are on the disk. A backup
-// folder with a record of this same installation found at its start was left by an
-// interrupted run: the install folder is rolled back from it first. The entry's main program is
-// ended before any of this, as it may hold its files without sharing them.
-// One without a record never got as far as installing, and a record of another installation
-// (one that completed but whose backup could not be removed) must not roll this one back: both
-// are set aside under a stamped name, never deleted unseen.
+// record "restore.plan" (BackupPlan), written once the saved files are on the disk. Once the
+// folder is whole again (new, or old after a roll-back) the record is marked done ("done.mark"
+// beside it) and then removed with the backup.
+//
+// The entry's main program is ended first, as it may hold its files without sharing them. A
+// backup folder found then is settled before the backup: one whose record is marked done only
+// could not be removed, and goes; one with a record of this same installation was left by an
+// interrupted run, and the install folder is rolled back from it. One without a record never
+// got as far as installing, and a record of another installation must not roll this one back:
+// both are set aside under a stamped name, never deleted unseen.
 //
 // Files that cannot be overwritten (a running program, a library another process has loaded)
 // can still be renamed: installing and rolling back move them aside into the install folder +
@@ -67,8 +70,12 @@ class InstallProduct {
   // folder that holds files the installation did not bring stays (logged).
   bool RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
   bool RemoveAdded(const BackupPlan& plan, const std::wstring& relative);
-  // Removes the backup after the install folder is whole again (old or new).
-  void RetireBackup();
+  // Removes the backup after the install folder is whole again (old or new), marking its
+  // record done first.
+  void RetireBackup(const BackupPlan& plan);
+  bool RecordIsDone(const BackupPlan& plan) const;
+  // Deletes the record and the backup, or sets the backup aside; false when the record stays.
+  bool RemoveRecord();
   // Moves the backup folder to a stamped name beside it, where no run reads it again.
   std::optional<std::wstring> MoveBackupAside();
   bool RestoreAndRetire(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
@@ -78,6 +85,7 @@ class InstallProduct {
   std::wstring InstallPath(const std::wstring& relative) const;
   bool IsUserCfg(const std::wstring& dest);
   std::wstring PlanPath() const { return BackupDir() + L"restore.plan"; }
+  std::wstring DonePath() const { return BackupDir() + L"done.mark"; }
   std::wstring SavedPath(const std::wstring& relative) const {
     return BackupDir() + L"files\\" + relative;
   }

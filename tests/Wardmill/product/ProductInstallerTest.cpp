@@ -78,14 +78,24 @@ struct Fixture {
   }
   std::wstring PlanPath() const { return installDir + L"_Backup\\restore.plan"; }
   // Installs the package, but neither the record nor the backup folder can be removed after.
-  void InstallKeepingTheRecord() {
+  // Unless `marked`, the record cannot be marked done either: what a run cut short after the
+  // copies leaves.
+  void InstallKeepingTheRecord(bool marked) {
     StepFailingFileOps ops;
     ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
       return (op == L"Delete" && path == PlanPath()) ||
-             (op == L"Move" && path == installDir + L"_Backup");
+             (op == L"Move" && path == installDir + L"_Backup") ||
+             (!marked && op == L"WriteWhole" && path == installDir + L"_Backup\\done.mark");
     };
     ASSERT_TRUE(Install(ops));
     ASSERT_TRUE(Exists(PlanPath()));
+  }
+  // Version 2 adds two user configuration files.
+  void PackageAddsUserCfg() {
+    v1.erase(std::find_if(v1.begin(), v1.end(),
+                          [](const auto& file) { return file.first == L"config\\user.ini"; }));
+    v2[0].second = ManifestText(L"V2.0.0", L"", LR"(["config\\user.ini","config\\other.ini"])");
+    v2.push_back({L"config\\other.ini", "other default"});
   }
   std::wstring DeleteDir() const { return installDir + L"_delete"; }
 };
@@ -474,15 +484,11 @@ TEST(ProductInstaller, LiveHelperDuringAFailingInstallLeavesTheOldVersionWhole) 
 
 TEST(ProductInstaller, RollBackKeepsWhatTheUserChangedOrAdded) {
   Fixture f;
-  // The package adds two user configuration files.
-  f.v1.erase(std::find_if(f.v1.begin(), f.v1.end(),
-                          [](const auto& file) { return file.first == L"config\\user.ini"; }));
-  f.v2[0].second = ManifestText(L"V2.0.0", L"", LR"(["config\\user.ini","config\\other.ini"])");
-  f.v2.push_back({L"config\\other.ini", "other default"});
+  f.PackageAddsUserCfg();
   f.LayOutVersion1();
-  // The installation copied everything, then went down before its record was gone and before
+  // The installation copied everything, then went down before its record was done and before
   // the repository heard of it.
-  f.InstallKeepingTheRecord();
+  f.InstallKeepingTheRecord(false);
   f.repository.records.erase(kPid);
   // Since then the user edited one configuration file and put a file of their own into a
   // folder the installation made.
@@ -508,23 +514,53 @@ TEST(ProductInstaller, RollBackKeepsWhatTheUserChangedOrAdded) {
 }
 
 TEST(ProductInstaller, ARecordLeftByAnEarlierInstallationNeverRollsBackALaterOne) {
-  Fixture f;
-  f.LayOutVersion1();
-  // Version 2 installs, but neither its record nor its backup folder can be removed.
-  f.InstallKeepingTheRecord();
+  // Rows: version 2 completed and marked its record done; version 2 was cut short.
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "cut short");
+    Fixture f;
+    f.LayOutVersion1();
+    // Version 2 installs, but neither its record nor its backup folder can be removed.
+    f.InstallKeepingTheRecord(marked);
 
-  // Version 3 carries a new program only: everything else stays as version 2 left it.
-  f.extractor.Register(
-      f.archive, {{L"InstallManifest.json", ManifestText(L"V3.0.0")}, {L"a.exe", "program v3"}});
+    // Version 3 carries a new program only: everything else stays as version 2 left it.
+    f.extractor.Register(
+        f.archive, {{L"InstallManifest.json", ManifestText(L"V3.0.0")}, {L"a.exe", "program v3"}});
+    FileOps real;
+    EXPECT_TRUE(f.Install(real));
+    std::map<std::wstring, std::string> expected;
+    for (const auto& [rel, bytes] : f.Version(true)) expected[rel] = bytes;
+    expected[L"InstallManifest.json"] = ManifestText(L"V3.0.0");
+    expected[L"a.exe"] = "program v3";
+    EXPECT_EQ(TakeSnapshot(f.installDir),
+              SnapshotOf(PackageFiles(expected.begin(), expected.end())));
+    EXPECT_FALSE(f.box.Logged(L"发现未完成的安装"));
+    EXPECT_TRUE(f.box.Logged(marked ? L"备份记录已完成" : L"备份记录不属于本次安装"));
+    EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  }
+}
+
+TEST(ProductInstaller, ACompletedInstallWhoseRecordStayedIsNotRolledBackWhenAppliedAgain) {
+  Fixture f;
+  f.PackageAddsUserCfg();
+  f.LayOutVersion1();
+  f.InstallKeepingTheRecord(true);
+  // The same version is applied again (the repository lost its record), after the user edited
+  // a configuration file that version brought.
+  f.repository.records.erase(kPid);
+  f.repository.installs.clear();
+  PutFile(f.installDir + L"\\config\\user.ini", "[user]\r\nname=edited\r\n");
   FileOps real;
-  EXPECT_TRUE(f.Install(real));
-  std::map<std::wstring, std::string> expected;
-  for (const auto& [rel, bytes] : f.Version(true)) expected[rel] = bytes;
-  expected[L"InstallManifest.json"] = ManifestText(L"V3.0.0");
-  expected[L"a.exe"] = "program v3";
-  EXPECT_EQ(TakeSnapshot(f.installDir), SnapshotOf(PackageFiles(expected.begin(), expected.end())));
-  EXPECT_TRUE(f.box.Logged(L"备份记录不属于本次安装"));
-  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));  // set aside under a stamped name
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_FALSE(f.box.Logged(L"发现未完成的安装"));
+  EXPECT_TRUE(f.box.Logged(L"备份记录已完成"));
+  PackageFiles expected = f.Version(true);
+  for (auto& [rel, bytes] : expected) {
+    if (rel == L"config\\user.ini") bytes = "[user]\r\nname=edited\r\n";
+  }
+  EXPECT_EQ(TakeSnapshot(f.installDir), SnapshotOf(expected));
+  EXPECT_FALSE(Exists(f.DeleteDir()));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_EQ(f.repository.installs, std::vector<std::wstring>{kPid});
 }
 
 TEST(ProductInstaller, MacrosExpand) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FolderEntries.h"
@@ -67,12 +68,16 @@ InstallProduct::InstallProduct(const Folders& folders, FileOps& files,
       item_(std::move(item)),
       sourceDir_(WithTrailingBackslash(sourceDir)) {}
 
-bool InstallProduct::PrepareInstallDir() {
+bool InstallProduct::ResolveInstallDir() {
   recordedDir_ = ExpandInstallMacros(item_->Path(), folders_);
   installDir_ = WithoutTrailingBackslash(recordedDir_);
   // A relative folder would be taken from the current folder, an empty one would be the
   // drive's root: neither is a place to install into.
-  if (!IsAbsolute(installDir_ + L"\\")) {
+  return IsAbsolute(installDir_ + L"\\");
+}
+
+bool InstallProduct::PrepareInstallDir() {
+  if (!ResolveInstallDir()) {
     Log(Fmt(L"创建安装目录失败..path:%s LastErr:%d", {installDir_, Code(ERROR_BAD_PATHNAME)}));
     return false;
   }
@@ -153,10 +158,40 @@ bool InstallProduct::RemoveRecord() {
       Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
       return false;
     }
-    return true;
+  } else {
+    files_.DeleteTree(BackupDir());
   }
-  files_.DeleteTree(BackupDir());
+  DropNote();
   return true;
+}
+
+void InstallProduct::DropNote() {
+  const std::wstring note = NotePath();
+  if (win::FileExists(note) && !files_.Delete(note)) return;  // the next run finds no record
+  files_.RemoveFolder(folders_.PendingInstallsFolder());      // only when it is empty
+}
+
+void InstallProduct::SettleAbandoned() {
+  if (!win::FileExists(PlanPath())) {
+    DropNote();
+    return;
+  }
+  const std::optional<BackupPlan> plan = BackupPlan::Parse(ReadFileText(PlanPath()));
+  if (plan && RecordIsDone(*plan)) {
+    RemoveRecord();
+    return;
+  }
+  Log(Fmt(L"发现未完成的安装,其安装包已不在[%s]", {installDir_}));
+  const bool whole = plan && std::all_of(plan->saved.begin(), plan->saved.end(),
+                                         [&](const std::wstring& relative) {
+                                           return win::FileExists(SavedPath(relative));
+                                         });
+  if (!whole) {
+    Log(Fmt(L"备份不完整,无法还原[%s]", {BackupDir()}));
+    return;
+  }
+  EndMainProgram();
+  RestoreAndRetire(*plan);
 }
 
 std::optional<std::wstring> InstallProduct::MoveBackupAside() {
@@ -237,6 +272,12 @@ bool InstallProduct::BackUpFiles() {
       }
       plan_.saved.push_back(relative);
     }
+    // The note goes first: no record is ever without the note that leads a later run to it.
+    if (ok && !(files_.CreateFolder(folders_.PendingInstallsFolder()) &&
+                files_.WriteWhole(NotePath(), text::WideToUtf8(item_->AsString())))) {
+      Log(Fmt(L"写入安装记录失败[%s],LastErr:%d", {NotePath(), Code(::GetLastError())}));
+      ok = false;
+    }
     if (ok && !files_.WriteWhole(PlanPath(), plan_.Serialize())) {
       Log(Fmt(L"写入备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
       ok = false;
@@ -249,6 +290,7 @@ bool InstallProduct::BackUpFiles() {
     // Nothing has been installed yet: the partial backup is of no use.
     Log(Fmt(L"备份不完整,不安装[%s]", {installDir_}));
     files_.DeleteTree(BackupDir());
+    DropNote();
   }
   Log(L"end TInstallProduct.BackUpFiles");
   return ok;

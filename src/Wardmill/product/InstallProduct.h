@@ -27,6 +27,7 @@
 
 #include "manifest/InstallManifest.h"
 #include "product/BackupPlan.h"
+#include "product/PendingInstalls.h"
 #include "util/MoveAside.h"
 
 namespace wardmill {
@@ -42,11 +43,18 @@ class InstallProduct {
   InstallProduct(const Folders& folders, FileOps& files, std::shared_ptr<PackageBinding> item,
                  std::wstring sourceDir);
 
+  // Expands the install folder; false when it is not an absolute path.
+  bool ResolveInstallDir();
   // Expands the install folder and creates it when missing; false (logged) when it is not an
   // absolute path or cannot be created.
   bool PrepareInstallDir();
   // Backup, installation and, on failure, restore.
   bool RealInstall();
+  // For an installation noted as under way that no package of this run led to (its package
+  // is gone), after ResolveInstallDir: a record left by an interrupted run is logged and, when
+  // every saved file is there, rolled back from; a done one is removed; the note goes with the
+  // record.
+  void SettleAbandoned();
 
   const std::wstring& InstallDir() const { return installDir_; }  // without a trailing "\"
   // The install folder as the manifest gives it (macros expanded), for the repository record.
@@ -86,6 +94,9 @@ class InstallProduct {
   bool IsUserCfg(const std::wstring& dest);
   std::wstring PlanPath() const { return BackupDir() + L"restore.plan"; }
   std::wstring DonePath() const { return BackupDir() + L"done.mark"; }
+  std::wstring NotePath() const { return PendingNotePath(folders_, installDir_); }
+  // Removes the note of this installation (PendingInstalls.h).
+  void DropNote();
   std::wstring SavedPath(const std::wstring& relative) const {
     return BackupDir() + L"files\\" + relative;
   }

@@ -57,6 +57,8 @@ struct Fixture {
                      {L"added.txt", "added"}};
 
   void LayOutVersion1() {
+    // Without what an earlier run left beside the folder, every run takes the same steps.
+    FileOps().DeleteTree(installDir + L"_Backup\\");
     FileOps().DeleteTree(installDir + L"\\");
     for (const auto& [rel, bytes] : v1) PutFile(installDir + L"\\" + rel, bytes);
     repository.records[kPid] = {L"V1.0.0", installDir, L""};
@@ -98,6 +100,19 @@ struct Fixture {
     v2.push_back({L"config\\other.ini", "other default"});
   }
   std::wstring DeleteDir() const { return installDir + L"_delete"; }
+  // Installs version 2 over version 1 until its copy of lib\b.dll, from which on every step
+  // fails: the restore cannot put the files back, and the backup and its record stay.
+  void InterruptMidInstall() {
+    LayOutVersion1();
+    StepFailingFileOps ops;
+    bool broken = false;
+    ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+      return broken = broken || (op == L"Copy" && path == installDir + L"\\lib\\b.dll");
+    };
+    ASSERT_FALSE(Install(ops));
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(Exists(PlanPath()));
+  }
 };
 
 // The step numbers (1-based) of the logged operations of this kind on exactly this path.
@@ -137,7 +152,12 @@ TEST(ProductInstaller, EveryFailingStepLeavesOldOrWholeNew) {
     EXPECT_EQ(GetFile(f.installDir + L"\\config\\user.ini"), userCfg);
     EXPECT_EQ(f.repository.installs.size(), ok ? 1u : 0u);
     EXPECT_FALSE(Exists(f.installDir + L"_Backup\\restore.plan"));
-    EXPECT_FALSE(Exists(f.box.folders.ProgramFolder() + L"FooTmp"));
+    // The unpack folder goes, unless removing it is the step that fails (the next run empties
+    // it first).
+    const std::wstring unpack = f.box.folders.ProgramFolder() + L"FooTmp\\";
+    if (ops.log[size_t(k - 1)] != std::to_wstring(k) + L" DeleteTree " + unpack) {
+      EXPECT_FALSE(Exists(unpack));
+    }
     failures += ok ? 0 : 1;
   }
   EXPECT_GT(failures, 0);
@@ -145,28 +165,8 @@ TEST(ProductInstaller, EveryFailingStepLeavesOldOrWholeNew) {
 
 TEST(ProductInstaller, IncompleteRestoreKeepsBackupAndNextRunRollsBack) {
   Fixture f;
-  f.LayOutVersion1();
   const Snapshot before = f.Expected(false);
-  // Find the install's copy of lib\b.dll and the restore's copy of a.exe in a counted run.
-  StepFailingFileOps probe;
-  probe.failAt = {};
-  f.Install(probe);
-  int installCopy = 0;
-  for (size_t i = 0; i < probe.log.size() && !installCopy; ++i) {
-    if (probe.log[i].find(L" Copy ") != std::wstring::npos &&
-        probe.log[i].find(f.installDir + L"\\lib\\b.dll") != std::wstring::npos) {
-      installCopy = int(i + 1);
-    }
-  }
-  ASSERT_GT(installCopy, 0);
-
-  f.LayOutVersion1();
-  StepFailingFileOps ops;
-  // The install's copy of b.dll fails both times, and then every later step fails too: the
-  // restore cannot put the files back.
-  for (int k = installCopy; k < installCopy + 200; ++k) ops.failAt.push_back(k);
-  EXPECT_FALSE(f.Install(ops));
-  EXPECT_TRUE(Exists(f.installDir + L"_Backup\\restore.plan"));
+  f.InterruptMidInstall();
   EXPECT_TRUE(f.box.Logged(L"保留备份目录"));
   // The files copied before b.dll are new, the rest old: a mix for the next run to repair.
   const Snapshot mixed = TakeSnapshot(f.installDir);
@@ -188,6 +188,39 @@ TEST(ProductInstaller, IncompleteRestoreKeepsBackupAndNextRunRollsBack) {
   EXPECT_EQ(whenRecorded, before);
   EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(true));
   EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+}
+
+TEST(ProductInstaller, HalfInstalledFolderWhosePackageIsGoneIsLoggedAndRolledBack) {
+  Fixture f;
+  f.InterruptMidInstall();
+  EXPECT_FALSE(f.box.Logged(L"其安装包已不在"));  // that run had the package
+  const Snapshot mixed = TakeSnapshot(f.installDir);
+  ASSERT_TRUE(::DeleteFileW(f.archive.c_str()));  // the package is gone
+  // With a saved copy missing the backup cannot roll the folder back: it stays as it is, and
+  // every run says so.
+  const std::wstring savedExe = f.installDir + L"_Backup\\files\\a.exe";
+  const std::string exe = GetFile(savedExe);
+  ASSERT_TRUE(::DeleteFileW(savedExe.c_str()));
+  FileOps real;
+  for (int run = 0; run < 2; ++run) {
+    f.box.lines.clear();
+    EXPECT_TRUE(f.Install(real));
+    EXPECT_TRUE(f.box.Logged(L"发现未完成的安装,其安装包已不在[" + f.installDir + L"]"));
+    EXPECT_TRUE(f.box.Logged(L"备份不完整,无法还原"));
+    EXPECT_EQ(TakeSnapshot(f.installDir), mixed);
+    EXPECT_TRUE(Exists(f.PlanPath()));
+  }
+  // Whole again, the backup rolls the folder back to the old version; later runs are quiet.
+  PutFile(savedExe, exe);
+  for (int run = 0; run < 2; ++run) {
+    f.box.lines.clear();
+    EXPECT_TRUE(f.Install(real));
+    EXPECT_EQ(f.box.Logged(L"其安装包已不在"), run == 0) << run;
+    EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(false)) << run;
+    EXPECT_FALSE(Exists(f.installDir + L"_Backup")) << run;
+  }
+  EXPECT_FALSE(Exists(f.box.folders.PendingInstallsFolder()));
+  EXPECT_TRUE(f.repository.installs.empty());
 }
 
 TEST(ProductInstaller, LeftoverBackupWithoutRecordIsSetAsideNotDeleted) {

@@ -110,10 +110,10 @@ json::IJsonValuePtr JsonDataBinding::Json() {
 
 JsonDataBinding::Answer JsonDataBinding::Query(const InterfaceId& id) {
   if (Implements(id)) return {this, nullptr};
-  if (!node_) return {};
-  const bool answers = id == ids::kJsonBase || id == ids::kJsonValue ||
-                       (id == ids::kJsonObject && node_->Kind() == json::jvObject) ||
-                       (id == ids::kJsonArray && node_->Kind() == json::jvArray);
+  // Without a node nothing answers; the kind is read only from a node that is there.
+  const bool answers = node_ && (id == ids::kJsonBase || id == ids::kJsonValue ||
+                                 (id == ids::kJsonObject && node_->Kind() == json::jvObject) ||
+                                 (id == ids::kJsonArray && node_->Kind() == json::jvArray));
   return answers ? Answer{nullptr, node_} : Answer{};
 }
 

@@ -49,6 +49,10 @@ std::string BackupPlan::InstallationOf(std::wstring_view pid, std::wstring_view 
   return crypto::SHA1DigestToHex(crypto::SHA1String(bytes));
 }
 
+std::string BackupPlan::DoneMark(std::string_view installation) {
+  return "done " + std::string(installation) + "\n";
+}
+
 std::string BackupPlan::Serialize() const {
   std::string out(kHeader);
   out += "\nI " + installation + "\n";

@@ -29,6 +29,9 @@ struct BackupPlan {
 
   // The `installation` text of a package entry.
   static std::string InstallationOf(std::wstring_view pid, std::wstring_view version);
+  // The content of the mark that says the installation's record is done with: the folder it
+  // describes is whole again, and it must never roll anything back.
+  static std::string DoneMark(std::string_view installation);
 };
 
 }  // namespace wardmill

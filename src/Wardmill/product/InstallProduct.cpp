@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FolderEntries.h"
@@ -67,12 +68,16 @@ InstallProduct::InstallProduct(const Folders& folders, FileOps& files,
       item_(std::move(item)),
       sourceDir_(WithTrailingBackslash(sourceDir)) {}
 
-bool InstallProduct::PrepareInstallDir() {
+bool InstallProduct::ResolveInstallDir() {
   recordedDir_ = ExpandInstallMacros(item_->Path(), folders_);
   installDir_ = WithoutTrailingBackslash(recordedDir_);
   // A relative folder would be taken from the current folder, an empty one would be the
   // drive's root: neither is a place to install into.
-  if (!IsAbsolute(installDir_ + L"\\")) {
+  return IsAbsolute(installDir_ + L"\\");
+}
+
+bool InstallProduct::PrepareInstallDir() {
+  if (!ResolveInstallDir()) {
     Log(Fmt(L"创建安装目录失败..path:%s LastErr:%d", {installDir_, Code(ERROR_BAD_PATHNAME)}));
     return false;
   }
@@ -101,6 +106,9 @@ bool InstallProduct::IsUserCfg(const std::wstring& dest) {
 
 bool InstallProduct::RealInstall() {
   if (!PrepareInstallDir()) return false;
+  // The running product may hold its files without sharing them: neither a roll-back nor the
+  // backup could read them, and the product would never be updated.
+  EndMainProgram();
   if (!SettleLeftoverBackup() || !BackUpFiles()) return false;
   bool result = false;
   try {
@@ -109,7 +117,7 @@ bool InstallProduct::RealInstall() {
     Log(Fmt(L"end TInstallProduct.RealInstall err:%s", {What(e)}));
   }
   if (result) {
-    RetireBackup();
+    RetireBackup(plan_);
   } else {
     RestoreAndRetire(plan_, &touched_);
   }
@@ -119,24 +127,71 @@ bool InstallProduct::RealInstall() {
 bool InstallProduct::RestoreAndRetire(const BackupPlan& plan,
                                       const std::set<std::wstring>* touched) {
   if (RestoreFiles(plan, touched)) {
-    RetireBackup();
+    RetireBackup(plan);
     return true;
   }
   Log(Fmt(L"RestoreFiles 未能还原全部文件,保留备份目录[%s]", {BackupDir()}));
   return false;
 }
 
-void InstallProduct::RetireBackup() {
+void InstallProduct::RetireBackup(const BackupPlan& plan) {
+  // Marked done before it goes: a record that then cannot be removed must not roll back the
+  // folder, whole again now, when the same installation runs once more.
+  if (win::FileExists(PlanPath()) &&
+      !files_.WriteWhole(DonePath(), BackupPlan::DoneMark(plan.installation))) {
+    Log(Fmt(L"备份记录无法标记完成[%s],LastErr:%d", {DonePath(), Code(::GetLastError())}));
+  }
+  RemoveRecord();
+}
+
+bool InstallProduct::RecordIsDone(const BackupPlan& plan) const {
+  return win::FileExists(DonePath()) &&
+         ReadFileText(DonePath()) == BackupPlan::DoneMark(plan.installation);
+}
+
+bool InstallProduct::RemoveRecord() {
   // The record goes first: a backup without a record is never rolled back.
   if (win::FileExists(PlanPath()) && !files_.Delete(PlanPath())) {
     Log(Fmt(L"删除备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
     // Under another name the record is never read again.
     if (!MoveBackupAside()) {
       Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
+      return false;
     }
+  } else {
+    files_.DeleteTree(BackupDir());
+  }
+  DropNote();
+  return true;
+}
+
+void InstallProduct::DropNote() {
+  const std::wstring note = NotePath();
+  if (win::FileExists(note) && !files_.Delete(note)) return;  // the next run finds no record
+  files_.RemoveFolder(folders_.PendingInstallsFolder());      // only when it is empty
+}
+
+void InstallProduct::SettleAbandoned() {
+  if (!win::FileExists(PlanPath())) {
+    DropNote();
     return;
   }
-  files_.DeleteTree(BackupDir());
+  const std::optional<BackupPlan> plan = BackupPlan::Parse(ReadFileText(PlanPath()));
+  if (plan && RecordIsDone(*plan)) {
+    RemoveRecord();
+    return;
+  }
+  Log(Fmt(L"发现未完成的安装,其安装包已不在[%s]", {installDir_}));
+  const bool whole = plan && std::all_of(plan->saved.begin(), plan->saved.end(),
+                                         [&](const std::wstring& relative) {
+                                           return win::FileExists(SavedPath(relative));
+                                         });
+  if (!whole) {
+    Log(Fmt(L"备份不完整,无法还原[%s]", {BackupDir()}));
+    return;
+  }
+  EndMainProgram();
+  RestoreAndRetire(*plan);
 }
 
 std::optional<std::wstring> InstallProduct::MoveBackupAside() {
@@ -149,10 +204,13 @@ bool InstallProduct::SettleLeftoverBackup() {
   if (!win::FolderExists(BackupDir())) return true;
   std::optional<BackupPlan> plan;
   if (win::FileExists(PlanPath())) plan = BackupPlan::Parse(ReadFileText(PlanPath()));
+  if (plan && RecordIsDone(*plan)) {
+    // The folder is whole; only the record could not be removed when that installation ended.
+    Log(Fmt(L"备份记录已完成,不按它还原[%s]", {PlanPath()}));
+    return RemoveRecord();
+  }
   if (plan && plan->installation == BackupPlan::InstallationOf(item_->Pid(), item_->Version())) {
     Log(Fmt(L"发现未完成的安装,按备份还原[%s]", {BackupDir()}));
-    // The product may have been started since the interruption: its program holds its files.
-    EndMainProgram();
     return RestoreAndRetire(*plan);
   }
   if (plan) Log(Fmt(L"备份记录不属于本次安装,不按它还原[%s]", {PlanPath()}));
@@ -214,6 +272,12 @@ bool InstallProduct::BackUpFiles() {
       }
       plan_.saved.push_back(relative);
     }
+    // The note goes first: no record is ever without the note that leads a later run to it.
+    if (ok && !(files_.CreateFolder(folders_.PendingInstallsFolder()) &&
+                files_.WriteWhole(NotePath(), text::WideToUtf8(item_->AsString())))) {
+      Log(Fmt(L"写入安装记录失败[%s],LastErr:%d", {NotePath(), Code(::GetLastError())}));
+      ok = false;
+    }
     if (ok && !files_.WriteWhole(PlanPath(), plan_.Serialize())) {
       Log(Fmt(L"写入备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
       ok = false;
@@ -226,6 +290,7 @@ bool InstallProduct::BackUpFiles() {
     // Nothing has been installed yet: the partial backup is of no use.
     Log(Fmt(L"备份不完整,不安装[%s]", {installDir_}));
     files_.DeleteTree(BackupDir());
+    DropNote();
   }
   Log(L"end TInstallProduct.BackUpFiles");
   return ok;
@@ -236,14 +301,15 @@ bool InstallProduct::InstallFiles() {
   touched_.clear();
   bool ok = true;
   try {
-    EndMainProgram();
+    EndMainProgram();  // once more: a watchdog may have started it again during the backup
     std::set<std::wstring> knownFolders;  // folders found or made, asked about once
     for (const auto& file : SourceFiles()) {
       const std::wstring dest = InstallPath(Relative(file));
+      bool copied = false;
       if (win::FileExists(dest)) {
         if (IsUserCfg(dest)) continue;
         touched_.insert(Relative(file));
-        if (CopyOver(file, dest)) continue;
+        copied = CopyOver(file, dest);
       } else {
         const std::wstring folder = ParentOf(dest);
         if (!knownFolders.count(folder)) {
@@ -254,8 +320,11 @@ bool InstallProduct::InstallFiles() {
           }
           knownFolders.insert(folder);
         }
-        if (files_.Copy(file, dest)) continue;
+        copied = files_.Copy(file, dest);
       }
+      // The new copy reaches the disk before the backup record goes and the repository records
+      // the version: after a power cut it must not be short with nothing left to roll it back.
+      if (copied && files_.Flush(dest)) continue;
       Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
               {file, dest, Code(::GetLastError())}));
       ok = false;
@@ -303,7 +372,9 @@ bool InstallProduct::RestoreFiles(const BackupPlan& plan, const std::set<std::ws
       const std::wstring dest = InstallPath(relative);
       const std::wstring saved = SavedPath(relative);
       if (!win::FolderExists(ParentOf(dest))) files_.CreateFolder(ParentOf(dest));
-      if (win::FileExists(dest) ? CopyOver(saved, dest) : files_.Copy(saved, dest)) continue;
+      const bool copied = win::FileExists(dest) ? CopyOver(saved, dest) : files_.Copy(saved, dest);
+      // On the disk before the record goes, as the installation's own copies.
+      if (copied && files_.Flush(dest)) continue;
       Log(Fmt(L"RestoreFiles 拷贝文件失败,可能该文件正在被占用,可忽略[src:%s,dest:%s],LastErr:%d",
               {saved, dest, Code(::GetLastError())}));
       whole = false;

@@ -4,12 +4,16 @@
 // that backup when copying fails. The install folder is either left as it was or fully new.
 //
 // The backup folder (install folder + "_Backup\") holds the saved files below "files\" and the
-// record "restore.plan" (BackupPlan), written once the saved files are on the disk. A backup
-// folder with a record of this same installation found at its start was left by an
-// interrupted run: the main program is ended and the install folder rolled back from it first.
-// One without a record never got as far as installing, and a record of another installation
-// (one that completed but whose backup could not be removed) must not roll this one back: both
-// are set aside under a stamped name, never deleted unseen.
+// record "restore.plan" (BackupPlan), written once the saved files are on the disk. Once the
+// folder is whole again (new, or old after a roll-back) the record is marked done ("done.mark"
+// beside it) and then removed with the backup.
+//
+// The entry's main program is ended first, as it may hold its files without sharing them. A
+// backup folder found then is settled before the backup: one whose record is marked done only
+// could not be removed, and goes; one with a record of this same installation was left by an
+// interrupted run, and the install folder is rolled back from it. One without a record never
+// got as far as installing, and a record of another installation must not roll this one back:
+// both are set aside under a stamped name, never deleted unseen.
 //
 // Files that cannot be overwritten (a running program, a library another process has loaded)
 // can still be renamed: installing and rolling back move them aside into the install folder +
@@ -23,6 +27,7 @@
 
 #include "manifest/InstallManifest.h"
 #include "product/BackupPlan.h"
+#include "product/PendingInstalls.h"
 #include "util/MoveAside.h"
 
 namespace wardmill {
@@ -38,11 +43,18 @@ class InstallProduct {
   InstallProduct(const Folders& folders, FileOps& files, std::shared_ptr<PackageBinding> item,
                  std::wstring sourceDir);
 
+  // Expands the install folder; false when it is not an absolute path.
+  bool ResolveInstallDir();
   // Expands the install folder and creates it when missing; false (logged) when it is not an
   // absolute path or cannot be created.
   bool PrepareInstallDir();
   // Backup, installation and, on failure, restore.
   bool RealInstall();
+  // For an installation noted as under way that no package of this run led to (its package
+  // is gone), after ResolveInstallDir: a record left by an interrupted run is logged and, when
+  // every saved file is there, rolled back from; a done one is removed; the note goes with the
+  // record.
+  void SettleAbandoned();
 
   const std::wstring& InstallDir() const { return installDir_; }  // without a trailing "\"
   // The install folder as the manifest gives it (macros expanded), for the repository record.
@@ -66,8 +78,12 @@ class InstallProduct {
   // folder that holds files the installation did not bring stays (logged).
   bool RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
   bool RemoveAdded(const BackupPlan& plan, const std::wstring& relative);
-  // Removes the backup after the install folder is whole again (old or new).
-  void RetireBackup();
+  // Removes the backup after the install folder is whole again (old or new), marking its
+  // record done first.
+  void RetireBackup(const BackupPlan& plan);
+  bool RecordIsDone(const BackupPlan& plan) const;
+  // Deletes the record and the backup, or sets the backup aside; false when the record stays.
+  bool RemoveRecord();
   // Moves the backup folder to a stamped name beside it, where no run reads it again.
   std::optional<std::wstring> MoveBackupAside();
   bool RestoreAndRetire(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
@@ -77,6 +93,10 @@ class InstallProduct {
   std::wstring InstallPath(const std::wstring& relative) const;
   bool IsUserCfg(const std::wstring& dest);
   std::wstring PlanPath() const { return BackupDir() + L"restore.plan"; }
+  std::wstring DonePath() const { return BackupDir() + L"done.mark"; }
+  std::wstring NotePath() const { return PendingNotePath(folders_, installDir_); }
+  // Removes the note of this installation (PendingInstalls.h).
+  void DropNote();
   std::wstring SavedPath(const std::wstring& relative) const {
     return BackupDir() + L"files\\" + relative;
   }

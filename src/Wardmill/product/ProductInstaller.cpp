@@ -2,12 +2,16 @@
 
 #include <windows.h>
 
+#include <set>
+
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "Win/Handle.h"
 #include "binders/OutsidePorts.h"
 #include "product/InstallProduct.h"
+#include "product/PendingInstalls.h"
 #include "util/DaemonKv.h"
 #include "util/DaemonLog.h"
 #include "util/FileOps.h"
@@ -71,6 +75,7 @@ class ArchiveRun {
     const bool registered = deps_.repository.QueryAppRepo(pid, version, appPath, funcParams) == 0;
     if (registered && mainExists && !IsNewer(version, entry->Version())) return;
 
+    handled_.insert(UpperText(product.InstallDir()));
     if (!product.RealInstall()) {
       result_ = false;
       Log(Fmt(L"安装产品[name:%s,pid:%s] 失败,请检查", {entry->Name(), pid}));
@@ -84,9 +89,25 @@ class ArchiveRun {
     deps_.repository.InstallAppToRepo(pid, entry->Version(), product.RecordedDir(), params);
   }
 
+  // The installations noted as under way whose folders no entry of this run installed into:
+  // their packages are gone, and nothing else would ever look at them again.
+  void SettleAbandoned() {
+    for (const auto& note : PendingNotes(deps_.folders)) {
+      auto entry = std::make_shared<PackageBinding>();
+      entry->LoadFromString(text::Utf8ToWide(ReadFileText(note)));  // as InstallProduct wrote it
+      InstallProduct product(deps_.folders, deps_.files, entry, L"");
+      if (!product.ResolveInstallDir()) {
+        deps_.files.Delete(note);  // names no folder: leads nowhere
+        continue;
+      }
+      if (!handled_.count(UpperText(product.InstallDir()))) product.SettleAbandoned();
+    }
+  }
+
  private:
   const ProductDeps& deps_;
   bool& result_;
+  std::set<std::wstring> handled_;  // upper-cased install folders this run installed into
 };
 
 }  // namespace
@@ -151,6 +172,7 @@ bool DoProductInstall(const ProductDeps& deps) {
     }
     deps.files.DeleteTree(unpack);
   }
+  run.SettleAbandoned();
   Log(L"end TDemoInstallProductMgr.DoInstallProducs");
   return result;
 }

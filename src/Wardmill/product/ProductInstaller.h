@@ -1,7 +1,8 @@
 #pragma once
 // Installing the product packages ("*.dat") that lie beside the daemon: each archive is
 // unpacked into its own folder, its manifest read, and every package entry installed unless
-// the application repository already records it at that version.
+// the application repository already records it at that version. Then the installations noted
+// as under way that no entry led to are settled (PendingInstalls.h).
 #include <memory>
 #include <string>
 

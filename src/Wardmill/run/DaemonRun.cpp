@@ -36,6 +36,7 @@ KeeperBinder& DaemonInstallService::Keeper() {
 }
 
 void DaemonInstallService::Run() {
+  files_.PutBackLeftoverVersionFile();
   DoDaemonInstall();
   const ProductDeps product{deps_.folders, deps_.files, deps_.extractor, deps_.repository,
                             deps_.serviceHost};

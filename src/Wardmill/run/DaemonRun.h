@@ -1,7 +1,8 @@
 #pragma once
-// One pass of the daemon: the install steps (only with "daemonInstall=1": self-deployment,
-// the service folder, the pre-download registration, the services) and then, on every run,
-// the product packages beside the program.
+// One pass of the daemon: first the repair of what an interrupted run left (the pre-download
+// version file an important-files update set aside), then the install steps (only with
+// "daemonInstall=1": self-deployment, the service folder, the pre-download registration, the
+// services) and then, on every run, the product packages beside the program.
 #include <memory>
 #include <string>
 

@@ -120,14 +120,33 @@ bool UpdateFilesMgr::ImportantFilesNewer(const std::wstring& src, const std::wst
   return NormalizeVersion(b).empty() || IsNewer(b, a);
 }
 
-std::wstring UpdateFilesMgr::PreDownloadVersionFile() const {
-  const std::wstring cfg = WithTrailingBackslash(targetDir_) + L"PreDownload.cfg";
+std::wstring UpdateFilesMgr::PreDownloadVersionFile(const std::wstring& serviceFolder) {
+  const std::wstring cfg = WithTrailingBackslash(serviceFolder) + L"PreDownload.cfg";
   if (!win::FileExists(cfg)) return {};
   const std::wstring pid = IniRead(cfg, L"PreDownload", L"PID", L"").value;
   const std::wstring ver = IniRead(cfg, L"PreDownload", L"PreDownloadVer", L"").value;
-  const auto path = CombinePath(WithTrailingBackslash(targetDir_), ver);
+  const auto path = CombinePath(WithTrailingBackslash(serviceFolder), ver);
   if (!path) return {};
   return ReplaceNoCase(*path, L"[PID]", pid);
+}
+
+void UpdateFilesMgr::PutBackVersionFile(const std::wstring& setAside) {
+  if (setAside.empty() || !win::FileExists(setAside)) return;
+  const std::wstring back = ChangeExtension(setAside, L".ini");
+  if (win::FileExists(back)) {
+    files_.SetNormal(back);
+    files_.Delete(back);
+  }
+  files_.Move(setAside, back);
+}
+
+void UpdateFilesMgr::PutBackLeftoverVersionFile() {
+  const std::wstring versionFile = PreDownloadVersionFile(folders_.ServiceFolder());
+  if (versionFile.empty()) return;
+  const std::wstring setAside = ChangeExtension(versionFile, L".~tmp");
+  if (!win::FileExists(setAside)) return;
+  Log(Fmt(L"发现上次更新移开的预下载版本文件,放回[%s]", {setAside}));
+  PutBackVersionFile(setAside);
 }
 
 bool UpdateFilesMgr::UpdateImportantFiles() {
@@ -145,7 +164,7 @@ bool UpdateFilesMgr::UpdateImportantFiles() {
   }
 
   // The locally recorded pre-download version survives the copy.
-  const std::wstring versionFile = PreDownloadVersionFile();
+  const std::wstring versionFile = PreDownloadVersionFile(targetDir_);
   std::wstring setAside;
   if (!versionFile.empty() && win::FileExists(versionFile)) {
     const std::wstring tmp = ChangeExtension(versionFile, L".~tmp");
@@ -170,14 +189,7 @@ bool UpdateFilesMgr::UpdateImportantFiles() {
     Log(Fmt(L"UpdateImportantFiles 拷贝文件失败[%s]", {file}));
   }
 
-  if (!setAside.empty() && win::FileExists(setAside)) {
-    const std::wstring back = ChangeExtension(setAside, L".ini");
-    if (win::FileExists(back)) {
-      files_.SetNormal(back);
-      files_.Delete(back);
-    }
-    files_.Move(setAside, back);
-  }
+  PutBackVersionFile(setAside);
   Log(L"结束进入 UpdateImportantFiles ...");
   return true;
 }

@@ -33,13 +33,22 @@ class UpdateFilesMgr {
 
   const std::vector<std::pair<std::wstring, std::wstring>>& ReplaceMap() const { return replace_; }
 
+  // Puts back the pre-download version file that an important-files update set aside as
+  // ".~tmp" and, cut short, never put back. Called first in a run: the next update would
+  // otherwise delete it when it sets the file aside again, and without one it would stay aside
+  // for good.
+  void PutBackLeftoverVersionFile();
+
  private:
   bool BuildFileList();
   bool InitMD5DiffFiles();
   bool UpdateZQServiceFiles();
   bool UpdateImportantFiles();
   bool ImportantFilesNewer(const std::wstring& src, const std::wstring& dest) const;
-  std::wstring PreDownloadVersionFile() const;
+  // The pre-download version file that PreDownload.cfg of the service folder names; "" when
+  // none.
+  static std::wstring PreDownloadVersionFile(const std::wstring& serviceFolder);
+  void PutBackVersionFile(const std::wstring& setAside);
 
   const Folders& folders_;
   FileOps& files_;

@@ -22,6 +22,10 @@ struct Folders {
   std::wstring SharedProgramFolder() const {
     return systemDrive + L"\\Tamberk\\CommonFiles\\Wardmill\\";
   }
+  // The daemon's notes of the installations under way (PendingInstalls.h).
+  std::wstring PendingInstallsFolder() const {
+    return SharedProgramFolder() + L"PendingInstalls\\";
+  }
   std::wstring MakerRoot() const { return systemDrive + L"\\Tamberk"; }
   std::wstring ServiceFolder() const { return MakerRoot() + L"\\ZQEnvUpdate\\"; }
   std::wstring ImportantFolder() const { return MakerRoot() + L"\\" + importantName; }

@@ -145,6 +145,7 @@ TEST(JsonBinding, QueriesAnswerOwnInterfacesAndHandTheRestToTheNode) {
   const auto entry = apps->Package(0);
   JsonDataBindingList generic(json::JsonValueFromText(L"[]"));
   JsonDataBinding empty;
+  JsonDataBindingList emptyList(nullptr);
   enum Kind { kNone, kSelf, kNode };
   const struct {
     const char* what;
@@ -172,7 +173,12 @@ TEST(JsonBinding, QueriesAnswerOwnInterfacesAndHandTheRestToTheNode) {
       {"generic list", &generic, ids::kJsonDataBindingList, kSelf},
       {"generic list", &generic, ids::kJsonDataBinding, kSelf},
       {"no node", &empty, ids::kJsonValue, kNone},
+      {"no node", &empty, ids::kJsonBase, kNone},
+      {"no node", &empty, ids::kJsonObject, kNone},
+      {"no node", &empty, ids::kJsonArray, kNone},
       {"no node", &empty, ids::kJsonDataBinding, kSelf},
+      {"list without a node", &emptyList, ids::kJsonArray, kNone},
+      {"list without a node", &emptyList, ids::kJsonDataBindingList, kSelf},
   };
   for (const auto& row : rows) {
     const JsonDataBinding::Answer answer = row.binding->Query(row.id);
@@ -180,6 +186,7 @@ TEST(JsonBinding, QueriesAnswerOwnInterfacesAndHandTheRestToTheNode) {
     EXPECT_EQ(answer.node, row.answer == kNode ? row.binding->HeldNode() : nullptr) << row.what;
   }
   EXPECT_FALSE(empty.HeldNode());  // asking made nothing
+  EXPECT_FALSE(emptyList.HeldNode());
   EXPECT_EQ(entry->ImportantFiles()->Value(0)->AsString(), L"a");
 }
 
@@ -210,7 +217,8 @@ class JsonBindingFile : public ::testing::Test {
 };
 
 TEST_F(JsonBindingFile, SavedTextReadsBackInEveryForm) {
-  const std::wstring name = L"产品\u00e9\u0080";
+  // Beyond the first plane a character is escaped as its two UTF-16 units.
+  const std::wstring name = L"产品\u00e9\u0080\U0001F600\U0010FFFF";
   InstallManifest m;
   m.LoadFromString(L"{\"apps\":[{\"name\":\"" + name + L"\"}]}");
   const struct {
@@ -219,7 +227,8 @@ TEST_F(JsonBindingFile, SavedTextReadsBackInEveryForm) {
     const char* bom;
   } rows[] = {
       {false, false, L"{\"apps\":[{\"name\":\"" + name + L"\"}]}", "\xEF\xBB\xBF"},
-      {false, true, L"{\"apps\":[{\"name\":\"\\u4ea7\\u54c1\\u00e9\\u0080\"}]}", ""},
+      {false, true,
+       L"{\"apps\":[{\"name\":\"\\u4ea7\\u54c1\\u00e9\\u0080\\ud83d\\ude00\\udbff\\udfff\"}]}", ""},
       {true, false, L"{\r\n  \"apps\":[{\"name\":\"" + name + L"\"}]\r\n}", "\xEF\xBB\xBF"},
   };
   for (const auto& row : rows) {

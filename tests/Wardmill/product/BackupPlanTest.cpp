@@ -27,11 +27,28 @@ TEST(BackupPlan, RoundTripAndRefusals) {
   EXPECT_FALSE(BackupPlan::Parse(text.substr(0, text.size() - 4)));  // cut short
   EXPECT_FALSE(BackupPlan::Parse(""));
   const std::string head = "wardmill backup 2\nI " + plan.installation + "\n";
-  for (const std::string& line : std::vector<std::string>{
-           "A ..\\evil", "A a\\..\\..\\b", "A C:\\x", "A \\root", "A a\\\\b", "U 12 ..\\evil",
-           "U  a.ini", "U 12", "U x1 a.ini", "I " + plan.installation, "X a"}) {
+  const std::string token64(64, 'F');
+  for (const std::string& line :
+       std::vector<std::string>{"A ..\\evil", "A a\\..\\..\\b", "A C:\\x", "A \\root", "A a\\\\b",
+                                "U 12 ..\\evil", "U  a.ini", "U 12", "U x1 a.ini", "U G1 a.ini",
+                                "U " + token64 + "0 a.ini", "I " + plan.installation, "X a"}) {
     EXPECT_FALSE(BackupPlan::Parse(head + line + "\nend\n")) << line;
   }
+  // Tokens: the installation and a fingerprint, upper-case hexadecimal digits and "-", at most
+  // 64 of them.
+  const struct {
+    std::string installation;
+    bool read;
+  } installations[] = {
+      {token64, true}, {token64 + "0", false}, {"0-9A", true}, {"12G", false}, {"ab12", false},
+      {"", false},     {"1 2", false},
+  };
+  for (const auto& row : installations) {
+    EXPECT_EQ(BackupPlan::Parse("wardmill backup 2\nI " + row.installation + "\nend\n").has_value(),
+              row.read)
+        << row.installation;
+  }
+  EXPECT_TRUE(BackupPlan::Parse(head + "U " + token64 + " a.ini\nend\n"));
   // Without the installation it belongs to, a record is not complete (also one of the earlier
   // form).
   EXPECT_FALSE(BackupPlan::Parse("wardmill backup 2\nA a\nend\n"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "Text/Utf.h"
 #include "Wardmill/support/DaemonTestSupport.h"
@@ -56,6 +57,8 @@ struct Fixture {
                      {L"added.txt", "added"}};
 
   void LayOutVersion1() {
+    // Without what an earlier run left beside the folder, every run takes the same steps.
+    FileOps().DeleteTree(installDir + L"_Backup\\");
     FileOps().DeleteTree(installDir + L"\\");
     for (const auto& [rel, bytes] : v1) PutFile(installDir + L"\\" + rel, bytes);
     repository.records[kPid] = {L"V1.0.0", installDir, L""};
@@ -77,16 +80,39 @@ struct Fixture {
   }
   std::wstring PlanPath() const { return installDir + L"_Backup\\restore.plan"; }
   // Installs the package, but neither the record nor the backup folder can be removed after.
-  void InstallKeepingTheRecord() {
+  // Unless `marked`, the record cannot be marked done either: what a run cut short after the
+  // copies leaves.
+  void InstallKeepingTheRecord(bool marked) {
     StepFailingFileOps ops;
     ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
       return (op == L"Delete" && path == PlanPath()) ||
-             (op == L"Move" && path == installDir + L"_Backup");
+             (op == L"Move" && path == installDir + L"_Backup") ||
+             (!marked && op == L"WriteWhole" && path == installDir + L"_Backup\\done.mark");
     };
     ASSERT_TRUE(Install(ops));
     ASSERT_TRUE(Exists(PlanPath()));
   }
+  // Version 2 adds two user configuration files.
+  void PackageAddsUserCfg() {
+    v1.erase(std::find_if(v1.begin(), v1.end(),
+                          [](const auto& file) { return file.first == L"config\\user.ini"; }));
+    v2[0].second = ManifestText(L"V2.0.0", L"", LR"(["config\\user.ini","config\\other.ini"])");
+    v2.push_back({L"config\\other.ini", "other default"});
+  }
   std::wstring DeleteDir() const { return installDir + L"_delete"; }
+  // Installs version 2 over version 1 until its copy of lib\b.dll, from which on every step
+  // fails: the restore cannot put the files back, and the backup and its record stay.
+  void InterruptMidInstall() {
+    LayOutVersion1();
+    StepFailingFileOps ops;
+    bool broken = false;
+    ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+      return broken = broken || (op == L"Copy" && path == installDir + L"\\lib\\b.dll");
+    };
+    ASSERT_FALSE(Install(ops));
+    ASSERT_TRUE(broken);
+    ASSERT_TRUE(Exists(PlanPath()));
+  }
 };
 
 // The step numbers (1-based) of the logged operations of this kind on exactly this path.
@@ -126,7 +152,12 @@ TEST(ProductInstaller, EveryFailingStepLeavesOldOrWholeNew) {
     EXPECT_EQ(GetFile(f.installDir + L"\\config\\user.ini"), userCfg);
     EXPECT_EQ(f.repository.installs.size(), ok ? 1u : 0u);
     EXPECT_FALSE(Exists(f.installDir + L"_Backup\\restore.plan"));
-    EXPECT_FALSE(Exists(f.box.folders.ProgramFolder() + L"FooTmp"));
+    // The unpack folder goes, unless removing it is the step that fails (the next run empties
+    // it first).
+    const std::wstring unpack = f.box.folders.ProgramFolder() + L"FooTmp\\";
+    if (ops.log[size_t(k - 1)] != std::to_wstring(k) + L" DeleteTree " + unpack) {
+      EXPECT_FALSE(Exists(unpack));
+    }
     failures += ok ? 0 : 1;
   }
   EXPECT_GT(failures, 0);
@@ -134,37 +165,62 @@ TEST(ProductInstaller, EveryFailingStepLeavesOldOrWholeNew) {
 
 TEST(ProductInstaller, IncompleteRestoreKeepsBackupAndNextRunRollsBack) {
   Fixture f;
-  f.LayOutVersion1();
   const Snapshot before = f.Expected(false);
-  // Find the install's copy of lib\b.dll and the restore's copy of a.exe in a counted run.
-  StepFailingFileOps probe;
-  probe.failAt = {};
-  f.Install(probe);
-  int installCopy = 0;
-  for (size_t i = 0; i < probe.log.size() && !installCopy; ++i) {
-    if (probe.log[i].find(L" Copy ") != std::wstring::npos &&
-        probe.log[i].find(f.installDir + L"\\lib\\b.dll") != std::wstring::npos) {
-      installCopy = int(i + 1);
-    }
-  }
-  ASSERT_GT(installCopy, 0);
-
-  f.LayOutVersion1();
-  StepFailingFileOps ops;
-  // The install's copy of b.dll fails both times, and then every later step fails too: the
-  // restore cannot put the files back.
-  for (int k = installCopy; k < installCopy + 200; ++k) ops.failAt.push_back(k);
-  EXPECT_FALSE(f.Install(ops));
-  EXPECT_TRUE(Exists(f.installDir + L"_Backup\\restore.plan"));
+  f.InterruptMidInstall();
   EXPECT_TRUE(f.box.Logged(L"保留备份目录"));
+  // The files copied before b.dll are new, the rest old: a mix for the next run to repair.
+  const Snapshot mixed = TakeSnapshot(f.installDir);
+  EXPECT_NE(mixed, before);
+  EXPECT_NE(mixed, f.Expected(true));
 
-  // The next run rolls the leftover back first, then installs.
-  FileOps real;
-  EXPECT_TRUE(f.Install(real));
+  // The next run rolls the leftover back first: when it writes its own backup record, before
+  // installing, the folder is the old version again. Then it installs.
+  std::optional<Snapshot> whenRecorded;
+  StepFailingFileOps next;
+  next.failIf = [&](const std::wstring& op, const std::wstring& path) {
+    if (op == L"WriteWhole" && path == f.PlanPath() && !whenRecorded) {
+      whenRecorded = TakeSnapshot(f.installDir);
+    }
+    return false;
+  };
+  EXPECT_TRUE(f.Install(next));
   EXPECT_TRUE(f.box.Logged(L"发现未完成的安装"));
+  EXPECT_EQ(whenRecorded, before);
   EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(true));
   EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
-  (void)before;
+}
+
+TEST(ProductInstaller, HalfInstalledFolderWhosePackageIsGoneIsLoggedAndRolledBack) {
+  Fixture f;
+  f.InterruptMidInstall();
+  EXPECT_FALSE(f.box.Logged(L"其安装包已不在"));  // that run had the package
+  const Snapshot mixed = TakeSnapshot(f.installDir);
+  ASSERT_TRUE(::DeleteFileW(f.archive.c_str()));  // the package is gone
+  // With a saved copy missing the backup cannot roll the folder back: it stays as it is, and
+  // every run says so.
+  const std::wstring savedExe = f.installDir + L"_Backup\\files\\a.exe";
+  const std::string exe = GetFile(savedExe);
+  ASSERT_TRUE(::DeleteFileW(savedExe.c_str()));
+  FileOps real;
+  for (int run = 0; run < 2; ++run) {
+    f.box.lines.clear();
+    EXPECT_TRUE(f.Install(real));
+    EXPECT_TRUE(f.box.Logged(L"发现未完成的安装,其安装包已不在[" + f.installDir + L"]"));
+    EXPECT_TRUE(f.box.Logged(L"备份不完整,无法还原"));
+    EXPECT_EQ(TakeSnapshot(f.installDir), mixed);
+    EXPECT_TRUE(Exists(f.PlanPath()));
+  }
+  // Whole again, the backup rolls the folder back to the old version; later runs are quiet.
+  PutFile(savedExe, exe);
+  for (int run = 0; run < 2; ++run) {
+    f.box.lines.clear();
+    EXPECT_TRUE(f.Install(real));
+    EXPECT_EQ(f.box.Logged(L"其安装包已不在"), run == 0) << run;
+    EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(false)) << run;
+    EXPECT_FALSE(Exists(f.installDir + L"_Backup")) << run;
+  }
+  EXPECT_FALSE(Exists(f.box.folders.PendingInstallsFolder()));
+  EXPECT_TRUE(f.repository.installs.empty());
 }
 
 TEST(ProductInstaller, LeftoverBackupWithoutRecordIsSetAsideNotDeleted) {
@@ -303,6 +359,50 @@ TEST(ProductInstaller, BackupCopiesReachTheDiskBeforeTheirRecord) {
   EXPECT_EQ(copies, 5);  // every file the package replaces, not the user's configuration
 }
 
+TEST(ProductInstaller, InstalledAndRestoredCopiesReachTheDiskBeforeTheRecordGoes) {
+  // Rows: the installation succeeds; its copy of "x" fails twice and the folder is restored.
+  for (const bool restored : {false, true}) {
+    SCOPED_TRACE(restored ? "restored" : "installed");
+    Fixture f;
+    f.LayOutVersion1();
+    StepFailingFileOps ops;
+    int failures = 0;
+    if (restored) {
+      ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+        return op == L"Copy" && path == f.installDir + L"\\x" && failures++ < 2;
+      };
+    }
+    int heard = 0;
+    f.repository.onInstall = [&] { heard = ops.steps; };
+    EXPECT_EQ(f.Install(ops), !restored);
+    const std::vector<int> removed = StepsOn(ops, L"Delete", f.PlanPath());
+    ASSERT_EQ(removed.size(), 1u);
+    // Each copy into the install folder that was made is flushed right after it, before the
+    // record goes and before the repository hears of the version.
+    const std::wstring inside = L" Copy " + f.installDir + L"\\";
+    int copies = 0, afterFailure = 0;
+    for (size_t i = 0; i < ops.log.size(); ++i) {
+      const int step = int(i + 1);
+      const size_t at = ops.log[i].find(inside);
+      if (at == std::wstring::npos || std::count(ops.failed.begin(), ops.failed.end(), step) != 0) {
+        continue;
+      }
+      const std::wstring path = ops.log[i].substr(at + 6);
+      ASSERT_LT(i + 1, ops.log.size());
+      EXPECT_EQ(ops.log[i + 1], std::to_wstring(step + 1) + L" Flush " + path);
+      EXPECT_LT(step + 1, removed[0]);
+      ++copies;
+      afterFailure += !ops.failed.empty() && step > ops.failed[0] ? 1 : 0;
+    }
+    if (restored) {
+      EXPECT_GT(afterFailure, 0);  // the restore's copies
+    } else {
+      EXPECT_EQ(copies, 7);  // every package file but the user's configuration
+      EXPECT_GT(heard, removed[0]);
+    }
+  }
+}
+
 TEST(ProductInstaller, AFileInTheFoldersPlaceFailsAtTheFolder) {
   Fixture f;
   f.extractor.Register(
@@ -379,6 +479,23 @@ TEST(ProductInstaller, RollBackOfAnInterruptedInstallEndsTheProductAndMovesHeldF
   EXPECT_EQ(GetFile(aside[0]), v2[2].second);
 }
 
+TEST(ProductInstaller, MainProgramHoldingAFileIsEndedBeforeTheBackup) {
+  RunningProduct f;
+  f.LayOut(f.Files("1"));
+  const PackageFiles v2 = f.Files("2");
+  f.extractor.Register(f.archive, v2);
+  // The running product holds one of its files without sharing it: it can be neither read
+  // into the backup nor overwritten while the program runs.
+  Holder program(f.installDir + L"\\a.exe", f.installDir + L"\\data.txt");
+  ASSERT_TRUE(program);
+  FileOps real;
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_EQ(WaitExit(program.get()), kKilledExitCode);
+  EXPECT_EQ(f.Installed(), SnapshotOf(v2));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_EQ(f.repository.installs, std::vector<std::wstring>{kPid});
+}
+
 TEST(ProductInstaller, LiveHelperDuringAFailingInstallLeavesTheOldVersionWhole) {
   RunningProduct f;
   const PackageFiles v1 = f.Files("1");
@@ -400,15 +517,11 @@ TEST(ProductInstaller, LiveHelperDuringAFailingInstallLeavesTheOldVersionWhole) 
 
 TEST(ProductInstaller, RollBackKeepsWhatTheUserChangedOrAdded) {
   Fixture f;
-  // The package adds two user configuration files.
-  f.v1.erase(std::find_if(f.v1.begin(), f.v1.end(),
-                          [](const auto& file) { return file.first == L"config\\user.ini"; }));
-  f.v2[0].second = ManifestText(L"V2.0.0", L"", LR"(["config\\user.ini","config\\other.ini"])");
-  f.v2.push_back({L"config\\other.ini", "other default"});
+  f.PackageAddsUserCfg();
   f.LayOutVersion1();
-  // The installation copied everything, then went down before its record was gone and before
+  // The installation copied everything, then went down before its record was done and before
   // the repository heard of it.
-  f.InstallKeepingTheRecord();
+  f.InstallKeepingTheRecord(false);
   f.repository.records.erase(kPid);
   // Since then the user edited one configuration file and put a file of their own into a
   // folder the installation made.
@@ -434,23 +547,53 @@ TEST(ProductInstaller, RollBackKeepsWhatTheUserChangedOrAdded) {
 }
 
 TEST(ProductInstaller, ARecordLeftByAnEarlierInstallationNeverRollsBackALaterOne) {
-  Fixture f;
-  f.LayOutVersion1();
-  // Version 2 installs, but neither its record nor its backup folder can be removed.
-  f.InstallKeepingTheRecord();
+  // Rows: version 2 completed and marked its record done; version 2 was cut short.
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "cut short");
+    Fixture f;
+    f.LayOutVersion1();
+    // Version 2 installs, but neither its record nor its backup folder can be removed.
+    f.InstallKeepingTheRecord(marked);
 
-  // Version 3 carries a new program only: everything else stays as version 2 left it.
-  f.extractor.Register(
-      f.archive, {{L"InstallManifest.json", ManifestText(L"V3.0.0")}, {L"a.exe", "program v3"}});
+    // Version 3 carries a new program only: everything else stays as version 2 left it.
+    f.extractor.Register(
+        f.archive, {{L"InstallManifest.json", ManifestText(L"V3.0.0")}, {L"a.exe", "program v3"}});
+    FileOps real;
+    EXPECT_TRUE(f.Install(real));
+    std::map<std::wstring, std::string> expected;
+    for (const auto& [rel, bytes] : f.Version(true)) expected[rel] = bytes;
+    expected[L"InstallManifest.json"] = ManifestText(L"V3.0.0");
+    expected[L"a.exe"] = "program v3";
+    EXPECT_EQ(TakeSnapshot(f.installDir),
+              SnapshotOf(PackageFiles(expected.begin(), expected.end())));
+    EXPECT_FALSE(f.box.Logged(L"发现未完成的安装"));
+    EXPECT_TRUE(f.box.Logged(marked ? L"备份记录已完成" : L"备份记录不属于本次安装"));
+    EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  }
+}
+
+TEST(ProductInstaller, ACompletedInstallWhoseRecordStayedIsNotRolledBackWhenAppliedAgain) {
+  Fixture f;
+  f.PackageAddsUserCfg();
+  f.LayOutVersion1();
+  f.InstallKeepingTheRecord(true);
+  // The same version is applied again (the repository lost its record), after the user edited
+  // a configuration file that version brought.
+  f.repository.records.erase(kPid);
+  f.repository.installs.clear();
+  PutFile(f.installDir + L"\\config\\user.ini", "[user]\r\nname=edited\r\n");
   FileOps real;
-  EXPECT_TRUE(f.Install(real));
-  std::map<std::wstring, std::string> expected;
-  for (const auto& [rel, bytes] : f.Version(true)) expected[rel] = bytes;
-  expected[L"InstallManifest.json"] = ManifestText(L"V3.0.0");
-  expected[L"a.exe"] = "program v3";
-  EXPECT_EQ(TakeSnapshot(f.installDir), SnapshotOf(PackageFiles(expected.begin(), expected.end())));
-  EXPECT_TRUE(f.box.Logged(L"备份记录不属于本次安装"));
-  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));  // set aside under a stamped name
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_FALSE(f.box.Logged(L"发现未完成的安装"));
+  EXPECT_TRUE(f.box.Logged(L"备份记录已完成"));
+  PackageFiles expected = f.Version(true);
+  for (auto& [rel, bytes] : expected) {
+    if (rel == L"config\\user.ini") bytes = "[user]\r\nname=edited\r\n";
+  }
+  EXPECT_EQ(TakeSnapshot(f.installDir), SnapshotOf(expected));
+  EXPECT_FALSE(Exists(f.DeleteDir()));
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_EQ(f.repository.installs, std::vector<std::wstring>{kPid});
 }
 
 TEST(ProductInstaller, MacrosExpand) {

@@ -8,6 +8,7 @@
 #include "run/DaemonRun.h"
 #include "util/FileOps.h"
 #include "util/FileTree.h"
+#include "util/Ini.h"
 
 namespace wardmill {
 namespace {
@@ -136,6 +137,40 @@ TEST(DaemonRun, MissingServicePackageIsLoggedAndTheLaterStepsStillRun) {
   };
   EXPECT_EQ(f.box.lines, expected);
   EXPECT_TRUE(f.extractor.extracted.empty());
+}
+
+TEST(DaemonRun, VersionFileSetAsideByAnInterruptedUpdateIsPutBackFirst) {
+  // Rows: a run of the product packages only; a run whose service package carries newer
+  // important files (their update sets the version file aside again).
+  for (const bool daemonInstall : {false, true}) {
+    SCOPED_TRACE(daemonInstall ? "daemonInstall=1" : "products only");
+    RunFixture f;
+    const std::wstring important = f.box.folders.ImportantFolder();
+    FileOps().CreateFolder(f.service);
+    IniWrite(f.service + L"PreDownload.cfg", L"PreDownload", L"PID", L"77");
+    IniWrite(f.service + L"PreDownload.cfg", L"PreDownload", L"PreDownloadVer",
+             L"..\\" + f.box.folders.importantName + L"\\[PID]\\ver.ini");
+    // An important-files update was cut short: the local version file lies aside, the
+    // package's copy in its place.
+    PutFile(important + L"\\77\\ver.~tmp", "local version");
+    PutFile(important + L"\\77\\ver.ini", "package version");
+    PutFile(important + L"\\KqImportVer.ini", "[Update]\r\nVersion=V1.0.1\r\n");
+    const std::wstring packageImportant = f.box.folders.importantName + L"\\";
+    f.extractor.Register(f.package,
+                         {{L"InstallManifest.json",
+                           RunFixture::Manifest(RunFixture::Entry(L"ZQEnvUpdate", L"V1.0.1"))},
+                          {L"ZQEnvUpdate\\main.exe", "main v2"},
+                          {packageImportant + L"KqImportVer.ini", "[Update]\r\nVersion=V1.0.2\r\n"},
+                          {packageImportant + L"77\\ver.ini", "package version"}});
+    const CommandLine commandLine({daemonInstall ? L"daemonInstall=1" : L""});
+    DaemonInstallService run(commandLine,
+                             {f.box.folders, RealFileOps(), f.extractor, f.repository, f.host});
+    run.Run();
+    EXPECT_EQ(GetFile(important + L"\\77\\ver.ini"), "local version");
+    EXPECT_FALSE(Exists(important + L"\\77\\ver.~tmp"));
+    EXPECT_EQ(IniRead(important + L"\\KqImportVer.ini", L"Update", L"Version", L"").value,
+              daemonInstall ? L"V1.0.2" : L"V1.0.1");
+  }
 }
 
 TEST(DaemonRun, FailedProductInstallIsLoggedAtTheEndOfTheRun) {

@@ -131,6 +131,7 @@ int FakeRepository::QueryAppRepo(const std::wstring& pid, std::wstring& version,
 
 int FakeRepository::InstallAppToRepo(const std::wstring& pid, const std::wstring& version,
                                      const std::wstring& appPath, std::wstring& funcParams) {
+  if (onInstall) onInstall();
   installs.push_back(pid);
   records[pid] = {version, appPath, funcParams};
   return 0;
@@ -143,6 +144,7 @@ bool StepFailingFileOps::Step(const wchar_t* what, const std::wstring& path) {
       !(failIf && failIf(what, path))) {
     return true;
   }
+  failed.push_back(steps);
   ::SetLastError(ERROR_ACCESS_DENIED);
   return false;
 }

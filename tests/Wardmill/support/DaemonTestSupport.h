@@ -76,7 +76,8 @@ class FakeRepository : public wardmill::AppRepository {
   std::map<std::wstring, Record> records;
   std::vector<std::wstring> installs;  // pid of each InstallAppToRepo
   int releases = 0;
-  std::function<void()> onQuery;  // may throw, as an outside module may
+  std::function<void()> onQuery;    // may throw, as an outside module may
+  std::function<void()> onInstall;  // called as InstallAppToRepo begins
   int QueryAppRepo(const std::wstring& pid, std::wstring& version, std::wstring& appPath,
                    std::wstring& funcParams) override;
   int InstallAppToRepo(const std::wstring& pid, const std::wstring& version,
@@ -105,6 +106,7 @@ class StepFailingFileOps : public wardmill::FileOps {
   std::function<bool(const std::wstring&, const std::wstring&)> failIf;
   int steps = 0;
   std::vector<std::wstring> log;  // "<step> <operation> <path>"
+  std::vector<int> failed;        // the steps that were made to fail
 
   bool CreateFolder(const std::wstring& folder) override;
   bool Copy(const std::wstring& from, const std::wstring& to) override;

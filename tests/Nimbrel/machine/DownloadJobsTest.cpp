@@ -109,9 +109,7 @@ TEST_F(DownloadJobs, AStopWithoutAbortDropsThePartialFileAndTheNextJobWaitsForTh
   ASSERT_TRUE(Download(url, file, L"", L"d2"));
   Release();
   const json stopped = page.Await(L"d");
-  EXPECT_TRUE(stopped.value("isCancel", false))
-      << stopped.dump() << " DEBUGLOG " << http_test::FileLog(name).dump()
-      << " t=" << ::GetTickCount64();
+  EXPECT_TRUE(stopped.value("isCancel", false)) << stopped.dump();
   EXPECT_FALSE(stopped.value("success", true));
   EXPECT_EQ(stopped.value("message", ""), Utf8(L"用户取消下载。"));
   const json next = page.Await(L"d2");

@@ -8,7 +8,7 @@
 namespace script {
 namespace {
 
-constexpr int kMaxDigits = 18;   // the most significant digits the library writes
+constexpr int kMaxDigits = 18;        // the most significant digits the library writes
 constexpr double kFixedLimit = 1e18;  // FormatFloat writes larger values in the general form
 constexpr char kCurrency[] = "$";
 
@@ -41,7 +41,8 @@ Decimal ToDecimal(double value, int precision, int decimals) {
   all.resize(static_cast<std::size_t>(keep));
   for (int i = keep - 1; up && i >= 0; --i) {
     up = all[static_cast<std::size_t>(i)] == '9';
-    all[static_cast<std::size_t>(i)] = up ? '0' : static_cast<char>(all[static_cast<std::size_t>(i)] + 1);
+    all[static_cast<std::size_t>(i)] =
+        up ? '0' : static_cast<char>(all[static_cast<std::size_t>(i)] + 1);
   }
   if (up) {  // 999 -> 1000
     all.insert(all.begin(), '1');
@@ -55,7 +56,7 @@ Decimal ToDecimal(double value, int precision, int decimals) {
 
 char DigitAt(const Decimal& d, int i) {  // the i-th significant digit, '0' past the last
   return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(i)]
-                                                          : '0';
+                                                         : '0';
 }
 
 std::string NonFinite(double v) { return std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF"; }
@@ -99,7 +100,9 @@ std::string GeneralText(double value, int precision, int digits) {
     if (n > 1) out += "." + d.digits.substr(1);
     return out + ExponentText(d.exponent - 1, std::clamp(digits, 0, 4), false);
   }
-  if (d.exponent <= 0) return out + "0." + std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+  if (d.exponent <= 0) {
+    return out + "0." + std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+  }
   for (int i = 0; i < d.exponent; ++i) out += DigitAt(d, i);
   if (n > d.exponent) out += "." + d.digits.substr(static_cast<std::size_t>(d.exponent));
   return out;
@@ -110,8 +113,8 @@ std::string GeneralText(double value, int precision, int digits) {
 // One section of a format, read once: where its placeholders are and what they ask for.
 struct Section {
   std::string text;
-  int integerPlaces = 0;  // 0 and # before the point
-  int decimalPlaces = 0;  // 0 and # after the point
+  int integerPlaces = 0;   // 0 and # before the point
+  int decimalPlaces = 0;   // 0 and # after the point
   int forcedDecimals = 0;  // up to the last 0 after the point
   bool thousands = false;
   bool scientific = false;
@@ -294,7 +297,8 @@ std::string FloatToStrFText(double value, FloatFormat format, int precision, int
         out += '.';
         for (int i = 1; i < precision; ++i) out += DigitAt(d, i);
       }
-      return out + ExponentText(d.digits.empty() ? 0 : d.exponent - 1, std::clamp(digits, 0, 4), true);
+      return out +
+             ExponentText(d.digits.empty() ? 0 : d.exponent - 1, std::clamp(digits, 0, 4), true);
     }
     default: break;
   }
@@ -303,7 +307,9 @@ std::string FloatToStrFText(double value, FloatFormat format, int precision, int
   if (d.exponent > precision) return GeneralText(value, precision, 0);
   const bool negative = d.negative && !d.digits.empty();
   const std::string number = FixedText(d, digits, format != FloatFormat::Fixed);
-  if (format == FloatFormat::Currency) return (negative ? "-" : "") + std::string(kCurrency) + number;
+  if (format == FloatFormat::Currency) {
+    return (negative ? "-" : "") + std::string(kCurrency) + number;
+  }
   return (negative ? "-" : "") + number;
 }
 

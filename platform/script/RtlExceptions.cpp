@@ -64,8 +64,8 @@ ErrorClasses RegisterRtlExceptions(Environment& env, HostClass& exception) {
   std::array<HostClass*, std::size(kErrorClasses)> made{};
   for (const ErrorClassInfo& info : kErrorClasses) {
     const auto i = static_cast<std::size_t>(info.cls);
-    made[i] = i == 0 ? &exception
-                     : &env.AddClass(info.name, made[static_cast<std::size_t>(info.parent)]);
+    made[i] =
+        i == 0 ? &exception : &env.AddClass(info.name, made[static_cast<std::size_t>(info.parent)]);
     classes[i] = made[i];
     const HostClass* cls = made[i];
     env.AddMethod(*made[i], "constructor Create(Msg: string)", [cls](NativeArgs& a) {

@@ -11,7 +11,8 @@ namespace {
 
 class SuccPredNode final : public Expr {
  public:
-  SuccPredNode(ExprPtr e, std::int64_t step, Pos p) : Expr(e->type, p), e_(std::move(e)), step_(step) {}
+  SuccPredNode(ExprPtr e, std::int64_t step, Pos p)
+      : Expr(e->type, p), e_(std::move(e)), step_(step) {}
   bool IsConst() const override { return e_->IsConst(); }
   std::int64_t Int(Ctx& c) override {
     // No range check, as compiled Pascal has none by default: integers wrap, an enumeration
@@ -128,9 +129,8 @@ class ArrayCopyNode final : public Expr {
     Value from;
     array_->Eval(c, from);
     const Cells* block = from.Block();
-    NewArray(out, type->elem, block ? block->v.size() : 0, [&](std::size_t i, Value& cell) {
-      AssignValue(type->elem, cell, block->v[i]);
-    });
+    NewArray(out, type->elem, block ? block->v.size() : 0,
+             [&](std::size_t i, Value& cell) { AssignValue(type->elem, cell, block->v[i]); });
   }
 
  private:
@@ -142,9 +142,8 @@ class ArrayOfNode final : public Expr {
   ArrayOfNode(ExprList elements, const Type* t, Pos p)
       : Expr(t, p), elements_(std::move(elements)) {}
   void Eval(Ctx& c, Value& out) override {
-    NewArray(out, type->elem, elements_.size(), [&](std::size_t i, Value& cell) {
-      StoreInto(c, *elements_[i], type->elem, cell);
-    });
+    NewArray(out, type->elem, elements_.size(),
+             [&](std::size_t i, Value& cell) { StoreInto(c, *elements_[i], type->elem, cell); });
   }
 
  private:
@@ -159,7 +158,9 @@ ExprPtr MakeSuccPred(ExprPtr ordinal, std::int64_t step, Pos p) {
 ExprPtr MakeSqr(ExprPtr number, const Type* result, Pos p) {
   return std::make_unique<SqrNode>(std::move(number), result, p);
 }
-ExprPtr MakeRandom(ExprPtr range, Pos p) { return std::make_unique<RandomNode>(std::move(range), p); }
+ExprPtr MakeRandom(ExprPtr range, Pos p) {
+  return std::make_unique<RandomNode>(std::move(range), p);
+}
 StmtPtr MakeRandomize(Pos p) { return std::make_unique<RandomizeStmt>(p); }
 StmtPtr MakeFreeAndNil(ExprPtr place, Pos p) {
   return std::make_unique<FreeAndNilStmt>(std::move(place), p);

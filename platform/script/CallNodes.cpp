@@ -114,18 +114,18 @@ std::shared_ptr<Object> SelfOf(Ctx& c, Expr* self, Pos p, bool nilAllowed = fals
   Value v;
   self->Eval(c, v);
   auto o = v.ObjShared();
-  if (!o && !nilAllowed) c.Fail(p, "Nil object reference");
+  if (!o && !nilAllowed) c.Fail(p, "Nil object reference", ErrorClass::EAccessViolation);
   return o;
 }
 
 void CallNative(Ctx& c, const NativeFn& fn, Object* self, Value* cells, std::size_t n,
                 Value& result, Pos p) {
-  if (self && self->Freed()) c.Fail(p, "Object was freed");
+  if (self && self->Freed()) c.Fail(p, "Object was freed", ErrorClass::EAccessViolation);
   NativeArgs a(c, cells, n, self, result);
   try {
     fn(a);
   } catch (const Error& e) {
-    c.Fail(p, e.what());
+    c.Fail(p, e);
   }
 }
 
@@ -174,7 +174,7 @@ class ExternalCallNode final : public CellExpr {
       try {
         r_->bound = c.env.externalBinder(*r_->external);
       } catch (const Error& e) {
-        c.Fail(pos, e.what());
+        c.Fail(pos, e);
       }
     }
     CallNative(c, r_->bound, nullptr, args.cells, args_.size(), result, pos);

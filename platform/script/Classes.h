@@ -82,6 +82,9 @@ class StreamObject : public Object {
   virtual bool SetSize(std::int64_t size) = 0;
 };
 
+// A file that could not be opened (EFOpenError) or made (EFCreateError), with the system's reason.
+[[noreturn]] void FileOpenFailed(const std::string& name, bool create, const std::string& reason);
+
 // The whole content of a stream from its start (its position ends at its end); the run's string
 // limit bounds what is read.
 std::string ReadWholeStream(Ctx& c, StreamObject& stream);

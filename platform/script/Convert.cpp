@@ -17,7 +17,8 @@ std::string_view TrimBlanks(std::string_view s) {
 
 [[noreturn]] void CannotConvert(const Value& v, const char* to) {
   throw Error(std::string("Could not convert variant of type (") + VariantTypeName(v) +
-              ") into type (" + to + ")");
+                  ") into type (" + to + ")",
+              ErrorClass::EVariantTypeCastError);
 }
 
 }  // namespace
@@ -81,12 +82,16 @@ const char* VariantTypeName(const Value& v) {
 }
 
 std::int64_t RoundReal(double v) {
-  if (!(std::fabs(v) < 9.2e18)) throw Error("Invalid floating point operation");
+  if (!(std::fabs(v) < 9.2e18)) {
+    throw Error("Invalid floating point operation", ErrorClass::EInvalidOp);
+  }
   return static_cast<std::int64_t>(std::nearbyint(v));  // round half to even
 }
 
 std::int64_t TruncReal(double v) {
-  if (!(std::fabs(v) < 9.2e18)) throw Error("Invalid floating point operation");
+  if (!(std::fabs(v) < 9.2e18)) {
+    throw Error("Invalid floating point operation", ErrorClass::EInvalidOp);
+  }
   return static_cast<std::int64_t>(std::trunc(v));
 }
 

@@ -38,7 +38,9 @@ double NowAsDateTime() {
 }
 
 DateParts SplitDateTime(double dt) {
-  if (!std::isfinite(dt) || std::fabs(dt) > 3e6) throw Error("Invalid date and time");
+  if (!std::isfinite(dt) || std::fabs(dt) > 3e6) {
+    throw Error("Invalid date and time", ErrorClass::EConvertError);
+  }
   std::int64_t days = static_cast<std::int64_t>(std::floor(dt));
   auto ms = static_cast<std::int64_t>(std::llround((dt - static_cast<double>(days)) * 86400000.0));
   if (ms >= 86400000) {

@@ -89,11 +89,14 @@ Environment::Environment() {
   AddUnit("Variants");
   RegisterRtlStrings(*this);
   RegisterRtlFormat(*this);
+  RegisterRtlMath(*this);
   RegisterRtlDates(*this);
   RegisterRtlVariants(*this);
   RegisterRtlFiles(*this);
+  RegisterRtlSystem(*this);
   RegisterRtlStreams(*this);
-  RegisterRtlClasses(*this, object, exception);
+  errorClasses_ = RegisterRtlExceptions(*this, exception);
+  RegisterRtlClasses(*this, object);
 }
 
 Environment::~Environment() = default;
@@ -298,8 +301,14 @@ void Environment::AddVariable(const std::string& name, const Type* type) {
   variables_.push_back({name, type});
 }
 
-std::shared_ptr<Object> Environment::MakeException(const std::string& message) const {
-  return std::make_shared<ExceptionObject>(exception_, message);
+const HostClass* Environment::ErrorClassOf(ErrorClass cls) const {
+  const auto i = static_cast<std::size_t>(cls);
+  return i < errorClasses_.size() && errorClasses_[i] ? errorClasses_[i] : exception_;
+}
+
+std::shared_ptr<Object> Environment::MakeException(const std::string& message,
+                                                   ErrorClass cls) const {
+  return std::make_shared<ExceptionObject>(ErrorClassOf(cls), message);
 }
 
 }  // namespace script

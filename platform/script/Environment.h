@@ -5,6 +5,7 @@
 // bytes lead a double-byte character). The host builds one environment, then compiles any
 // number of scripts against it; it must outlive their programs. Host declarations are written
 // in the script's own syntax ("function GetV(Index: Integer): Variant").
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "script/Errors.h"
 #include "script/HostFiles.h"
+#include "script/HostSystem.h"
 #include "script/Limits.h"
 #include "script/Types.h"
 #include "script/Value.h"
@@ -70,6 +72,9 @@ struct HostFunction {
   NativeFn fn;
   bool constructor = false;
   bool nilSelfAllowed = false;  // a method that does nothing on nil (Free)
+  // A constructor that makes objects of this class only (TObject's plain object): called on a
+  // descendant it would make an object of the wrong class, so such a call does not compile.
+  const HostClass* ownClassOnly = nullptr;
 };
 
 struct HostProperty {
@@ -137,6 +142,10 @@ class ExceptionObject : public Object {
   std::string message;
 };
 
+// The classes of ErrorClass's members, in its order.
+using ErrorClasses =
+    std::array<const HostClass*, static_cast<std::size_t>(ErrorClass::kErrorClassCount)>;
+
 class Environment {
  public:
   Environment();
@@ -180,11 +189,15 @@ class Environment {
   // A script routine that an event called (ScriptMethod) failed: nobody else is there to hear it.
   std::function<void(const RunError&)> onEventError;
   std::shared_ptr<HostFiles> files;
+  std::shared_ptr<HostSystem> system;
   ExternalBinder externalBinder;
   Limits limits;
 
   const HostClass* ExceptionClass() const { return exception_; }
-  std::shared_ptr<Object> MakeException(const std::string& message) const;
+  // The class run-time errors of kind `cls` are raised with, and such an exception object.
+  const HostClass* ErrorClassOf(ErrorClass cls) const;
+  std::shared_ptr<Object> MakeException(const std::string& message,
+                                        ErrorClass cls = ErrorClass::Exception) const;
   // The classes every environment has.
   const HostClass* ObjectClass() const { return object_; }
 
@@ -204,15 +217,20 @@ class Environment {
   std::map<std::string, std::string> units_;
   const HostClass* exception_ = nullptr;
   const HostClass* object_ = nullptr;
+  ErrorClasses errorClasses_{};
 };
 
 // The run-time library, registered by every environment (Rtl*.cpp).
 void RegisterRtlStrings(Environment& env);
 void RegisterRtlFormat(Environment& env);
+void RegisterRtlMath(Environment& env);
 void RegisterRtlDates(Environment& env);
 void RegisterRtlVariants(Environment& env);
 void RegisterRtlFiles(Environment& env);
-void RegisterRtlClasses(Environment& env, HostClass& object, HostClass& exception);
+void RegisterRtlSystem(Environment& env);
+void RegisterRtlClasses(Environment& env, HostClass& object);
+// Exception and its standard descendants (each with its constructor), Abort and Assert.
+ErrorClasses RegisterRtlExceptions(Environment& env, HostClass& exception);
 void RegisterRtlStreams(Environment& env);
 
 // Units a host adds through its import plug-ins: DateUtils (IncDay, DaysBetween, YearOf, ...) and

@@ -144,10 +144,15 @@ class VarParamNode final : public PlaceNode {
   int slot_;
 };
 
+// x / 0: 0 / 0 is no number at all (EInvalidOp), anything else divided by zero EZeroDivide.
+[[noreturn]] void RealDivisionByZero(Ctx& c, Pos p, double x) {
+  c.Fail(p, "Division by zero", x == 0 ? ErrorClass::EInvalidOp : ErrorClass::EZeroDivide);
+}
+
 // The block of an aggregate or dynamic array held by a cell (never null for aggregates).
 Cells& BlockOf(Ctx& c, const Value& v, Pos p) {
   Cells* b = v.Block();
-  if (!b) c.Fail(p, "Out of range: the array is empty");
+  if (!b) c.Fail(p, "Out of range: the array is empty", ErrorClass::ERangeError);
   return *b;
 }
 
@@ -160,7 +165,7 @@ class FieldNode final : public PlaceNode {
   }
   RefTarget PlaceRef(Ctx& c) override {
     auto block = rec_->Place(c)->BlockShared();
-    if (!block) c.Fail(pos, "Out of range: the array is empty");
+    if (!block) c.Fail(pos, "Out of range: the array is empty", ErrorClass::ERangeError);
     Value* cell = &block->v[static_cast<std::size_t>(index_)];
     return RefTarget{cell, std::move(block)};
   }
@@ -209,8 +214,10 @@ class IndexNode final : public PlaceNode {
   Value& Element(Ctx& c, Cells& b, std::int64_t i) {
     const std::int64_t at = i - low_;
     if (at < 0 || static_cast<std::uint64_t>(at) >= b.v.size()) {
-      c.Fail(pos, "Out of range: index " + std::to_string(i) + " not in " + std::to_string(low_) +
-                      ".." + std::to_string(low_ + std::int64_t(b.v.size()) - 1));
+      c.Fail(pos,
+             "Out of range: index " + std::to_string(i) + " not in " + std::to_string(low_) + ".." +
+                 std::to_string(low_ + std::int64_t(b.v.size()) - 1),
+             ErrorClass::ERangeError);
     }
     return b.v[static_cast<std::size_t>(at)];
   }
@@ -233,7 +240,7 @@ class IndexValueNode final : public CellExpr {
     Cells& b = BlockOf(c, a, pos);
     const std::int64_t at = i - low_;
     if (at < 0 || static_cast<std::uint64_t>(at) >= b.v.size()) {
-      c.Fail(pos, "Out of range: index " + std::to_string(i));
+      c.Fail(pos, "Out of range: index " + std::to_string(i), ErrorClass::ERangeError);
     }
     out = b.v[static_cast<std::size_t>(at)];
   }
@@ -256,8 +263,9 @@ class StrIndexNode final : public Expr {
       s = &copy;
     }
     if (i < 1 || static_cast<std::uint64_t>(i) > s->size()) {
-      c.Fail(pos, "Out of range: index " + std::to_string(i) + " not in 1.." +
-                      std::to_string(s->size()));
+      c.Fail(pos,
+             "Out of range: index " + std::to_string(i) + " not in 1.." + std::to_string(s->size()),
+             ErrorClass::ERangeError);
     }
     return static_cast<unsigned char>((*s)[static_cast<std::size_t>(i - 1)]);
   }
@@ -285,11 +293,11 @@ class IntBinNode final : public Expr {
       case BinOp::Sub: v = ua - ub; break;
       case BinOp::Mul: v = ua * ub; break;
       case BinOp::IntDiv:
-        if (b == 0) c.Fail(pos, "Division by zero");
+        if (b == 0) c.Fail(pos, "Division by zero", ErrorClass::EDivByZero);
         v = (b == -1) ? 0 - ua : static_cast<std::uint64_t>(a / b);
         break;
       case BinOp::Mod:
-        if (b == 0) c.Fail(pos, "Division by zero");
+        if (b == 0) c.Fail(pos, "Division by zero", ErrorClass::EDivByZero);
         v = (b == -1) ? 0 : static_cast<std::uint64_t>(a % b);
         break;
       case BinOp::And: v = ua & ub; break;
@@ -321,7 +329,7 @@ class RealBinNode final : public Expr {
       case BinOp::Sub: return a - b;
       case BinOp::Mul: return a * b;
       default:
-        if (b == 0) c.Fail(pos, "Division by zero");
+        if (b == 0) RealDivisionByZero(c, pos, a);
         return a / b;
     }
   }
@@ -427,7 +435,7 @@ Value VariantArith(Ctx& c, BinOp op, const Value& a, const Value& b, Pos p) {
         case BinOp::Sub: return Value::Real(x - y);
         case BinOp::Mul: return Value::Real(x * y);
         default:
-          if (y == 0) c.Fail(p, "Division by zero");
+          if (y == 0) RealDivisionByZero(c, p, x);
           return Value::Real(x / y);
       }
     }
@@ -440,7 +448,7 @@ Value VariantArith(Ctx& c, BinOp op, const Value& a, const Value& b, Pos p) {
       case BinOp::Mul: return Value::Int(static_cast<std::int64_t>(ux * uy));
       case BinOp::IntDiv:
       case BinOp::Mod:
-        if (y == 0) c.Fail(p, "Division by zero");
+        if (y == 0) c.Fail(p, "Division by zero", ErrorClass::EDivByZero);
         if (y == -1) return Value::Int(op == BinOp::Mod ? 0 : static_cast<std::int64_t>(0 - ux));
         return Value::Int(op == BinOp::Mod ? x % y : x / y);
       case BinOp::And: return Value::Int(x & y);
@@ -451,7 +459,7 @@ Value VariantArith(Ctx& c, BinOp op, const Value& a, const Value& b, Pos p) {
       default: break;
     }
   } catch (const Error& e) {
-    c.Fail(p, e.what());
+    c.Fail(p, e);
   }
   return Value();
 }
@@ -497,7 +505,7 @@ class VariantCompareNode final : public Expr {
       }
       return Compare(op_, VariantToReal(a), VariantToReal(b));
     } catch (const Error& e) {
-      c.Fail(pos, e.what());
+      c.Fail(pos, e);
     }
   }
 
@@ -530,7 +538,7 @@ class NotNode final : public Expr {
     try {
       out.SetInt(~VariantToInt(v, &Builtins().int64));
     } catch (const Error& e) {
-      c.Fail(pos, e.what());
+      c.Fail(pos, e);
     }
   }
 
@@ -643,7 +651,7 @@ class FromVariantNode final : public Expr {
       if (type->kind == Kind::Boolean) return VariantToBool(v);
       return VariantToInt(v, type);
     } catch (const Error& e) {
-      c.Fail(pos, e.what());
+      c.Fail(pos, e);
     }
   }
   double Real(Ctx& c) override {
@@ -651,7 +659,7 @@ class FromVariantNode final : public Expr {
     try {
       return VariantToReal(v);
     } catch (const Error& e) {
-      c.Fail(pos, e.what());
+      c.Fail(pos, e);
     }
   }
   std::string Str(Ctx& c) override {
@@ -659,7 +667,7 @@ class FromVariantNode final : public Expr {
     try {
       return VariantToStr(v);
     } catch (const Error& e) {
-      c.Fail(pos, e.what());
+      c.Fail(pos, e);
     }
   }
 
@@ -688,7 +696,9 @@ class ClassCastNode final : public Expr {
   void Eval(Ctx& c, Value& out) override {
     e_->Eval(c, out);
     const Object* o = out.Obj();
-    if (o && !o->Class()->DescendsFrom(type->cls)) c.Fail(pos, "Invalid class typecast");
+    if (o && !o->Class()->DescendsFrom(type->cls)) {
+      c.Fail(pos, "Invalid class typecast", ErrorClass::EInvalidCast);
+    }
   }
 
  private:

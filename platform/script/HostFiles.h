@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/Errors.h"
+
 namespace script {
 
 // An open file of a TFileStream. Positions and sizes in bytes.
@@ -45,6 +47,19 @@ class HostFiles {
   // fmOpenWrite 1, fmOpenReadWrite 2, sharing $10..$40); null (with the reason) on failure.
   virtual std::unique_ptr<HostFile> Open(const std::string& path, std::uint32_t mode,
                                          std::string& reason) = 0;
+  // RenameFile, GetCurrentDir and ExpandFileName; a file system without them says so.
+  virtual bool RenameFile(const std::string& from, const std::string& to);
+  virtual std::string CurrentDir();
+  // The full path of `name` (relative to the current folder, "." and ".." resolved).
+  virtual std::string ExpandFileName(const std::string& name);
 };
+
+inline bool HostFiles::RenameFile(const std::string&, const std::string&) {
+  throw Error("File access is not available");
+}
+inline std::string HostFiles::CurrentDir() { throw Error("File access is not available"); }
+inline std::string HostFiles::ExpandFileName(const std::string&) {
+  throw Error("File access is not available");
+}
 
 }  // namespace script

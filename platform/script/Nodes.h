@@ -208,6 +208,19 @@ ExprPtr MakeInList(ExprPtr element, std::vector<SetRange> ranges, Pos p);
 enum class Magic : std::uint8_t { Length, High, Low, Assigned, Ord, Abs };
 ExprPtr MakeMagic(Magic m, ExprPtr arg, const Type* result, Pos p);
 
+// Built-in routines the compiler builds inline (RtlNodes.cpp): they take or give values of the
+// argument's own type, or need the run's state or the call's position.
+ExprPtr MakeSuccPred(ExprPtr ordinal, std::int64_t step, Pos p);  // Succ (+1), Pred (-1)
+ExprPtr MakeSqr(ExprPtr number, const Type* result, Pos p);       // Int64, Integer or Double
+ExprPtr MakeRandom(ExprPtr range, Pos p);  // range null: a Double in [0, 1); else 0..range-1
+StmtPtr MakeRandomize(Pos p);
+StmtPtr MakeFreeAndNil(ExprPtr place, Pos p);
+StmtPtr MakeHalt(ExprPtr exitCode, Pos p);  // exitCode null: 0
+// Open-array arguments: a new block with a copy of a static or dynamic array's elements, and an
+// array constructor `[a, b, c]` (its elements already of the open array's element type).
+ExprPtr MakeArrayCopy(ExprPtr array, const Type* openType, Pos p);
+ExprPtr MakeArrayOf(ExprList elements, const Type* openType, Pos p);
+
 // ---- statements
 StmtPtr MakeBlock(std::vector<StmtPtr> list, Pos p);
 StmtPtr MakeAssign(ExprPtr place, ExprPtr value, Pos p);

@@ -44,11 +44,14 @@ Value LateInvoke(Ctx& c, Expr& self, const std::string& name, LateBound::Mode mo
   if (value) value->Eval(c, values.back());
   const std::shared_ptr<Object> keep = target.ObjShared();
   auto* object = dynamic_cast<LateBound*>(keep.get());
-  if (!object) c.Fail(pos, "Invalid variant operation: the Variant holds no automation object");
+  if (!object) {
+    c.Fail(pos, "Invalid variant operation: the Variant holds no automation object",
+           ErrorClass::EVariantError);
+  }
   try {
     return object->Invoke(name, mode, values);
   } catch (const Error& e) {
-    c.Fail(pos, e.what());
+    c.Fail(pos, e);
   }
 }
 

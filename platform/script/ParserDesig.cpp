@@ -18,7 +18,8 @@ bool SameType(const Type* a, const Type* b) {
     case Kind::Record:
     case Kind::StaticArray:
     case Kind::Class: return false;
-    case Kind::DynArray: return b->kind == Kind::DynArray && a->elem == b->elem;
+    case Kind::DynArray:
+      return b->kind == Kind::DynArray && a->elem == b->elem && a->open == b->open;
     default: return a->kind == b->kind;
   }
 }
@@ -59,6 +60,7 @@ ExprPtr Parser::ParsePlace(const char* what) {
 
 ExprPtr Parser::ParseArgument(const Param& param) {
   const Pos p = Here();
+  if (param.type->open) return ParseOpenArrayArgument(param, p);
   if (param.ByRef()) {
     ExprPtr e = ParsePlace("Variable");
     if (!SameType(e->type, param.type)) {
@@ -296,7 +298,7 @@ Parser::Desig Parser::ParseDesignator() {
       case SymKind::Type: typeName = s->type; break;
       case SymKind::Routine: CallRoutine(s->routine, p, d); break;
     }
-  } else if (ParseMagic(id.key, p, d)) {
+  } else if (ParseMagic(id.key, p, d) || ParseRtlMagic(id.key, p, d)) {
   } else if (const HostFunction* f = env_.FindFunction(id.key)) {
     const Tok open = tok_.kind == Tok::LParen ? Tok::LParen : Tok::Eof;
     ExprList args = ParseArguments(f->sig.params, p, open);
@@ -320,6 +322,9 @@ Parser::Desig Parser::ParseDesignator() {
       const HostFunction* m = typeName->cls->FindMethod(member.key);
       if (!m) Fail(mp, "Unknown identifier '" + member.text + "'");
       if (!m->constructor) Fail(mp, "Constructor expected");
+      if (m->ownClassOnly && m->ownClassOnly != typeName->cls) {
+        Fail(mp, "Class '" + typeName->name + "' has no constructor of its own");
+      }
       const Tok open = tok_.kind == Tok::LParen ? Tok::LParen : Tok::Eof;
       ExprList args = ParseArguments(m->sig.params, mp, open);
       const int h = MaxHeight(args);

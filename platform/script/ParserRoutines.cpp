@@ -19,7 +19,11 @@ bool Marshalable(const Type* t, bool byRef) {
 bool SignaturesMatch(const Signature& a, const Signature& b) {
   if (a.result != b.result || a.params.size() != b.params.size()) return false;
   for (std::size_t i = 0; i < a.params.size(); ++i) {
-    if (a.params[i].type != b.params[i].type || a.params[i].mode != b.params[i].mode) return false;
+    const Type* at = a.params[i].type;
+    const Type* bt = b.params[i].type;
+    // Each declaration of an open array makes a type of its own: equal when their elements are.
+    const bool sameType = at == bt || (at->open && bt->open && at->elem == bt->elem);
+    if (!sameType || a.params[i].mode != b.params[i].mode) return false;
   }
   return true;
 }
@@ -39,8 +43,7 @@ std::vector<Param> Parser::ParseParams(std::vector<Pos>& positions) {
       mode = ParamMode::Out;
     }
     const std::vector<Token> names = ParseNames();
-    if (tok_.kind == Tok::Array) Fail(Here(), "Open array parameters are not supported");
-    const Type* t = ParseType();
+    const Type* t = tok_.kind == Tok::Array ? ParseOpenArrayType() : ParseType();
     Param param;
     param.type = t;
     param.mode = mode;

@@ -281,7 +281,8 @@ StmtPtr Parser::ParseBuiltinStatement(const std::string& key, Pos p) {
   ExprPtr place = ParsePlace("Variable");
   StmtPtr s;
   if (key == "setlength") {
-    if (place->type->kind != Kind::String && place->type->kind != Kind::DynArray) {
+    if ((place->type->kind != Kind::String && place->type->kind != Kind::DynArray) ||
+        place->type->open) {
       Fail(vp, "String or dynamic array variable required");
     }
     Expect(Tok::Comma);
@@ -314,9 +315,11 @@ StmtPtr Parser::ParseAssignOrCall() {
   const std::string key = tok_.key;
   static const char* const kBuiltins[] = {"exit", "break",   "continue", "inc",
                                           "dec",  "include", "exclude",  "setlength"};
-  if (tok_.kind == Tok::Ident && !Find(key) &&
-      std::find(std::begin(kBuiltins), std::end(kBuiltins), key) != std::end(kBuiltins)) {
-    return ParseBuiltinStatement(key, p);
+  if (tok_.kind == Tok::Ident && !Find(key)) {
+    if (std::find(std::begin(kBuiltins), std::end(kBuiltins), key) != std::end(kBuiltins)) {
+      return ParseBuiltinStatement(key, p);
+    }
+    if (StmtPtr s = ParseRtlStatement(key, p)) return s;
   }
   Desig d = ParseDesignator();
   if (tok_.kind != Tok::Assign) {
@@ -346,7 +349,9 @@ StmtPtr Parser::ParseAssignOrCall() {
     ExprPtr value = Coerce(ParseExpr(), &Builtins().chr, vp);
     return MakeStrCharAssign(std::move(d.str), std::move(d.index[0]), std::move(value), p);
   }
-  if (!d.expr || !d.expr->IsPlace()) Fail(ap, "Left side cannot be assigned to");
+  if (!d.expr || !d.expr->IsPlace() || d.expr->type->open) {
+    Fail(ap, "Left side cannot be assigned to");
+  }
   const Type* t = d.expr->type;
   if (t->kind == Kind::String) {
     const int callsBefore = scriptCalls_;

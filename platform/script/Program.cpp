@@ -99,6 +99,10 @@ bool Instance::Guarded(RunError& error, Body&& body) {
     error = RunError{e.message, e.pos, e.routine, false};
   } catch (const ScriptAbort& e) {
     error = RunError{e.message, e.pos, e.routine, true};
+  } catch (const ScriptHalt& e) {
+    if (e.exitCode == 0) return true;
+    error =
+        RunError{"Halted with exit code " + std::to_string(e.exitCode), e.pos, e.routine, false};
   } catch (const std::bad_alloc&) {
     error = RunError{"Out of memory", {}, 0, true};
   } catch (const std::length_error&) {
@@ -132,7 +136,7 @@ bool Instance::Call(const Routine& r, std::vector<Value>& args, Value& result, R
       try {
         converted = ForParameter(p.type, args[i]);
       } catch (const Error& e) {
-        c.Fail(r.pos, e.what());
+        c.Fail(r.pos, e);
       }
       if (p.ByRef()) {
         args[i] = std::move(converted);

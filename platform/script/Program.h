@@ -7,6 +7,7 @@
 //   script::Instance run(*compiled.program);
 //   script::RunError error;
 //   if (!run.RunMain(error)) ... error.message, error.pos
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ class Instance {
   bool RunMain(RunError& error);
   // Expires when the instance goes: what refers to the run from outside (events) checks it.
   std::weak_ptr<const int> Life() const { return life_; }
+  // Random's generator: the run's own, 0 until Randomize (so a run is repeatable without it).
+  std::uint32_t randSeed = 0;
   // Calls a routine. `args` are its arguments in order; var parameters refer to them, so they
   // hold the routine's changes afterwards. `result` receives a function's value.
   bool Call(const Routine& r, std::vector<Value>& args, Value& result, RunError& error);

@@ -1,5 +1,5 @@
-// The run-time library's classes: TObject (Free), Exception (Message), TPersistent, TComponent,
-// TStrings and TStringList, and TList (a list of objects).
+// The run-time library's classes: TObject (Create, Free), TPersistent, TComponent, TStrings and
+// TStringList, and TList (a list of objects).
 #include "script/Classes.h"
 #include "script/Runtime.h"
 
@@ -13,7 +13,7 @@ class ObjectList final : public Object {
   std::vector<std::shared_ptr<Object>> items;
   std::size_t Checked(std::int64_t i) const {
     if (i < 0 || static_cast<std::uint64_t>(i) >= items.size()) {
-      throw Error("List index out of bounds (" + std::to_string(i) + ")");
+      throw Error("List index out of bounds (" + std::to_string(i) + ")", ErrorClass::EListError);
     }
     return static_cast<std::size_t>(i);
   }
@@ -56,7 +56,7 @@ NativeFn Changes(F f) {
 }
 
 void NotSorted(const StringList& l) {
-  if (l.sorted) throw Error("Operation not allowed on sorted list");
+  if (l.sorted) throw Error("Operation not allowed on sorted list", ErrorClass::EStringListError);
 }
 
 HostFiles& Files(const Environment& env) {
@@ -149,7 +149,7 @@ void RegisterStrings(Environment& env, HostClass& persistent) {
                 Changes([&env](NativeArgs& a, StringList& l) {
                   std::string bytes, reason;
                   if (!Files(env).ReadAll(a.Str(0), bytes, reason)) {
-                    throw Error("Cannot open file \"" + a.Str(0) + "\". " + reason);
+                    FileOpenFailed(a.Str(0), false, reason);
                   }
                   l.SetText(bytes);
                 }));
@@ -157,23 +157,23 @@ void RegisterStrings(Environment& env, HostClass& persistent) {
                 Reads([&env](NativeArgs& a, StringList& l) {
                   std::string reason;
                   if (!Files(env).WriteAll(a.Str(0), l.Text(), reason)) {
-                    throw Error("Cannot create file \"" + a.Str(0) + "\". " + reason);
+                    FileOpenFailed(a.Str(0), true, reason);
                   }
                 }));
   env.AddMethod(strings, "procedure LoadFromStream(Stream: TStream)",
                 Changes([](NativeArgs& a, StringList& l) {
                   auto* stream = static_cast<StreamObject*>(a.Cell(0).Obj());
-                  if (!stream) throw Error("Nil object reference");
+                  if (!stream) throw Error("Nil object reference", ErrorClass::EAccessViolation);
                   stream->Seek(0, 0);
                   l.SetText(ReadWholeStream(a.ctx, *stream));
                 }));
   env.AddMethod(strings, "procedure SaveToStream(Stream: TStream)",
                 Reads([](NativeArgs& a, StringList& l) {
                   auto* stream = static_cast<StreamObject*>(a.Cell(0).Obj());
-                  if (!stream) throw Error("Nil object reference");
+                  if (!stream) throw Error("Nil object reference", ErrorClass::EAccessViolation);
                   const std::string text = l.Text();
                   if (stream->Write(text.data(), text.size()) != text.size()) {
-                    throw Error("Stream write error");
+                    throw Error("Stream write error", ErrorClass::EWriteError);
                   }
                 }));
   env.AddProperty(strings, "property Count: Integer", Reads([](NativeArgs& a, StringList& l) {
@@ -344,22 +344,18 @@ void RegisterList(Environment& env) {
 
 }  // namespace
 
-void RegisterRtlClasses(Environment& env, HostClass& object, HostClass& exception) {
+void RegisterRtlClasses(Environment& env, HostClass& object) {
+  const HostClass* objectClass = &object;
+  env.AddMethod(
+         object, "constructor Create",
+         [objectClass](NativeArgs& a) { a.Result().SetObj(std::make_shared<Object>(objectClass)); })
+      .ownClassOnly = objectClass;
   env.AddMethod(object, "procedure Free", [](NativeArgs& a) { a.Self<Object>().Free(); })
       .nilSelfAllowed = true;
   env.AddMethod(object, "function ClassName: string", [](NativeArgs& a) {
     const HostClass* cls = a.Self<Object>().Class();
     a.Result().SetStr(cls ? cls->Name() : std::string());
   });
-
-  const HostClass* exceptionClass = &exception;
-  env.AddMethod(exception, "constructor Create(Msg: string)", [exceptionClass](NativeArgs& a) {
-    a.Result().SetObj(std::make_shared<ExceptionObject>(exceptionClass, a.Str(0)));
-  });
-  env.AddProperty(
-      exception, "property Message: string",
-      [](NativeArgs& a) { a.Result().SetStr(a.Self<ExceptionObject>().message); },
-      [](NativeArgs& a) { a.Self<ExceptionObject>().message = a.Str(0); });
 
   HostClass& persistent = env.AddClass("TPersistent", env.ObjectClass());
   HostClass& component = env.AddClass("TComponent", &persistent);

@@ -14,13 +14,17 @@ double Today() { return std::floor(NowAsDateTime()); }
 
 double Encode(std::int64_t y, std::int64_t m, std::int64_t d) {
   double out;
-  if (!TryEncodeDate(y, m, d, out)) throw Error("Invalid argument to date encode");
+  if (!TryEncodeDate(y, m, d, out)) {
+    throw Error("Invalid argument to date encode", ErrorClass::EConvertError);
+  }
   return out;
 }
 
 double EncodeTimeChecked(std::int64_t h, std::int64_t n, std::int64_t s, std::int64_t ms) {
   double out;
-  if (!TryEncodeTime(h, n, s, ms, out)) throw Error("Invalid argument to time encode");
+  if (!TryEncodeTime(h, n, s, ms, out)) {
+    throw Error("Invalid argument to time encode", ErrorClass::EConvertError);
+  }
   return out;
 }
 
@@ -44,12 +48,23 @@ std::int64_t UnitsBetween(double a, double b, double unitsPerDay) {
 double Parsed(const std::string& text, bool date, bool time, const char* what) {
   double out;
   if (!ParseDateTimeText(text, date, time, out)) {
-    throw Error("'" + text + "' is not a valid " + what);
+    throw Error("'" + text + "' is not a valid " + what, ErrorClass::EConvertError);
   }
   return out;
 }
 
 void SetWord(NativeArgs& a, std::size_t i, std::int64_t v) { a.Cell(i).SetInt(v); }
+
+// The ISO 8601 week (1..53) a date lies in: the week of its Thursday, weeks starting on Monday.
+std::int64_t IsoWeek(double dt) {
+  const double day = std::trunc(dt);
+  const unsigned weekday = SplitDateTime(day).weekday;  // 0 Sunday
+  const double thursday = day - (weekday == 0 ? 7 : weekday) + 4;
+  const DateParts t = SplitDateTime(thursday);
+  const std::int64_t dayOfYear =
+      static_cast<std::int64_t>(thursday) - DaysFromCivil(t.year, 1, 1);  // 0-based
+  return dayOfYear / 7 + 1;
+}
 
 }  // namespace
 
@@ -172,8 +187,20 @@ void RegisterDateUtils(Environment& env) {
     const unsigned weekday = SplitDateTime(a.Real(0)).weekday;  // ISO: Monday 1 .. Sunday 7
     a.Result().SetInt(weekday == 0 ? 7 : weekday);
   });
-  env.AddFunction("function DateOf(AValue: TDateTime): TDateTime",
-                  [](NativeArgs& a) { a.Result().SetReal(std::trunc(a.Real(0))); });
+  for (const char* name : {"DateOf", "StartOfTheDay"}) {
+    env.AddFunction(std::string("function ") + name + "(AValue: TDateTime): TDateTime",
+                    [](NativeArgs& a) { a.Result().SetReal(std::trunc(a.Real(0))); });
+  }
+  env.AddFunction("function CompareDate(A, B: TDateTime): Integer", [](NativeArgs& a) {
+    const double x = std::trunc(a.Real(0)), y = std::trunc(a.Real(1));
+    a.Result().SetInt(x < y ? -1 : x > y ? 1 : 0);
+  });
+  env.AddFunction("function IsSameDay(AValue, ABasis: TDateTime): Boolean", [](NativeArgs& a) {
+    const double start = std::trunc(a.Real(1));
+    a.Result().SetBool(a.Real(0) >= start && a.Real(0) < start + 1);
+  });
+  env.AddFunction("function WeekOf(AValue: TDateTime): Word",
+                  [](NativeArgs& a) { a.Result().SetInt(IsoWeek(a.Real(0))); });
   env.AddFunction("function TimeOf(AValue: TDateTime): TDateTime",
                   [](NativeArgs& a) { a.Result().SetReal(TimePart(a.Real(0))); });
   env.AddFunction("function Today: TDateTime", [](NativeArgs& a) { a.Result().SetReal(Today()); });
@@ -183,7 +210,7 @@ void RegisterDateUtils(Environment& env) {
                   [](NativeArgs& a) { a.Result().SetReal(Today() + 1); });
   env.AddFunction("function DaysInAMonth(AYear, AMonth: Word): Word", [](NativeArgs& a) {
     const unsigned days = DaysInMonth(a.Int(0), static_cast<unsigned>(a.Int(1)));
-    if (days == 0) throw Error("Invalid argument to date encode");
+    if (days == 0) throw Error("Invalid argument to date encode", ErrorClass::EConvertError);
     a.Result().SetInt(days);
   });
   env.AddFunction(

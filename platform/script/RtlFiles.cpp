@@ -98,11 +98,19 @@ void RegisterRtlFiles(Environment& env) {
     a.Result().SetBool(Files(env).DirectoryExists(a.Str(0)));
   });
   env.AddFunction("function ForceDirectories(Dir: string): Boolean", [&env](NativeArgs& a) {
-    if (a.Str(0).empty()) throw Error("Cannot create directory");
+    if (a.Str(0).empty()) throw Error("Cannot create directory", ErrorClass::EInOutError);
     a.Result().SetBool(Files(env).ForceDirectories(a.Str(0)));
   });
   env.AddFunction("function DeleteFile(FileName: string): Boolean",
                   [&env](NativeArgs& a) { a.Result().SetBool(Files(env).DeleteFile(a.Str(0))); });
+  env.AddFunction("function RenameFile(OldName, NewName: string): Boolean", [&env](NativeArgs& a) {
+    a.Result().SetBool(Files(env).RenameFile(a.Str(0), a.Str(1)));
+  });
+  env.AddFunction("function GetCurrentDir: string",
+                  [&env](NativeArgs& a) { a.Result().SetStr(Files(env).CurrentDir()); });
+  env.AddFunction("function ExpandFileName(FileName: string): string", [&env](NativeArgs& a) {
+    a.Result().SetStr(Files(env).ExpandFileName(a.Str(0)));
+  });
 }
 
 }  // namespace script

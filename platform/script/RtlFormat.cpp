@@ -1,10 +1,11 @@
-// The run-time library's Format and FormatDateTime's text.
+// The run-time library's Format, FormatFloat, FloatToStrF and FormatDateTime's text.
 #include <cmath>
 #include <cstdio>
 
 #include "script/Convert.h"
 #include "script/DateTime.h"
 #include "script/Environment.h"
+#include "script/FloatFormat.h"
 #include "script/Runtime.h"
 
 namespace script {
@@ -17,7 +18,8 @@ std::string FormatText(const std::string& fmt, const Cells* args) {
   std::string out;
   std::size_t next = 0;
   auto invalid = [&]() -> std::string {
-    throw Error("Format '" + fmt + "' invalid or incompatible with argument");
+    throw Error("Format '" + fmt + "' invalid or incompatible with argument",
+                ErrorClass::EConvertError);
   };
   for (std::size_t i = 0; i < fmt.size(); ++i) {
     if (fmt[i] != '%') {
@@ -184,6 +186,16 @@ void RegisterRtlFormat(Environment& env) {
     a.ctx.CheckStringLength(out.size(), Pos{});
     a.Result().SetStr(std::move(out));
   });
+  env.AddFunction("function FormatFloat(Format: string; Value: Double): string",
+                  [](NativeArgs& a) { a.Result().SetStr(FormatFloatText(a.Str(0), a.Real(1))); });
+  env.AddEnum("TFloatFormat", {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"});
+  env.AddFunction(
+      "function FloatToStrF(Value: Double; Format: TFloatFormat; Precision, Digits: Integer): "
+      "string",
+      [](NativeArgs& a) {
+        a.Result().SetStr(FloatToStrFText(a.Real(0), static_cast<FloatFormat>(a.Int(1)),
+                                          static_cast<int>(a.Int(2)), static_cast<int>(a.Int(3))));
+      });
   env.AddFunction(
       "function FormatDateTime(Fmt: string; DateTime: TDateTime): string",
       [](NativeArgs& a) { a.Result().SetStr(FormatDateTimeText(a.Str(0), a.Real(1))); });

@@ -88,7 +88,7 @@ StreamObject& Stream(NativeArgs& a) { return a.Self<StreamObject>(); }
 
 StreamObject& StreamArg(NativeArgs& a, std::size_t i) {
   auto* s = static_cast<StreamObject*>(a.Cell(i).Obj());
-  if (!s) throw Error("Nil object reference");
+  if (!s) throw Error("Nil object reference", ErrorClass::EAccessViolation);
   return *s;
 }
 
@@ -116,6 +116,12 @@ HostFiles& Files(const Environment& env) {
 constexpr std::uint32_t kCreate = 0xFF00;
 
 }  // namespace
+
+void FileOpenFailed(const std::string& name, bool create, const std::string& reason) {
+  throw Error(std::string(create ? "Cannot create file \"" : "Cannot open file \"") + name +
+                  "\". " + reason,
+              create ? ErrorClass::EFCreateError : ErrorClass::EFOpenError);
+}
 
 std::string ReadWholeStream(Ctx& c, StreamObject& stream) {
   const std::int64_t size = std::max<std::int64_t>(stream.Size(), 0);
@@ -149,7 +155,7 @@ void RegisterRtlStreams(Environment& env) {
                   std::string bytes;
                   if (ReadInto(a, Stream(a), a.Int(1), bytes) !=
                       static_cast<std::uint64_t>(std::max<std::int64_t>(a.Int(1), 0))) {
-                    throw Error("Stream read error");
+                    throw Error("Stream read error", ErrorClass::EReadError);
                   }
                   a.Cell(0).SetStr(std::move(bytes));
                 });
@@ -160,12 +166,12 @@ void RegisterRtlStreams(Environment& env) {
   env.AddMethod(stream, "procedure WriteBuffer(Buffer: string; Count: Integer)", [](NativeArgs& a) {
     const std::int64_t want = std::clamp<std::int64_t>(a.Int(1), 0, std::int64_t(a.Str(0).size()));
     if (static_cast<std::int64_t>(WriteFrom(Stream(a), a.Str(0), a.Int(1))) != want) {
-      throw Error("Stream write error");
+      throw Error("Stream write error", ErrorClass::EWriteError);
     }
   });
   env.AddMethod(stream, "function Seek(Offset: Int64; Origin: Word): Int64", [](NativeArgs& a) {
     const std::int64_t at = Stream(a).Seek(a.Int(0), static_cast<int>(a.Int(1) % 3));
-    if (at < 0) throw Error("Stream seek error");
+    if (at < 0) throw Error("Stream seek error", ErrorClass::EStreamError);
     a.Result().SetInt(at);
   });
   // Copies Count bytes from the source's position (0: the whole source from its start).
@@ -180,7 +186,7 @@ void RegisterRtlStreams(Environment& env) {
                   std::string bytes;
                   if (ReadInto(a, from, count, bytes) != static_cast<std::uint64_t>(count) ||
                       Stream(a).Write(bytes.data(), bytes.size()) != bytes.size()) {
-                    throw Error("Stream read error");
+                    throw Error("Stream read error", ErrorClass::EReadError);
                   }
                   a.Result().SetInt(count);
                 });
@@ -188,12 +194,14 @@ void RegisterRtlStreams(Environment& env) {
       stream, "property Position: Int64",
       [](NativeArgs& a) { a.Result().SetInt(Stream(a).Seek(0, 1)); },
       [](NativeArgs& a) {
-        if (Stream(a).Seek(a.Int(0), 0) < 0) throw Error("Stream seek error");
+        if (Stream(a).Seek(a.Int(0), 0) < 0)
+          throw Error("Stream seek error", ErrorClass::EStreamError);
       });
   env.AddProperty(
       stream, "property Size: Int64", [](NativeArgs& a) { a.Result().SetInt(Stream(a).Size()); },
       [](NativeArgs& a) {
-        if (!Stream(a).SetSize(a.Int(0))) throw Error("Stream write error");
+        if (!Stream(a).SetSize(a.Int(0)))
+          throw Error("Stream write error", ErrorClass::EWriteError);
       });
 
   HostClass& memory = env.AddClass("TMemoryStream", &stream);
@@ -207,7 +215,7 @@ void RegisterRtlStreams(Environment& env) {
   env.AddMethod(memory, "procedure LoadFromFile(FileName: string)", [&env, mem](NativeArgs& a) {
     std::string bytes, reason;
     if (!Files(env).ReadAll(a.Str(0), bytes, reason)) {
-      throw Error("Cannot open file \"" + a.Str(0) + "\". " + reason);
+      FileOpenFailed(a.Str(0), false, reason);
     }
     mem(a).data = std::move(bytes);
     mem(a).position = 0;
@@ -215,7 +223,7 @@ void RegisterRtlStreams(Environment& env) {
   env.AddMethod(memory, "procedure SaveToFile(FileName: string)", [&env, mem](NativeArgs& a) {
     std::string reason;
     if (!Files(env).WriteAll(a.Str(0), mem(a).data, reason)) {
-      throw Error("Cannot create file \"" + a.Str(0) + "\". " + reason);
+      FileOpenFailed(a.Str(0), true, reason);
     }
   });
   env.AddMethod(memory, "procedure LoadFromStream(Stream: TStream)", [mem](NativeArgs& a) {
@@ -226,7 +234,7 @@ void RegisterRtlStreams(Environment& env) {
   env.AddMethod(memory, "procedure SaveToStream(Stream: TStream)", [mem](NativeArgs& a) {
     const std::string& bytes = mem(a).data;
     if (StreamArg(a, 0).Write(bytes.data(), bytes.size()) != bytes.size()) {
-      throw Error("Stream write error");
+      throw Error("Stream write error", ErrorClass::EWriteError);
     }
   });
 
@@ -250,18 +258,16 @@ void RegisterRtlStreams(Environment& env) {
 
   HostClass& file = env.AddClass("TFileStream", &stream);
   const HostClass* fileClass = &file;
-  env.AddMethod(
-      file, "constructor Create(FileName: string; Mode: Word)", [&env, fileClass](NativeArgs& a) {
-        const auto mode = static_cast<std::uint32_t>(a.Int(1));
-        std::string reason;
-        auto handle = Files(env).Open(a.Str(0), mode, reason);
-        if (!handle) {
-          const bool create = (mode & kCreate) == kCreate;
-          throw Error(std::string(create ? "Cannot create file \"" : "Cannot open file \"") +
-                      a.Str(0) + "\". " + reason);
-        }
-        a.Result().SetObj(std::make_shared<FileStream>(fileClass, std::move(handle)));
-      });
+  env.AddMethod(file, "constructor Create(FileName: string; Mode: Word)",
+                [&env, fileClass](NativeArgs& a) {
+                  const auto mode = static_cast<std::uint32_t>(a.Int(1));
+                  std::string reason;
+                  auto handle = Files(env).Open(a.Str(0), mode, reason);
+                  if (!handle) {
+                    FileOpenFailed(a.Str(0), (mode & kCreate) == kCreate, reason);
+                  }
+                  a.Result().SetObj(std::make_shared<FileStream>(fileClass, std::move(handle)));
+                });
 }
 
 }  // namespace script

@@ -58,13 +58,25 @@ void RegisterRtlStrings(Environment& env) {
 
   env.AddFunction("function IntToStr(Value: Int64): string",
                   [](NativeArgs& a) { a.Result().SetStr(std::to_string(a.Int(0))); });
-  env.AddFunction("function StrToInt(S: string): Integer", [](NativeArgs& a) {
-    const auto v = ParseInteger(a.Str(0));
-    if (!v || *v < INT32_MIN || *v > INT32_MAX) {
-      throw Error("'" + a.Str(0) + "' is not a valid integer value");
-    }
-    a.Result().SetInt(*v);
-  });
+  for (const bool wide : {false, true}) {
+    env.AddFunction(
+        wide ? "function StrToInt64(S: string): Int64" : "function StrToInt(S: string): Integer",
+        [wide](NativeArgs& a) {
+          const auto v = ParseInteger(a.Str(0));
+          if (!v || (!wide && (*v < INT32_MIN || *v > INT32_MAX))) {
+            throw Error("'" + a.Str(0) + "' is not a valid integer value",
+                        ErrorClass::EConvertError);
+          }
+          a.Result().SetInt(*v);
+        });
+  }
+  env.AddFunction("function TryStrToInt(S: string; out Value: Integer): Boolean",
+                  [](NativeArgs& a) {
+                    const auto v = ParseInteger(a.Str(0));
+                    const bool ok = v && *v >= INT32_MIN && *v <= INT32_MAX;
+                    a.Cell(1).SetInt(ok ? *v : 0);
+                    a.Result().SetBool(ok);
+                  });
   env.AddFunction("function StrToIntDef(S: string; Default: Integer): Integer", [](NativeArgs& a) {
     const auto v = ParseInteger(a.Str(0));
     a.Result().SetInt(v && *v >= INT32_MIN && *v <= INT32_MAX ? *v : a.Int(1));
@@ -88,7 +100,10 @@ void RegisterRtlStrings(Environment& env) {
   });
   env.AddFunction("function StrToFloat(S: string): Double", [](NativeArgs& a) {
     const auto v = ParseReal(a.Str(0));
-    if (!v) throw Error("'" + a.Str(0) + "' is not a valid floating point value");
+    if (!v) {
+      throw Error("'" + a.Str(0) + "' is not a valid floating point value",
+                  ErrorClass::EConvertError);
+    }
     a.Result().SetReal(*v);
   });
   env.AddFunction("function StrToFloatDef(S: string; Default: Double): Double", [](NativeArgs& a) {
@@ -114,7 +129,14 @@ void RegisterRtlStrings(Environment& env) {
     try {
       a.Result().SetBool(VariantToBool(Value::Str(a.Str(0))));
     } catch (const Error&) {
-      throw Error("'" + a.Str(0) + "' is not a valid boolean value");
+      throw Error("'" + a.Str(0) + "' is not a valid boolean value", ErrorClass::EConvertError);
+    }
+  });
+  env.AddFunction("function StrToBoolDef(S: string; Default: Boolean): Boolean", [](NativeArgs& a) {
+    try {
+      a.Result().SetBool(VariantToBool(Value::Str(a.Str(0))));
+    } catch (const Error&) {
+      a.Result().SetBool(a.Int(1) != 0);
     }
   });
   env.AddFunction("function FloatToStr(Value: Double): string",
@@ -126,12 +148,16 @@ void RegisterRtlStrings(Environment& env) {
 
   env.AddFunction("function Copy(S: string; Index, Count: Integer): string",
                   [](NativeArgs& a) { a.Result().SetStr(CopyText(a.Str(0), a.Int(1), a.Int(2))); });
-  env.AddFunction("function Pos(Substr, S: string): Integer", [&env](NativeArgs& a) {
-    const std::string& sub = a.Str(0);
-    const std::size_t at =
-        sub.empty() ? std::string::npos : FindText(a.Str(1), sub, 0, env.isLeadByte);
-    a.Result().SetInt(at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1);
-  });
+  // Pos is double-byte aware already, so AnsiPos is the same routine.
+  for (const char* name : {"Pos", "AnsiPos"}) {
+    env.AddFunction(
+        std::string("function ") + name + "(Substr, S: string): Integer", [&env](NativeArgs& a) {
+          const std::string& sub = a.Str(0);
+          const std::size_t at =
+              sub.empty() ? std::string::npos : FindText(a.Str(1), sub, 0, env.isLeadByte);
+          a.Result().SetInt(at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1);
+        });
+  }
   env.AddFunction("procedure Delete(var S: string; Index, Count: Integer)", [](NativeArgs& a) {
     std::string& s = a.Cell(0).s;
     const std::int64_t index = a.Int(1), count = a.Int(2);
@@ -166,21 +192,36 @@ void RegisterRtlStrings(Environment& env) {
   env.AddFunction("function AnsiLowerCase(S: string): string", [&env](NativeArgs& a) {
     a.Result().SetStr(FoldCase(a.Str(0), false, env.isLeadByte));
   });
-  // Ordered as the bytes are (CompareStr) or as the bytes with ASCII letters folded (CompareText).
-  for (bool fold : {false, true}) {
-    env.AddFunction(fold ? "function CompareText(S1, S2: string): Integer"
-                         : "function CompareStr(S1, S2: string): Integer",
-                    [&env, fold](NativeArgs& a) {
-                      const int order =
-                          fold ? FoldCase(a.Str(0), false, env.isLeadByte)
-                                     .compare(FoldCase(a.Str(1), false, env.isLeadByte))
-                               : a.Str(0).compare(a.Str(1));
-                      a.Result().SetInt(order < 0 ? -1 : order > 0 ? 1 : 0);
-                    });
-  }
-  env.AddFunction("function SameText(S1, S2: string): Boolean", [&env](NativeArgs& a) {
-    a.Result().SetBool(FoldCase(a.Str(0), false, env.isLeadByte) ==
-                       FoldCase(a.Str(1), false, env.isLeadByte));
+  // Ordered as the bytes are (CompareStr) or as the bytes with ASCII letters in upper case
+  // (CompareText: '_' comes after the letters); AnsiCompareText in the user's order.
+  auto compareText = [&env](const std::string& a, const std::string& b) {
+    const int order = FoldCase(a, true, env.isLeadByte).compare(FoldCase(b, true, env.isLeadByte));
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  };
+  auto compareAnsi = [&env, compareText](const std::string& a, const std::string& b) {
+    if (!env.system) return compareText(a, b);
+    const int order = env.system->CompareText(a, b);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+  };
+  env.AddFunction("function CompareStr(S1, S2: string): Integer", [](NativeArgs& a) {
+    const int order = a.Str(0).compare(a.Str(1));
+    a.Result().SetInt(order < 0 ? -1 : order > 0 ? 1 : 0);
+  });
+  env.AddFunction("function CompareText(S1, S2: string): Integer", [compareText](NativeArgs& a) {
+    a.Result().SetInt(compareText(a.Str(0), a.Str(1)));
+  });
+  env.AddFunction("function SameText(S1, S2: string): Boolean", [compareText](NativeArgs& a) {
+    a.Result().SetBool(compareText(a.Str(0), a.Str(1)) == 0);
+  });
+  env.AddFunction(
+      "function AnsiCompareText(S1, S2: string): Integer",
+      [compareAnsi](NativeArgs& a) { a.Result().SetInt(compareAnsi(a.Str(0), a.Str(1))); });
+  env.AddFunction("function AnsiSameText(S1, S2: string): Boolean", [compareAnsi](NativeArgs& a) {
+    a.Result().SetBool(compareAnsi(a.Str(0), a.Str(1)) == 0);
+  });
+  env.AddFunction("function UpCase(Ch: Char): Char", [](NativeArgs& a) {
+    const std::int64_t c = a.Int(0);
+    a.Result().SetInt(c >= 'a' && c <= 'z' ? c - 32 : c);
   });
   env.AddFunction("function StringOfChar(Ch: Char; Count: Integer): string", [](NativeArgs& a) {
     const std::int64_t n = std::max<std::int64_t>(a.Int(1), 0);

@@ -52,20 +52,35 @@ void Ctx::CheckStack(Pos p) const {
   }
 }
 
-void Ctx::CheckStringLength(std::size_t n, Pos p) const {
-  if (n > limits.maxStringBytes) Abort(p, "Out of memory: string too long");
+namespace {
+// A refused size inside a host function becomes an Error, so that the call adds its position.
+[[noreturn]] void Refuse(const Ctx& c, Pos p, const char* message, ErrorClass cls) {
+  if (p.row == 0) throw Error(message, cls);
+  c.Fail(p, message, cls);
 }
+}  // namespace
 
-void Ctx::CheckArrayLength(std::int64_t n, Pos p) const {
-  if (n < 0) Fail(p, "Invalid array length " + std::to_string(n));
-  if (static_cast<std::uint64_t>(n) > limits.maxArrayLength) {
-    Abort(p, "Out of memory: array too long");
+void Ctx::CheckStringLength(std::size_t n, Pos p) const {
+  if (n > limits.maxStringBytes) {
+    Refuse(*this, p, "Out of memory: string too long", ErrorClass::EOutOfMemory);
   }
 }
 
-void Ctx::Fail(Pos p, std::string message) const {
-  throw ScriptException{env.MakeException(message), message, p, routine};
+void Ctx::CheckArrayLength(std::int64_t n, Pos p) const {
+  if (n < 0) {
+    const std::string message = "Invalid array length " + std::to_string(n);
+    Refuse(*this, p, message.c_str(), ErrorClass::ERangeError);
+  }
+  if (static_cast<std::uint64_t>(n) > limits.maxArrayLength) {
+    Refuse(*this, p, "Out of memory: array too long", ErrorClass::EOutOfMemory);
+  }
 }
+
+void Ctx::Fail(Pos p, std::string message, ErrorClass cls) const {
+  throw ScriptException{env.MakeException(message, cls), message, p, routine};
+}
+
+void Ctx::Fail(Pos p, const Error& e) const { Fail(p, e.what(), e.Class()); }
 
 void Ctx::Abort(Pos p, std::string message) const {
   throw ScriptAbort{std::move(message), p, routine};

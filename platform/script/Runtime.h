@@ -75,11 +75,14 @@ class Ctx {
   }
   // Checks the call depth and the C++ stack before a call or a deeper nesting level.
   void CheckStack(Pos p) const;
-  // Checks a string or array length against the limits.
+  // Checks a string or array length against the limits: a longer one is refused with
+  // EOutOfMemory before anything is allocated. Host functions pass Pos{} (the call adds its own).
   void CheckStringLength(std::size_t n, Pos p) const;
   void CheckArrayLength(std::int64_t n, Pos p) const;
 
-  [[noreturn]] void Fail(Pos p, std::string message) const;
+  // Raises a run-time error of the given class at `p`.
+  [[noreturn]] void Fail(Pos p, std::string message, ErrorClass cls = ErrorClass::Exception) const;
+  [[noreturn]] void Fail(Pos p, const Error& e) const;
   [[noreturn]] void Abort(Pos p, std::string message) const;
 
  private:

@@ -98,7 +98,8 @@ class StrCharAssignStmt final : public Stmt {
     std::string& s = str_->Place(c)->s;
     if (i < 1 || static_cast<std::uint64_t>(i) > s.size()) {
       c.Fail(pos,
-             "Out of range: index " + std::to_string(i) + " not in 1.." + std::to_string(s.size()));
+             "Out of range: index " + std::to_string(i) + " not in 1.." + std::to_string(s.size()),
+             ErrorClass::ERangeError);
     }
     s[static_cast<std::size_t>(i - 1)] = ch;
     return Flow::Next;
@@ -273,6 +274,8 @@ class TryFinallyStmt final : public Stmt {
     Flow f;
     try {
       f = body_ ? body_->Exec(c) : Flow::Next;
+    } catch (const ScriptHalt&) {
+      throw;  // Halt ends the run at once
     } catch (...) {
       if (final_) final_->Exec(c);
       throw;
@@ -296,7 +299,7 @@ class RaiseStmt final : public Stmt {
     Value v;
     e_->Eval(c, v);
     auto obj = v.ObjShared();
-    if (!obj) c.Fail(pos, "Nil object reference");
+    if (!obj) c.Fail(pos, "Nil object reference", ErrorClass::EAccessViolation);
     auto* ex = dynamic_cast<ExceptionObject*>(obj.get());
     throw ScriptException{obj, ex ? ex->message : obj->Class()->Name(), pos, c.routine};
   }
@@ -339,7 +342,7 @@ class SetLengthStmt final : public Stmt {
     const std::int64_t n = length_->Int(c);
     const Type* t = place_->type;
     if (t->kind == Kind::String) {
-      if (n < 0) c.Fail(pos, "Invalid string length " + std::to_string(n));
+      if (n < 0) c.Fail(pos, "Invalid string length " + std::to_string(n), ErrorClass::ERangeError);
       c.CheckStringLength(static_cast<std::size_t>(n), pos);
       place_->Place(c)->s.resize(static_cast<std::size_t>(n), '\0');
       return Flow::Next;

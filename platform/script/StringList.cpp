@@ -9,7 +9,8 @@ namespace script {
 
 std::size_t StringList::Checked(std::int64_t i) const {
   if (i < 0 || static_cast<std::uint64_t>(i) >= items.size()) {
-    throw Error("List index out of bounds (" + std::to_string(i) + ")");
+    throw Error("List index out of bounds (" + std::to_string(i) + ")",
+                ErrorClass::EStringListError);
   }
   return static_cast<std::size_t>(i);
 }
@@ -61,7 +62,9 @@ std::int64_t StringList::Add(std::string s, std::shared_ptr<Object> object) {
   std::int64_t at;
   if (Find(s, at)) {
     if (duplicates == dupIgnore) return at;
-    if (duplicates == dupError) throw Error("String list does not allow duplicates");
+    if (duplicates == dupError) {
+      throw Error("String list does not allow duplicates", ErrorClass::EStringListError);
+    }
     while (static_cast<std::size_t>(at) < items.size() &&
            Order(items[static_cast<std::size_t>(at)].text, s) == 0) {
       ++at;  // after its equals, as a list sorted in order of adding
@@ -91,16 +94,17 @@ void StringList::SetText(const std::string& text) {
   }
 }
 
-// An item is quoted when it is empty or holds a blank, the quote or the delimiter.
+// An item is quoted when it holds a blank, the quote or the delimiter. An empty item is written
+// empty, except when it is the list's only item: "" tells that list from an empty one.
 std::string StringList::DelimitedText(char delimiter, char quote) const {
+  if (items.size() == 1 && items[0].text.empty()) return std::string(2, quote);
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string& s = items[i].text;
     if (i) out += delimiter;
-    const bool quoted =
-        s.empty() || std::any_of(s.begin(), s.end(), [&](char c) {
-          return static_cast<unsigned char>(c) <= ' ' || c == quote || c == delimiter;
-        });
+    const bool quoted = std::any_of(s.begin(), s.end(), [&](char c) {
+      return static_cast<unsigned char>(c) <= ' ' || c == quote || c == delimiter;
+    });
     if (!quoted) {
       out += s;
       continue;
@@ -116,7 +120,8 @@ std::string StringList::DelimitedText(char delimiter, char quote) const {
 }
 
 // Items end at the delimiter or, unquoted, at a blank; a quoted item may hold both, with its
-// quote doubled.
+// quote doubled. A delimiter at the end starts one more (empty) item, so that a list whose last
+// item is empty reads back as it was written.
 void StringList::SetDelimitedText(const std::string& text, char delimiter, char quote) {
   items.clear();
   auto blank = [](char c) { return c > 0 && static_cast<unsigned char>(c) <= ' '; };
@@ -143,7 +148,7 @@ void StringList::SetDelimitedText(const std::string& text, char delimiter, char 
       while (i < text.size() && blank(text[i])) ++i;
     }
     Add(std::move(item));
-    if (i < text.size() && text[i] == delimiter) ++i;
+    if (i < text.size() && text[i] == delimiter && ++i == text.size()) Add(std::string());
   }
 }
 
@@ -159,7 +164,7 @@ std::int64_t StringList::IndexOfName(const std::string& name) const {
 
 StringList& StringsArg(NativeArgs& a, std::size_t i) {
   auto* list = static_cast<StringList*>(a.Cell(i).Obj());
-  if (!list) throw Error("Nil object reference");
+  if (!list) throw Error("Nil object reference", ErrorClass::EAccessViolation);
   return *list;
 }
 

@@ -64,6 +64,9 @@ class Type {
   std::size_t cells = 1;             // cells a value occupies (records and static arrays)
   const Signature* event = nullptr;  // event: the routines it may hold
   int bytes = 0;                     // ordinals: the width in memory (outside-library calls)
+  // A dynamic array that is an open-array parameter (`A: array of T`): it takes any array of T,
+  // is indexed from 0 and can be neither resized nor assigned.
+  bool open = false;
 
   Nat nat() const;
   bool IsOrdinal() const { return kind <= Kind::Set; }

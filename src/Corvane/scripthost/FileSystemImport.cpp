@@ -80,6 +80,19 @@ class WinFiles final : public script::HostFiles {
   }
   // The library's modes: fmCreate ($FF00) makes the file anew; otherwise the low bits choose
   // read, write or both, and $10..$40 what others may do meanwhile.
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    return ::MoveFileW(Wide(from).c_str(), Wide(to).c_str()) != FALSE;
+  }
+  std::string CurrentDir() override {
+    const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring dir(n, L'\0');
+    const DWORD got = ::GetCurrentDirectoryW(n, dir.data());
+    dir.resize(got < n ? got : 0);
+    return win::WideToAnsi(dir);
+  }
+  std::string ExpandFileName(const std::string& name) override {
+    return name.empty() ? std::string() : win::WideToAnsi(win::FullPathName(Wide(name)));
+  }
   std::unique_ptr<script::HostFile> Open(const std::string& path, std::uint32_t mode,
                                          std::string& reason) override {
     static const DWORD kShare[] = {0, 0, FILE_SHARE_READ, FILE_SHARE_WRITE,
@@ -108,6 +121,7 @@ class ClassesPlugin final : public script::ImportPlugin {
   std::string ClassName() const override { return "TPSImport_Classes"; }
   void CompileImport(script::Environment& env) override {
     env.files = std::make_shared<WinFiles>();
+    env.system = MakeWinSystem();
   }
 };
 

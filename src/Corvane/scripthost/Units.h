@@ -12,8 +12,10 @@ class TForm;
 
 namespace scripthost {
 
-// Classes: the run-time library's classes on the Windows file system (FileSystemImport.cpp).
+// Classes: the run-time library's classes on the Windows file system (FileSystemImport.cpp) and
+// its routines that ask the process and the system (SystemImport.cpp).
 std::unique_ptr<script::ImportPlugin> MakeClassesPlugin();
+std::shared_ptr<script::HostSystem> MakeWinSystem();
 // ComObj: CreateOleObject and late-bound calls on automation objects (ComObjImport.cpp).
 std::unique_ptr<script::ImportPlugin> MakeComObjPlugin();
 // Controls, StdCtrls and Mask: controls on forms (ControlsImport.cpp, StdCtrlsImport.cpp).

@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include "PageScript.h"
+#include "Text/Utf.h"
 #include "Win/Ansi.h"
+#include "Win/SystemMessage.h"
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "script/CommandLine.h"
 
 namespace {
 
@@ -18,6 +21,13 @@ std::vector<std::string> Ansi(std::initializer_list<const wchar_t*> lines) {
   std::vector<std::string> out;
   for (const wchar_t* line : lines) out.push_back(win::WideToAnsi(line));
   return out;
+}
+
+// SysErrorMessage's text: the system's, without a final period.
+std::string SystemErrorText(DWORD code) {
+  std::string text = win::WideToAnsi(win::SystemText(code));
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 struct Row {
@@ -51,6 +61,12 @@ TEST(PageStyleScripts, CompileRunAndShowWhatTheyShould) {
              L"4 Hello, 世界! scripttest 1.0", L"5 42 True"})},
       {"dialogs.pas", Ansi({L"Save?", L"Sure?", L"7 True Ann+! 测试 6"})},
       {"language.pas", {"high low 1357 6,10 True lowmidhigh True"}},
+      {"rtl_system.pas",
+       {"scripthost_tests.exe True [" +
+            script::CommandLineParam(win::WideToAnsi(::GetCommandLineW()), 1) + "] buffer-ok []",
+        SystemErrorText(ERROR_FILE_NOT_FOUND),
+        text::WideToUtf8(win::AnsiToWide(win::WideToAnsi(L"中文"))) + " True -11 True",
+        "TrueFalseTrueFalse True True"}},
       {"database.pas", {"TDataSet.Open: no database engine is available", "False"}},
   };
   for (const Row& row : rows) {

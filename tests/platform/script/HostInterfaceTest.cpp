@@ -1,12 +1,14 @@
 // What the interpreter offers hosts beyond plain functions: objects reached by name at run time,
 // outside-library routines through the host's binder, script routines held by events, the file
-// system the library works through, the statement numbers of run-time errors.
+// system and the process routines the library works through, the statement numbers of run-time
+// errors.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "ScriptHarness.h"
 #include "script/Classes.h"
+#include "script/CommandLine.h"
 #include "script/LateBound.h"
 
 using script_test::RunText;
@@ -253,6 +255,15 @@ class MemoryFiles final : public script::HostFiles {
     files[p] = std::string(bytes);
     return true;
   }
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    auto it = files.find(from);
+    if (it == files.end() || files.count(to)) return false;
+    files[to] = std::move(it->second);
+    files.erase(from);
+    return true;
+  }
+  std::string CurrentDir() override { return "C:\\work"; }
+  std::string ExpandFileName(const std::string& name) override { return "C:\\work\\" + name; }
   std::unique_ptr<script::HostFile> Open(const std::string& p, std::uint32_t mode,
                                          std::string& reason) override {
     if (mode == 0xFF00) files[p].clear();
@@ -287,6 +298,128 @@ TEST(HostInterface, StringListsAndStreamsGoThroughTheHostsFiles) {
             "Cannot open file \"list.txt\". The system cannot find the file specified");
   const auto without = RunText("begin ShowMessage(BoolToStr(FileExists('x'))); end.");
   EXPECT_EQ(without.error.message, "File access is not available");
+}
+
+// A system that answers from fixed tables: what the library's process routines pass on to it.
+class FixedSystem final : public script::HostSystem {
+ public:
+  std::string ParamStr(std::int64_t index) override {
+    return index == 0 ? "C:\\app.exe" : "arg" + std::to_string(index);
+  }
+  std::string EnvironmentVariable(const std::string& name) override {
+    return name == "HOME" ? "C:\\home" : "";
+  }
+  std::string ErrorMessage(std::int64_t code) override { return "error " + std::to_string(code); }
+  // ANSI here is Latin-1.
+  std::string AnsiToUtf8(const std::string& text) override {
+    std::string out;
+    for (unsigned char c : text) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+  std::string Utf8ToAnsi(const std::string& text) override {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0xC0 && i + 1 < text.size()) {
+        out +=
+            static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
+  }
+  // An order of its own (the reverse of the bytes'), so that its use shows.
+  int CompareText(const std::string& a, const std::string& b) override { return b.compare(a); }
+};
+
+TEST(HostInterface, ProcessAndFileRoutinesGoThroughTheHost) {
+  script::Environment env;
+  auto files = std::make_shared<MemoryFiles>();
+  files->files["a.txt"] = "x";
+  env.files = files;
+  env.system = std::make_shared<FixedSystem>();
+  const auto out = RunText(
+      "begin\n"
+      "  ShowMessage(BoolToStr(RenameFile('a.txt', 'b.txt'), True) +\n"
+      "    BoolToStr(FileExists('b.txt'), True) + BoolToStr(RenameFile('a.txt', 'c.txt'), True) +\n"
+      "    ' ' + GetCurrentDir + ' ' + ExpandFileName('x.txt'));\n"
+      "  ShowMessage(ParamStr(0) + ' ' + ParamStr(2) + ' ' + GetEnvironmentVariable('HOME') + '[' "
+      "+\n"
+      "    GetEnvironmentVariable('NONE') + '] ' + SysErrorMessage(5));\n"
+      "  ShowMessage(UTF8Encode('caf'#$E9) + ' ' + Utf8ToAnsi('caf'#$C3#$A9) + ' ' +\n"
+      "    IntToStr(AnsiCompareText('a', 'b')) + BoolToStr(AnsiSameText('a', 'a'), True));\n"
+      "end.",
+      &env);
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown,
+            "TrueTrueFalse C:\\work C:\\work\\x.txt|C:\\app.exe arg2 C:\\home[] error 5|"
+            "caf\xC3\xA9 caf\xE9 1True");
+  // Without the host's system its routines say so; AnsiCompareText orders as CompareText does.
+  script::Environment bare;
+  EXPECT_EQ(RunText("begin ShowMessage(ParamStr(1)); end.", &bare).error.message,
+            "System access is not available");
+  EXPECT_EQ(RunText("begin ShowMessage(IntToStr(AnsiCompareText('a', 'b'))); end.", &bare).shown,
+            "-1");
+}
+
+// ParamStr's reading of a command line, as the library has always read it.
+TEST(HostInterface, ParamStrReadsTheCommandLineAsTheLibraryDoes) {
+  struct Case {
+    const char* line;
+    std::int64_t index;
+    const char* param;
+  };
+  const Case cases[] = {
+      {"C:\\app.exe a \"b c\" d\"\"e", 0, "C:\\app.exe"},
+      {"C:\\app.exe a \"b c\" d\"\"e", 2, "b c"},
+      {"C:\\app.exe a \"b c\" d\"\"e", 3, "de"},
+      {"C:\\app.exe a \"b c\" d\"\"e", 4, ""},
+      {"\"C:\\Program Files\\x.exe\" -k", 0, "C:\\Program Files\\x.exe"},
+      {"\"C:\\Program Files\\x.exe\" -k", 1, "-k"},
+      {"x.exe  \"\"  y", 1, "y"},
+      {"x.exe\ta\tb", 2, "b"},
+      {"x.exe \"open", 1, "open"},
+      {"x.exe a", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(script::CommandLineParam(c.line, c.index), c.param) << c.index;
+  }
+}
+
+// An object made by a `with` expression is the statement's own: it goes when the statement ends.
+TEST(HostInterface, AnObjectMadeByAWithExpressionGoesWhenTheStatementEnds) {
+  script::Environment env;
+  auto alive = std::make_shared<int>(0);
+  struct Probe final : script::Object {
+    Probe(const script::HostClass* cls, std::shared_ptr<int> count)
+        : Object(cls), alive(std::move(count)) {
+      ++*alive;
+    }
+    ~Probe() override { --*alive; }
+    std::shared_ptr<int> alive;
+  };
+  script::HostClass& probe = env.AddClass("TProbe", env.ObjectClass());
+  const script::HostClass* probeClass = &probe;
+  env.AddMethod(probe, "constructor Create", [probeClass, alive](script::NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<Probe>(probeClass, alive));
+  });
+  env.AddFunction("function Alive: Integer",
+                  [alive](script::NativeArgs& a) { a.Result().SetInt(*alive); });
+  const auto out = RunText(
+      "begin with TProbe.Create do ShowMessage(IntToStr(Alive) + ClassName);\n"
+      "  ShowMessage(IntToStr(Alive)); end.",
+      &env);
+  ASSERT_TRUE(out.ran) << out.error.message;
+  EXPECT_EQ(out.shown, "1TProbe|0");
 }
 
 TEST(HostInterface, DataAccessTypesCompileAndTheirOperationsSayThereIsNoEngine) {

@@ -240,6 +240,88 @@ const Case kCases[] = {
      "    IntToStr(Scaled(2, 3)));\n"
      "end.",
      "-0+True206"},
+    {"SetOperationsAtTheirEdges",
+     "type TDay = (Mon, Tue, Wed, Thu, Fri, Sat, Sun); TDays = set of TDay;\n"
+     "var a, b: TDays; letters: set of Char; bytes: set of Byte; s: string; c: Char; i: Integer;\n"
+     "begin\n"
+     "  letters := ['a'..'c']; Exclude(letters, 'b'); Include(letters, 'z');\n"
+     "  for c := #0 to #255 do if c in letters then s := s + c;\n"
+     "  bytes := [254]; Include(bytes, 255); Exclude(bytes, 254);\n"
+     "  i := 255; if (i in bytes) and not (254 in bytes) and not (0 in bytes) then s := s + ' "
+     "255';\n"
+     "  a := [Mon..Wed] + [Tue..Fri]; if a = [Mon..Fri] then s := s + ' union';\n"
+     "  b := [Mon..Fri] - [Thu..Sun]; if b = [Mon..Wed] then s := s + ' difference';\n"
+     "  a := [Mon]; b := [Mon, Tue];\n"
+     "  if (a <= b) and not (b <= a) and (a <> b) and not (a = b) and (b = [Tue, Mon]) then\n"
+     "    s := s + ' compare';\n"
+     "  i := 3; if (i in [3..7]) and not (i - 1 in [3..7]) then s := s + ' low';\n"
+     "  i := 2; if not (i in [1, 3]) then s := s + ' gap';\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "acz 255 union difference compare low gap"},
+    {"NestedRoutinesAndWithKeepTheirScopes",
+     "type TP = record X, Y: Integer; end;\n"
+     "const Origin: TP = (X: 1; Y: 2);\n"
+     "var i: Integer; s: string; l, first: TStringList;\n"
+     "procedure Outer(var n: Integer);\n"
+     "  procedure Bump(var m: Integer); begin m := m + 10; end;\n"
+     "  procedure Inner; begin n := n + 1; Bump(n); end;\n"
+     "begin Inner; end;\n"
+     "function FromWith: Integer;\n"
+     "var p: TP;\n"
+     "begin Result := 0; with p do begin X := 3; Result := X; Exit; end; Result := 99; end;\n"
+     "begin\n"
+     "  i := 1; Outer(i); s := IntToStr(i);\n"
+     "  with Origin do begin X := X + 4; s := s + ' ' + IntToStr(X); end;\n"
+     "  s := s + IntToStr(Origin.X) + ' ' + IntToStr(FromWith);\n"
+     "  l := TStringList.Create; l.Add('first'); first := l;\n"
+     "  with l do begin l := TStringList.Create; l.Add('second'); s := s + ' ' + Strings[0]; end;\n"
+     "  ShowMessage(s + ' ' + l[0]); l.Free; first.Free;\n"
+     "end.",
+     "12 51 3 first second"},
+    {"OpenArrayParametersTakeAnyArrayOfTheirElementType",
+     "var d: array of Integer; st: array[1..3] of Integer; i: Integer;\n"
+     "function Sum(const a: array of Integer): Integer; var i: Integer;\n"
+     "begin Result := 0; for i := Low(a) to High(a) do Result := Result + a[i]; end;\n"
+     "function Total(const a: array of Integer): Integer; begin Result := Sum(a); end;\n"
+     "procedure Twice(var a: array of Integer); var i: Integer;\n"
+     "begin for i := 0 to High(a) do a[i] := a[i] * 2; end;\n"
+     "procedure TwiceAgain(var a: array of Integer); begin Twice(a); end;\n"
+     "procedure Touch(a: array of Integer); begin if Length(a) > 0 then a[0] := 99; end;\n"
+     "function Join(a: array of string): string; forward;\n"
+     "function Join(a: array of string): string; var i: Integer;\n"
+     "begin for i := 0 to High(a) do Result := Result + a[i] + IntToStr(Length(a)); end;\n"
+     "begin\n"
+     "  SetLength(d, 3); d[0] := 1; d[1] := 2; d[2] := 3;\n"
+     "  st[1] := 10; st[2] := 20; st[3] := 30;\n"
+     "  Touch(d); Touch(st); Twice(d); TwiceAgain(st);\n"
+     "  ShowMessage(IntToStr(Sum(d)) + ' ' + IntToStr(Total(st)) + ' ' + IntToStr(Sum([1, 2, i + "
+     "4])) +\n"
+     "    ' ' + IntToStr(Sum([])) + ' ' + Join(['a', 'b']) + ' ' + IntToStr(st[1]) + "
+     "IntToStr(d[0]));\n"
+     "end.",
+     "12 120 7 0 a2b2 202"},
+    {"TObjectFreeAndNilAssertAndAbort",
+     "var o, p: TObject; l: TStringList; s: string;\n"
+     "begin\n"
+     "  o := TObject.Create; p := o;\n"
+     "  s := o.ClassName + ' ' + BoolToStr(o is TObject, True);\n"
+     "  FreeAndNil(o); if o = nil then s := s + ' nil';\n"
+     "  try s := s + p.ClassName; except on E: Exception do s := s + ' ' + E.Message; end;\n"
+     "  l := TStringList.Create; FreeAndNil(l); FreeAndNil(l);\n"
+     "  Assert(l = nil, 'never');\n"
+     "  try Abort; s := s + ' unreached'; except on E: EAbort do s := s + ' aborted'; end;\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "TObject True nil Object was freed aborted"},
+    {"HaltEndsTheRunPastExceptAndFinally",
+     "procedure Deep; begin try ShowMessage('in'); Halt; finally ShowMessage('finally'); end; "
+     "end;\n"
+     "begin\n"
+     "  try Deep; except ShowMessage('except'); end;\n"
+     "  ShowMessage('after');\n"
+     "end.",
+     "in"},
     {"NamesAreCaseInsensitive",
      "VAR Counter: INTEGER;\n"
      "PROCEDURE Up; BEGIN counter := COUNTER + 1 END;\n"
@@ -300,6 +382,22 @@ const CompileCase kCompileCases[] = {
      "[Hint] (1:18): Variable 'unused' is declared but never used in 'P'", true},
     {"FunctionWithoutResultIsAWarning", "function F: Integer; begin end;\nbegin F; end.",
      "[Warning] (1:10): Return value of function 'F' might be undefined", true},
+    {"OpenArraysCannotBeResized",
+     "procedure P(a: array of Integer); begin SetLength(a, 2); end;\nbegin end.",
+     "[Error] (1:51): String or dynamic array variable required", false},
+    {"OpenArraysCannotBeAssigned",
+     "procedure P(a, b: array of Integer); begin a := b; end;\nbegin end.",
+     "[Error] (1:46): Left side cannot be assigned to", false},
+    {"OpenArrayOfAnotherElementType",
+     "procedure P(const a: array of Integer); begin end;\nbegin P(['x']); end.",
+     "[Error] (2:10): Type mismatch: 'Char' where 'Integer' is expected", false},
+    {"VarOpenArrayOfAnotherElementType",
+     "var b: array of Byte;\nprocedure P(var a: array of Integer); begin end;\nbegin P(b); end.",
+     "[Error] (3:9): Types of actual and formal var parameters must be identical", false},
+    {"TObjectsConstructorMakesOnlyTObjects", "var s: TStrings;\nbegin s := TStrings.Create; end.",
+     "[Error] (2:21): Class 'TStrings' has no constructor of its own", false},
+    {"FreeAndNilNeedsAnObjectVariable", "var i: Integer;\nbegin FreeAndNil(i); end.",
+     "[Error] (2:18): Object variable required", false},
 };
 
 TEST(Language, CompilerMessagesNameTheProblemAndWhereItIs) {
@@ -342,6 +440,11 @@ const RuntimeCase kRuntimeCases[] = {
      "List index out of bounds (0)", 2, 34, 0},
     {"VariantThatIsNoNumber", "var v: Variant; i: Integer;\nbegin v := 'abc'; i := v; end.",
      "Could not convert variant of type (String) into type (Integer)", 2, 24, 0},
+    {"HaltWithAnExitCode", "begin\n  ShowMessage('a');\n  Halt(3);\nend.",
+     "Halted with exit code 3", 3, 3, 0},
+    {"FreeAndNilOfAFreedObject",
+     "var o, p: TObject;\nbegin o := TObject.Create; p := o; o.Free; FreeAndNil(p); end.",
+     "Object was freed", 2, 44, 0},
     {"WrongClassTypecast",
      "var o: TObject;\nbegin o := TStringList.Create; Exception(o).Message := 'x'; end.",
      "Invalid class typecast", 2, 42, 0},
@@ -358,6 +461,71 @@ TEST(Language, RuntimeErrorsReportWhereTheRunFailed) {
     EXPECT_EQ(out.error.pos.col, c.col);
     EXPECT_EQ(out.error.routine, c.routine);
     EXPECT_FALSE(out.error.aborted);
+  }
+}
+
+// Run-time errors raise the standard exception classes: each statement fails inside a `try` whose
+// first handler names an unrelated class and whose second names an ancestor of the expected one,
+// so a row pins the class, its place in the hierarchy and the unchanged message.
+struct ErrorClassCase {
+  const char* statement;
+  const char* handler;  // the class the selecting handler names
+  const char* shown;    // E.ClassName + ': ' + E.Message
+};
+
+const ErrorClassCase kErrorClasses[] = {
+    {"i := StrToInt('abc')", "EConvertError", "EConvertError: 'abc' is not a valid integer value"},
+    {"i := StrToInt('')", "EConvertError", "EConvertError: '' is not a valid integer value"},
+    {"i := StrToInt('1.5')", "Exception", "EConvertError: '1.5' is not a valid integer value"},
+    {"d := EncodeDate(2023, 2, 29)", "EConvertError",
+     "EConvertError: Invalid argument to date encode"},
+    {"d := StrToFloat('x')", "EConvertError",
+     "EConvertError: 'x' is not a valid floating point value"},
+    {"s := Format('%d', ['x'])", "EConvertError",
+     "EConvertError: Format '%d' invalid or incompatible with argument"},
+    {"i := i div z", "EIntError", "EDivByZero: Division by zero"},
+    {"i := i mod z", "EExternal", "EDivByZero: Division by zero"},
+    {"d := 1 / z", "EMathError", "EZeroDivide: Division by zero"},
+    {"d := z / z", "EMathError", "EInvalidOp: Division by zero"},
+    {"v := 7; v := v div z", "EDivByZero", "EDivByZero: Division by zero"},
+    {"i := Round(1E300)", "EMathError", "EInvalidOp: Invalid floating point operation"},
+    {"a[i + 4] := 1", "EIntError", "ERangeError: Out of range: index 4 not in 1..3"},
+    {"s := ''; c := s[1]", "ERangeError", "ERangeError: Out of range: index 1 not in 1..0"},
+    {"SetLength(dyn, -1)", "ERangeError", "ERangeError: Invalid array length -1"},
+    {"l := TStringList.Create; l.Delete(0)", "EStringListError",
+     "EStringListError: List index out of bounds (0)"},
+    {"list := TList.Create; o := list[0]", "EListError",
+     "EListError: List index out of bounds (0)"},
+    {"o := TStringList.Create; Exception(o).Message := 'x'", "EInvalidCast",
+     "EInvalidCast: Invalid class typecast"},
+    {"TStringStream.Create('ab').ReadBuffer(s, 3)", "EStreamError",
+     "EReadError: Stream read error"},
+    {"v := 'abc'; i := v", "EVariantError",
+     "EVariantTypeCastError: Could not convert variant of type (String) into type (Integer)"},
+    {"l.Add('x')", "EExternal", "EAccessViolation: Nil object reference"},
+    {"Abort", "EAbort", "EAbort: Operation aborted"},
+    {"Assert(i = 1, 'i is not 1')", "EAssertionFailed", "EAssertionFailed: i is not 1"},
+    {"Assert(False)", "Exception", "EAssertionFailed: Assertion failed"},
+    {"raise EConvertError.Create('own')", "Exception", "EConvertError: own"},
+    {"raise ERangeError.Create('own')", "EIntError", "ERangeError: own"},
+};
+
+TEST(Language, RuntimeErrorsRaiseTheirStandardExceptionClasses) {
+  for (const ErrorClassCase& c : kErrorClasses) {
+    SCOPED_TRACE(c.statement);
+    const std::string script =
+        std::string(
+            "var i, z: Integer; d: Double; s: string; c: Char; v: Variant; l: TStringList;\n"
+            "  list: TList; o: TObject; a: array[1..3] of Integer; dyn: array of Integer;\n"
+            "begin\n  try\n    ") +
+        c.statement +
+        ";\n  except\n    on E: EHeapException do ShowMessage('wrong handler');\n"
+        "    on E: " +
+        c.handler + " do ShowMessage(E.ClassName + ': ' + E.Message);\n  end;\nend.";
+    const auto out = RunText(script);
+    ASSERT_TRUE(out.compiled) << (out.messages.empty() ? "" : out.messages.back());
+    ASSERT_TRUE(out.ran) << out.error.message;
+    EXPECT_EQ(out.shown, c.shown);
   }
 }
 

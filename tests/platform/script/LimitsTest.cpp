@@ -1,5 +1,6 @@
 // Hostile scripts: nothing they do takes the process down. Each limit ends the compile or the run
-// with a message; a limit that ends a run cannot be caught by the script's own `except`.
+// with a message; the call depth and the step budget end a run past the script's own `except`,
+// a refused size raises EOutOfMemory before anything is allocated.
 #include <gtest/gtest.h>
 
 #include "ScriptHarness.h"
@@ -84,15 +85,21 @@ TEST(Limits, StepBudgetEndsTheRunPastExcept) {
   EXPECT_EQ(out.shown, "");  // the budget is spent: not even `finally` runs statements
 }
 
-TEST(Limits, MemoryHungryScriptsEndWithAnError) {
+TEST(Limits, MemoryHungryScriptsAreRefusedWithEOutOfMemory) {
   script::Environment env;
   env.limits.maxStringBytes = 1 << 16;
-  const auto doubling =
-      RunText("var s: string; begin s := 'x'; while True do s := s + s; end.", &env);
-  EXPECT_TRUE(doubling.error.aborted);
+  const auto doubling = RunText(
+      "var s: string; begin s := 'x';\n"
+      "  try while True do s := s + s;\n"
+      "  except on E: EOutOfMemory do ShowMessage(E.ClassName + ': ' + E.Message + ' ' +\n"
+      "    IntToStr(Length(s))); end;\n"
+      "  s := StringOfChar('y', 100000); end.",
+      &env);
+  EXPECT_EQ(doubling.shown, "EOutOfMemory: Out of memory: string too long 65536");
   EXPECT_EQ(doubling.error.message, "Out of memory: string too long");
+  EXPECT_EQ(doubling.error.pos.row, 5);  // a host function's refusal is placed at its call
+  EXPECT_FALSE(doubling.error.aborted);
   const auto array = RunText("var a: array of Integer; begin SetLength(a, 100000000); end.");
-  EXPECT_TRUE(array.error.aborted);
   EXPECT_EQ(array.error.message, "Out of memory: array too long");
   const auto type = RunText("var a: array[0..9999999] of Integer; begin end.");
   EXPECT_FALSE(type.compiled);

@@ -69,13 +69,19 @@ else()
   endif()
 endif()
 
-# corvane_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <ctest properties...>])
+# corvane_test(<name> [DESKTOP] SOURCES <files...> LIBS <targets...> [PROPERTIES <ctest properties...>])
 # A GoogleTest executable; cases are discovered when ctest runs (under Wine in the cross
 # build, where the test script has the Wine server running), not at build time. PROPERTIES are
 # set on every discovered case (for example RESOURCE_LOCK for cases that share a machine-wide
-# resource).
+# resource). DESKTOP marks a program whose cases depend on the desktop they share with every other
+# test (which window lies above which, which is active or has the focus, real input, pictures of
+# the screen): ctest runs them one at a time (RESOURCE_LOCK "desktop") and labels them "desktop",
+# so `ctest -L desktop --repeat until-fail:5 -j8` runs them alone.
 function(corvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(T_DESKTOP)
+    list(APPEND T_PROPERTIES RESOURCE_LOCK desktop LABELS desktop)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   # Tests build records with partial aggregate initialisation on purpose. Test code itself is

@@ -481,15 +481,8 @@ PluginExports ExportsOf(HMODULE module) {
 bool PumpUntil(const std::function<bool()>& done) {
   // Generous: on a loaded machine a Wine process can stall for seconds; a state that never comes
   // only makes a failing test slower.
-  constexpr ULONGLONG kLimitMs = 60000;
-  const ULONGLONG end = ::GetTickCount64() + kLimitMs;
-  while (!done()) {
-    if (::GetTickCount64() > end) return false;
-    win::PumpPendingMessages();
-    if (done()) break;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
+  constexpr DWORD kLimitMs = 60000;
+  return win::PumpUntil(done, kLimitMs);
 }
 
 Answer ServeHere(const PluginExports& exports, TestContext* context, TestRequest* request) {

@@ -84,6 +84,12 @@ bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest);
 // each, fields joined by "|"); empty when it wrote none.
 std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName);
 
+// How long a test waits for a state of the shared desktop (a window becoming the foreground one,
+// a window order settling): generous, since another program's window may take the front for a
+// moment and a loaded machine delays Wine's window manager; a state that never comes only makes a
+// failing test slower.
+inline constexpr DWORD kDesktopWaitMs = 20000;
+
 // A named mutex held for the object's life, so that test processes which share one machine-wide
 // resource (a class registered under HKEY_CLASSES_ROOT, say) take turns with it even when ctest
 // runs them at the same time. A lock its holder left by ending is taken over.

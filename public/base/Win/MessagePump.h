@@ -5,11 +5,17 @@
 // the thread). Any thread; it works on the calling thread's queue.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 
 namespace win {
 
 // The exit code of the WM_QUIT taken from the queue, or nullopt when the queue ran empty.
 std::optional<WPARAM> PumpPendingMessages();
+
+// Processes the thread's messages until done() answers true (true) or limitMs have passed
+// (false). A WM_QUIT taken meanwhile is put back for the loop that owns the thread, and the
+// wait ends (false unless done() holds then).
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
 
 }  // namespace win

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Win/FileSystem.h"
+#include "Win/MessagePump.h"
 #include "splash/SplashForm.h"
 #include "support/ScreenCapture.h"
 #include "support/TestSupport.h"
@@ -99,11 +100,13 @@ TEST(Splash, ForceForegroundWindowRestoresAndRaisesTheWindow) {
                                  200, 100, nullptr, nullptr, nullptr, nullptr);
   ::SetForegroundWindow(front);
   EXPECT_TRUE(velmont::splash::ForceForegroundWindow(back));
-  EXPECT_EQ(::GetForegroundWindow(), back);
+  EXPECT_TRUE(win::PumpUntil([&] { return ::GetForegroundWindow() == back; },
+                             testing_support::kDesktopWaitMs));
   ::ShowWindow(front, SW_SHOWMINIMIZED);
   EXPECT_TRUE(velmont::splash::ForceForegroundWindow(front));
   EXPECT_FALSE(::IsIconic(front));
-  EXPECT_EQ(::GetForegroundWindow(), front);
+  EXPECT_TRUE(win::PumpUntil([&] { return ::GetForegroundWindow() == front; },
+                             testing_support::kDesktopWaitMs));
   ::DestroyWindow(front);
   ::DestroyWindow(back);
 }

@@ -9,6 +9,7 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
+#include "Win/MessagePump.h"
 #include "actions/Settings.h"
 #include "context/VeskContext.h"
 #include "framework/Application.h"
@@ -16,6 +17,7 @@
 #include "startup/HandOff.h"
 #include "startup/InstanceGuard.h"
 #include "startup/StartupSteps.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -104,7 +106,8 @@ TEST(InstanceGuard, BroadcastIsAnsweredAndHelpRequestBringsTheMainWindowForward)
   ::SendMessageW(velmont::framework::Application().Handle(), instanceMessage, 4, 0);
   EXPECT_THAT(page.Scripts(), ElementsAre("isNeedHelp();"));
   EXPECT_FALSE(::IsIconic(main));
-  EXPECT_EQ(::GetForegroundWindow(), main);
+  EXPECT_TRUE(win::PumpUntil([&] { return ::GetForegroundWindow() == main; },
+                             testing_support::kDesktopWaitMs));
   ::DestroyWindow(main);
 }
 

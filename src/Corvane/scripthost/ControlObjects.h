@@ -32,7 +32,7 @@ class FormRef final : public ControlRef {
  public:
   FormRef(const script::HostClass* cls, forms::TForm* form, bool madeByScript = false)
       : ControlRef(cls), form_(form), madeByScript_(madeByScript) {}
-  // Throw script::Error when the form (or its window) no longer exists.
+  // Throws script::Error when the form (or its window) no longer exists.
   forms::TForm& Form() const;
   HWND Handle() const override;
   void SetVisible(bool visible) override;

@@ -104,7 +104,8 @@ TEST(PageStyleScripts, AScriptsOwnFormShowsModallyAndGivesBackItsValues) {
   const std::size_t forms = forms::Application().Forms().size();
   const auto run = RunFixture("modal_form.pas", temp.Path(), owner);
   ASSERT_TRUE(run.executed) << run.messages.back();
-  EXPECT_EQ(run.shown, Ansi({L"1 1 选择 绿 three FalseTrue Size red,绿,blue False []"}));
+  EXPECT_EQ(run.shown,
+            Ansi({L"1 1 选择 绿 three FalseTrue Size red,绿,blue False []", L"one,two,three -1"}));
   forms::Application().ProcessMessages();
   EXPECT_EQ(forms::Application().Forms().size(), forms);
   forms::Application().FreeForm(owner);

@@ -1,6 +1,6 @@
 // A form of the script's own with a button, a list box, a combo box and radio buttons in a group
 // box: shown modally, closed by the button's OnClick (a click posted to it before the show), its
-// values read back afterwards.
+// values read back afterwards; a list's items copied from another's.
 uses Forms, Controls, StdCtrls;
 function PostMessage(Wnd: HWND; Msg: Cardinal; WParam, LParam: Integer): LongBool;
   external 'PostMessageW@user32.dll stdcall';
@@ -59,5 +59,8 @@ begin
     lb.Items[lb.ItemIndex] + ' ' + cb.Text + ' ' + BoolToStr(r1.Checked, True) +
     BoolToStr(r2.Checked, True) + ' ' + g.Caption + ' ' + lb.Items.CommaText + ' ' +
     BoolToStr(f.Visible, True) + ' [' + picked + ']');
+  lb.Clear;
+  lb.Items := cb.Items;
+  ShowMessage(lb.Items.CommaText + ' ' + IntToStr(lb.ItemIndex));
   f.Free;
 end.

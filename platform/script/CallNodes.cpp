@@ -108,14 +108,73 @@ class ArgCells {
   Value* cells;
 };
 
-// The object a method is called on, kept alive for the call.
-std::shared_ptr<Object> SelfOf(Ctx& c, Expr* self, Pos p, bool nilAllowed = false) {
+bool OfClass(const Object& o, const HostClass* cls) {
+  return o.Class() && o.Class()->DescendsFrom(cls);
+}
+
+std::string ClassNameOf(const Object& o) {
+  return o.Class() ? o.Class()->Name() : std::string("routine");
+}
+
+// The object a member is called on, kept alive for the call. The member's code takes it for an
+// object of its class; an object of another class under that class's name (an ancestor's
+// constructor called on a descendant makes one) ends the script here instead of running the
+// member on memory of another type.
+std::shared_ptr<Object> SelfOf(Ctx& c, Expr* self, const HostClass* owner,
+                               const std::string& member, Pos p, bool nilAllowed = false) {
   if (!self) return nullptr;
   Value v;
   self->Eval(c, v);
   auto o = v.ObjShared();
-  if (!o && !nilAllowed) c.Fail(p, "Nil object reference", ErrorClass::EAccessViolation);
+  if (!o) {
+    if (!nilAllowed) c.Fail(p, "Nil object reference", ErrorClass::EAccessViolation);
+    return o;
+  }
+  if (owner && !OfClass(*o, owner)) {
+    c.Fail(p,
+           "Invalid class typecast: " + owner->Name() + "." + member + " called on a " +
+               ClassNameOf(*o),
+           ErrorClass::EInvalidCast);
+  }
   return o;
+}
+
+// A host routine takes for granted that an object argument is of the parameter's class and that
+// an enumeration value (or a set's member) is one of its type's; tables are indexed with them.
+// A script reaches other values through typecasts (TMsgDlgType(9)) and inherited constructors.
+void CheckHostValue(Ctx& c, const Type* t, const Value& v, Pos p) {
+  switch (t->kind) {
+    case Kind::Enum:
+      if (v.i < 0 || v.i > OrdinalHigh(t)) {
+        c.Fail(p, "Range check error: " + t->name + "(" + std::to_string(v.i) + ")",
+               ErrorClass::ERangeError);
+      }
+      return;
+    case Kind::Set: {
+      const std::size_t members = t->elem ? t->elem->members.size() : 64;
+      if (members < 64 && (static_cast<std::uint64_t>(v.i) >> members) != 0) {
+        c.Fail(p,
+               "Range check error: " + t->name + " holds a value that is no " +
+                   (t->elem ? t->elem->name : std::string("member")),
+               ErrorClass::ERangeError);
+      }
+      return;
+    }
+    case Kind::Class:
+      if (const Object* o = v.Obj(); o && !OfClass(*o, t->cls)) {
+        c.Fail(p,
+               "Invalid class typecast: a " + ClassNameOf(*o) + " where a " + t->cls->Name() +
+                   " is expected",
+               ErrorClass::EInvalidCast);
+      }
+      return;
+    default: return;
+  }
+}
+
+void CheckHostArguments(Ctx& c, const std::vector<Param>& params, Value* cells, std::size_t n,
+                        Pos p) {
+  for (std::size_t i = 0; i < n; ++i) CheckHostValue(c, params[i].type, *cells[i].Target(), p);
 }
 
 void CallNative(Ctx& c, const NativeFn& fn, Object* self, Value* cells, std::size_t n,
@@ -137,10 +196,11 @@ class NativeCallNode final : public CellExpr {
         self_(std::move(self)),
         args_(std::move(args)) {}
   void Eval(Ctx& c, Value& result) override {
-    auto self = SelfOf(c, self_.get(), pos, f_->nilSelfAllowed);
+    auto self = SelfOf(c, self_.get(), f_->owner, f_->name, pos, f_->nilSelfAllowed);
     if (self_ && !self) return;  // Free on nil
     ArgCells args(c, args_.size());
     PassArguments(c, f_->sig.params, args_, args.cells);
+    CheckHostArguments(c, f_->sig.params, args.cells, args_.size(), pos);
     CallNative(c, f_->fn, self.get(), args.cells, args_.size(), result, pos);
   }
 
@@ -191,9 +251,10 @@ class PropertyGetNode final : public CellExpr {
   PropertyGetNode(const HostProperty* prop, ExprPtr self, ExprList index, Pos p)
       : CellExpr(prop->type, p), prop_(prop), self_(std::move(self)), index_(std::move(index)) {}
   void Eval(Ctx& c, Value& out) override {
-    auto self = SelfOf(c, self_.get(), pos);
+    auto self = SelfOf(c, self_.get(), prop_->owner, prop_->name, pos);
     ArgCells args(c, index_.size());
     PassArguments(c, prop_->index, index_, args.cells);
+    CheckHostArguments(c, prop_->index, args.cells, index_.size(), pos);
     CallNative(c, prop_->get, self.get(), args.cells, index_.size(), out, pos);
   }
 
@@ -301,11 +362,13 @@ class PropertySetStmt final : public Stmt {
         index_(std::move(index)),
         value_(std::move(value)) {}
   Flow Exec(Ctx& c) override {
-    auto self = SelfOf(c, self_.get(), pos);
+    auto self = SelfOf(c, self_.get(), prop_->owner, prop_->name, pos);
     const std::size_t n = index_.size();
     ArgCells args(c, n + 1);
     PassArguments(c, prop_->index, index_, args.cells);
     StoreInto(c, *value_, prop_->type, args.cells[n]);
+    CheckHostArguments(c, prop_->index, args.cells, n, pos);
+    CheckHostValue(c, prop_->type, args.cells[n], pos);
     Value ignored;
     CallNative(c, prop_->set, self.get(), args.cells, n + 1, ignored, pos);
     return Flow::Next;

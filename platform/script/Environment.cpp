@@ -257,6 +257,7 @@ HostFunction& Environment::AddMethod(HostClass& cls, const std::string& decl, Na
   f.sig = ParseSignature(decl, f.name, f.constructor, false);
   if (f.constructor) f.sig.result = cls.ClassType();
   f.fn = std::move(fn);
+  f.owner = &cls;
   HostFunction& slot = cls.methods_[LowerKey(f.name)];
   slot = std::move(f);
   return slot;
@@ -271,6 +272,7 @@ void Environment::AddProperty(HostClass& cls, const std::string& decl, NativeFn 
   p.index = std::move(sig.params);
   p.get = std::move(get);
   p.set = std::move(set);
+  p.owner = &cls;
   auto& slot = cls.properties_[LowerKey(p.name)];
   slot = std::move(p);
   if (isDefault) cls.default_ = &slot;

@@ -66,10 +66,14 @@ class NativeArgs {
 };
 using NativeFn = std::function<void(NativeArgs&)>;
 
+// A host routine. A method's code may take `self` to be of its class's C++ type: the evaluator
+// calls it only on an object whose class is `owner` or descends from it, and with arguments of
+// the declared classes and enumeration values within their type.
 struct HostFunction {
   std::string name;
   Signature sig;
   NativeFn fn;
+  const HostClass* owner = nullptr;  // the class of a method; nullptr for a function
   bool constructor = false;
   bool nilSelfAllowed = false;  // a method that does nothing on nil (Free)
   // A constructor that makes objects of this class only (TObject's plain object): called on a
@@ -82,6 +86,7 @@ struct HostProperty {
   const Type* type;
   std::vector<Param> index;  // an indexed property's index parameters
   NativeFn get, set;         // get: index arguments -> result; set: index arguments, value
+  const HostClass* owner = nullptr;
 };
 
 class HostClass {

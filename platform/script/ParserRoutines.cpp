@@ -7,10 +7,10 @@
 namespace script {
 namespace {
 
-// What an outside routine can take and give: values that fit a machine word (ordinals, texts as
-// the address of their characters) and references to ordinals.
+// What an outside routine can take and give: ordinals, Doubles, texts (as the address of their
+// characters) and references to ordinals and Doubles.
 bool Marshalable(const Type* t, bool byRef) {
-  if (t->IsOrdinal() && !t->IsSet()) return true;
+  if ((t->IsOrdinal() && !t->IsSet()) || t->kind == Kind::Real) return true;
   return t->kind == Kind::String && !byRef;
 }
 

@@ -129,6 +129,7 @@ bool Instance::Call(const Routine& r, std::vector<Value>& args, Value& result, R
   return Guarded(error, [&] {
     Ctx c(program_.env_, globals_.data(), stack_, program_.env_.limits);
     c.instance = this;
+    c.routine = r.number;  // a failure on entry (arguments, call depth) is the routine's
     FrameGuard frame(c, r);
     for (std::size_t i = 0; i < args.size(); ++i) {
       const Param& p = r.sig.params[i];

@@ -43,8 +43,25 @@ std::size_t StackGauge::Used() const {
   return here < base_ ? base_ - here : here - base_;
 }
 
+namespace {
+// The innermost context of the thread.
+thread_local Ctx* innermost = nullptr;
+}  // namespace
+
 Ctx::Ctx(const Environment& e, Value* g, ValueStack& s, const Limits& l)
-    : globals(g), stack(s), env(e), limits(l), steps_(l.maxSteps) {}
+    : globals(g), stack(s), env(e), limits(l), outer_(innermost), steps_(l.maxSteps) {
+  if (outer_) {
+    depth = outer_->depth;
+    gauge_ = outer_->gauge_;
+    steps_ = outer_->steps_;
+  }
+  innermost = this;
+}
+
+Ctx::~Ctx() {
+  innermost = outer_;
+  if (outer_) outer_->steps_ = steps_;  // the steps the inner run took are the outer's too
+}
 
 void Ctx::CheckStack(Pos p) const {
   if (depth > limits.maxCallDepth || gauge_.Used() > limits.stackBudget) {

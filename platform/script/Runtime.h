@@ -51,9 +51,16 @@ class StackGauge {
   std::uintptr_t base_;
 };
 
+// A run started while another runs on the same thread (an event that a host call of the running
+// script raised calls a script routine) goes on from the running one's call depth, C++ stack and
+// step budget, so that scripts that raise their own events again and again end as a run-time
+// error instead of a stack overflow. Contexts live on the stack, innermost last.
 class Ctx {
  public:
   Ctx(const Environment& env, Value* globals, ValueStack& stack, const Limits& limits);
+  ~Ctx();
+  Ctx(const Ctx&) = delete;
+  Ctx& operator=(const Ctx&) = delete;
 
   Value* fp = nullptr;  // the running routine's frame
   Value* globals;
@@ -87,6 +94,7 @@ class Ctx {
 
  private:
   [[noreturn]] void StepsExhausted(Pos p) const;
+  Ctx* outer_;  // the run this one started in, if any
   StackGauge gauge_;
   std::uint64_t steps_;
 };

@@ -1,16 +1,23 @@
 #include "Win/CallThunk.h"
 
+// One thunk under two names: it leaves the routine's answer where the routine put it, so a caller
+// that takes it for a Double reads the floating-point register the routine answered in.
 extern "C" std::uint64_t CorvaneCallWords(const void* routine, const std::uintptr_t* words,
                                           std::size_t count);
+extern "C" double CorvaneCallWordsReal(const void* routine, const std::uintptr_t* words,
+                                       std::size_t count);
 
 #if defined(__x86_64__)
 
 asm(R"(
     .text
     .globl CorvaneCallWords
+    .globl CorvaneCallWordsReal
     .def CorvaneCallWords; .scl 2; .type 32; .endef
+    .def CorvaneCallWordsReal; .scl 2; .type 32; .endef
     .seh_proc CorvaneCallWords
 CorvaneCallWords:
+CorvaneCallWordsReal:
     pushq %rbp
     .seh_pushreg %rbp
     movq %rsp, %rbp
@@ -55,7 +62,9 @@ CorvaneCallWords:
 asm(R"(
     .text
     .globl _CorvaneCallWords
+    .globl _CorvaneCallWordsReal
 _CorvaneCallWords:
+_CorvaneCallWordsReal:
     pushl %ebp
     movl %esp, %ebp
     pushl %esi
@@ -83,6 +92,10 @@ namespace win {
 
 std::uint64_t CallWords(const void* routine, const std::uintptr_t* words, std::size_t count) {
   return CorvaneCallWords(routine, words, count);
+}
+
+double CallWordsReal(const void* routine, const std::uintptr_t* words, std::size_t count) {
+  return CorvaneCallWordsReal(routine, words, count);
 }
 
 }  // namespace win

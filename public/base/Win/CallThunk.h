@@ -16,7 +16,10 @@ namespace win {
 constexpr std::size_t kMaxCallWords = 32;
 
 // Answers the routine's EDX:EAX (i686) or RAX (x86_64). `words` holds at least four words (the
-// unused ones zero) and at most kMaxCallWords; `count` says how many the routine takes.
+// unused ones zero) and at most kMaxCallWords; `count` says how many the routine takes. A Double
+// argument is its 8 bytes: two words (low first) on i686, one on x86_64.
 std::uint64_t CallWords(const void* routine, const std::uintptr_t* words, std::size_t count);
+// The same call for a routine that answers a Double: its ST(0) (i686) or XMM0 (x86_64).
+double CallWordsReal(const void* routine, const std::uintptr_t* words, std::size_t count);
 
 }  // namespace win

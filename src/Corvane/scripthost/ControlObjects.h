@@ -25,20 +25,33 @@ class ControlRef : public script::ComponentObject {
   std::weak_ptr<Object> parent;  // the control scripts set as Parent
 };
 
-// A form the host owns: Free leaves it alone.
+// A form: the host's (the owner form, which Free leaves alone) or one a script made
+// (TForm.Create), which Free releases. Like every form, a script's is owned by the application
+// object; its window goes with its owner's.
 class FormRef final : public ControlRef {
  public:
-  FormRef(const script::HostClass* cls, forms::TForm* form) : ControlRef(cls), form_(form) {}
+  FormRef(const script::HostClass* cls, forms::TForm* form, bool madeByScript = false)
+      : ControlRef(cls), form_(form), madeByScript_(madeByScript) {}
+  // Throws script::Error when the form (or its window) no longer exists.
   forms::TForm& Form() const;
   HWND Handle() const override;
   void SetVisible(bool visible) override;
+  // Shows the form modally (a script's form, or the host's while hidden): its modal result. A
+  // form the script frees meanwhile goes once its modal show has ended.
+  int ShowModal();
 
  protected:
-  bool FreeRequested() override { return false; }
+  bool FreeRequested() override;
 
  private:
   forms::TForm* form_;
+  bool madeByScript_;
 };
+
+// The constructor of a class scripts cannot make objects of (TControl.Create): a run-time error
+// that says why.
+void AddRefusingConstructor(script::Environment& env, script::HostClass& cls,
+                            const std::string& why);
 
 // The values of Application and Self as scripts hold them (Self is nil without a form).
 std::shared_ptr<script::Object> ApplicationObject(const script::Environment& env);

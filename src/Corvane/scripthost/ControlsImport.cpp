@@ -118,6 +118,12 @@ void KeepWhileItsWindowExists(std::shared_ptr<StdControlRef> control) {
   kept.push_back(std::move(control));
 }
 
+void AddRefusingConstructor(script::Environment& env, script::HostClass& cls,
+                            const std::string& why) {
+  env.AddMethod(cls, "constructor Create(AOwner: TComponent)",
+                [why](script::NativeArgs&) { throw script::Error(why); });
+}
+
 void DeclareControls(script::Environment& env) {
   env.AddUnit("Controls");
   env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
@@ -129,6 +135,7 @@ void DeclareControls(script::Environment& env) {
     env.AddConstant(kResults[i], env.FindType("integer"), script::Value::Int(std::int64_t(i)));
   }
   script::HostClass& control = env.AddClass("TControl", env.FindClass("tcomponent"));
+  AddRefusingConstructor(env, control, "Cannot create an instance of the abstract class TControl");
   DeclareBounds(env, control);
   for (const char* decl : {"property Caption: string", "property Text: string"}) {
     env.AddProperty(
@@ -151,6 +158,8 @@ void DeclareControls(script::Environment& env) {
                 [](script::NativeArgs& a) { a.Self<ControlRef>().SetVisible(false); });
 
   script::HostClass& winControl = env.AddClass("TWinControl", &control);
+  AddRefusingConstructor(env, winControl,
+                         "Cannot create an instance of the abstract class TWinControl");
   env.AddProperty(
       winControl, "property Handle: Cardinal",
       [](script::NativeArgs& a) { a.Result().SetInt(win::HandleField(Window(a))); }, nullptr);

@@ -57,6 +57,7 @@ class DialogsPlugin final : public script::ImportPlugin {
           static const UINT kIcons[] = {MB_ICONWARNING, MB_ICONERROR, MB_ICONINFORMATION,
                                         MB_ICONQUESTION, 0};
           const auto t = static_cast<std::size_t>(a.Int(1));
+          if (t >= std::size(kCaptions)) throw script::Error("Range check error: TMsgDlgType");
           const std::wstring caption = kCaptions[t] ? kCaptions[t] : forms::Application().Title();
           a.Result().SetInt(forms::MessageBoxTopmost(Owner(), win::AnsiToWide(a.Str(0)), caption,
                                                      kIcons[t] | ButtonFlags(a.Int(2))));

@@ -1,14 +1,15 @@
 // The outside-library plug-in: routines a script declares with
 //   function Name(...): T; external 'Name@library.dll stdcall';   (or cdecl)
 // are bound at their first call (the library loaded, the routine looked up) and called with
-// their arguments as machine words: ordinals as numbers, texts as the address of their characters
-// (a string variable's own, so that a routine that fills a buffer fills the variable), var
-// parameters as the address of a word that is written back afterwards. Every call runs inside the
-// structured-exception guard: a fault in the routine ends the script with a run-time error at the
-// call, and the process lives on. The libraries stay loaded while the manager exists.
-// Main thread only.
+// their arguments as machine words: ordinals as numbers, Doubles as their 8 bytes, texts as the
+// address of their characters (a string variable's own, so that a routine that fills a buffer
+// fills the variable), var parameters as the address of 8 bytes that are written back afterwards.
+// Every call runs inside the structured-exception guard: a fault in the routine ends the script
+// with a run-time error at the call, and the process lives on. The libraries stay loaded while the
+// manager exists. Main thread only.
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 
 #include "Win/Ansi.h"
@@ -21,17 +22,42 @@
 namespace scripthost {
 namespace {
 
-// One call in the guard: the routine, its words and what it answered.
+// One call in the guard: the routine, its words and what it answered (in `real` for a routine
+// that answers a Double).
 struct CallPacket {
   const void* routine;
   const std::uintptr_t* words;
   std::size_t count;
+  bool answersReal;
   std::uint64_t result;
+  double real;
 };
 
 void CallPacketed(void* arg) {
   auto* p = static_cast<CallPacket*>(arg);
-  p->result = win::CallWords(p->routine, p->words, p->count);
+  if (p->answersReal) {
+    p->real = win::CallWordsReal(p->routine, p->words, p->count);
+  } else {
+    p->result = win::CallWords(p->routine, p->words, p->count);
+  }
+}
+
+// 8 bytes as the call passes them: two words on i686 (low first), one on x86_64.
+void Push64(std::vector<std::uintptr_t>& words, std::uint64_t bits) {
+  words.push_back(static_cast<std::uintptr_t>(bits));
+  if (sizeof(void*) == 4) words.push_back(static_cast<std::uintptr_t>(bits >> 32));
+}
+
+std::uint64_t RealBits(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+double RealOf(std::uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
 }
 
 // The text at an address the routine answered (PChar): read in the guard, a bad address is a
@@ -54,7 +80,9 @@ std::uint64_t Bits(const script::Type* t, std::uint64_t raw) {
 }
 
 void Store(const script::Type* t, std::uint64_t raw, script::Value& cell) {
-  if (t->kind == script::Kind::Boolean) {
+  if (t->kind == script::Kind::Real) {
+    cell.SetReal(RealOf(raw));
+  } else if (t->kind == script::Kind::Boolean) {
     cell.SetBool(Bits(t, raw) != 0);
   } else {
     cell.SetInt(script::Normalize(t->kind, static_cast<std::int64_t>(raw)));
@@ -72,15 +100,16 @@ struct BoundRoutine {
     for (std::size_t i = 0; i < decl.sig.params.size(); ++i) {
       const script::Param& p = decl.sig.params[i];
       script::Value& cell = a.Cell(i);
+      const bool real = p.type->kind == script::Kind::Real;
       if (p.ByRef()) {
-        out[i] = static_cast<std::uint64_t>(cell.i);
+        out[i] = real ? RealBits(cell.d) : static_cast<std::uint64_t>(cell.i);
         words.push_back(reinterpret_cast<std::uintptr_t>(&out[i]));
       } else if (p.type->kind == script::Kind::String) {
         words.push_back(reinterpret_cast<std::uintptr_t>(cell.s.c_str()));
-      } else if (sizeof(void*) == 4 && p.type->bytes == 8) {
-        const auto v = static_cast<std::uint64_t>(cell.i);
-        words.push_back(static_cast<std::uintptr_t>(v));
-        words.push_back(static_cast<std::uintptr_t>(v >> 32));
+      } else if (real) {
+        Push64(words, RealBits(cell.d));
+      } else if (p.type->bytes == 8) {
+        Push64(words, static_cast<std::uint64_t>(cell.i));
       } else {
         words.push_back(static_cast<std::uintptr_t>(cell.i));
       }
@@ -90,7 +119,9 @@ struct BoundRoutine {
       throw script::Error("Too many arguments for outside routine '" + decl.routine + "'");
     }
     words.resize(std::max<std::size_t>(count, 4), 0);
-    CallPacket packet{address, words.data(), count, 0};
+    const script::Type* result = decl.sig.result;
+    CallPacket packet{address, words.data(), count, result && result->kind == script::Kind::Real, 0,
+                      0};
     win::StructuredFault fault;
     if (!win::CallGuarded(&CallPacketed, &packet, fault)) {
       throw script::Error(win::DescribeFault(fault, Where()));
@@ -99,8 +130,11 @@ struct BoundRoutine {
       const script::Param& p = decl.sig.params[i];
       if (p.ByRef()) Store(p.type, out[i], a.Cell(i));
     }
-    const script::Type* result = decl.sig.result;
     if (!result) return;
+    if (packet.answersReal) {
+      a.Result().SetReal(packet.real);
+      return;
+    }
     if (result->kind == script::Kind::String) {
       std::string text;
       TextPacket copy{reinterpret_cast<const char*>(static_cast<std::uintptr_t>(packet.result)),

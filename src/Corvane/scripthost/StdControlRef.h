@@ -16,11 +16,11 @@ class StdControlRef final : public ControlRef, public std::enable_shared_from_th
   HWND Handle() const override;
   forms::TStdControl& Control() const;
   bool Alive() const { return control_ && control_->Handle(); }
-  // Sets an event (OnClick, OnChange) to a script routine (a ScriptMethod) or nil.
+  // Sets an event (OnClick, OnChange, OnDblClick) to a script routine (a ScriptMethod) or nil.
   void SetEvent(std::function<void()> forms::TStdControl::*event, std::shared_ptr<Object>& slot,
                 std::shared_ptr<Object> method);
 
-  std::shared_ptr<Object> onClick, onChange;
+  std::shared_ptr<Object> onClick, onChange, onDblClick;
   std::string editMask;  // TMaskEdit
 
  protected:

@@ -1,5 +1,6 @@
-// The StdCtrls and Mask units: TButton, TLabel, TEdit, TCheckBox, TMemo and TMaskEdit, made on a
-// form by scripts (TButton.Create(Self)) with their common properties and their events.
+// The StdCtrls and Mask units: TButton, TLabel, TEdit, TCheckBox, TRadioButton, TMemo, TListBox,
+// TComboBox, TGroupBox and TMaskEdit, made on a form by scripts (TButton.Create(Self)) with their
+// common properties and their events.
 #include "Win/Ansi.h"
 #include "script/Program.h"
 #include "scripthost/EditMask.h"
@@ -42,6 +43,23 @@ void AddClick(script::Environment& env, script::HostClass& cls) {
   });
 }
 
+void AddOnClick(script::Environment& env, script::HostClass& cls) {
+  AddEvent(env, cls, "property OnClick: TNotifyEvent", &forms::TStdControl::OnClick,
+           &StdControlRef::onClick);
+}
+
+// TCheckBox and TRadioButton.
+void DeclareCheckable(script::Environment& env, const char* name, forms::TStdControlKind kind) {
+  script::HostClass& cls = env.AddClass(name, env.FindClass("twincontrol"));
+  AddConstructor(env, cls, kind);
+  AddOnClick(env, cls);
+  AddClick(env, cls);
+  env.AddProperty(
+      cls, "property Checked: Boolean",
+      [](script::NativeArgs& a) { a.Result().SetBool(Self(a).Control().Checked()); },
+      [](script::NativeArgs& a) { Self(a).Control().SetChecked(a.Int(0) != 0); });
+}
+
 void AddEditCalls(script::Environment& env, script::HostClass& edit) {
   env.AddProperty(
       edit, "property ReadOnly: Boolean",
@@ -66,22 +84,79 @@ void AddEditCalls(script::Environment& env, script::HostClass& edit) {
            &StdControlRef::onChange);
 }
 
-// A memo's lines as a string list: read from the memo before each use, written back after each
-// change.
-class MemoLines final : public script::StringList {
+// What a control shows as a string list (a memo's lines, a list box's items): read from the
+// control before each use, written back after each change. Objects put in the list stay only
+// until its next use.
+class ControlStrings final : public script::StringList {
  public:
-  MemoLines(const script::HostClass* cls, std::shared_ptr<StdControlRef> memo,
-            std::function<bool(unsigned char)> isLeadByte)
-      : StringList(cls, std::move(isLeadByte)), memo_(std::move(memo)) {}
-  void Load() override { SetText(WindowTextAnsi(memo_->Handle())); }
-  void Store() override { SetWindowTextAnsi(memo_->Handle(), Text()); }
+  using LoadFn = void (*)(StdControlRef&, ControlStrings&);
+  using StoreFn = void (*)(StdControlRef&, const ControlStrings&);
+  ControlStrings(const script::HostClass* cls, std::shared_ptr<StdControlRef> control,
+                 std::function<bool(unsigned char)> isLeadByte, LoadFn load, StoreFn store)
+      : StringList(cls, std::move(isLeadByte)),
+        control_(std::move(control)),
+        load_(load),
+        store_(store) {}
+  void Load() override { load_(*control_, *this); }
+  void Store() override { store_(*control_, *this); }
 
  protected:
-  bool FreeRequested() override { return false; }  // the memo's, not the script's
+  bool FreeRequested() override { return false; }  // the control's, not the script's
 
  private:
-  std::shared_ptr<StdControlRef> memo_;
+  std::shared_ptr<StdControlRef> control_;
+  LoadFn load_;
+  StoreFn store_;
 };
+
+void LoadLines(StdControlRef& memo, ControlStrings& lines) {
+  lines.SetText(WindowTextAnsi(memo.Handle()));
+}
+void StoreLines(StdControlRef& memo, const ControlStrings& lines) {
+  SetWindowTextAnsi(memo.Handle(), lines.Text());
+}
+void LoadItems(StdControlRef& list, ControlStrings& items) {
+  items.items.clear();
+  for (const std::wstring& item : list.Control().Items()) items.Add(win::WideToAnsi(item));
+}
+void StoreItems(StdControlRef& list, const ControlStrings& items) {
+  std::vector<std::wstring> texts;
+  for (const auto& item : items.items) texts.push_back(win::AnsiToWide(item.text));
+  list.Control().SetItems(texts);
+}
+
+// A TStrings property of a control (Lines, Items): read gives the control's list; write copies
+// the texts of another list into it.
+void AddStringsProperty(script::Environment& env, script::HostClass& cls, const char* decl,
+                        ControlStrings::LoadFn load, ControlStrings::StoreFn store) {
+  const script::HostClass* strings = env.FindClass("tstrings");
+  auto list = [strings, load, store](script::NativeArgs& a) {
+    Self(a).Control();  // the control must still exist
+    return std::make_shared<ControlStrings>(strings, Self(a).shared_from_this(),
+                                            a.ctx.env.isLeadByte, load, store);
+  };
+  env.AddProperty(
+      cls, decl, [list](script::NativeArgs& a) { a.Result().SetObj(list(a)); },
+      [list](script::NativeArgs& a) {
+        script::StringList& from = script::StringsArg(a, 0);
+        from.Load();
+        std::vector<std::string> texts;
+        for (const auto& item : from.items) texts.push_back(item.text);
+        script::FillStrings(*list(a), texts);
+      });
+}
+
+// A list box's or combo box's selected item (-1: none) and its items.
+void AddListCalls(script::Environment& env, script::HostClass& cls) {
+  AddStringsProperty(env, cls, "property Items: TStrings", &LoadItems, &StoreItems);
+  env.AddProperty(
+      cls, "property ItemIndex: Integer",
+      [](script::NativeArgs& a) { a.Result().SetInt(Self(a).Control().ItemIndex()); },
+      [](script::NativeArgs& a) { Self(a).Control().SetItemIndex(static_cast<int>(a.Int(0))); });
+  env.AddMethod(cls, "procedure Clear",
+                [](script::NativeArgs& a) { Self(a).Control().SetItems({}); });
+  AddOnClick(env, cls);
+}
 
 }  // namespace
 
@@ -92,26 +167,19 @@ void DeclareStdCtrls(script::Environment& env) {
 
   script::HostClass& button = env.AddClass("TButton", winControl);
   AddConstructor(env, button, forms::TStdControlKind::Button);
-  AddEvent(env, button, "property OnClick: TNotifyEvent", &forms::TStdControl::OnClick,
-           &StdControlRef::onClick);
+  AddOnClick(env, button);
   AddClick(env, button);
 
   script::HostClass& label = env.AddClass("TLabel", control);
   AddConstructor(env, label, forms::TStdControlKind::Label);
-  AddEvent(env, label, "property OnClick: TNotifyEvent", &forms::TStdControl::OnClick,
-           &StdControlRef::onClick);
+  AddOnClick(env, label);
 
-  script::HostClass& check = env.AddClass("TCheckBox", winControl);
-  AddConstructor(env, check, forms::TStdControlKind::CheckBox);
-  AddEvent(env, check, "property OnClick: TNotifyEvent", &forms::TStdControl::OnClick,
-           &StdControlRef::onClick);
-  AddClick(env, check);
-  env.AddProperty(
-      check, "property Checked: Boolean",
-      [](script::NativeArgs& a) { a.Result().SetBool(Self(a).Control().Checked()); },
-      [](script::NativeArgs& a) { Self(a).Control().SetChecked(a.Int(0) != 0); });
+  DeclareCheckable(env, "TCheckBox", forms::TStdControlKind::CheckBox);
+  DeclareCheckable(env, "TRadioButton", forms::TStdControlKind::RadioButton);
 
   script::HostClass& customEdit = env.AddClass("TCustomEdit", winControl);
+  AddRefusingConstructor(env, customEdit,
+                         "Cannot create an instance of the abstract class TCustomEdit");
   AddEditCalls(env, customEdit);
   script::HostClass& edit = env.AddClass("TEdit", &customEdit);
   AddConstructor(env, edit, forms::TStdControlKind::Edit);
@@ -127,15 +195,22 @@ void DeclareStdCtrls(script::Environment& env) {
 
   script::HostClass& memo = env.AddClass("TMemo", &customEdit);
   AddConstructor(env, memo, forms::TStdControlKind::Memo);
-  const script::HostClass* strings = env.FindClass("tstrings");
-  env.AddProperty(
-      memo, "property Lines: TStrings",
-      [strings](script::NativeArgs& a) {
-        Self(a).Control();  // the memo must still exist
-        a.Result().SetObj(
-            std::make_shared<MemoLines>(strings, Self(a).shared_from_this(), a.ctx.env.isLeadByte));
-      },
-      nullptr);
+  AddStringsProperty(env, memo, "property Lines: TStrings", &LoadLines, &StoreLines);
+
+  script::HostClass& listBox = env.AddClass("TListBox", winControl);
+  AddConstructor(env, listBox, forms::TStdControlKind::ListBox);
+  AddListCalls(env, listBox);
+  AddEvent(env, listBox, "property OnDblClick: TNotifyEvent", &forms::TStdControl::OnDblClick,
+           &StdControlRef::onDblClick);
+
+  script::HostClass& comboBox = env.AddClass("TComboBox", winControl);
+  AddConstructor(env, comboBox, forms::TStdControlKind::ComboBox);
+  AddListCalls(env, comboBox);
+  AddEvent(env, comboBox, "property OnChange: TNotifyEvent", &forms::TStdControl::OnChange,
+           &StdControlRef::onChange);
+
+  script::HostClass& groupBox = env.AddClass("TGroupBox", winControl);
+  AddConstructor(env, groupBox, forms::TStdControlKind::GroupBox);
 }
 
 void DeclareMask(script::Environment& env) {

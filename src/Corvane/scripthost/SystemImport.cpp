@@ -23,8 +23,8 @@ class WinSystem final : public script::HostSystem {
     const std::wstring wide = win::AnsiToWide(name);
     std::wstring value(256, L'\0');
     for (;;) {
-      const DWORD n = ::GetEnvironmentVariableW(wide.c_str(), value.data(),
-                                                static_cast<DWORD>(value.size()));
+      const DWORD n =
+          ::GetEnvironmentVariableW(wide.c_str(), value.data(), static_cast<DWORD>(value.size()));
       if (n == 0) return std::string();  // not set (or set to nothing)
       if (n < value.size()) {
         value.resize(n);
@@ -35,7 +35,8 @@ class WinSystem final : public script::HostSystem {
   }
   std::string ErrorMessage(std::int64_t code) override {
     std::string text = win::WideToAnsi(win::SystemText(static_cast<DWORD>(code)));
-    while (!text.empty() && (text.back() == '.' || static_cast<unsigned char>(text.back()) <= ' ')) {
+    while (!text.empty() &&
+           (text.back() == '.' || static_cast<unsigned char>(text.back()) <= ' ')) {
       text.pop_back();
     }
     return text;
@@ -46,9 +47,9 @@ class WinSystem final : public script::HostSystem {
   std::string Utf8ToAnsi(const std::string& text) override { return win::Utf8ToAnsi(text); }
   int CompareText(const std::string& a, const std::string& b) override {
     const std::wstring wa = win::AnsiToWide(a), wb = win::AnsiToWide(b);
-    const int order = ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(),
-                                       static_cast<int>(wa.size()), wb.data(),
-                                       static_cast<int>(wb.size()));
+    const int order =
+        ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(),
+                         static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()));
     return order == 0 ? a.compare(b) : order - CSTR_EQUAL;
   }
 };

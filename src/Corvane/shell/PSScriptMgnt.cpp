@@ -145,8 +145,9 @@ int TPSScriptMgnt::CallProc(const std::string& name, const ScriptParams& input,
   script::Value result;
   script::RunError error;
   Running running(*this);
-  if (!instance_->Call(*r, args, result, error)) {
-    const std::string message = RuntimeMessage(program_.get(), error);
+  script::Instance& run = *instance_;  // a message handler may compile anew meanwhile
+  if (!run.Call(*r, args, result, error)) {
+    const std::string message = RuntimeMessage(&run.program(), error);
     Fmessages.push_back(message);
     throw std::runtime_error(message);
   }

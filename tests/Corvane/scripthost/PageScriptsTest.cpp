@@ -58,7 +58,7 @@ TEST(PageStyleScripts, CompileRunAndShowWhatTheyShould) {
       {"com.pas", {"3 zwei True 7 1", "2 True 9", "True txt True", "42 7 True abc 1 42"}},
       {"outside.pas",
        Ansi({L"8 7 buffer-ok False", L"42 38 36 3298534883328", L"TrueFalse TrueFalse",
-             L"4 Hello, 世界! scripttest 1.0", L"5 42 True"})},
+             L"4 Hello, 世界! scripttest 1.0", L"5 42 True", L"420556 4.5 2.5 2"})},
       {"dialogs.pas", Ansi({L"Save?", L"Sure?", L"7 True Ann+! 测试 6"})},
       {"language.pas", {"high low 1357 6,10 True lowmidhigh True"}},
       {"rtl_system.pas",
@@ -110,6 +110,21 @@ TEST(PageStyleScripts, AFormsButtonCallsItsScriptProcedure) {
   ::SendMessageW(button, BM_CLICK, 0, 0);
   EXPECT_EQ(shown.size(), 1u);
   forms::Application().FreeForm(form);
+}
+
+// A form the script makes, with its own controls, shown modally and closed from an event; freed
+// by the script, it goes once the messages queued meanwhile have been handled.
+TEST(PageStyleScripts, AScriptsOwnFormShowsModallyAndGivesBackItsValues) {
+  TempFolder temp;
+  auto* owner = forms::Application().CreateForm<OwnerForm>();
+  const std::size_t forms = forms::Application().Forms().size();
+  const auto run = RunFixture("modal_form.pas", temp.Path(), owner);
+  ASSERT_TRUE(run.executed) << run.messages.back();
+  EXPECT_EQ(run.shown,
+            Ansi({L"1 1 选择 绿 three FalseTrue Size red,绿,blue False []", L"one,two,three -1"}));
+  forms::Application().ProcessMessages();
+  EXPECT_EQ(forms::Application().Forms().size(), forms);
+  forms::Application().FreeForm(owner);
 }
 
 // A script procedure that an event calls and that fails has nobody to tell but the manager: its

@@ -207,23 +207,56 @@ LRESULT CALLBACK Recompile(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return g_recompiled->Compile();
 }
 
+// A message-only window whose WM_APP, posted now, compiles `manager` anew once the script lets
+// messages flow; destroyed with the object.
+class RecompileLater {
+ public:
+  explicit RecompileLater(TPSScriptMgnt& manager)
+      : window_(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr)) {
+    g_recompiled = &manager;
+    g_staticProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recompile)));
+    ::PostMessageW(window_, WM_APP, 0, 0);
+  }
+  ~RecompileLater() { ::DestroyWindow(window_); }
+  RecompileLater(const RecompileLater&) = delete;
+  RecompileLater& operator=(const RecompileLater&) = delete;
+
+ private:
+  HWND window_;
+};
+
 TEST(ScriptManager, CompilingAnewWhileTheScriptRunsLeavesTheRunningProgramAlone) {
   TPSScriptMgnt manager(nullptr);
-  g_recompiled = &manager;
-  HWND window =
-      ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(window);
-  g_staticProc = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recompile)));
   manager.SetScript({"var s: string; i: Integer;", "begin", "  s := 'before';",
                      "  Application.ProcessMessages;", "  for i := 1 to 3 do s := s + IntToStr(i);",
                      "  if s <> 'before123' then raise Exception.Create(s);", "end."});
   ASSERT_TRUE(manager.Compile());
-  ::PostMessageW(window, WM_APP, 0, 0);
+  RecompileLater recompile(manager);
   EXPECT_TRUE(manager.Execute()) << manager.sMessage();
   ScriptParams out;
   EXPECT_EQ(manager.CallProc("Later", {}, out), 7);
-  ::DestroyWindow(window);
+}
+
+// A routine that fails after the manager compiled anew during its call: the statement number
+// is the failing statement's in the program that ran (the new one has a routine 1 of one
+// statement).
+TEST(ScriptManager, AFailingCallNamesTheStatementOfTheProgramThatRan) {
+  TPSScriptMgnt manager(nullptr);
+  manager.SetScript({"function Work(input, output: TTamberkParams): Integer;", "var i: Integer;",
+                     "begin", "  i := 1;", "  i := i + 1;", "  Application.ProcessMessages;",
+                     "  Result := i div (i - i);", "end;", "begin end."});
+  ASSERT_TRUE(manager.Compile());
+  RecompileLater recompile(manager);
+  ScriptParams out;
+  try {
+    manager.CallProc("Work", {}, out);
+    ADD_FAILURE() << "the call succeeded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "[Runtime error] (7:15), bytecode(1:4): Division by zero");
+  }
+  EXPECT_EQ(manager.CallProc("Later", {}, out), 7);  // the new program is in place
 }
 
 class OwnerForm final : public forms::TForm {

@@ -120,8 +120,8 @@ TEST(HostInterface, OutsideDeclarationsThatCannotWorkDoNotCompile) {
       {"procedure P; external 'P@x.dll register';",
        "[Error] (1:23): Calling convention 'register' is not supported for outside-library "
        "routines"},
-      {"procedure P(d: Double); external 'P@x.dll';",
-       "[Error] (1:34): 'Double' cannot be passed to an outside-library routine"},
+      {"procedure P(v: Variant); external 'P@x.dll';",
+       "[Error] (1:35): 'Variant' cannot be passed to an outside-library routine"},
       {"procedure P(var s: string); external 'P@x.dll';",
        "[Error] (1:38): var 'string' cannot be passed to an outside-library routine"},
   };
@@ -139,19 +139,7 @@ TEST(HostInterface, OutsideDeclarationsThatCannotWorkDoNotCompile) {
 TEST(HostInterface, EventsCallScriptRoutinesWhileTheirRunExists) {
   script::Environment env;
   env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
-  script::HostClass& button = env.AddClass("TTestButton", env.ObjectClass());
-  struct Button final : script::Object {
-    using Object::Object;
-    std::shared_ptr<script::Object> onClick;
-  };
-  const script::HostClass* buttonClass = &button;
-  env.AddMethod(button, "constructor Create", [buttonClass](script::NativeArgs& a) {
-    a.Result().SetObj(std::make_shared<Button>(buttonClass));
-  });
-  env.AddProperty(
-      button, "property OnClick: TNotifyEvent",
-      [](script::NativeArgs& a) { a.Result().SetObj(a.Self<Button>().onClick); },
-      [](script::NativeArgs& a) { a.Self<Button>().onClick = a.Cell(0).ObjShared(); });
+  script_test::AddEventSource(env, "TTestButton");
   std::vector<std::string> errors;
   env.onEventError = [&](const script::RunError& e) { errors.push_back(e.message); };
   auto compiled = script::Compile(env,
@@ -167,7 +155,7 @@ TEST(HostInterface, EventsCallScriptRoutinesWhileTheirRunExists) {
   auto run = std::make_unique<script::Instance>(*compiled.program);
   script::RunError error;
   ASSERT_TRUE(run->RunMain(error)) << error.message;
-  auto* b = static_cast<Button*>(run->Global("b")->Obj());
+  auto* b = static_cast<script_test::EventSource*>(run->Global("b")->Obj());
   auto method = std::dynamic_pointer_cast<script::ScriptMethod>(b->onClick);
   ASSERT_TRUE(method);
   std::vector<script::Value> args(1);
@@ -181,6 +169,84 @@ TEST(HostInterface, EventsCallScriptRoutinesWhileTheirRunExists) {
   const auto wrong = RunText(
       "procedure P(n: Integer); begin end;\nvar b: TTestButton;\nbegin b.OnClick := P; end.", &env);
   EXPECT_EQ(wrong.messages.back(), "[Error] (3:20): Incompatible types: 'P' and 'TNotifyEvent'");
+}
+
+// Host classes as hosts build them: the derived class has no constructor of its own (so
+// TFancyPen.Create runs TPen's and makes a TPen), and its member and the routines below take
+// their objects and values for what they are declared as (a C++ cast, a table index).
+void AddPens(script::Environment& env) {
+  struct Pen : script::Object {
+    using Object::Object;
+    std::int64_t shade = 0;
+  };
+  struct FancyPen final : Pen {
+    using Pen::Pen;
+    std::string label = "fancy";
+  };
+  static const char* const kShades[] = {"red", "green", "blue"};
+  env.AddEnum("TShade", {"shRed", "shGreen", "shBlue"});
+  env.AddSet("TShades", env.FindType("tshade"));
+  env.AddFunction("function ShadeName(S: TShade): string",
+                  [](script::NativeArgs& a) { a.Result().SetStr(kShades[a.Int(0)]); });
+  env.AddFunction("function ShadeCount(S: TShades): Integer", [](script::NativeArgs& a) {
+    a.Result().SetInt(__builtin_popcountll(static_cast<std::uint64_t>(a.Int(0))));
+  });
+  script::HostClass& pen = env.AddClass("TPen", env.ObjectClass());
+  const script::HostClass* penClass = &pen;
+  env.AddMethod(pen, "constructor Create", [penClass](script::NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<Pen>(penClass));
+  });
+  env.AddProperty(
+      pen, "property Shade: TShade",
+      [](script::NativeArgs& a) { a.Result().SetInt(a.Self<Pen>().shade); },
+      [](script::NativeArgs& a) { a.Self<Pen>().shade = a.Int(0); });
+  script::HostClass& fancy = env.AddClass("TFancyPen", &pen);
+  env.AddMethod(pen, "function LabelOf(Other: TFancyPen): string", [](script::NativeArgs& a) {
+    a.Result().SetStr(static_cast<FancyPen&>(*a.Cell(0).Obj()).label);
+  });
+  env.AddProperty(
+      fancy, "property Caption: string",
+      [](script::NativeArgs& a) { a.Result().SetStr(a.Self<FancyPen>().label); }, nullptr);
+}
+
+TEST(HostInterface, HostRoutinesAndMembersGetOnlyObjectsAndValuesOfTheirDeclaredTypes) {
+  script::Environment env;
+  AddPens(env);
+  struct Case {
+    const char*
+        statement;      // after "var p: TPen; f: TFancyPen; s: string;\nbegin p := TPen.Create;\n"
+    const char* error;  // empty: runs
+    int col;
+  };
+  const Case cases[] = {
+      {"s := ShadeName(shBlue) + IntToStr(ShadeCount([shRed, shBlue]));", "", 0},
+      {"p.Shade := shGreen; s := ShadeName(p.Shade);", "", 0},
+      {"f := TFancyPen.Create; f.Shade := shBlue; s := f.ClassName;", "", 0},
+      {"s := ShadeName(TShade(9));", "Range check error: TShade(9)", 6},
+      {"s := ShadeName(TShade(-1));", "Range check error: TShade(-1)", 6},
+      {"s := ShadeName(TShade(1000000));", "Range check error: TShade(1000000)", 6},
+      {"p.Shade := TShade(3);", "Range check error: TShade(3)", 3},
+      {"s := IntToStr(ShadeCount([shRed, TShade(40)]));",
+       "Range check error: TShades holds a value that is no TShade", 15},
+      {"f := TFancyPen.Create; s := f.Caption;",
+       "Invalid class typecast: TFancyPen.Caption called on a TPen", 31},
+      {"s := p.LabelOf(TFancyPen.Create);",
+       "Invalid class typecast: a TPen where a TFancyPen is expected", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const auto out =
+        RunText(std::string("var p: TPen; f: TFancyPen; s: string;\nbegin p := TPen.Create;\n") +
+                    c.statement + "\nend.",
+                &env);
+    ASSERT_TRUE(out.compiled) << out.messages.back();
+    EXPECT_EQ(out.ran, *c.error == '\0');
+    EXPECT_EQ(out.error.message, c.error);
+    if (*c.error) {
+      EXPECT_EQ(out.error.pos.row, 3);
+      EXPECT_EQ(out.error.pos.col, c.col);
+    }
+  }
 }
 
 // The statement number counts the routine's statements in the order they were compiled.

@@ -63,6 +63,25 @@ TEST(Limits, RunawayRecursionEndsTheRunPastExcept) {
   EXPECT_EQ(out.shown, "");
 }
 
+// A host call that raises an event calls the script again from inside the script: an event
+// routine that raises its own event nests runs without end, which the call depth stops as it
+// stops a recursion.
+TEST(Limits, EventsThatRaiseThemselvesEndAsARuntimeError) {
+  script::Environment env;
+  env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
+  script_test::AddEventSource(env, "TTicker");
+  std::vector<std::string> errors;
+  env.onEventError = [&](const script::RunError& e) { errors.push_back(e.message); };
+  const auto out = RunText(
+      "var t: TTicker; n: Integer;\n"
+      "procedure Ticked(Sender: TObject); begin n := n + 1; t.Click; end;\n"
+      "begin t := TTicker.Create; t.OnClick := Ticked; t.Click; ShowMessage(IntToStr(n)); end.",
+      &env);
+  EXPECT_TRUE(out.ran) << out.error.message;
+  EXPECT_GT(std::stoi(out.shown), 1);
+  EXPECT_EQ(errors, std::vector<std::string>{"Stack overflow: calls nested too deeply"});
+}
+
 TEST(Limits, ReasonableRecursionRuns) {
   const auto out = RunText(
       "function Sum(n: Integer): Integer;\n"

@@ -4,7 +4,11 @@
 // bounds only what would otherwise end the process). The environment has what hosts add, so the
 // whole syntax is reached: outside-library declarations (bound to a routine that echoes its
 // arguments), late-bound members of a Variant (CreateOleObject answers an object that echoes
-// them), an event property, and the DateUtils and DB units.
+// them), an event property, and the DateUtils and DB units. Its classes are built like a
+// host's: a derived class without a constructor of its own (so TDerived.Create runs the base's)
+// whose members and parameters take the object for a TDerived, and a function that indexes a
+// table with an enumeration value, so that a member or routine reached with an object or value
+// it cannot take shows as a sanitizer fault.
 #include <cstdint>
 #include <string>
 
@@ -27,6 +31,42 @@ struct Holder final : script::Object {
   std::shared_ptr<script::Object> onClick;
 };
 
+struct Base : script::Object {
+  using Object::Object;
+  std::int64_t tag = 0;
+};
+
+struct Derived final : Base {
+  using Base::Base;
+  std::string text = "derived";
+};
+
+void AddHostLikeClasses(script::Environment& e) {
+  e.AddEnum("TPick", {"pkFirst", "pkSecond", "pkThird"});
+  e.AddFunction("function PickName(P: TPick): string", [](script::NativeArgs& a) {
+    static const char* const kNames[] = {"first", "second", "third"};
+    a.Result().SetStr(kNames[a.Int(0)]);
+  });
+  script::HostClass& base = e.AddClass("TBase", e.ObjectClass());
+  const script::HostClass* baseClass = &base;
+  e.AddMethod(base, "constructor Create(AOwner: TBase)", [baseClass](script::NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<Base>(baseClass));
+  });
+  e.AddProperty(
+      base, "property Tag: Integer",
+      [](script::NativeArgs& a) { a.Result().SetInt(a.Self<Base>().tag); },
+      [](script::NativeArgs& a) { a.Self<Base>().tag = a.Int(0); });
+  script::HostClass& derived = e.AddClass("TDerived", &base);
+  e.AddProperty(
+      derived, "property Text: string",
+      [](script::NativeArgs& a) { a.Result().SetStr(a.Self<Derived>().text); },
+      [](script::NativeArgs& a) { a.Self<Derived>().text = a.Str(0); });
+  e.AddMethod(base, "procedure Adopt(Other: TDerived)", [](script::NativeArgs& a) {
+    if (auto* other = static_cast<Derived*>(a.Cell(0).Obj()))
+      a.Self<Base>().tag += other->text.size();
+  });
+}
+
 script::Environment* MakeEnvironment() {
   static script::Environment e;
   e.limits.maxCallDepth = 64;
@@ -40,6 +80,7 @@ script::Environment* MakeEnvironment() {
   e.onEventError = [](const script::RunError&) {};
   script::RegisterDateUtils(e);
   script::RegisterDbUnit(e);
+  AddHostLikeClasses(e);
   e.externalBinder = [](const script::ExternalDecl&) -> script::NativeFn {
     return [](script::NativeArgs& a) {
       if (a.Count() > 0) a.Result() = a.Cell(0);

@@ -1,5 +1,7 @@
 #pragma once
-// Compiles and runs a script in a fresh environment whose ShowMessage writes into `shown`.
+// Compiles and runs a script in a fresh environment whose ShowMessage writes into `shown`; a
+// host class that raises an event.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,31 @@ struct Outcome {
   std::string shown;                  // ShowMessage texts joined by '|'
   script::RunError error;
 };
+
+// A host class with a constructor, an event property OnClick and a method Click that raises the
+// event as a control's click would (`env` must already have the type TNotifyEvent).
+struct EventSource final : script::Object {
+  using Object::Object;
+  std::shared_ptr<script::Object> onClick;
+};
+
+inline void AddEventSource(script::Environment& env, const std::string& name) {
+  script::HostClass& cls = env.AddClass(name, env.ObjectClass());
+  const script::HostClass* made = &cls;
+  env.AddMethod(cls, "constructor Create", [made](script::NativeArgs& a) {
+    a.Result().SetObj(std::make_shared<EventSource>(made));
+  });
+  env.AddProperty(
+      cls, "property OnClick: TNotifyEvent",
+      [](script::NativeArgs& a) { a.Result().SetObj(a.Self<EventSource>().onClick); },
+      [](script::NativeArgs& a) { a.Self<EventSource>().onClick = a.Cell(0).ObjShared(); });
+  env.AddMethod(cls, "procedure Click", [](script::NativeArgs& a) {
+    if (auto* m = dynamic_cast<script::ScriptMethod*>(a.Self<EventSource>().onClick.get())) {
+      std::vector<script::Value> args(1);
+      m->Invoke(args);
+    }
+  });
+}
 
 inline Outcome RunText(const std::string& text, script::Environment* env = nullptr) {
   script::Environment own;

@@ -1,5 +1,5 @@
 // Outside-library routines: the system's libraries and the tests' own (integers, Booleans,
-// texts, var parameters, both calling conventions).
+// Doubles, texts, var parameters, both calling conventions).
 function MulDiv(Number, Numerator, Denominator: Integer): Integer; external 'MulDiv@kernel32.dll stdcall';
 function lstrlenA(Text: PAnsiChar): Integer; external 'lstrlenA@kernel32.dll stdcall';
 function GetEnvironmentVariableA(Name: PChar; Buffer: PChar; Size: Cardinal): Cardinal;
@@ -17,7 +17,12 @@ function Version: PChar; external 'Version@scripttest.dll stdcall';
 procedure Twice(var V: Integer); external 'Twice@scripttest.dll stdcall';
 procedure Swap(var A, B: Integer); external 'Swap@scripttest.dll cdecl';
 procedure Negate(var B: LongBool); external 'Negate@scripttest.dll stdcall';
-var buffer, name: string; n, a, b: Integer; flag: LongBool;
+function MixReals(A: Integer; B: Double; C: Integer; D, E: Double; F: Integer): Double;
+  external 'MixReals@scripttest.dll stdcall';
+function ScaleReal(V: Double; By: Integer): Double; external 'ScaleReal@scripttest.dll cdecl';
+procedure HalveReal(var V: Double); external 'HalveReal@scripttest.dll stdcall';
+function Pow(X, Y: Double): Double; external 'pow@msvcrt.dll cdecl';
+var buffer, name: string; n, a, b: Integer; flag: LongBool; r: Double;
 begin
   SetLength(buffer, 64);
   n := GetEnvironmentVariableA('SCRIPT_TEST_VALUE', buffer, 64);
@@ -36,4 +41,8 @@ begin
   Twice(a); Swap(a, b);
   flag := False; Negate(flag);
   ShowMessage(IntToStr(a) + ' ' + IntToStr(b) + ' ' + BoolToStr(flag, True));
+  r := 5;
+  HalveReal(r);
+  ShowMessage(FloatToStr(MixReals(1, 0.5, 3, 0.25, 2, 4)) + ' ' + FloatToStr(ScaleReal(1.5, 3)) +
+    ' ' + FloatToStr(r) + ' ' + FloatToStr(Pow(2, 0.5) * Pow(2, 0.5)));
 end.

@@ -1,6 +1,6 @@
-// A library of outside routines for the script host's tests: integers, Booleans, texts and var
-// parameters in both calling conventions, more arguments than registers hold, 64-bit integers,
-// a text answered by address, and a routine that faults.
+// A library of outside routines for the script host's tests: integers, Booleans, Doubles, texts
+// and var parameters in both calling conventions, more arguments than registers hold, 64-bit
+// integers, a text answered by address, and a routine that faults.
 #include <windows.h>
 
 #include <cstdint>
@@ -37,6 +37,14 @@ void __cdecl Swap(int* a, int* b) {
   *b = t;
 }
 void __stdcall Negate(BOOL* b) { *b = !*b; }
+
+// Doubles between integers in both conventions (each argument weighted by its place, more of them
+// than registers hold), a Double answered, a var Double.
+double __stdcall MixReals(int a, double b, int c, double d, double e, int f) {
+  return a + 10 * b + 100 * c + 1000 * d + 10000 * e + 100000 * f;
+}
+double __cdecl ScaleReal(double v, int by) { return v * by; }
+void __stdcall HalveReal(double* v) { *v /= 2; }
 
 // Writes through the pointer it gets: nil faults.
 int __stdcall Crash(int* p) {

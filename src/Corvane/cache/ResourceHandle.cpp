@@ -119,20 +119,11 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
     Log(L"请求头：" + Wide(record_->sUrl));
     length = -1;
-    if (urlRequest_ && urlRequest_->GetResponse()) {
-      NetworkHeaders(response, length);
-      return;
-    }
-    if (record_->MimeType == kNotOfflineMime) {
-      response->SetStatus(500);
-      response->SetStatusText(L"内部服务器错误。");
-      length = 0;
-      return;
-    }
-    response->SetStatus(200);
-    response->SetStatusText(L"OK");
-    response->SetMimeType(Wide(record_->MimeType));
-    length = int64(record_->mResource.size());
+    Headers(response, length);
+    // The answer is decided here (a late failure was answered above): a page script's content
+    // is final and goes to the frame.
+    if (record_->bIsPsScript)
+      record_->script.Publish(dropped_ ? std::string() : record_->mResource);
   }
 
   bool ReadResponse(void* out, int want, int& read, CefRefPtr<CefCallback>) override {
@@ -166,6 +157,24 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   }
 
  private:
+  // The response's head: the network's answer, or the record's from the cache.
+  void Headers(CefRefPtr<CefResponse> response, int64& length) {
+    if (urlRequest_ && urlRequest_->GetResponse()) {
+      NetworkHeaders(response, length);
+      return;
+    }
+    if (record_->MimeType == kNotOfflineMime) {
+      response->SetStatus(500);
+      response->SetStatusText(L"内部服务器错误。");
+      length = 0;
+      return;
+    }
+    response->SetStatus(200);
+    response->SetStatusText(L"OK");
+    response->SetMimeType(Wide(record_->MimeType));
+    length = int64(record_->mResource.size());
+  }
+
   // Fills the record from a stored file; false when the file cannot be read.
   bool LoadStored(const StoredEntry& stored) {
     TKqResoureData& r = *record_;
@@ -194,12 +203,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     return true;
   }
 
-  // A page script's record is read by the frame's main thread: it is written only when the URL
-  // really changed (the routing set it already).
-  void SetUrl(const std::wstring& url) {
-    std::string ansi = win::WideToAnsi(url);
-    if (ansi != record_->sUrl) record_->sUrl = std::move(ansi);
-  }
+  void SetUrl(const std::wstring& url) { record_->sUrl = win::WideToAnsi(url); }
 
   void NetworkHeaders(CefRefPtr<CefResponse> response, int64& length) {
     TKqResoureData& r = *record_;
@@ -260,6 +264,8 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       Log(L"首页加载失败!" + url);
       if (reachableAtStart_ && quillon.isCanSwitchtoHttp()) {
         Log(L"通知协议判断");
+        // Noted before the request ends as a load error: the frame then shows no failure.
+        frame::NoteSwitchAskedFor(url);
         ::PostMessageW(r.iCefHandle, kWmSwitchToHttp, 1, 1);
       } else {
         frame::LoadEndThresholdMs() = kFailedStartLoadEndMs;

@@ -260,7 +260,10 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
       preLoad = true;
     }
   }
-  if (pageScript) FlstResDatas.Add(record);
+  if (pageScript) {
+    record->script.SetUrl(record->sUrl);
+    FlstResDatas.Add(record);
+  }
   return cache::NewResourceHandle(record, preLoad);
 }
 

@@ -8,6 +8,7 @@
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "cache/CacheText.h"
+#include "cache/PreLoadWindow.h"
 #include "cache/ResManage.h"
 #include "engine/CefUrlRequest.h"
 #include "frame/LoadState.h"
@@ -16,10 +17,6 @@
 namespace cache {
 namespace {
 
-// While the first page loads, data arriving from the network extends the frame's pre-load
-// window at most this often (per request and in the whole process): enough to keep the window
-// open without flooding the frame with messages.
-constexpr DWORD kPreLoadNoticeEveryMs = 1300;
 // Once the start page failed with nothing cached and no http switch can help, the load-end
 // notice waits only this long.
 constexpr unsigned kFailedStartLoadEndMs = 100;
@@ -49,7 +46,7 @@ class TKqCefUrlrequestClientOwn final : public CefURLRequestClient {
     if (!frame::FirstLoad()) return;
     const DWORD now = ::GetTickCount();
     DWORD last = g_lastPreLoadNotice;
-    if (now - lastNotice_ < kPreLoadNoticeEveryMs || now - last < kPreLoadNoticeEveryMs) return;
+    if (!PreLoadNoticeDue(now, lastNotice_, last)) return;
     if (!g_lastPreLoadNotice.compare_exchange_strong(last, now)) return;
     lastNotice_ = now;
     ::PostMessageW(record_->iCefHandle, kWmPreLoadWindow, ::GetCurrentThreadId(),

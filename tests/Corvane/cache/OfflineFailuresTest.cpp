@@ -55,8 +55,8 @@ TEST(OfflineFailures, FailingHttpsStartPageSwitchesToHttpWithoutShowingTheFailur
     setup.requestTimeOutMs = c.requestTimeOutMs;
     WritePage(setup.site, kScripts + 2);
     setup.title = "done 66 200 OK net 1";
-    ASSERT_TRUE(folder.Run("OfflineFailuresChild", "SwitchesAndSavesTheSwitch", 90000,
-                           setup.Child()));
+    ASSERT_TRUE(
+        folder.Run("OfflineFailuresChild", "SwitchesAndSavesTheSwitch", 90000, setup.Child()));
     EXPECT_NE(
         testing_support::ReadFileBytes(folder / L"Config\\userConfig.ini").find("SwithToHttp=1"),
         std::string::npos);
@@ -148,7 +148,8 @@ TEST(OfflineFailures, SlowFailureTakesTheNetworkDownUntilTheNetworkTestFindsItBa
             "y.open('GET', 'slow.txt?hang=2', true); y.send();</script>\n");
   ASSERT_TRUE(folder.Run("OfflineFailuresChild", "LosesAndFindsTheNetwork", 90000, setup.Child()));
   const std::string logs = folder.DayLogs();
-  const std::size_t down = logs.find(Ansi("检测到网络异常：") + win::WideToAnsi(setup.Url(L"slow.txt")));
+  const std::size_t down =
+      logs.find(Ansi("检测到网络异常：") + win::WideToAnsi(setup.Url(L"slow.txt")));
   ASSERT_NE(down, std::string::npos);
   EXPECT_NE(logs.find(Ansi("检测到网络已连通"), down), std::string::npos);
   win::DeleteFolderTree(http_test::SiteFolder(setup.site));

@@ -46,16 +46,16 @@ std::wstring SiteSetup::Url(const std::wstring& urlScheme, const std::wstring& p
 
 testing_support::ChildOptions SiteSetup::Child() const {
   testing_support::ChildOptions o;
-  o.env = {{L"CACHE_START", Url(startPage)},
-           {L"CACHE_SOURCE", sourceUrl.empty() ? Url(startPage) : sourceUrl},
-           {L"CACHE_HOST",
-            L"127.0.0.1:" + std::to_wstring(http_test::Ports().dual) + L"/site/" + site},
-           {L"CACHE_VERSION", versionCheck && scheme == L"http" ? Url(L"version.txt") : L""},
-           {L"CACHE_LIMIT", std::to_wstring(limit)},
-           {L"CACHE_SWITCH", switchHttps ? L"1" : L"0"},
-           {L"CACHE_PREBUFFER", preBuffer ? L"1" : L"0"},
-           {L"CACHE_TIMEOUT", std::to_wstring(requestTimeOutMs)},
-           {L"CACHE_TITLE", win::Utf8ToWide(title)}};
+  o.env = {
+      {L"CACHE_START", Url(startPage)},
+      {L"CACHE_SOURCE", sourceUrl.empty() ? Url(startPage) : sourceUrl},
+      {L"CACHE_HOST", L"127.0.0.1:" + std::to_wstring(http_test::Ports().dual) + L"/site/" + site},
+      {L"CACHE_VERSION", versionCheck && scheme == L"http" ? Url(L"version.txt") : L""},
+      {L"CACHE_LIMIT", std::to_wstring(limit)},
+      {L"CACHE_SWITCH", switchHttps ? L"1" : L"0"},
+      {L"CACHE_PREBUFFER", preBuffer ? L"1" : L"0"},
+      {L"CACHE_TIMEOUT", std::to_wstring(requestTimeOutMs)},
+      {L"CACHE_TITLE", win::Utf8ToWide(title)}};
   return o;
 }
 

@@ -25,8 +25,8 @@ struct SiteSetup {
   int limit = -1;
   bool switchHttps = false;
   bool preBuffer = true;
-  int requestTimeOutMs = 0;  // 0: the default
-  bool versionCheck = true;  // only over http
+  int requestTimeOutMs = 0;                    // 0: the default
+  bool versionCheck = true;                    // only over http
   std::string title = "done 45 200 OK net 1";  // UTF-8; "" when the child waits for none
   std::wstring startPage = L"index.html";
   std::wstring sourceUrl;  // the start URL before an https switch; "" when the same

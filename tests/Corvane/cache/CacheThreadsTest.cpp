@@ -70,8 +70,7 @@ TEST(CacheThreadsChild, DISABLED_HandsOverTheDecidedScript) {
   request->Set(url, L"GET", nullptr, {});
   win::UniqueHandle complete(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ASSERT_TRUE(handler->ProcessRequest(request, new SignalOnContinue(complete.get())));
-  ASSERT_TRUE(
-      host.Pump([&] { return ::WaitForSingleObject(complete.get(), 0) == WAIT_OBJECT_0; }));
+  ASSERT_TRUE(host.Pump([&] { return ::WaitForSingleObject(complete.get(), 0) == WAIT_OBJECT_0; }));
   ASSERT_TRUE(record->bFinished);
 
   const std::optional<std::string> beforeHeaders = record->script.Content();
@@ -105,8 +104,8 @@ TEST(CacheThreadsChild, DISABLED_LibraryStaysWhileARequestThreadRuns) {
   HMODULE library = ::LoadLibraryW((testing_support::ExeDir() + L"Corvane.dll").c_str());
   ASSERT_TRUE(library);
   using UrlRequestFn = int(__stdcall*)(const char*, int, std::string*);
-  const auto urlRequest =
-      reinterpret_cast<UrlRequestFn>(reinterpret_cast<void*>(::GetProcAddress(library, "UrlRequest")));
+  const auto urlRequest = reinterpret_cast<UrlRequestFn>(
+      reinterpret_cast<void*>(::GetProcAddress(library, "UrlRequest")));
   ASSERT_TRUE(urlRequest);
   std::string result;
   // The server holds the answer back longer than the call waits.

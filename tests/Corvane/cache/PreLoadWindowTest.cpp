@@ -35,9 +35,8 @@ TEST(PreLoadWindow, DataNoticesGoAtMostEvery1300MsPerRequestAndProcess) {
     std::uint32_t now, lastOfRequest, lastInProcess;
     bool due;
   } cases[] = {
-      {5000, 3700, 3700, true},   {5000, 3701, 1000, false}, {5000, 1000, 3701, false},
-      {5000, 1000, 1000, true},   {500, 0xFFFFFC00, 0xFFFFFC00, true},
-      {500, 0xFFFFFC00, 0, false},
+      {5000, 3700, 3700, true}, {5000, 3701, 1000, false},           {5000, 1000, 3701, false},
+      {5000, 1000, 1000, true}, {500, 0xFFFFFC00, 0xFFFFFC00, true}, {500, 0xFFFFFC00, 0, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cache::PreLoadNoticeDue(c.now, c.lastOfRequest, c.lastInProcess), c.due)

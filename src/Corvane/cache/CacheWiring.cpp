@@ -24,6 +24,9 @@ void LoadOfflineBuffer(shell::TQuillon& quillon) {
   settings.requestTimeOutMs = cp.iRequestTimeOut;
   std::shared_ptr<TResManage> manager = GetResManage();
   manager->LoadIndex(settings);
+  // Without pre-loading no page's load end asks for the save gate: nothing queued could be
+  // stored until a new load cycle begins (the http switch).
+  if (!cp.Browser.EnablePreBuffer) manager->ShutSaveQueue(L"未开启预加载");
   manager->Resume();
 }
 

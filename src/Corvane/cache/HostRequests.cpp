@@ -1,12 +1,12 @@
 #include "cache/HostRequests.h"
 
-#include <thread>
+#include <algorithm>
 
 #include "Http/HttpClientIntf.h"
-#include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/GuidText.h"
 #include "Win/Handle.h"
+#include "Win/HeldThread.h"
 #include "forms/Application.h"
 
 namespace cache {
@@ -58,9 +58,12 @@ std::optional<ReplyOutcome> GetAndWait(const std::wstring& url, DWORD timeoutMs)
   win::UniqueHandle event(::CreateEventW(nullptr, FALSE, FALSE, eventName.c_str()));
   if (!event) return std::nullopt;
   auto reply = std::make_shared<HostReply>();
-  std::thread([reply, url, eventName] {
-    win::GuardedVoid("TGetHostVersion", [&] { GetHostVersion(reply, url, eventName); });
-  }).detach();
+  // The thread may outlive the wait (and a host that unloads the library meanwhile): it holds
+  // the library until it ends.
+  if (!win::StartHeldThread("TGetHostVersion",
+                            [reply, url, eventName] { GetHostVersion(reply, url, eventName); })) {
+    return std::nullopt;
+  }
   const DWORD start = ::GetTickCount();
   constexpr DWORD kStepMs = 5;
   for (;;) {
@@ -84,17 +87,15 @@ DWORD UrlRequestWaitMs(int timeoutMs) {
 }
 
 void StartCheckUrlIsOk(const std::wstring& url, UINT message, HWND window) {
-  std::thread([url, message, window] {
-    win::GuardedVoid("TCheckUrlIsOk", [&] {
-      win::WriteLogMsgW(L"检测：" + url);
-      std::wstring text;
-      bool cracked = false;
-      const bool ok = GetText(url, text, cracked);
-      ::PostMessageW(window, message, ok ? 1 : 0, LPARAM(text.size()));
-      win::WriteLogMsgW(L"检测结果：" + std::wstring(ok ? L"True" : L"False") + L" 长度：" +
-                        std::to_wstring(text.size()));
-    });
-  }).detach();
+  win::StartHeldThread("TCheckUrlIsOk", [url, message, window] {
+    win::WriteLogMsgW(L"检测：" + url);
+    std::wstring text;
+    bool cracked = false;
+    const bool ok = GetText(url, text, cracked);
+    ::PostMessageW(window, message, ok ? 1 : 0, LPARAM(text.size()));
+    win::WriteLogMsgW(L"检测结果：" + std::wstring(ok ? L"True" : L"False") + L" 长度：" +
+                      std::to_wstring(text.size()));
+  });
 }
 
 }  // namespace cache

@@ -1,7 +1,7 @@
 #pragma once
 // The small HTTP threads of the cache and UrlRequest: TGetHostVersion (a GET whose answer a
 // waiting caller collects) and TCheckUrlIsOk (a GET whose outcome is posted to a window). Both
-// free themselves when done.
+// free themselves when done and hold the library while they run (win::StartHeldThread).
 #include <windows.h>
 
 #include <memory>

@@ -1,7 +1,5 @@
 #include "cache/ResManage.h"
 
-#include <thread>
-
 #include "Http/HttpClientIntf.h"
 #include "Win/Ansi.h"
 #include "Win/AtomicFile.h"
@@ -9,6 +7,7 @@
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "Win/GuidText.h"
+#include "Win/HeldThread.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -31,6 +30,8 @@ std::shared_ptr<TResManage>& Current() {
   static std::shared_ptr<TResManage> manager;
   return manager;
 }
+// A manager's thread gave up: later managers have no thread that would store what they queue.
+bool g_gaveUp = false;  // under g_managerLock
 
 // Forgets the manager when it is still the process's one.
 void Detach(const TResManage* manager) {
@@ -57,11 +58,14 @@ std::wstring StoredEntry::StoredPath() const {
 
 std::shared_ptr<TResManage> GetResManage() {
   std::lock_guard lock(g_managerLock);
-  if (!Current()) Current() = std::make_shared<TResManage>();
+  if (!Current()) {
+    Current() = std::make_shared<TResManage>();
+    Current()->offForSession_ = g_gaveUp;
+  }
   return Current();
 }
 
-TResManage::TResManage() = default;
+TResManage::TResManage(std::size_t maxQueuedBytes) : maxQueuedBytes_(maxQueuedBytes) {}
 TResManage::~TResManage() = default;
 
 void TResManage::Log(const std::wstring& line) { win::WriteLogMsgW(line); }
@@ -84,7 +88,22 @@ std::size_t TResManage::BufFileCount() {
 
 void TResManage::AppendRes(ResourceDataPtr record) {
   std::lock_guard lock(lock_);
-  queue_.push_back(std::move(record));
+  if (queueShut_ || offForSession_) return;
+  const std::size_t bytes = record->mResource.size();
+  queuedBytes_ += bytes;
+  queue_.emplace_back(std::move(record), bytes);
+  if (queuedBytes_ <= maxQueuedBytes_) return;
+  std::size_t dropped = 0;
+  while (queuedBytes_ > maxQueuedBytes_ && !queue_.empty()) {
+    queuedBytes_ -= queue_.front().second;
+    queue_.pop_front();
+    ++dropped;
+  }
+  if (!boundLogged_) {
+    boundLogged_ = true;
+    Log(L"待保存资源超过" + Count(maxQueuedBytes_) + L"字节，丢弃最早的" + Count(dropped) +
+        L"个（本轮只记录一次）");
+  }
 }
 
 std::size_t TResManage::QueueLength() {
@@ -92,19 +111,36 @@ std::size_t TResManage::QueueLength() {
   return queue_.size();
 }
 
+std::size_t TResManage::QueuedBytes() {
+  std::lock_guard lock(lock_);
+  return queuedBytes_;
+}
+
+void TResManage::ShutSaveQueue(const std::wstring& reason) {
+  std::lock_guard lock(lock_);
+  if (queueShut_) return;
+  queueShut_ = true;
+  Log(L"资源缓存本轮无法生效（" + reason + L"），丢弃待保存资源" + Count(queue_.size()) +
+      L"个，不再排队");
+  queue_.clear();
+  queuedBytes_ = 0;
+}
+
 void TResManage::Resume() {
   if (started_) return;
   started_ = true;
   std::shared_ptr<TResManage> self = shared_from_this();
-  std::thread([self] {
+  // The thread holds the library: a host that unloads it meanwhile leaves its code in place.
+  win::StartHeldThread("TResManage.Execute", [self] {
     win::GuardedVoid("TResManage.Execute", [&] { self->Execute(); });
     Detach(self.get());
-  }).detach();
+  });
 }
 
 void TResManage::asynSave(std::int32_t limitRequest) {
   if (loadErrors_ > 0) {
     Log(L"页面加载时发生了" + std::to_wstring(loadErrors_) + L"次错误，所以资源缓存不生效！");
+    ShutSaveQueue(L"页面加载出错");
     return;
   }
   Log(L"资源缓存已生效,当前已请求次数：" + std::to_wstring(loadCount_) + L" 阀值：" +
@@ -121,6 +157,9 @@ void TResManage::ResetAutoSaveRes() {
   loadCount_ = 0;
   loadErrors_ = 0;
   isFirst_ = true;
+  std::lock_guard lock(lock_);
+  queueShut_ = false;
+  boundLogged_ = false;
 }
 
 void TResManage::DisableBuffer() {
@@ -145,7 +184,8 @@ bool TResManage::SaveResToDisk() {
   }
   bool stored = false;
   while (!queue_.empty()) {
-    ResourceDataPtr record = std::move(queue_.front());
+    ResourceDataPtr record = std::move(queue_.front().first);
+    queuedBytes_ -= queue_.front().second;
     queue_.pop_front();
     if (disabled_ || !record->bNeedSave) continue;
     if (SaveOne(*record)) stored = true;
@@ -238,6 +278,11 @@ void TResManage::Execute() {
       ::Sleep(kFailureRestMs);
       if (++failures >= kMaxFailuresInRow) {
         Log(L"TResManage.Execute异常过多，退出此线程!");
+        {
+          std::lock_guard lock(g_managerLock);
+          g_gaveUp = true;
+        }
+        Log(L"资源缓存管理已停止，本次运行不再缓存资源");
         Detach(this);
         ::Sleep(kGiveUpRestMs);
         return;

@@ -45,9 +45,14 @@ struct StoredEntry {
   std::wstring StoredPath() const;
 };
 
+// While the save gate is shut, finished resources wait in the queue with their whole content.
+// A first page's resources are a few megabytes; beyond this the queue holds what a page keeps
+// asking for (a client polling a listed address) and the oldest records are dropped.
+inline constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
+
 class TResManage : public std::enable_shared_from_this<TResManage> {
  public:
-  TResManage();
+  explicit TResManage(std::size_t maxQueuedBytes = kMaxQueuedBytes);
   ~TResManage();
   TResManage(const TResManage&) = delete;
   TResManage& operator=(const TResManage&) = delete;
@@ -66,9 +71,11 @@ class TResManage : public std::enable_shared_from_this<TResManage> {
   std::optional<StoredEntry> Find(const std::string& folder, const std::string& key);
   // BufFileCount: the entries of every folder index.
   std::size_t BufFileCount();
-  // AppendRes: a finished record waiting to be stored (engine I/O thread).
+  // AppendRes: a finished record waiting to be stored (engine I/O thread). Dropped while the
+  // queue is shut; the oldest records go once the queue holds more than its bound of bytes.
   void AppendRes(ResourceDataPtr record);
   std::size_t QueueLength();
+  std::size_t QueuedBytes();
 
   // ---- main thread ----
   // Runs the version check, then reads every listed folder's index (or clears the folders when
@@ -77,9 +84,14 @@ class TResManage : public std::enable_shared_from_this<TResManage> {
   // Starts the manager's thread (once).
   void Resume();
   // asynSave: opens the save gate after a page loaded without errors and with at least
-  // `limitRequest` requests (any number when negative).
+  // `limitRequest` requests (any number when negative). After a load with errors the gate
+  // cannot open before the next ResetAutoSaveRes: the queue is shut (ShutSaveQueue).
   void asynSave(std::int32_t limitRequest);
+  // Starts a new load cycle: the gate shut, the counters at 0, the queue open again.
   void ResetAutoSaveRes();
+  // The gate cannot open in this load cycle (`reason` says why, for the log): what is queued is
+  // dropped and nothing more is queued until ResetAutoSaveRes. Logged once a cycle.
+  void ShutSaveQueue(const std::wstring& reason);
   void DisableBuffer();
   // At window close: stores the queue and writes the indexes.
   void ForceSaveRes();
@@ -116,20 +128,29 @@ class TResManage : public std::enable_shared_from_this<TResManage> {
   std::atomic<bool> isFirst_{true};
   std::atomic<bool> terminated_{false};
   std::atomic<DWORD> requestTimeOutMs_{3000};
+  const std::size_t maxQueuedBytes_;
 
   std::mutex lock_;  // FLock: the indexes, the queue, the settings and the pending version text
   std::map<std::string, FolderIndex> indexes_;  // FLstResMgnt
-  std::deque<ResourceDataPtr> queue_;           // Fqueue
+  // Fqueue, each record with the size of its content when it was queued.
+  std::deque<std::pair<ResourceDataPtr, std::size_t>> queue_;
+  std::size_t queuedBytes_ = 0;  // the sizes in queue_
+  bool queueShut_ = false;       // see ShutSaveQueue
+  bool boundLogged_ = false;     // the bound's log line of this cycle
+  bool offForSession_ = false;   // made after a manager's thread gave up: nothing is stored
   OfflineSettings settings_;
   std::wstring newVersionText_;  // FNewVerContent, written as newVersionPath_ after the indexes
   std::wstring newVersionPath_;
 
   bool loaded_ = false;   // main thread
   bool started_ = false;  // main thread
+
+  friend std::shared_ptr<TResManage> GetResManage();
 };
 
 // The process-wide manager, made on first use (its thread runs only once resumed). After its
-// thread gave up, the next call makes a new one. Any thread.
+// thread gave up, the next call makes a new one that is off for the session: it has no thread to
+// store anything, so it queues nothing (the give-up is logged). Any thread.
 std::shared_ptr<TResManage> GetResManage();
 
 }  // namespace cache

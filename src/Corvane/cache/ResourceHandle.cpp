@@ -8,6 +8,7 @@
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "cache/CacheText.h"
+#include "cache/PreLoadWindow.h"
 #include "cache/ResManage.h"
 #include "engine/CefUrlRequest.h"
 #include "frame/LoadState.h"
@@ -16,10 +17,6 @@
 namespace cache {
 namespace {
 
-// While the first page loads, data arriving from the network extends the frame's pre-load
-// window at most this often (per request and in the whole process): enough to keep the window
-// open without flooding the frame with messages.
-constexpr DWORD kPreLoadNoticeEveryMs = 1300;
 // Once the start page failed with nothing cached and no http switch can help, the load-end
 // notice waits only this long.
 constexpr unsigned kFailedStartLoadEndMs = 100;
@@ -49,7 +46,7 @@ class TKqCefUrlrequestClientOwn final : public CefURLRequestClient {
     if (!frame::FirstLoad()) return;
     const DWORD now = ::GetTickCount();
     DWORD last = g_lastPreLoadNotice;
-    if (now - lastNotice_ < kPreLoadNoticeEveryMs || now - last < kPreLoadNoticeEveryMs) return;
+    if (!PreLoadNoticeDue(now, lastNotice_, last)) return;
     if (!g_lastPreLoadNotice.compare_exchange_strong(last, now)) return;
     lastNotice_ = now;
     ::PostMessageW(record_->iCefHandle, kWmPreLoadWindow, ::GetCurrentThreadId(),
@@ -119,20 +116,11 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   void GetResponseHeaders(CefRefPtr<CefResponse> response, int64& length, CefString&) override {
     Log(L"请求头：" + Wide(record_->sUrl));
     length = -1;
-    if (urlRequest_ && urlRequest_->GetResponse()) {
-      NetworkHeaders(response, length);
-      return;
-    }
-    if (record_->MimeType == kNotOfflineMime) {
-      response->SetStatus(500);
-      response->SetStatusText(L"内部服务器错误。");
-      length = 0;
-      return;
-    }
-    response->SetStatus(200);
-    response->SetStatusText(L"OK");
-    response->SetMimeType(Wide(record_->MimeType));
-    length = int64(record_->mResource.size());
+    Headers(response, length);
+    // The answer is decided here (a late failure was answered above): a page script's content
+    // is final and goes to the frame.
+    if (record_->bIsPsScript)
+      record_->script.Publish(dropped_ ? std::string() : record_->mResource);
   }
 
   bool ReadResponse(void* out, int want, int& read, CefRefPtr<CefCallback>) override {
@@ -166,6 +154,24 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   }
 
  private:
+  // The response's head: the network's answer, or the record's from the cache.
+  void Headers(CefRefPtr<CefResponse> response, int64& length) {
+    if (urlRequest_ && urlRequest_->GetResponse()) {
+      NetworkHeaders(response, length);
+      return;
+    }
+    if (record_->MimeType == kNotOfflineMime) {
+      response->SetStatus(500);
+      response->SetStatusText(L"内部服务器错误。");
+      length = 0;
+      return;
+    }
+    response->SetStatus(200);
+    response->SetStatusText(L"OK");
+    response->SetMimeType(Wide(record_->MimeType));
+    length = int64(record_->mResource.size());
+  }
+
   // Fills the record from a stored file; false when the file cannot be read.
   bool LoadStored(const StoredEntry& stored) {
     TKqResoureData& r = *record_;
@@ -194,12 +200,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     return true;
   }
 
-  // A page script's record is read by the frame's main thread: it is written only when the URL
-  // really changed (the routing set it already).
-  void SetUrl(const std::wstring& url) {
-    std::string ansi = win::WideToAnsi(url);
-    if (ansi != record_->sUrl) record_->sUrl = std::move(ansi);
-  }
+  void SetUrl(const std::wstring& url) { record_->sUrl = win::WideToAnsi(url); }
 
   void NetworkHeaders(CefRefPtr<CefResponse> response, int64& length) {
     TKqResoureData& r = *record_;
@@ -260,6 +261,8 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       Log(L"首页加载失败!" + url);
       if (reachableAtStart_ && quillon.isCanSwitchtoHttp()) {
         Log(L"通知协议判断");
+        // Noted before the request ends as a load error: the frame then shows no failure.
+        frame::NoteSwitchAskedFor(url);
         ::PostMessageW(r.iCefHandle, kWmSwitchToHttp, 1, 1);
       } else {
         frame::LoadEndThresholdMs() = kFailedStartLoadEndMs;

@@ -22,6 +22,12 @@ void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& te
   win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
                     (reachable ? L"True" : L"False"));
   OfflineCache().countLoadError();
+  // The cache already asked for the http switch for this failure: the reload over http follows,
+  // and an offline page or "OnLoadFailed" now would only flash before it.
+  if (TakeSwitchAskedFor(failedUrl)) {
+    win::WriteLogMsgW(L"首页加载失败已转为切换http协议：" + failedUrl);
+    return;
+  }
   const std::wstring start = windows::WindowServices().ControlParams().surl;
   if (win::WideEqualsNoCase(failedUrl, start) && reachable &&
       shell::GetQuillon().isCanSwitchtoHttp()) {

@@ -2,11 +2,14 @@
 
 #include <mutex>
 
+#include "Text/Utf.h"
+
 namespace frame {
 namespace {
 
 std::mutex g_lock;
 NativeHandlerMaker g_native;
+std::wstring g_switchAskedFor;  // under g_lock; "" when none
 
 OfflineCacheHooks Defaults() {
   OfflineCacheHooks h;
@@ -44,6 +47,23 @@ std::atomic<int>& ServedResourceCount() {
 std::atomic<bool>& FirstLoad() {
   static std::atomic<bool> first{true};
   return first;
+}
+
+void NoteSwitchAskedFor(const std::wstring& url) {
+  std::lock_guard lock(g_lock);
+  g_switchAskedFor = url;
+}
+
+bool TakeSwitchAskedFor(const std::wstring& url) {
+  std::lock_guard lock(g_lock);
+  if (g_switchAskedFor.empty() || !text::WideEqualsNoCase(g_switchAskedFor, url)) return false;
+  g_switchAskedFor.clear();
+  return true;
+}
+
+void ForgetSwitchAsked() {
+  std::lock_guard lock(g_lock);
+  g_switchAskedFor.clear();
 }
 
 void SetNativeHandlerMaker(NativeHandlerMaker maker) {

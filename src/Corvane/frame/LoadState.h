@@ -22,6 +22,15 @@ std::atomic<int>& ServedResourceCount();
 // Set at start; cleared by the first cache-save trigger.
 std::atomic<bool>& FirstLoad();
 
+// The start page's failed URL that the offline cache already answered with the http switch
+// (2034). The cache notes it before it ends the request as a load error; the frame's load-error
+// handling takes it and then raises no failure of its own (no offline page, no "OnLoadFailed"),
+// whatever the network state became meanwhile; the switch's reload forgets a note no error
+// took. Any thread.
+void NoteSwitchAskedFor(const std::wstring& url);
+bool TakeSwitchAskedFor(const std::wstring& url);
+void ForgetSwitchAsked();
+
 // The handler of a `native` request ("https://native//..." or "http://native//..."), made by the
 // `native` scheme for the page's browser. I/O thread. None until the scheme is wired.
 using NativeHandlerMaker = std::function<CefRefPtr<CefResourceHandler>(

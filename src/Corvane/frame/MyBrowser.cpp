@@ -380,6 +380,7 @@ void TMyBrowser::OpenUrl(const std::string& u) {
   const DWORD now = ::GetTickCount();
   if (now - FpreLoadTime < kSameUrlInterval && u == FCurBrowserUrl) return;
   FpreLoadTime = now;
+  offlinePageOpened_ = false;
   windows::TMainForm* root = findRootForm();
   if (root && forms::Application().MainForm() == root && Params().Browser.iAutoClearBuffer > 0 &&
       healthTag_ < 100) {

@@ -247,6 +247,9 @@ class TMyBrowser final : public windows::IBrowserFrame,
   int healthTag_ = 0;  // tag of tmrAutoChkHealth: 100 after one automatic clearing
   int chkWebIsCloseTag_ = 0;
   bool httpSwitchDone_ = false;  // this frame switched (2034 is ignored afterwards)
+  // The offline page was opened and its load end has not come yet (any other page opened
+  // clears it).
+  bool offlinePageOpened_ = false;
 
   forms::TTimer tmrRef, tmrChkWebIsClose, Timer2, tmrLoadEnd, tmrTest, tmrReLoadWithHttp,
       tmrAutoChkHealth, tmrLoadUrlTimeOut;

@@ -8,6 +8,7 @@
 #include "bridge/TamberkActions.h"
 #include "bridge/WebEvents.h"
 #include "cache/CacheText.h"
+#include "cache/PreLoadWindow.h"
 #include "forms/Application.h"
 #include "frame/FrameText.h"
 #include "frame/InstanceMgnt.h"
@@ -21,10 +22,6 @@ namespace frame {
 namespace {
 
 rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
-
-// A cached request this soon after the last one (or after the cached load end) of the frame's
-// page is pre-loaded too: the scripts of a page shown from the cache ask for more right after.
-constexpr DWORD kPreLoadWindowMs = 2500;
 
 // Events of a window opened for a pop-up go to the opener's host, marked as a sub-window's. The
 // receiver is the opening frame, used only while it is alive.
@@ -250,17 +247,14 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
   record->sStoreRoot = win::WideToAnsi(Params().BufferDir + folder + L"\\");
   record->sIndexKey = record->sUrl;
   // Pre-load while the frame's first page shows, and within a short window after each cached
-  // request of it (the window moves with every such request); never while buffering is off.
-  bool preLoad = false;
-  if (!FbDiableBuffer) {
-    if (FbCanPreLoad) {
-      preLoad = true;
-    } else if (now - FiCanPreLoadSetTime < kPreLoadWindowMs) {
-      FiCanPreLoadSetTime = now;
-      preLoad = true;
-    }
+  // request of it (the scripts of a page shown from the cache ask for more right after).
+  std::uint32_t windowStart = FiCanPreLoadSetTime;
+  const bool preLoad = cache::TakePreLoad(FbCanPreLoad, FbDiableBuffer, now, windowStart);
+  FiCanPreLoadSetTime = windowStart;
+  if (pageScript) {
+    record->script.SetUrl(record->sUrl);
+    FlstResDatas.Add(record);
   }
-  if (pageScript) FlstResDatas.Add(record);
   return cache::NewResourceHandle(record, preLoad);
 }
 

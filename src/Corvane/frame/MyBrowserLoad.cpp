@@ -1,5 +1,7 @@
 // TMyBrowser: load end, load failures and the fallbacks (the offline page, the one retry, the
 // switch from https to http, the health check, the load time-out).
+#include <utility>
+
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
@@ -66,7 +68,10 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
   if (own && browser && own->IsSame(browser) && frame && frame->IsMain()) {
     BeginInitPsScript(true);
     tmrLoadUrlTimeOut.SetEnabled(false);
-    if (FbCanPreLoad && OfflineCache().loadCount() >= 1) {
+    // The offline page stands in for a page that failed: its load end is no cached load end
+    // (that would judge the save gate and the https check by a page that never loaded).
+    const bool offlinePage = std::exchange(offlinePageOpened_, false);
+    if (FbCanPreLoad && !offlinePage && OfflineCache().loadCount() >= 1) {
       FbCanPreLoad = false;
       StartLoadEndNotify();
       win::WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
@@ -174,7 +179,10 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
 }
 
 void TMyBrowser::ShowOfflineFile() {
-  if (!FOfflineURl.empty() && win::FileExists(FOfflineURl)) OpenUrl(win::WideToAnsi(FOfflineURl));
+  if (!FOfflineURl.empty() && win::FileExists(FOfflineURl)) {
+    OpenUrl(win::WideToAnsi(FOfflineURl));
+    offlinePageOpened_ = true;
+  }
   FOfflined = true;
   if (!IsIncSubProcForm()) ApplyPageSize();
 }
@@ -193,6 +201,7 @@ void TMyBrowser::SwitchToHttp() {
 
 void TMyBrowser::ReloadWithHttp() {
   win::WriteLogMsgW(L"开始自动切入http协议");
+  ForgetSwitchAsked();
   FbCanPreLoad = false;
   OfflineCache().setNetworkReachable(true);
   // The old control goes (hidden, its browser closed); a new one takes the page.

@@ -259,23 +259,23 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
     const DWORD start = ::GetTickCount();
     FPSScriptMgnt->SetScript({});
     size_t size = 0;
+    std::string text;  // every loaded script, for the log
     for (const ResourceDataPtr& r : FlstResDatas.Items()) {
-      const std::wstring url = win::AnsiToWide(r->sUrl);
+      const std::wstring url = win::AnsiToWide(r->script.Url());
+      const std::optional<std::string> content = r->script.Content();
+      if (content) text += *content;
       if (IsMainScriptUrl(url) && !runMain) continue;
-      if (!r->bFinished || r->mResource.empty()) {
+      if (!content || content->empty()) {
         win::WriteLogMsgW(L"无法加载：" + url);
         if (Params().Browser.EnableDebugLog)
           forms::MessageBoxTopmost(hwnd_, L"无法加载：" + url, L"错误", MB_ICONERROR);
         continue;
       }
-      FPSScriptMgnt->AppendScript(r->mResource);
-      size += r->mResource.size();
+      FPSScriptMgnt->AppendScript(*content);
+      size += content->size();
     }
     DWORD compiled = ::GetTickCount();
     if (runMain && size > 0) {
-      std::string text;
-      for (const ResourceDataPtr& r : FlstResDatas.Items())
-        if (r->bFinished) text += r->mResource;
       const bool ok = FPSScriptMgnt->Compile() && FPSScriptMgnt->Execute();
       compiled = ::GetTickCount();
       if (ok) {
@@ -298,14 +298,15 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
 std::string TMyBrowser::GetIncludeScript(bool includeMain) {
   std::string out;
   for (const ResourceDataPtr& r : FlstResDatas.Items()) {
-    const std::wstring url = win::AnsiToWide(r->sUrl);
+    const std::wstring url = win::AnsiToWide(r->script.Url());
     if (IsMainScriptUrl(url) && !includeMain) continue;
-    if (!r->bFinished || r->mResource.empty()) {
+    const std::optional<std::string> content = r->script.Content();
+    if (!content || content->empty()) {
       win::WriteLogMsgW(L"GetIncludeScript无法加载：" + url);
       continue;
     }
     if (!out.empty()) out += "\r\n";
-    out += r->mResource;
+    out += *content;
   }
   return out;
 }

@@ -15,7 +15,7 @@ namespace frame {
 using cache::ResourceDataPtr;
 
 // FlstResDatas: the engine's I/O thread adds, the main thread reads and clears. The main thread
-// reads a record's content only once its `bFinished` is set.
+// reads a record only through its hand-over (`script`).
 class TResourceDataList {
  public:
   void Add(ResourceDataPtr record);

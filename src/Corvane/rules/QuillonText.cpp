@@ -1,5 +1,7 @@
 #include "rules/QuillonText.h"
 
+#include <algorithm>
+
 #include "Text/ValueText.h"
 
 namespace rules {
@@ -20,10 +22,25 @@ std::wstring StripHttpProtocol(std::wstring_view url) {
 
 bool HostPrefixMatches(std::wstring_view bare, std::wstring_view prefix) {
   if (!text::StartsWithNoCase(bare, prefix)) return false;
+  // The URL's authority runs up to its path, query or fragment. One with user-info
+  // ("www.a.com:x@evil.net") names its real host after the "@": a listed host written in front
+  // of it would hand another server's answers (and, through "Catch-Key", any key) to the listed
+  // host's folder, so it matches no listed host.
+  constexpr std::wstring_view kAuthorityEnd = L"/?#";
+  if (bare.substr(0, bare.find_first_of(kAuthorityEnd)).find(L'@') != std::wstring_view::npos)
+    return false;
   // "www.a.com" must not take "www.a.com.evil.net/...": the prefix ends where the URL does or
-  // where a path, port, query or fragment begins (a prefix that ends with "/" already does).
+  // where a path, query, fragment or port begins (a prefix that ends with "/" already does).
   if (bare.size() == prefix.size() || (!prefix.empty() && prefix.back() == L'/')) return true;
-  return std::wstring_view(L"/:?#").find(bare[prefix.size()]) != std::wstring_view::npos;
+  const wchar_t next = bare[prefix.size()];
+  if (kAuthorityEnd.find(next) != std::wstring_view::npos) return true;
+  // A ":" begins a port only right after the host (within a path it is text) and only when
+  // digits follow, up to the path, query, fragment or the end.
+  if (next != L':' || prefix.find(L'/') != std::wstring_view::npos) return false;
+  const std::wstring_view rest = bare.substr(prefix.size() + 1);
+  const std::wstring_view port = rest.substr(0, rest.find_first_of(kAuthorityEnd));
+  return !port.empty() &&
+         std::all_of(port.begin(), port.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
 std::wstring FindBufferDir(const HostList& hosts, std::wstring_view url, std::wstring* host) {

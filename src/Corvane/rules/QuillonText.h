@@ -18,7 +18,8 @@ std::wstring StripHttpProtocol(std::wstring_view url);
 // Offline-cache hosts: buffer folder name -> host prefix (URL without protocol).
 using HostList = std::vector<std::pair<std::wstring, std::wstring>>;
 // Whether a host prefix begins a URL without its protocol (without regard to case), ending
-// where the URL ends or at "/", ":", "?" or "#" after it.
+// where the URL ends or at "/", "?", "#" or a port (":" and digits up to one of those or the
+// end) after it. A URL whose authority carries user-info ("name@host") matches no prefix.
 bool HostPrefixMatches(std::wstring_view bareUrl, std::wstring_view prefix);
 // The first folder whose host prefix begins the URL (protocol stripped); "" and no host when
 // none.

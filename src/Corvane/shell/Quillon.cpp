@@ -203,6 +203,11 @@ std::wstring TQuillon::StartUrl() const {
   return ControlParams.surl;
 }
 
+TQuillon::ProductTexts TQuillon::ReadProductTexts() const {
+  std::lock_guard lock(crossThreadLock_);
+  return {ControlParams.ProductCode, ControlParams.version, GetAreaOfficeCode()};
+}
+
 bool TQuillon::AppendForm(const std::string& name, void* form) {
   return !name.empty() && FlstForms.Insert(name, form);
 }

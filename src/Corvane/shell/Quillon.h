@@ -69,6 +69,15 @@ class TQuillon {
   std::wstring GetAreaOfficeCode() const {
     return rules::GetAreaOfficeCode(ControlParams.AreaCode);
   }
+  // The texts outside callers identify the product by (GetUpdateRequestInfo), read together
+  // under the lock the manifest step changes them under. Any thread.
+  struct ProductTexts {
+    std::wstring productCode, version, officeCode;
+  };
+  ProductTexts ReadProductTexts() const;
+  // Held by a thread other than the main one around its own manifest step and the reading of
+  // its outcome, so that two such callers do not read the manifest at once. Any thread.
+  std::mutex& ManifestStepLock() { return manifestStepLock_; }
   // Value named by "configuration<delimiter>section<delimiter>key" (see SplitReference).
   std::wstring ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
                              wchar_t delimiter);
@@ -110,6 +119,7 @@ class TQuillon {
   // Guards what other threads read while the main thread may change it after start: `surl` (the
   // http switch, a manifest step run again) and the offline host list (that manifest step).
   mutable std::mutex crossThreadLock_;
+  std::mutex manifestStepLock_;
   bool isSubProcess_ = false;
   IEngineStartup* engine_;
   IShellWindows* windows_;

@@ -5,16 +5,14 @@
 #include <shellapi.h>
 
 #include <cstring>
-#include <thread>
 
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
-#include "Win/BoundaryGuard.h"
 #include "Win/ComApartment.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/HeldThread.h"
 #include "Win/ModulePath.h"
-#include "native/MainThreadWnd.h"
 #include "shell/Quillon.h"
 #include "update/UpdateTexts.h"
 #include "update/ZQAuthorize.h"
@@ -72,34 +70,33 @@ void StartUpdate() {
   shell::TQuillon& quillon = shell::GetQuillon();
   const rules::TControlParams& cp = quillon.ControlParams;
   TAsyUpdate job{cp.ProductCode, quillon.GetAreaOfficeCode(), cp.sGlobalTitle, cp.version};
-  std::thread([job] {
-    win::GuardedVoid("TAsyUpdate",
-                     [&] { RunUpdate(job, UpdatePlaces::OfProcess(), GetZQAuthorize()); });
-  }).detach();
+  // The thread holds the library while the update library works (a host may unload it).
+  win::StartHeldThread("TAsyUpdate",
+                       [job] { RunUpdate(job, UpdatePlaces::OfProcess(), GetZQAuthorize()); });
 }
 
 void GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion, char* officeCode) {
-  std::wstring product, version, office;
-  // The manifest step changes the start-up parameters the main thread reads: it runs there.
-  native::RunOnMainThread([&] {
-    shell::TQuillon& quillon = shell::GetQuillon();
-    const rules::TControlParams& cp = quillon.ControlParams;
-    if (cp.ProductCode.empty() || cp.version.empty()) {
+  shell::TQuillon& quillon = shell::GetQuillon();
+  // The manifest step runs on the caller's thread, under the frame object's lock: handing it to
+  // the main thread would never return to a caller whose main thread waits for it.
+  shell::TQuillon::ProductTexts texts;
+  {
+    std::lock_guard step(quillon.ManifestStepLock());
+    texts = quillon.ReadProductTexts();
+    if (texts.productCode.empty() || texts.version.empty()) {
       quillon.LoadFromMainFest();
       shell::SetDebugEnabled(true);
       win::WriteLogMsgW(L"LoadFromMainFest End");
+      texts = quillon.ReadProductTexts();
     } else {
       win::WriteLogMsgW(L"LoadFromMainFest 跳过");
     }
-    product = cp.ProductCode;
-    version = cp.version;
-    office = quillon.GetAreaOfficeCode();
-  });
-  CopyOut(product, productCode);
-  const std::wstring withVersion = product + L"=V" + version;
+  }
+  CopyOut(texts.productCode, productCode);
+  const std::wstring withVersion = texts.productCode + L"=V" + texts.version;
   win::WriteLogMsgW(withVersion);
   CopyOut(withVersion, productCodeAndVersion);
-  CopyOut(office, officeCode);
+  CopyOut(texts.officeCode, officeCode);
 }
 
 }  // namespace update

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "Binders/BindExport.h"
 #include "Text/PathText.h"
@@ -128,8 +129,12 @@ int TZQAuthorize::UpgradeOnline(const std::string& product, const std::string& p
 int TZQAuthorize::DecryptFBFile(const std::string& sourceFile, const std::string& destinationFile) {
   if (!FDecryptFBFile) return kNotBound;
   std::lock_guard lock(callLock_);
-  // Copies of their own length plus one: the library may write into them.
-  std::string source = sourceFile, destination = destinationFile;
+  // Copies in buffers of their own length plus one that own that last byte: the library may
+  // write into all of it (a string's terminator is no byte a caller may write).
+  std::vector<char> source(sourceFile.begin(), sourceFile.end());
+  std::vector<char> destination(destinationFile.begin(), destinationFile.end());
+  source.push_back('\0');
+  destination.push_back('\0');
   char* s = source.data();
   char* d = destination.data();
   return GuardedLibraryCall("DecryptFBFile", [&] { return FDecryptFBFile(s, d); });

@@ -1,7 +1,10 @@
-// The cache manager on its own, in this process: the version check before the indexes are read
-// (a changed version clears the cache; an https version URL is tried over http first), and
-// clearing with a stored file that cannot be deleted.
+// The cache manager on its own, in this process (its thread not started): the version check
+// before the indexes are read (a changed version clears the cache; an https version URL is tried
+// over http first), clearing with a stored file that cannot be deleted, and the save queue: kept
+// within its bound of bytes, shut for a load cycle whose gate cannot open, stored at close.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "HttpFixture.h"
 #include "Win/Ansi.h"
@@ -49,6 +52,34 @@ struct CacheRoot {
     return {Root(), verUrl, {{L"site", L"127.0.0.1/site"}}, timeoutMs};
   }
 };
+
+// A finished resource of the folder "site" of `root`, worth storing.
+cache::ResourceDataPtr Resource(const CacheRoot& root, const std::string& key,
+                                const std::string& content) {
+  auto r = std::make_shared<cache::TKqResoureData>();
+  r->sUrl = "http://127.0.0.1/site" + key;
+  r->sBufferDir = "site";
+  r->sBufferHost = "127.0.0.1/site";
+  r->sStoreRoot = win::WideToAnsi(root.Folder());
+  r->sIndexKey = key;
+  r->MimeType = "application/javascript";
+  r->mResource = content;
+  r->bNeedSave = true;
+  r->bFinished = true;
+  return r;
+}
+
+// The keys of the index written to the folder, and their stored contents.
+std::map<std::string, std::string> StoredContents(const CacheRoot& root) {
+  std::map<std::string, std::string> stored;
+  const auto index =
+      cache::DecodeIndex(testing_support::ReadFileBytes(root.Folder() + cache::kIndexFileName));
+  for (const auto& e : index.entries) {
+    stored[e.sIndexKey] =
+        testing_support::ReadFileBytes(root.Folder() + win::AnsiToWide(e.sStoreFileName));
+  }
+  return stored;
+}
 
 std::string DayLog() {
   std::string all;
@@ -136,4 +167,65 @@ TEST(CacheManager, ClearResRenamesAStoredFileThatCannotBeDeleted) {
   EXPECT_NE(DayLog().find(
                 win::WideToAnsi(L"删除失败：" + held + L" ,改名为：" + root.Folder() + left[0])),
             std::string::npos);
+}
+
+// Resources queued while the gate is shut are kept up to the bound of bytes: past it the oldest
+// go. Once the gate opens, the queue is stored (here at window close).
+TEST(CacheManager, QueueKeepsTheNewestResourcesWithinItsBoundOfBytes) {
+  CacheRoot root(0);
+  auto manager = std::make_shared<cache::TResManage>(10);
+  manager->LoadIndex(root.Settings(L""));
+  for (const char* key : {"/a.js", "/b.js", "/c.js", "/d.js"}) {
+    manager->AppendRes(Resource(root, key, "1234"));
+    EXPECT_LE(manager->QueuedBytes(), 10u);
+  }
+  EXPECT_EQ(manager->QueueLength(), 2u);
+  manager->asynSave(-1);
+  manager->ForceSaveRes();
+  EXPECT_EQ(StoredContents(root),
+            (std::map<std::string, std::string>{{"/c.js", "1234"}, {"/d.js", "1234"}}));
+  EXPECT_NE(DayLog().find(win::Utf8ToAnsi("待保存资源超过10字节，丢弃最早的")), std::string::npos);
+}
+
+// After a load with a failed request the gate cannot open in this cycle: the queue is dropped
+// and takes nothing more, until the next cycle (an http switch, a clearing) starts; that cycle's
+// resources are stored once its gate opens.
+TEST(CacheManager, FailedLoadShutsTheQueueUntilTheNextLoadCycle) {
+  CacheRoot root(0);
+  auto manager = std::make_shared<cache::TResManage>();
+  manager->LoadIndex(root.Settings(L""));
+  manager->AppendRes(Resource(root, "/a.js", "a"));
+  manager->CountLoadError();
+  manager->asynSave(-1);
+  EXPECT_EQ(manager->QueueLength(), 0u);
+  manager->AppendRes(Resource(root, "/b.js", "b"));
+  EXPECT_EQ(manager->QueueLength(), 0u);
+  EXPECT_EQ(manager->QueuedBytes(), 0u);
+
+  manager->ResetAutoSaveRes();
+  manager->AppendRes(Resource(root, "/c.js", "c"));
+  EXPECT_EQ(manager->QueueLength(), 1u);
+  manager->asynSave(-1);
+  manager->ForceSaveRes();
+  EXPECT_EQ(StoredContents(root), (std::map<std::string, std::string>{{"/c.js", "c"}}));
+  EXPECT_NE(
+      DayLog().find(win::Utf8ToAnsi("资源缓存本轮无法生效（页面加载出错），丢弃待保存资源1个")),
+      std::string::npos);
+}
+
+// At window close (ForceSaveRes) what is queued is stored and the index written, without the
+// manager's thread.
+TEST(CacheManager, QueueIsStoredAtWindowClose) {
+  CacheRoot root(1);
+  auto manager = std::make_shared<cache::TResManage>();
+  manager->LoadIndex(root.Settings(L""));
+  manager->ForceSaveRes();  // the gate is shut: nothing to store, the index stays
+  manager->AppendRes(Resource(root, "/new.js", "fresh"));
+  manager->AppendRes(Resource(root, "/r0.js", "changed"));
+  manager->asynSave(-1);
+  manager->ForceSaveRes();
+  EXPECT_EQ(manager->QueueLength(), 0u);
+  EXPECT_EQ(StoredContents(root),
+            (std::map<std::string, std::string>{{"/new.js", "fresh"}, {"/r0.js", "changed"}}));
+  EXPECT_EQ(StoredNames(root.Folder()).size(), 2u);  // the changed entry kept its file
 }

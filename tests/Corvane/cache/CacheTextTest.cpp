@@ -31,6 +31,7 @@ TEST(CacheText, IndexKeyDropsHostAndCacheBreakersAndPrefersCatchKey) {
       {L"https://www.a.com/app/Main.JS", L"www.a.com/app", {}, L"/main.js"},
       {L"http://www.a.com/app/x.js?v=1&_=123", L"www.a.com/app", {}, L"/x.js?v=1"},
       {L"http://www.a.com/app/x.js?v=1&_t=9&w=2&_b=1", L"www.a.com/app", {}, L"/x.js?v=1&w=2"},
+      {L"http://www.a.com/app/x.js?v=1&_a=1&_b=2", L"www.a.com/app", {}, L"/x.js?v=1"},
       // Only a breaker after "&" is cut: the first parameter names the resource.
       {L"http://www.a.com/app/x.js?_=123", L"www.a.com/app", {}, L"/x.js?_=123"},
       {L"http://www.a.com/app/x.js?v=1", L"www.a.com/app", std::wstring(L"Shared/Lib.JS"),
@@ -45,6 +46,7 @@ TEST(CacheText, IndexKeyDropsHostAndCacheBreakersAndPrefersCatchKey) {
 TEST(CacheText, UrlPartsIgnoreQueryAndFragment) {
   EXPECT_EQ(cache::UrlFileName(L"http://h/x/a.min.js?v=/1#f"), L"a.min.js");
   EXPECT_EQ(cache::UrlFileExt(L"http://h/x/a.min.js?v=/1#f"), L".js");
+  EXPECT_EQ(cache::UrlFileName(L"http://h/x/a.js#top/part"), L"a.js");
   EXPECT_EQ(cache::UrlFileExt(L"http://h/x.d/page"), L"");
   EXPECT_EQ(cache::UrlFileExt(L"http://h/x/Main.PAS"), L".PAS");
   EXPECT_TRUE(cache::HasTimeQuery(L"http://h/a.js?v=1&TIME=5"));
@@ -72,6 +74,20 @@ TEST(CacheText, HttpsVersionUrlIsTriedOverHttpFirstThenAsGiven) {
   const auto once = cache::VersionTries(L"http://h/version.txt", 700);
   ASSERT_EQ(once.size(), 1u);
   EXPECT_EQ(once[0].timeoutMs, 700u);
+}
+
+TEST(CacheText, OnlyAnAnswerNamingItselfCountsAsTheVersion) {
+  const struct {
+    const wchar_t* answer;
+    bool counts;
+  } cases[] = {
+      {L"version=1.2.3", true},
+      {L"{\"version\": \"2024.1\"}", true},
+      {L"<html><head><title>404 Not Found</title></head><body>not found</body></html>", false},
+      {L"Version=1", false},  // the word as the server writes it, exactly
+      {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cache::IsVersionAnswer(c.answer), c.counts) << c.answer;
 }
 
 }  // namespace

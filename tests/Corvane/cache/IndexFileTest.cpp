@@ -57,6 +57,14 @@ TEST(IndexFile, StringFieldLengthsAroundTheLongForm) {
     ASSERT_EQ(read.entries.size(), 1u);
     EXPECT_EQ(read.entries[0].sUrl, std::string(length, 'x'));
   }
+  // A writer of the long form may use it for a short text too; a length of 0 there is "" and
+  // its zero byte is still read (the next fields stay in place).
+  const auto longEmpty =
+      cache::DecodeIndex(FileWithUrlField(Little16(0xFFFF) + Little32(0) + std::string(1, '\0')));
+  ASSERT_EQ(longEmpty.error, cache::IndexError::None);
+  ASSERT_EQ(longEmpty.entries.size(), 1u);
+  EXPECT_EQ(longEmpty.entries[0].sUrl, "");
+  EXPECT_EQ(longEmpty.entries[0].sStoreFileName, "{00000000-0000-0000-0000-000000000000}");
 }
 
 TEST(IndexFile, SixteenBitLengthsBelowTheMarkerAreRefused) {

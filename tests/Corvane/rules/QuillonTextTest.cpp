@@ -33,7 +33,8 @@ TEST(QuillonText, BufferDirIsTheFirstHostPrefixOfTheUrl) {
 }
 
 // A listed prefix ends where the URL does or where a path, port, query or fragment begins: a
-// longer host never takes the listed host's folder (and with it, through "Catch-Key", its keys).
+// longer host, or another host behind user-info, never takes the listed host's folder (and with
+// it, through "Catch-Key", its keys).
 TEST(QuillonText, BufferDirPrefixEndsAtAUrlBoundary) {
   const rules::HostList hosts = {
       {L"a", L"www.a.com"}, {L"app", L"b.com/app"}, {L"slash", L"c.com/s/"}, {L"empty", L""}};
@@ -52,6 +53,17 @@ TEST(QuillonText, BufferDirPrefixEndsAtAUrlBoundary) {
       {L"https://b.com/apple/x.js", L""},
       {L"https://c.com/s/anything", L"slash"},
       {L"https://c.com/sx", L""},
+      // A ":" is a port only with digits after it; user-info names another host.
+      {L"http://www.a.com:x@evil.net/app.js", L""},
+      {L"http://www.a.com:80@evil.net/app.js", L""},
+      {L"http://www.a.com@evil.net/app.js", L""},
+      {L"http://user:pw@www.a.com/app.js", L""},
+      {L"http://www.a.com:/x.js", L""},
+      {L"http://www.a.com:8080", L"a"},
+      {L"http://www.a.com:8080?x=1", L"a"},
+      {L"http://www.a.com/x@y.js", L"a"},  // an "@" in the path is no user-info
+      {L"http://www.a.com?next=@evil.net", L"a"},
+      {L"https://b.com/app:1/x.js", L""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rules::FindBufferDir(hosts, c.url, nullptr), c.folder) << c.url;

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "Win/FolderEntries.h"
+#include "Win/Handle.h"
 #include "Win/ModulePath.h"
+#include "native/MainThreadWnd.h"
 #include "shell/Quillon.h"
 #include "support/TestSupport.h"
 #include "update/AsyUpdate.h"
@@ -129,16 +132,25 @@ TEST(UpdateTriggerChild, DISABLED_RaisingLibrary) {
   EXPECT_EQ(update::GetZQAuthorize().Established(params), 0);
 }
 
+// The thread works from the frame object's four texts, each in its own place (the start line
+// names them all).
 TEST(UpdateTrigger, UpdateAppAnswersAtOnceWithNothingInstalled) {
   HostFolder host;
   ASSERT_TRUE(host.Run("UpdateAppAlone"));
   const std::string log = host.DayLog();
-  EXPECT_NE(log.find(win::Utf8ToAnsi("线程调用升级：")), std::string::npos);
+  EXPECT_NE(log.find(win::Utf8ToAnsi("线程调用升级：sGlobalTitle=Title7, swjgdm=15678000000, "
+                                     "sProductCode=P7, sversion=7.1")),
+            std::string::npos);
   EXPECT_NE(log.find(win::Utf8ToAnsi("线程升级调用失败!")), std::string::npos);
   EXPECT_TRUE(host.Journal().empty());
 }
 
 TEST(UpdateTriggerChild, DISABLED_UpdateAppAlone) {
+  rules::TControlParams& cp = shell::GetQuillon().ControlParams;
+  cp.ProductCode = L"P7";
+  cp.version = L"7.1";
+  cp.sGlobalTitle = L"Title7";
+  cp.AreaCode = L"5678";
   update::StartUpdate();
   const std::string failed = win::Utf8ToAnsi("线程升级调用失败!");
   bool logged = false;
@@ -217,4 +229,33 @@ TEST(UpdateRequestInfo, AnswersProductVersionAndTaxOfficeCode) {
   EXPECT_STREQ(withVersion, "M7=V3.1");
   EXPECT_STREQ(office, "14321000000");
   EXPECT_TRUE(shell::IsDebugEnabled());
+}
+
+// A caller on a worker thread whose main thread waits for it (without handling messages) gets
+// its answer: the manifest step runs on the caller's thread, never handed to the main thread.
+TEST(UpdateRequestInfo, AnswersAWorkerWhileTheMainThreadWaits) {
+  native::MakeMainThreadWindow();  // this thread is the main thread from now on
+  shell::TQuillon& q = shell::GetQuillon();
+  q.ControlParams.ProductCode.clear();
+  q.ControlParams.sMainFestContent =
+      LR"({"productcode": "W9", "version": "1.5", "areacode": "2345"})";
+  char product[64] = {}, withVersion[64] = {}, office[64] = {};
+  win::UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const HANDLE doneEvent = done.get();
+  std::thread worker([&] {
+    update::GetUpdateRequestInfo(product, withVersion, office);
+    ::SetEvent(doneEvent);
+  });
+  const bool answered = ::WaitForSingleObject(doneEvent, 10000) == WAIT_OBJECT_0;
+  // A worker stuck on the main thread is let go before the test ends.
+  while (::MsgWaitForMultipleObjects(1, &doneEvent, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  }
+  worker.join();
+  native::FreeMainThreadWindow();
+  EXPECT_TRUE(answered) << "the worker waited for the main thread";
+  EXPECT_STREQ(product, "W9");
+  EXPECT_STREQ(withVersion, "W9=V1.5");
+  EXPECT_STREQ(office, "12345000000");
 }

@@ -53,7 +53,8 @@ Origin paths:
                                              (at most 30), then closed
                                drop=1        the connection is closed without an answer
                                nohttps=1     over TLS, the connection is closed without an
-                                             answer (the same URL over plain HTTP answers)
+                                             answer (the same URL over plain HTTP answers),
+                                             after delay=<ms> when that is given too
   /site-hits/<site>          JSON {"hits": n, "paths": [...], "schemes": [...]}: the site's
                              requests so far (each "http" or "https")
   /site-down/<site>          the site acts as a stopped server: its requests are closed
@@ -328,7 +329,10 @@ class Handler(BaseHTTPRequestHandler):
                 site["schemes"].append(
                     "https" if isinstance(self.connection, ssl.SSLSocket) else "http")
         over_tls = isinstance(self.connection, ssl.SSLSocket)
-        if down or self.query.get("drop") == "1" or (over_tls and self.query.get("nohttps") == "1"):
+        no_https = over_tls and self.query.get("nohttps") == "1"
+        if no_https and not down and "delay" in self.query:
+            time.sleep(int(self.query["delay"]) / 1000.0)
+        if down or self.query.get("drop") == "1" or no_https:
             self.drop()
             return
         if "hang" in self.query:

@@ -5,7 +5,8 @@
 //   [<login name>]  Password=, AccountId=, Token=, Name=
 // Initialising keeps the application ID and key (service slots 7, 8); the login manager keeps the
 // text of its slot 13 (slot 6) and calls its login-change event whenever the user is set.
-// Every call is written to the journal (FakeJournal.h); passwords never are.
+// Every call is written to the journal (FakeJournal.h); passwords never are. A method named in
+// "KQAccount.faults.txt" faults (common/Fault.h).
 #include <windows.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Binders/KQAccountAbi.h"
+#include "common/Fault.h"
 #include "common/FakeJournal.h"
 
 namespace {
@@ -35,6 +37,8 @@ HRESULT PutText(BSTR* out, const std::wstring& text) {
 }
 
 std::wstring Text(const wchar_t* p) { return p ? p : L""; }
+
+void Fault(const wchar_t* method) { fakes::FaultWhenScripted(fakes::ThisModule(), method); }
 
 // Reference counting shared by the double's objects; each frees itself with its last Release.
 template <typename I>
@@ -78,6 +82,7 @@ class User final : public Counted<ka::IKQAUser> {
         token_(std::move(token)),
         name_(std::move(name)) {}
   HRESULT STDMETHODCALLTYPE UserJson(BSTR* out) override {
+    Fault(L"UserJson");
     nlohmann::ordered_json j;
     j["Logined"] = true;
     j["loginName"] = Utf8(loginName_);
@@ -96,6 +101,7 @@ class User final : public Counted<ka::IKQAUser> {
   HRESULT STDMETHODCALLTYPE Slot13() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot14() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Refresh(BSTR* unused) override {
+    Fault(L"Refresh");
     if (unused) *unused = nullptr;
     fakes::Journal({L"Refresh", accountId_});
     return S_OK;
@@ -131,14 +137,17 @@ class Manager final : public Counted<ka::IKQALoginManager> {
   HRESULT STDMETHODCALLTYPE Slot4() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Domain(BSTR* out) override {
+    Fault(L"Domain");
     std::lock_guard lock(gLock);
     return PutText(out, appIdText_);
   }
   std::uint8_t STDMETHODCALLTYPE SignedIn() override {
+    Fault(L"SignedIn");
     std::lock_guard lock(gLock);
     return current_ ? 1 : 0;
   }
   HRESULT STDMETHODCALLTYPE CurrentUser(ka::IKQAUser** out) override {
+    Fault(L"CurrentUser");
     if (!out) return E_POINTER;
     std::lock_guard lock(gLock);
     *out = current_;
@@ -150,6 +159,7 @@ class Manager final : public Counted<ka::IKQALoginManager> {
   HRESULT STDMETHODCALLTYPE Slot11() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot12() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetAppId(const wchar_t* appId) override {
+    Fault(L"SetAppId");
     fakes::Journal({L"SetAppId", Text(appId)});
     std::lock_guard lock(gLock);
     appIdText_ = Text(appId);
@@ -157,6 +167,7 @@ class Manager final : public Counted<ka::IKQALoginManager> {
   }
   // Tells the registered login-change event who was and is signed in now.
   HRESULT STDMETHODCALLTYPE SetCurrentUser(ka::IKQAUser* user) override {
+    Fault(L"SetCurrentUser");
     std::wstring account, oldJson, newJson, appId;
     ka::LoginChangeProc event = nullptr;
     void* data = nullptr;
@@ -178,6 +189,7 @@ class Manager final : public Counted<ka::IKQALoginManager> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetLoginChangeEvent(ka::LoginChangeProc code, void* data) override {
+    Fault(L"SetLoginChangeEvent");
     fakes::Journal({L"SetLoginChangeEvent", code ? L"set" : L"cleared"});
     std::lock_guard lock(gLock);
     event_ = code;
@@ -208,15 +220,18 @@ class Service final : public Counted<ka::IKQABase> {
   HRESULT STDMETHODCALLTYPE Slot5() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot6() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE AppId(BSTR* out) override {
+    Fault(L"AppId");
     std::lock_guard lock(gLock);
     return PutText(out, appId_);
   }
   HRESULT STDMETHODCALLTYPE AppSecret(BSTR* out) override {
+    Fault(L"AppSecret");
     std::lock_guard lock(gLock);
     return PutText(out, secret_);
   }
   HRESULT STDMETHODCALLTYPE Slot9() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE LoginManager(ka::IKQALoginManager** out) override {
+    Fault(L"LoginManager");
     if (!out) return E_POINTER;
     manager_->AddRef();
     *out = manager_;
@@ -225,6 +240,7 @@ class Service final : public Counted<ka::IKQABase> {
   HRESULT STDMETHODCALLTYPE Slot11() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Initialize(const wchar_t* appId, const wchar_t* productKey,
                                        const wchar_t* baseUrl) override {
+    Fault(L"Initialize");
     fakes::Journal({L"Initialize", Text(appId), Text(productKey), Text(baseUrl)});
     std::lock_guard lock(gLock);
     appId_ = Text(appId);
@@ -237,6 +253,7 @@ class Service final : public Counted<ka::IKQABase> {
   HRESULT STDMETHODCALLTYPE Slot16() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SignIn(const wchar_t* userName, const wchar_t* password,
                                    ka::IKQAError** error, ka::IKQAUser** user) override {
+    Fault(L"SignIn");
     const std::wstring name = Text(userName);
     fakes::Journal({L"SignIn", name});
     if (error) *error = nullptr;
@@ -255,6 +272,7 @@ class Service final : public Counted<ka::IKQABase> {
   HRESULT STDMETHODCALLTYPE Slot18() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot19() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE UserFromJson(const wchar_t* json, ka::IKQAUser** user) override {
+    Fault(L"UserFromJson");
     if (!user) return E_POINTER;
     *user = nullptr;
     const auto j = nlohmann::json::parse(Utf8(Text(json)), nullptr, false);

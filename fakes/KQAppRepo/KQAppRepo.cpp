@@ -5,6 +5,7 @@
 //   [<app ID>.ext]  <key>=<value>                    (its extension values)
 // Out texts go into the caller's WideBuf: the double reads the block's size prefix and, like a
 // module that fills a buffer to its end, writes no terminator when the text does not fit.
+// An export named in "KQAppRepo.faults.txt" faults (common/Fault.h).
 #include <windows.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Fault.h"
 #include "common/FakeJournal.h"
 
 namespace {
@@ -85,6 +87,7 @@ extern "C" {
 // recorded; the buffer then carries the recorded text back.
 int __stdcall InstallAppToRepo(const wchar_t* appId, const wchar_t* version, const wchar_t* appPath,
                                wchar_t** funParams) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"InstallAppToRepo");
   const std::wstring given = Given(funParams);
   fakes::Journal({L"InstallAppToRepo", Text(appId), Text(version), Text(appPath), given});
   Write(Text(appId), L"Version", version);
@@ -95,6 +98,7 @@ int __stdcall InstallAppToRepo(const wchar_t* appId, const wchar_t* version, con
 }
 
 int __stdcall UpdateAppRepo(const wchar_t* appId, const wchar_t* version, const wchar_t* appPath) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"UpdateAppRepo");
   fakes::Journal({L"UpdateAppRepo", Text(appId), Text(version), Text(appPath)});
   if (!Recorded(Text(appId))) return kNotFound;
   Write(Text(appId), L"Version", version);
@@ -103,6 +107,7 @@ int __stdcall UpdateAppRepo(const wchar_t* appId, const wchar_t* version, const 
 }
 
 int __stdcall DeleteAppRepo(const wchar_t* appId) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"DeleteAppRepo");
   fakes::Journal({L"DeleteAppRepo", Text(appId)});
   if (!Recorded(Text(appId))) return kNotFound;
   Write(Text(appId), nullptr, nullptr);
@@ -112,6 +117,7 @@ int __stdcall DeleteAppRepo(const wchar_t* appId) {
 
 int __stdcall QueryAppRepo(const wchar_t* appId, wchar_t** version, wchar_t** appPath,
                            wchar_t** funParams) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"QueryAppRepo");
   fakes::Journal({L"QueryAppRepo", Text(appId)});
   if (!Recorded(Text(appId))) return kNotFound;
   Put(version, Read(Text(appId), L"Version"));
@@ -122,6 +128,7 @@ int __stdcall QueryAppRepo(const wchar_t* appId, wchar_t** version, wchar_t** ap
 
 // The recorded app IDs joined by ";".
 int __stdcall GetAppRepoPIDList(wchar_t** pidList) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetAppRepoPIDList");
   fakes::Journal({L"GetAppRepoPIDList"});
   std::wstring list;
   for (const std::wstring& s : Names(nullptr)) {
@@ -133,18 +140,21 @@ int __stdcall GetAppRepoPIDList(wchar_t** pidList) {
 }
 
 int __stdcall SetAppRepoExt(const wchar_t* appId, const wchar_t* key, const wchar_t* value) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"SetAppRepoExt");
   fakes::Journal({L"SetAppRepoExt", Text(appId), Text(key), Text(value)});
   Write(Text(appId) + L".ext", key, value);
   return 0;
 }
 
 int __stdcall GetAppRepoExt(const wchar_t* appId, const wchar_t* key, wchar_t** value) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetAppRepoExt");
   fakes::Journal({L"GetAppRepoExt", Text(appId), Text(key)});
   Put(value, Read(Text(appId) + L".ext", key));
   return 0;
 }
 
 int __stdcall GetAppRepoExtA(const wchar_t* appId, int index, wchar_t** key, wchar_t** value) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetAppRepoExtA");
   fakes::Journal({L"GetAppRepoExtA", Text(appId), std::to_wstring(index)});
   const auto keys = Names((Text(appId) + L".ext").c_str());
   if (index < 0 || std::size_t(index) >= keys.size()) return kNotFound;
@@ -154,12 +164,14 @@ int __stdcall GetAppRepoExtA(const wchar_t* appId, int index, wchar_t** key, wch
 }
 
 int __stdcall GetAppRepoExtCount(const wchar_t* appId, std::uint32_t* count) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetAppRepoExtCount");
   fakes::Journal({L"GetAppRepoExtCount", Text(appId)});
   if (count) *count = std::uint32_t(Names((Text(appId) + L".ext").c_str()).size());
   return 0;
 }
 
 int __stdcall DeleteAppRepoExt(const wchar_t* appId, const wchar_t* key) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"DeleteAppRepoExt");
   fakes::Journal({L"DeleteAppRepoExt", Text(appId), Text(key)});
   Write(Text(appId) + L".ext", key, nullptr);
   return 0;

@@ -7,6 +7,8 @@
 // "modaltext <url> <w> <h>".
 // Scripting through the URL of a form:
 //   "...answer=<text>"               a modal form answers the text (slot 46) or its integer (40)
+//   "...hold=<event name>&..."       a modal form stays open (handling the thread's messages, as
+//                                    a form's modal loop does) until that named event is set
 //   "fire:addcompany:<text>"         showing it raises the add-company event with the text
 //   "fire:userinfo:<text>"           ... the update-user-info event
 //   "fire:message:<title>:<content>" ... the message event
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "Binders/KQWebLoginAbi.h"
+#include "common/Fault.h"
 #include "common/Journal.h"
 
 namespace {
@@ -43,6 +46,30 @@ std::wstring Answer(const std::wstring& url) {
   const size_t at = url.find(L"answer=");
   return at == std::wstring::npos ? L"" : url.substr(at + 7);
 }
+
+// How long a held modal form stays open at most.
+constexpr DWORD kHoldLimitMs = 30000;
+
+// A modal form whose URL names an event stays open, handling messages, until it is set.
+void HoldWhileAsked(const std::wstring& url) {
+  const size_t at = url.find(L"hold=");
+  if (at == std::wstring::npos) return;
+  const std::wstring name = url.substr(at + 5, url.find(L'&', at) - (at + 5));
+  HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  const ULONGLONG end = ::GetTickCount64() + kHoldLimitMs;
+  while (::GetTickCount64() < end &&
+         ::MsgWaitForMultipleObjects(1, &event, FALSE, DWORD(end - ::GetTickCount64()),
+                                     QS_ALLINPUT) != WAIT_OBJECT_0) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+  }
+  ::CloseHandle(event);
+}
+
+void Fault(const wchar_t* method) { fakes::FaultWhenScripted(g_self, method); }
 
 // One registration of a client: its procedure and the data it is called with.
 template <typename Proc>
@@ -117,6 +144,7 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE Slot7() override {}
   void STDMETHODCALLTYPE Slot8() override {}
   void STDMETHODCALLTYPE CompanyBindType(BSTR* out) override {
+    Fault(L"CompanyBindType");
     std::lock_guard lock(g_reg.lock);
     *out = ::SysAllocString(g_reg.bindType.c_str());
   }
@@ -131,10 +159,12 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE Slot18() override {}
   void STDMETHODCALLTYPE Slot19() override {}
   void STDMETHODCALLTYPE SetDebug(std::uint8_t debug) override {
+    Fault(L"SetDebug");
     Log(L"debug " + std::to_wstring(debug != 0));
   }
   void STDMETHODCALLTYPE Slot21() override {}
   void STDMETHODCALLTYPE SetCompanyBindType(const wchar_t* value) override {
+    Fault(L"SetCompanyBindType");
     Log(L"bindtype " + Text(value));
     std::lock_guard lock(g_reg.lock);
     g_reg.bindType = Text(value);
@@ -156,6 +186,7 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE Slot37() override {}
   std::int32_t STDMETHODCALLTYPE ShowForm(const wchar_t* url, std::int32_t width,
                                           std::int32_t height, std::uint8_t stayOnTop) override {
+    Fault(L"ShowForm");
     const std::wstring u = Text(url);
     Log(L"show " + u + L" " + std::to_wstring(width) + L" " + std::to_wstring(height) + L" " +
         std::to_wstring(stayOnTop != 0));
@@ -171,25 +202,33 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE Slot39() override {}
   std::int32_t STDMETHODCALLTYPE ShowModalForm(const wchar_t* url, std::int32_t width,
                                                std::int32_t height) override {
+    Fault(L"ShowModalForm");
     Log(L"modal " + Text(url) + L" " + std::to_wstring(width) + L" " + std::to_wstring(height));
+    HoldWhileAsked(Text(url));
     return std::int32_t(std::wcstol(Answer(Text(url)).c_str(), nullptr, 10));
   }
   void STDMETHODCALLTYPE Slot41() override {}
   void STDMETHODCALLTYPE SetAreaCodeProvider(kw::AreaCodeProc code, void* data) override {
+    Fault(L"SetAreaCodeProvider");
     Register(L"provider", g_reg.areaCode, code, data);
   }
   void STDMETHODCALLTYPE SetAddCompanyEvent(kw::TextEventProc proc, void* data) override {
+    Fault(L"SetAddCompanyEvent");
     Register(L"event addcompany", g_reg.addCompany, proc, data);
   }
   void STDMETHODCALLTYPE SetUpdateUserInfoEvent(kw::TextEventProc proc, void* data) override {
+    Fault(L"SetUpdateUserInfoEvent");
     Register(L"event userinfo", g_reg.userInfo, proc, data);
   }
   void STDMETHODCALLTYPE SetMessageEvent(kw::MessageEventProc proc, void* data) override {
+    Fault(L"SetMessageEvent");
     Register(L"event message", g_reg.message, proc, data);
   }
   void STDMETHODCALLTYPE ShowModalFormText(const wchar_t* url, std::int32_t width,
                                            std::int32_t height, BSTR* result) override {
+    Fault(L"ShowModalFormText");
     Log(L"modaltext " + Text(url) + L" " + std::to_wstring(width) + L" " + std::to_wstring(height));
+    HoldWhileAsked(Text(url));
     *result = ::SysAllocString(Answer(Text(url)).c_str());
   }
 } g_service;

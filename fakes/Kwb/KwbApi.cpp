@@ -15,6 +15,7 @@
 //         tag=<text>                the Tag reported instead of the one the job gave
 //         hold=<event name>         a job waits for that named event before it reports
 //   [App.<app ID>] AppName=, AppPath=, AppVersion=, MD5=, Tag=   applications on the device
+// An export named in "<file name>.faults.txt" faults (common/Fault.h).
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "Binders/KwbAbi.h"
 #include "Text/KvPair.h"
+#include "common/Fault.h"
 #include "common/FakeJournal.h"
 
 namespace {
@@ -74,14 +76,18 @@ void Answer(char* buffer, const std::string& list) {
   buffer[list.size()] = '\0';
 }
 
+void Fault(const wchar_t* name) { fakes::FaultWhenScripted(fakes::ThisModule(), name); }
+
 // Journals the call with its input KvList; a scripted failure answers 1 with its message.
 int Call(const wchar_t* name, char* buffer, const std::string& answer) {
+  Fault(name);
   fakes::Journal({name, fakes::FromAnsi(buffer ? buffer : "")});
   return Result(name, buffer, answer);
 }
 
 // A job's progress reports, then its result.
 int Job(const wchar_t* name, const std::wstring& argument, char* buffer, ProgressProc progress) {
+  Fault(name);
   const std::string given = buffer ? buffer : "";
   fakes::Journal({name, argument, fakes::FromAnsi(given.c_str())});
   const std::string hold = Script(L"hold");
@@ -113,6 +119,7 @@ int Job(const wchar_t* name, const std::wstring& argument, char* buffer, Progres
 extern "C" {
 
 int __stdcall GetKWBVersion(char** buffer) {
+  Fault(L"GetKWBVersion");
   fakes::Journal({L"GetKWBVersion"});
   const std::string version = Script(L"version");
   if (version.empty()) return 1;
@@ -125,17 +132,20 @@ int __stdcall KWBGetTaxpayer(char* buffer) {
 }
 
 int __stdcall KWBInsertUpdateEvent() {
+  Fault(L"KWBInsertUpdateEvent");
   fakes::Journal({L"KWBInsertUpdateEvent"});
   return 0;
 }
 
 int __stdcall KWBIsInsert() {
+  Fault(L"KWBIsInsert");
   fakes::Journal({L"KWBIsInsert"});
   return 1;
 }
 
 // 1 with the application's items when the device has it, 2 when not.
 int __stdcall KWBExistApp(const char* appId, const char* softId, char* buffer) {
+  Fault(L"KWBExistApp");
   fakes::Journal({L"KWBExistApp", fakes::FromAnsi(appId), fakes::FromAnsi(softId)});
   const std::wstring section = L"App." + fakes::FromAnsi(appId);
   const std::string name = Script(section, L"AppName");
@@ -149,12 +159,14 @@ int __stdcall KWBExistApp(const char* appId, const char* softId, char* buffer) {
 }
 
 int __stdcall GetKWBUserDataPath(const char* cpbm, char** buffer) {
+  Fault(L"GetKWBUserDataPath");
   fakes::Journal({L"GetKWBUserDataPath", fakes::FromAnsi(cpbm)});
   Answer(*buffer, text::MakeKvPair("UserDataPath", Script(L"userdatapath") + cpbm));
   return 0;
 }
 
 int __stdcall GetKWBLocalAppPath(const char* cpbm, char** buffer) {
+  Fault(L"GetKWBLocalAppPath");
   fakes::Journal({L"GetKWBLocalAppPath", fakes::FromAnsi(cpbm)});
   Answer(*buffer, text::MakeKvPair("AppPath", Script(L"localapppath") + cpbm));
   return 0;

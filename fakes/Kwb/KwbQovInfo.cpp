@@ -1,6 +1,7 @@
 // Test double of the sibling product's information library "KwbQovInfo.dll": "GetKwbInfo" fills
 // the record from "KwbQovInfo.script.ini" beside the module ([Qov] inserted=0|1, KFQPF=,
-// CDROMPF=, QovCPBM=, VerType=<n>) and answers "inserted". Every call is journalled.
+// CDROMPF=, QovCPBM=, VerType=<n>) and answers "inserted". Every call is journalled; named in
+// "KwbQovInfo.faults.txt" it faults (common/Fault.h).
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Binders/KwbAbi.h"
+#include "common/Fault.h"
 #include "common/FakeJournal.h"
 
 namespace {
@@ -27,6 +29,7 @@ void Put(char (&field)[N], const std::string& text) {
 }  // namespace
 
 extern "C" unsigned char __stdcall GetKwbInfo(binders::kwb::QovInfoRecord* record) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetKwbInfo");
   fakes::Journal({L"GetKwbInfo"});
   if (!record) return 0;
   std::memset(record, 0, sizeof(*record));

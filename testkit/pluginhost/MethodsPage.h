@@ -21,6 +21,9 @@ class MethodsPage {
   // Calls `method` with named arguments (values as the page gives them).
   pluginhost::Answer Call(const std::wstring& method, Args args = {});
   std::vector<std::wstring> Scripts() { return context_->Scripts(); }
+  std::vector<DWORD> ScriptThreads() { return context_->ScriptThreads(); }
+  // The thread the page's calls are handled on (the plug-in's main thread).
+  DWORD MainThreadId() const { return hop_.ThreadId(); }
 
  private:
   pluginhost::MainThreadHop hop_;

@@ -212,9 +212,15 @@ std::vector<std::wstring> TestContext::Scripts() {
   return scripts_;
 }
 
+std::vector<DWORD> TestContext::ScriptThreads() {
+  std::lock_guard lock(mutex_);
+  return scriptThreads_;
+}
+
 void TestContext::AddScript(const std::wstring& script) {
   std::lock_guard lock(mutex_);
   scripts_.push_back(script);
+  scriptThreads_.push_back(::GetCurrentThreadId());
 }
 
 HRESULT TestContext::Implementor(void** Result) {

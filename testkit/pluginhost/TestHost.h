@@ -53,6 +53,8 @@ class TestContext final : public win::ComObject<IWebContext> {
 
   // Every Call as the script text the host would run, in order; Eval texts too.
   std::vector<std::wstring> Scripts();
+  // The thread each of them was handed over on, in the same order.
+  std::vector<DWORD> ScriptThreads();
   // The last file dialog asked for, and its callback.
   std::wstring dialogKind, dialogTitle, dialogDefault, dialogAcceptTypes;
   ComRef<IWebRunFileDialogCallback> dialogCallback;
@@ -94,6 +96,7 @@ class TestContext final : public win::ComObject<IWebContext> {
   HWND window_;
   std::mutex mutex_;
   std::vector<std::wstring> scripts_;
+  std::vector<DWORD> scriptThreads_;
 };
 
 class TestRequest final : public win::ComObject<IWebRequest> {

@@ -8,6 +8,7 @@
 #include "Win/Ansi.h"
 #include "Win/ComObject.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 
@@ -32,7 +33,9 @@ const ka::EntryTable* Table() {
 void Attach(const ka::EntryTable* table) {
   gTable = table;
   gServiceRef = const_cast<ka::EntryTable*>(table);
-  table->attach(&gServiceRef, ThisInstance());
+  void** reference = &gServiceRef;
+  const HINSTANCE instance = ThisInstance();
+  win::CallOutside("KQAccount.Attach", [&] { table->attach(reference, instance); });
 }
 
 std::wstring AppPathFromRegistry(const std::wstring& appId) {
@@ -55,7 +58,8 @@ std::wstring AppPathFromRegistry(const std::wstring& appId) {
 // One of the user's texts.
 std::wstring UserText(ka::IKQAUser& user, HRESULT (STDMETHODCALLTYPE ka::IKQAUser::*get)(BSTR*)) {
   BSTR text = nullptr;
-  (user.*get)(&text);
+  BSTR* out = &text;
+  win::CallOutside("KQAccount.User", [&] { return (user.*get)(out); });
   return TakeAccountText(text);
 }
 
@@ -97,14 +101,26 @@ bool KQAccountClassRegistered() { return Table() != nullptr; }
 ka::IKQABase* KQAccountService() {
   std::lock_guard lock(gLock);
   if (!gServiceRef || !gTable || !gTable->serviceGetterCell) return nullptr;
-  ka::IKQABase** service = (*gTable->serviceGetterCell)(gServiceRef);
+  const ka::ServiceGetterFn getter = *gTable->serviceGetterCell;
+  void* reference = gServiceRef;
+  ka::IKQABase** service =
+      win::CallOutside("KQAccount.GetService", [&] { return getter(reference); });
   return service ? *service : nullptr;
 }
 
 void UnloadKQAccount() {
   std::lock_guard lock(gLock);
   if (!gLoaded) return;
-  if (gTable && gTable->detach) gTable->detach(&gServiceRef, ThisInstance());
+  if (gTable && gTable->detach) {
+    const auto detach = gTable->detach;
+    void** reference = &gServiceRef;
+    const HINSTANCE instance = ThisInstance();
+    try {
+      win::CallOutside("KQAccount.Detach", [&] { detach(reference, instance); });
+    } catch (const std::exception& e) {
+      ::OutputDebugStringW((L"[UnloadKQAccount]" + win::AnsiToWide(e.what())).c_str());
+    }
+  }
   gServiceRef = nullptr;
   gTable = nullptr;
   ::FreeLibrary(gLoaded);
@@ -115,7 +131,8 @@ AccountRef<ka::IKQALoginManager> AccountLoginManager() {
   ka::IKQABase* service = KQAccountService();
   if (!service) return {};
   ka::IKQALoginManager* raw = nullptr;
-  service->LoginManager(&raw);
+  ka::IKQALoginManager** out = &raw;
+  win::CallOutside("KQAccount.LoginManager", [&] { return service->LoginManager(out); });
   return win::Adopt(raw);
 }
 
@@ -123,13 +140,17 @@ AccountRef<ka::IKQAUser> CurrentAccountUser() {
   auto manager = AccountLoginManager();
   if (!manager) return {};
   ka::IKQAUser* raw = nullptr;
-  manager->CurrentUser(&raw);
+  ka::IKQAUser** out = &raw;
+  ka::IKQALoginManager* m = manager.Get();
+  win::CallOutside("KQAccount.CurrentUser", [&] { return m->CurrentUser(out); });
   return win::Adopt(raw);
 }
 
 bool AccountSignedIn() {
   auto manager = AccountLoginManager();
-  return manager && manager->SignedIn() != 0;
+  if (!manager) return false;
+  ka::IKQALoginManager* m = manager.Get();
+  return win::CallOutside("KQAccount.SignedIn", [&] { return m->SignedIn(); }) != 0;
 }
 
 std::wstring TakeAccountText(BSTR text) {
@@ -145,7 +166,8 @@ std::wstring UserName(ka::IKQAUser& user) { return UserText(user, &ka::IKQAUser:
 
 std::wstring ErrorMessage(ka::IKQAError& error) {
   BSTR text = nullptr;
-  error.Message(&text);
+  BSTR* out = &text;
+  win::CallOutside("KQAccount.Error", [&] { return error.Message(out); });
   return TakeAccountText(text);
 }
 

@@ -3,8 +3,10 @@
 // The module is bound once per process and shared with the other modules of the process
 // through its global window class: when the class is registered already, the binder attaches to
 // it; otherwise it loads the library, which registers the class. Each module that links this
-// binder keeps its own binding. Failures go to the debugger output. Bound on the main thread;
-// the service may then be used from any thread (the module accepts calls from worker threads).
+// binder keeps its own binding. Failures to bind go to the debugger output. A fault of the module
+// inside one of the calls below is stopped at that call, logged and raised as
+// win::OutsideCallError (Win/GuardedCall.h). Bound on the main thread; the service may then be
+// used from any thread (the module accepts calls from worker threads).
 #include <string>
 
 #include <wrl/client.h>

@@ -4,6 +4,7 @@
 
 #include "Binders/BindExport.h"
 #include "Binders/SharedServiceFolder.h"
+#include "Win/GuardedCall.h"
 
 namespace binders {
 namespace {
@@ -15,10 +16,12 @@ struct OutSlot {
   wchar_t* pointer;
 };
 
-// Calls fn(args...) when it is bound, else answers -1.
+// Calls fn(args...) when it is bound, else answers -1. A fault of the module in the call is
+// stopped there: logged and raised as win::OutsideCallError, like any exception of the module.
 template <typename Fn, typename... Args>
-int CallBound(Fn fn, Args... args) {
-  return fn ? fn(args...) : TKQAppRepoAPIHelper::kUnavailable;
+int CallBound(const char* where, Fn fn, Args... args) {
+  if (!fn) return TKQAppRepoAPIHelper::kUnavailable;
+  return win::CallOutside(where, [&] { return fn(args...); });
 }
 
 }  // namespace
@@ -43,53 +46,58 @@ TKQAppRepoAPIHelper::TKQAppRepoAPIHelper(std::string rootPath)
 int TKQAppRepoAPIHelper::InstallAppToRepo(const std::wstring& appId, const std::wstring& version,
                                           const std::wstring& appPath, WideBuf& funParams) {
   OutSlot out(funParams);
-  return CallBound(installAppToRepo_, appId.c_str(), version.c_str(), appPath.c_str(),
-                   &out.pointer);
+  return CallBound("KQAppRepo.InstallAppToRepo", installAppToRepo_, appId.c_str(), version.c_str(),
+                   appPath.c_str(), &out.pointer);
 }
 
 int TKQAppRepoAPIHelper::UpdateAppRepo(const std::wstring& appId, const std::wstring& version,
                                        const std::wstring& appPath) {
-  return CallBound(updateAppRepo_, appId.c_str(), version.c_str(), appPath.c_str());
+  return CallBound("KQAppRepo.UpdateAppRepo", updateAppRepo_, appId.c_str(), version.c_str(),
+                   appPath.c_str());
 }
 
 int TKQAppRepoAPIHelper::DeleteAppRepo(const std::wstring& appId) {
-  return CallBound(deleteAppRepo_, appId.c_str());
+  return CallBound("KQAppRepo.DeleteAppRepo", deleteAppRepo_, appId.c_str());
 }
 
 int TKQAppRepoAPIHelper::QueryAppRepo(const std::wstring& appId, WideBuf& version, WideBuf& appPath,
                                       WideBuf& funParams) {
   OutSlot v(version), p(appPath), f(funParams);
-  return CallBound(queryAppRepo_, appId.c_str(), &v.pointer, &p.pointer, &f.pointer);
+  return CallBound("KQAppRepo.QueryAppRepo", queryAppRepo_, appId.c_str(), &v.pointer, &p.pointer,
+                   &f.pointer);
 }
 
 int TKQAppRepoAPIHelper::GetAppRepoPIDList(WideBuf& pidList) {
   OutSlot out(pidList);
-  return CallBound(getAppRepoPIDList_, &out.pointer);
+  return CallBound("KQAppRepo.GetAppRepoPIDList", getAppRepoPIDList_, &out.pointer);
 }
 
 int TKQAppRepoAPIHelper::SetAppRepoExt(const std::wstring& appId, const std::wstring& key,
                                        const std::wstring& value) {
-  return CallBound(setAppRepoExt_, appId.c_str(), key.c_str(), value.c_str());
+  return CallBound("KQAppRepo.SetAppRepoExt", setAppRepoExt_, appId.c_str(), key.c_str(),
+                   value.c_str());
 }
 
 int TKQAppRepoAPIHelper::GetAppRepoExt(const std::wstring& appId, const std::wstring& key,
                                        WideBuf& value) {
   OutSlot out(value);
-  return CallBound(getAppRepoExt_, appId.c_str(), key.c_str(), &out.pointer);
+  return CallBound("KQAppRepo.GetAppRepoExt", getAppRepoExt_, appId.c_str(), key.c_str(),
+                   &out.pointer);
 }
 
 int TKQAppRepoAPIHelper::GetAppRepoExtA(const std::wstring& appId, int index, WideBuf& key,
                                         WideBuf& value) {
   OutSlot k(key), v(value);
-  return CallBound(getAppRepoExtA_, appId.c_str(), index, &k.pointer, &v.pointer);
+  return CallBound("KQAppRepo.GetAppRepoExtA", getAppRepoExtA_, appId.c_str(), index, &k.pointer,
+                   &v.pointer);
 }
 
 int TKQAppRepoAPIHelper::GetAppRepoExtCount(const std::wstring& appId, std::uint32_t& count) {
-  return CallBound(getAppRepoExtCount_, appId.c_str(), &count);
+  return CallBound("KQAppRepo.GetAppRepoExtCount", getAppRepoExtCount_, appId.c_str(), &count);
 }
 
 int TKQAppRepoAPIHelper::DeleteAppRepoExt(const std::wstring& appId, const std::wstring& key) {
-  return CallBound(deleteAppRepoExt_, appId.c_str(), key.c_str());
+  return CallBound("KQAppRepo.DeleteAppRepoExt", deleteAppRepoExt_, appId.c_str(), key.c_str());
 }
 
 namespace {

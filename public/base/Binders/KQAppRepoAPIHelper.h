@@ -19,7 +19,9 @@
 //
 // The binder loads the module once, at construction, and resolves each export it finds; it
 // counts as loaded as soon as the module is. Each operation answers -1 without calling anything
-// when the module is not loaded or lacks that export. Out texts are read back with
+// when the module is not loaded or lacks that export; a fault of the module inside a call is
+// stopped at the call, logged and raised as win::OutsideCallError (GuardedCall.h), as the
+// module's exceptions pass to the caller. Out texts are read back with
 // ReadWideBuf (zero-terminated first: the module may fill a buffer to its end). A missing
 // module stays missing for the object's life; ReleaseAppRepo drops the process's binder (the
 // daemon does so after installing a new module). Main thread only; no lock.

@@ -8,6 +8,7 @@
 #include "Binders/PublishedModule.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 
@@ -36,9 +37,18 @@ void* ClassTable() { return PublishedTable(kqweblogin::kClassName, OwnInstance()
 
 void* Entry(void* table, int index) { return static_cast<void**>(table)[index]; }
 
+// A fault of the module in the call raises win::OutsideCallError and leaves nothing attached.
 void Attach(void* table) {
   g_table = table;
-  reinterpret_cast<AttachFn>(Entry(table, kAttachEntry))(&g_table, OwnInstance());
+  const auto attach = reinterpret_cast<AttachFn>(Entry(table, kAttachEntry));
+  void** variable = &g_table;
+  const HINSTANCE instance = OwnInstance();
+  try {
+    win::CallOutside("KQWebLogin.Attach", [&] { attach(variable, instance); });
+  } catch (...) {
+    g_table = nullptr;
+    throw;
+  }
 }
 
 }  // namespace
@@ -66,8 +76,11 @@ bool LoadKQWebLogin(const std::wstring& path) {
 void UnloadKQWebLogin() {
   if (!g_library) return;
   if (g_table) {
+    const auto detach = reinterpret_cast<AttachFn>(Entry(g_table, kDetachEntry));
+    void** variable = &g_table;
+    const HINSTANCE instance = OwnInstance();
     try {
-      reinterpret_cast<AttachFn>(Entry(g_table, kDetachEntry))(&g_table, OwnInstance());
+      win::CallOutside("KQWebLogin.Detach", [&] { detach(variable, instance); });
     } catch (const std::exception& e) {
       Debug(L"[UnloadKQWebLogin]" + win::AnsiToWide(e.what()));
     }
@@ -86,7 +99,11 @@ Service* WebLoginModule() {
   if (!WebLoginLoaded()) return nullptr;
   auto cell = static_cast<void**>(Entry(g_table, kServiceEntry));
   if (!cell || !*cell) return nullptr;
-  Service** var = reinterpret_cast<ServiceVarFn>(*cell)(g_table);
+  const auto variableOf = reinterpret_cast<ServiceVarFn>(*cell);
+  void* table = g_table;
+  // A fault of the module here (logged) leaves it unusable: no service.
+  Service** var = win::CallOutsideOr("KQWebLogin.Service", static_cast<Service**>(nullptr),
+                                     [&] { return variableOf(table); });
   return var ? *var : nullptr;
 }
 
@@ -97,7 +114,8 @@ void SetWebLoginOfflinePage(const std::wstring& url) {
     BSTR s;
     ~Bstr() { ::SysFreeString(s); }
   } text{::SysAllocStringLen(url.data(), UINT(url.size()))};
-  service->SetOfflinePage(text.s);
+  BSTR page = text.s;
+  win::CallOutsideVoid("KQWebLogin.SetOfflinePage", [&] { service->SetOfflinePage(page); });
 }
 
 }  // namespace binders

@@ -3,7 +3,8 @@
 // Binders/KQWebLoginAbi.h). The module is loaded once per process and shared through its global
 // window class: whichever module of the process binds it first loads it; each module that links
 // this binder keeps its own binding. Failures go to the debugger output, never to a day log;
-// nothing here raises. Main thread.
+// only a fault of the module inside a call is also written to the boundary log (Win/GuardedCall.h)
+// and counts as the call failing. Nothing here raises. Main thread.
 #include <string>
 
 #include "Binders/KQWebLoginAbi.h"

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 
 namespace binders {
@@ -99,13 +100,17 @@ class TKWBExtInterface {
   std::wstring LibraryPath();
 
   // Calls the export with the arguments unchanged (binding first while unloaded); -1 when the
-  // library or export is missing (0 for KWBIsInsert and KWBExistApp). Any thread.
+  // library or export is missing (0 for KWBIsInsert and KWBExistApp). A fault of the library
+  // inside the call is stopped there, logged under the export's name and raised as
+  // win::OutsideCallError, so that callers handle it as they handle the library's exceptions.
+  // Any thread.
   template <typename... Args>
   int Forward(KwbExport which, Args... args) {
     using Fn = int(__stdcall*)(Args...);
     void* address = Bound(which);
     if (!address) return Unavailable(which);
-    return reinterpret_cast<Fn>(address)(args...);
+    const Fn fn = reinterpret_cast<Fn>(address);
+    return win::CallOutside(KwbExportName(which), [&] { return fn(args...); });
   }
 
   // The version KvList (ANSI) and the taxpayer KvList, read from 1,024-byte buffers that are

@@ -6,6 +6,7 @@
 #include "Binders/KwbFiles.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 
 namespace binders {
 namespace {
@@ -32,13 +33,20 @@ void KwbDeviceLibrary::Open(const std::wstring& productRoot) {
   if (!module_) return;
   auto init = Fn<kwb::OrvoInitFn>("Orvo_Init");
   auto select = Fn<kwb::OrvoSelectDeviceFn>("Orvo_SelectDevice");
-  ready_ = init && select && init("", work_.data()) == 0;
-  if (ready_) select(0, work_.data());
+  unsigned char* work = work_.data();
+  ready_ = init && select &&
+           win::CallOutsideOr("UniqUDiskAPI.Orvo_Init", -1, [&] { return init("", work); }) == 0;
+  if (ready_) {
+    ready_ = win::CallOutsideVoid("UniqUDiskAPI.Orvo_SelectDevice", [&] { select(0, work); });
+  }
 }
 
 KwbDeviceLibrary::~KwbDeviceLibrary() {
   if (!ready_) return;
-  if (auto free = Fn<kwb::OrvoFreeFn>("Orvo_Free")) free(work_.data());
+  unsigned char* work = work_.data();
+  if (auto free = Fn<kwb::OrvoFreeFn>("Orvo_Free")) {
+    win::CallOutsideVoid("UniqUDiskAPI.Orvo_Free", [&] { free(work); });
+  }
 }
 
 template <typename F>
@@ -50,13 +58,22 @@ F KwbDeviceLibrary::Fn(const char* name) {
 
 bool KwbDeviceLibrary::FileExists(const char* name) {
   auto exists = Fn<kwb::OrvoFileIsExistFn>("Orvo_FileIsExist");
+  if (!ready_ || !exists) return false;
   std::uint8_t found = 0;
-  return ready_ && exists && exists(name, &found, work_.data()) == 0 && found != 0;
+  std::uint8_t* answer = &found;
+  unsigned char* work = work_.data();
+  return win::CallOutsideOr("UniqUDiskAPI.Orvo_FileIsExist", -1,
+                            [&] { return exists(name, answer, work); }) == 0 &&
+         found != 0;
 }
 
 bool KwbDeviceLibrary::ReadFile(const char* name, const std::string& destination) {
   auto read = Fn<kwb::OrvoReadFileFn>("Orvo_ReadFile");
-  return ready_ && read && read(name, destination.c_str(), work_.data()) == 0;
+  if (!ready_ || !read) return false;
+  const char* to = destination.c_str();
+  unsigned char* work = work_.data();
+  return win::CallOutsideOr("UniqUDiskAPI.Orvo_ReadFile", -1,
+                            [&] { return read(name, to, work); }) == 0;
 }
 
 kwb::OldDeviceValues ReadOldDeviceValues(const std::wstring& programFolder) {

@@ -1,8 +1,8 @@
 #pragma once
 // The sibling product's device library "UniqUDiskAPI.dll" in the product folder of its disk:
 // files on the device are tested for and copied out through it, and the device's identifier is
-// read from its "KWBID.DAT". The library is loaded for one use and freed again. Any one thread
-// at a time per object.
+// read from its "KWBID.DAT". The library is loaded for one use and freed again; a fault of the
+// library in a call counts as that call failing. Any one thread at a time per object.
 #include <windows.h>
 
 #include <string>
@@ -26,7 +26,7 @@ class KwbDeviceLibrary {
   KwbDeviceLibrary& operator=(const KwbDeviceLibrary&) = delete;
 
   bool Ready() const { return ready_; }
-  // Device failures count as a missing file.
+  // Device failures, a fault of the library among them (logged), count as a missing file.
   bool FileExists(const char* name);
   // Copies the device's file to `destination` (an ANSI path).
   bool ReadFile(const char* name, const std::string& destination);

@@ -40,4 +40,12 @@ void ReportBoundaryException(const char* where) noexcept {
   }
 }
 
+void ReportBoundaryLine(const std::string& line) noexcept {
+  try {
+    gSink.load()(Utf8ToAnsi(line));
+  } catch (...) {
+    // As above: nothing more can be done.
+  }
+}
+
 }  // namespace win

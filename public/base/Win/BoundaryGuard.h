@@ -21,6 +21,9 @@ void SetBoundaryLogSink(BoundaryLogSink sink);
 // prefix of the line: "Error:" gives "Error:<what>". `where` is source text (UTF-8); it is logged
 // in the system code page. Only inside a catch block.
 void ReportBoundaryException(const char* where) noexcept;
+// Logs one line (source text, UTF-8) of a failure stopped elsewhere, such as a fault of outside
+// code (GuardedCall.h).
+void ReportBoundaryLine(const std::string& line) noexcept;
 
 // Runs body(); on any exception logs it and returns `failed`.
 template <typename T, typename F>

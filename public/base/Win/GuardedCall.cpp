@@ -3,6 +3,9 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <exception>
+
+#include "Win/BoundaryGuard.h"
 
 extern "C" {
 // The assembly below: the guarded frame and the place a caught fault continues at.
@@ -163,5 +166,49 @@ std::string DescribeFault(const StructuredFault& fault, const std::string& where
       return text + where;
   }
 }
+
+namespace detail {
+namespace {
+
+// The guarded frame of an outside call: a C++ exception that leaves the call is caught here, on
+// this side of the guard, and only its text is kept. No object with a destructor lives on it.
+struct OutsideFrame {
+  void (*run)(void*);
+  void* context;
+  bool thrown;
+  std::string what;
+};
+
+void RunOutsideFrame(void* p) {
+  auto* frame = static_cast<OutsideFrame*>(p);
+  try {
+    frame->run(frame->context);
+  } catch (const std::exception& e) {
+    frame->thrown = true;
+    frame->what = e.what();
+  } catch (...) {
+    frame->thrown = true;
+    frame->what = "unknown exception";
+  }
+}
+
+}  // namespace
+
+void RunOutside(const char* where, void (*run)(void*), void* context) {
+  OutsideFrame frame{run, context, false, {}};
+  StructuredFault fault;
+  std::string failure;
+  if (!CallGuarded(&RunOutsideFrame, &frame, fault)) {
+    failure = DescribeFault(fault, where);
+  } else if (frame.thrown) {
+    failure = std::string(where) + ": " + frame.what;
+  } else {
+    return;
+  }
+  ReportBoundaryLine(failure);
+  throw OutsideCallError(failure);
+}
+
+}  // namespace detail
 
 }  // namespace win

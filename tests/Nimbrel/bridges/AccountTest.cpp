@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <thread>
+
+#include "Binders/KQAccountBinder.h"
 #include "BridgePage.h"
 #include "Text/Utf.h"
 #include "Win/Handle.h"
 
 using nlohmann::json;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::Not;
 
 namespace {
@@ -80,6 +84,24 @@ TEST_F(Account, TheSignedInUserAndItsChanges) {
   ASSERT_TRUE(page.Bool(L"KQAccountOnLoginUserChanged", {{L"callback", L"undefined"}}));
   EXPECT_TRUE(page.Bool(L"KQAccountSetLoginedUser", {{L"data", kUser}}));
   EXPECT_EQ(page.CallsOf(L"changed").size(), 2u);
+}
+
+// A sign-in made on another thread (as on the main program's action worker) fires the module's
+// event there: the page hears of it on the main thread.
+TEST_F(Account, AChangeMadeOnAnotherThreadReachesThePageOnTheMainThread) {
+  ASSERT_TRUE(page.Bool(L"KQAccountOnLoginUserChanged", {{L"callback", L"changed"}}));
+  std::thread signIn([] {
+    binders::kqaccount::IKQAUser* user = nullptr;
+    binders::KQAccountService()->UserFromJson(kUser.c_str(), &user);
+    ASSERT_TRUE(user);
+    binders::AccountLoginManager()->SetCurrentUser(user);
+    user->Release();
+  });
+  signIn.join();
+  json changed = page.Await(L"changed");
+  ASSERT_TRUE(changed.is_object());
+  EXPECT_EQ(changed["newUser"].value("loginName", ""), "li");
+  EXPECT_THAT(page.CallThreadsOf(L"changed"), ElementsAre(page.MainThreadId()));
 }
 
 }  // namespace

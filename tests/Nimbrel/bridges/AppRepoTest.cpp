@@ -17,6 +17,15 @@ namespace {
 
 std::string U8(const std::wstring& text) { return text::WideToUtf8(text); }
 
+// The keeper file's records (UTF-16 with its mark).
+json KeeperRecords(const std::wstring& file) {
+  const std::string written = testing_support::ReadFileBytes(file);
+  if (written.substr(0, 2) != "\xFF\xFE") return nullptr;
+  std::wstring text((written.size() - 2) / 2, L'\0');
+  std::memcpy(text.data(), written.data() + 2, text.size() * 2);
+  return json::parse(U8(text), nullptr, false);
+}
+
 class AppRepo : public bridges_test::BridgePage {
  protected:
   void SetUp() override {
@@ -105,6 +114,25 @@ TEST_F(AppRepo, TheKeeperRecordsAUseInItsFile) {
   ASSERT_TRUE(testing_support::WriteFileBytes(file, marked));
   EXPECT_TRUE(page.Bool(L"AppRepoKeeper", use));
   EXPECT_EQ(testing_support::ReadFileBytes(file), marked);
+}
+
+// The option's members go into the product's record: new ones are added, an object is merged
+// member by member, any other value is replaced.
+TEST_F(AppRepo, TheKeeperMergesTheOptionIntoTheRecord) {
+  const std::wstring file = folder + L"KQbgupKeeper.cfg";
+  auto use = [&](const std::wstring& option) {
+    return page.Bool(L"AppRepoKeeper",
+                     {{L"pid", L"p1"}, {L"appPath", L"C:\\a.exe"}, {L"option", option}});
+  };
+  EXPECT_TRUE(use(LR"({"channel":"web","extra":{"a":1}})"));
+  EXPECT_TRUE(use(LR"({"channel":"app","extra":{"b":2}})"));
+  const json records = KeeperRecords(file);
+  ASSERT_TRUE(records.is_array());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["channel"], "app");
+  EXPECT_EQ(records[0]["extra"], json({{"a", 1}, {"b", 2}}));
+  EXPECT_EQ(records[0]["productID"], "p1");
+  EXPECT_EQ(records[0]["statInfos"].size(), 1u);
 }
 
 TEST_F(AppRepo, TheKeeperNeedsItsFolder) {

@@ -2,7 +2,8 @@
 // Page calls of the plug-in's bridges on a machine of the test's own: the environment's system
 // drive is a scratch folder, under which the shared service folder, the daemon's folder and the
 // usage-tracking module's folder lie; the doubles of the outside modules are copied there. The
-// operations object is freed at the end, so every test case makes its bridges anew.
+// operations object is freed at the end, so every test case makes its bridges anew. The lines
+// of the boundary log (faults of outside modules among them) are kept for the test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,10 @@ class BridgePage : public ::testing::Test {
   win::UniqueModule LoadFake(const std::wstring& fake);
   // The plug-in's trace lines written since the test began.
   std::string NewTraceLines() const;
+  // The lines of the boundary log since the test began.
+  std::vector<std::string> BoundaryLines() const;
+  // Makes the calls `names` (one a line) of the double `module` in `folder` fault.
+  void Faults(const std::wstring& folder, const std::wstring& module, const std::string& names);
 
   testing_support::ScratchDir dir;
   pluginhost::PageCalls page;
@@ -68,8 +73,14 @@ struct AnswerCase {
 // Expects each call to answer its text.
 void ExpectAnswers(pluginhost::PageCalls& page, const std::vector<AnswerCase>& cases);
 
+// What the guard of outside calls says of a double's fault (a write to address 0) in `where`.
+std::string Violation(const std::string& where);
+
 // The status text of a refused call ("server error: <message>"), checked to be a refusal.
 std::wstring Refusal(pluginhost::PageCalls& page, const std::wstring& method,
                      pluginhost::Args args = {});
+// Expects the call refused for a double's fault in `where`.
+void ExpectFaultRefusal(pluginhost::PageCalls& page, const std::wstring& method,
+                        const std::string& where, pluginhost::Args args = {});
 
 }  // namespace bridges_test

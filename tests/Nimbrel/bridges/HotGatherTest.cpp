@@ -67,6 +67,7 @@ TEST_F(HotGather, EventsNeedTheModuleAndBothIds) {
   Install(L"ZQEnvUpdateSDK.dll", folder, L"ZQEnvUpdateSDK.dll");
   EXPECT_TRUE(page.Bool(L"HotGatherEnable"));
   EXPECT_FALSE(page.Bool(L"HotGatherTrack", {{L"uid", L"u"}, {L"pid", L""}, {L"theme", L"t"}}));
+  EXPECT_FALSE(page.Bool(L"HotGatherTrack", {{L"uid", L""}, {L"pid", L"p"}, {L"theme", L"t"}}));
   EXPECT_TRUE(
       page.Bool(L"HotGatherTrack",
                 {{L"uid", L"u"}, {L"pid", L"p"}, {L"theme", L"t"}, {L"data", L"{\"k\":1}"}}));

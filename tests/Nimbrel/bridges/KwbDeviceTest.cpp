@@ -9,6 +9,7 @@
 #include "BridgePage.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
+#include "workers/WorkerIntf.h"
 
 using nlohmann::json;
 
@@ -71,7 +72,7 @@ TEST_F(KwbDevice, TheWatcherReportsPlugInAndPullOut) {
 }
 
 // The identifier is [KWB] GUID of the device's "KWBID.DAT", copied out next to the plug-in and
-// deleted again.
+// deleted again. A fault of the device library counts as the file missing.
 TEST_F(KwbDevice, TheIdentifierComesFromTheDevice) {
   ASSERT_TRUE(testing_support::CopyFake(L"UniqUDiskAPI.dll", product + L"UniqUDiskAPI.dll"));
   win::CreateFolderTree(product + L"device");
@@ -81,6 +82,21 @@ TEST_F(KwbDevice, TheIdentifierComesFromTheDevice) {
   EXPECT_FALSE(win::FileExists(testing_support::ExeDir() + L"KWBID.DAT"));
   EXPECT_THAT(testing_support::JournalLines(drive->Root() + L"Carryledger\\", L"UniqUDiskAPI"),
               ::testing::Contains("Orvo_FileIsExist|KWBID.DAT"));
+
+  Faults(product, L"UniqUDiskAPI", "Orvo_FileIsExist\r\n");
+  EXPECT_EQ(page.Text(L"KWBID"), L"");
+  EXPECT_THAT(BoundaryLines(),
+              ::testing::Contains(bridges_test::Violation("UniqUDiskAPI.Orvo_FileIsExist")));
+}
+
+// The page object cancels its watcher when it goes (its owner empties the worker list first).
+TEST_F(KwbDevice, FreeingThePageObjectStopsTheWatcher) {
+  ASSERT_TRUE(page.Bool(L"KWBOnPullIn", {{L"callback", L"in"}}));
+  const auto watcher = nimbrel::workers::GlobalWorkerList()->Find(L"onpullinout");
+  ASSERT_TRUE(watcher);
+  FreeBridges();
+  EXPECT_TRUE(pluginhost::PumpUntil([&] { return !watcher->IsBusy(); }));
+  EXPECT_TRUE(watcher->Cancelled());
 }
 
 }  // namespace

@@ -72,6 +72,39 @@ TEST_F(KwbJobs, AnAddJobReportsItsProgressAndItsEnd) {
   EXPECT_EQ(page.Text(L"KWBGetAllAddApps"), L"[]");
 }
 
+// The install job is listed while it runs; its progress carries the application as "appID".
+TEST_F(KwbJobs, AnInstallJobReportsItsProgressAndItsEnd) {
+  Hold hold;
+  Script("hold=" + hold.Name() + "\r\nprogress=30\r\n");
+  ASSERT_TRUE(
+      page.Bool(L"KWBInstallApp", {{L"appId", L"i1"}, {L"onProgress", L"p"}, {L"onDone", L"d"}}));
+  EXPECT_EQ(page.Text(L"KWBGetAllInstallApps"), L"[\"i1\"]");
+  hold.Release();
+  EXPECT_EQ(page.Await(L"d"),
+            json({{"success", true}, {"message", U8(L"添加应用结束。")}, {"appId", "i1"}}));
+  EXPECT_EQ(
+      page.Received(L"p"),
+      json({{"appID", "i1"}, {"message", "step 30"}, {"progress", 30}, {"progressMax", 100}}));
+  EXPECT_EQ(page.Text(L"KWBGetAllInstallApps"), L"[]");
+}
+
+// A job whose library call faults ends as failed: a run job with the fault as its message, an
+// install job with an empty one.
+TEST_F(KwbJobs, AJobWhoseLibraryFaultsEndsAsFailed) {
+  Script("");
+  Faults(library, L"KWBAppAPI", "KWBAppRuning\r\nKWBInstallApp\r\n");
+  ASSERT_TRUE(page.Bool(L"KWBRunBsSoft", {{L"kwbSoftId", L"s1"}, {L"onDone", L"d"}}));
+  EXPECT_EQ(page.Await(L"d"),
+            json({{"success", false},
+                  {"message", U8(L"运行办税软件失败:") + bridges_test::Violation("KWBAppRuning")},
+                  {"kwbSoftId", "s1"}}));
+  ASSERT_TRUE(page.Bool(L"KWBInstallApp", {{L"appId", L"i1"}, {L"onDone", L"d2"}}));
+  EXPECT_EQ(page.Await(L"d2"),
+            json({{"success", false}, {"message", U8(L"添加应用失败:")}, {"appId", "i1"}}));
+  EXPECT_THAT(BoundaryLines(), ::testing::IsSupersetOf({bridges_test::Violation("KWBAppRuning"),
+                                                        bridges_test::Violation("KWBInstallApp")}));
+}
+
 TEST_F(KwbJobs, AFailingJobEndsWithTheLibrarysMessage) {
   Script("fail.KWBInstallApp=no room\r\n");
   ASSERT_TRUE(page.Bool(L"KWBInstallApp", {{L"appId", L"i1"}, {L"onDone", L"d"}}));

@@ -77,6 +77,24 @@ TEST_F(KwbMethods, FailuresAnswerFalseAndTraceTheLibrarysMessage) {
   EXPECT_THAT(trace, HasSubstr("[TKWBMethods.ShowPanel]no panel"));
 }
 
+// A fault of the library in a call is stopped there and logged: an operation that swallows the
+// library's errors answers its failure, the others give the page the call's error; the library
+// goes on.
+TEST_F(KwbMethods, FaultsOfTheLibraryAreStoppedAtTheCall) {
+  Script("removabledisk=E:\\\r\n");
+  Faults(library, L"KWBAppAPI", "GetKWBVersion\r\nKWBExistApp\r\nKWBRemovableDisk\r\n");
+  bridges_test::ExpectFaultRefusal(page, L"KWBVersion", "GetKWBVersion");
+  bridges_test::ExpectAnswers(page, {
+                                        {L"KWBExistApp", {{L"appId", L"a1"}}, L"[]"},
+                                        {L"KWBDriver", {}, L""},
+                                    });
+  EXPECT_THAT(BoundaryLines(), ElementsAre(bridges_test::Violation("GetKWBVersion"),
+                                           bridges_test::Violation("KWBExistApp"),
+                                           bridges_test::Violation("KWBRemovableDisk")));
+  Faults(library, L"KWBAppAPI", "");
+  EXPECT_EQ(page.Text(L"KWBDriver"), L"E:\\");
+}
+
 // The file the library names is read once and deleted; without it the list is empty.
 TEST_F(KwbMethods, TheTaxpayerFileIsReadThenDeleted) {
   const std::wstring file = dir / L"taxpayers.json";
@@ -133,6 +151,10 @@ TEST(KwbInserted, DISABLED_Child) {
   EXPECT_TRUE(page.Bool(L"KWBInserted"));
   testing_support::WriteFileBytes(folder + L"KwbQovInfo.script.ini", "[Qov]\r\ninserted=0\r\n");
   EXPECT_FALSE(page.Bool(L"KWBInserted"));
+  // A fault of the library is the call's error; the process goes on.
+  testing_support::WriteFileBytes(folder + L"KwbQovInfo.faults.txt", "GetKwbInfo\r\n");
+  bridges_test::ExpectFaultRefusal(page, L"KWBInserted", "KwbQovInfo.GetKwbInfo");
+  ::DeleteFileW((folder + L"KwbQovInfo.faults.txt").c_str());
   // The library is freed after each query, so it can go.
   ASSERT_TRUE(::DeleteFileW((folder + L"KwbQovInfo.dll").c_str()));
   EXPECT_FALSE(page.Bool(L"KWBInserted"));

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
+#include "Binders/KQWebLoginIntf.h"
 #include "BridgePage.h"
 #include "Text/Utf.h"
 #include "Win/Handle.h"
@@ -83,6 +87,51 @@ TEST_F(WebForm, ModalFormsAnswerTheirOwnPages) {
   EXPECT_EQ(other.CallsOf(L"done").size(), 1u);
 }
 
+// The second form opens inside the first one's modal loop, so both are open at once; each still
+// answers the page that opened it.
+TEST_F(WebForm, TwoModalFormsOpenAtOnceAnswerTheirOwnPages) {
+  const std::wstring hold = L"CorvaneModalHold" + std::to_wstring(::GetCurrentProcessId());
+  win::UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, hold.c_str()));
+  std::atomic<bool> bothOpen{false};
+  // Closes the forms once the module shows both (or after a while, when it never does).
+  std::thread closer([&] {
+    const ULONGLONG end = ::GetTickCount64() + 20000;
+    while (!bothOpen && ::GetTickCount64() < end) {
+      size_t open = 0;
+      for (const std::string& line : Journal()) open += line.rfind("modaltext ", 0) == 0;
+      bothOpen = open == 2;
+      if (!bothOpen) ::Sleep(20);
+    }
+    ::SetEvent(release.get());
+  });
+  const std::wstring url = L"C:\\forms\\m.html?hold=" + hold + L"&answer=";
+  pluginhost::PageCalls other;
+  auto start = [&](pluginhost::PageCalls& on, const std::wstring& answer) {
+    return on.Bool(
+        L"WebFormShowModal",
+        {{L"url", url + answer}, {L"width", L"400"}, {L"height", L"300"}, {L"onDone", L"done"}});
+  };
+  // One request comes from another thread: whichever form opens first, its modal loop does not
+  // keep the other request from reaching the main thread (the page's calls run there).
+  std::atomic<bool> secondStarted{false};
+  std::thread asker([&] { secondStarted = start(other, L"{\"k\":\"v\"}"); });
+  const bool firstStarted = start(page, L"7");
+  const json first = page.Await(L"done");
+  asker.join();
+  const json second = other.Await(L"done");
+  closer.join();
+  ASSERT_TRUE(firstStarted && secondStarted);
+  EXPECT_TRUE(bothOpen);
+  const std::string slashed = "C:/forms/m.html?hold=" + text::WideToUtf8(hold) + "&answer=";
+  EXPECT_EQ(first, json({{"url", slashed + "7"}, {"width", 400}, {"height", 300}, {"result", 7}}));
+  EXPECT_EQ(second, json({{"url", slashed + "{\"k\":\"v\"}"},
+                          {"width", 400},
+                          {"height", 300},
+                          {"result", {{"k", "v"}}}}));
+  EXPECT_EQ(page.CallsOf(L"done").size(), 1u);
+  EXPECT_EQ(other.CallsOf(L"done").size(), 1u);
+}
+
 // Without the text-answering interface the module's integer answer is taken.
 TEST_F(WebForm, AModuleWithoutTheTextAnswerGivesItsNumber) {
   ::SetEnvironmentVariableW(L"CORVANE_FAKE_WEBLOGIN_NOMODALTEXT", L"1");
@@ -113,6 +162,35 @@ TEST_F(WebForm, EventsReachTheirCallbacksAsValues) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(pluginhost::TwoValues(messages[0]).second, json({{"a", {1}}}));
   EXPECT_EQ(pluginhost::TwoValues(messages[1]).second, "plain");
+}
+
+// An event the module raises on another thread (one that shows a form there) reaches the page
+// on the main thread.
+TEST_F(WebForm, EventsRaisedOnAnotherThreadReachThePageOnTheMainThread) {
+  ASSERT_TRUE(page.Bool(L"WebFormOnAddCompany", {{L"callback", L"company"}}));
+  std::thread other(
+      [] { binders::WebLoginModule()->ShowForm(L"fire:addcompany:{\"id\":7}", 1, 1, 0); });
+  other.join();
+  EXPECT_EQ(page.Await(L"company"), json({{"id", 7}}));
+  EXPECT_THAT(page.CallThreadsOf(L"company"), ElementsAre(page.MainThreadId()));
+}
+
+// "debug" = "1" in [system] of the host program's "config.ini" turns the module's debug flag on;
+// a child runs from a folder of the test's own with the module beside it.
+TEST(WebFormDebugFlag, TheHostProgramsConfigurationTurnsItOn) {
+  testing_support::ScratchDir dir;
+  ASSERT_TRUE(testing_support::CopyFake(L"KQWebLogin.dll", dir / L"KQWebLogin.dll"));
+  ASSERT_TRUE(testing_support::WriteFileBytes(dir / L"config.ini", "[system]\r\ndebug=1\r\n"));
+  testing_support::ChildOptions child;
+  child.exeCopyDir = dir.path();
+  ASSERT_EQ(testing_support::RunTestInChild("WebFormDebugFlag.DISABLED_Child", child), 0u);
+  EXPECT_THAT(testing_support::JournalLines(dir.path(), L"KQWebLogin"),
+              ::testing::Contains("debug 1"));
+}
+
+TEST(WebFormDebugFlag, DISABLED_Child) {
+  pluginhost::PageCalls page;
+  EXPECT_TRUE(page.Bool(L"WebFormEnable"));
 }
 
 }  // namespace

@@ -16,12 +16,34 @@ std::wstring PageCalls::Text(const std::wstring& method, Args args) {
   return text::Utf8ToWide(answer.body);
 }
 
-std::vector<std::wstring> PageCalls::CallsOf(const std::wstring& function) {
+namespace {
+
+// Whether the script calls the page function; its argument text then.
+bool CallOf(const std::wstring& script, const std::wstring& function, std::wstring* arguments) {
   const std::wstring head = L"if (window[\"" + function + L"\"]) " + function + L"(";
+  if (script.compare(0, head.size(), head) != 0 || script.size() < head.size() + 2) return false;
+  *arguments = script.substr(head.size(), script.size() - head.size() - 2);  // ");"
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::wstring> PageCalls::CallsOf(const std::wstring& function) {
   std::vector<std::wstring> calls;
+  std::wstring arguments;
   for (const std::wstring& script : Scripts()) {
-    if (script.compare(0, head.size(), head) != 0 || script.size() < head.size() + 2) continue;
-    calls.push_back(script.substr(head.size(), script.size() - head.size() - 2));  // ");"
+    if (CallOf(script, function, &arguments)) calls.push_back(arguments);
+  }
+  return calls;
+}
+
+std::vector<DWORD> PageCalls::CallThreadsOf(const std::wstring& function) {
+  const std::vector<std::wstring> scripts = Scripts();
+  const std::vector<DWORD> threads = ScriptThreads();
+  std::vector<DWORD> calls;
+  std::wstring arguments;
+  for (size_t i = 0; i < scripts.size() && i < threads.size(); ++i) {
+    if (CallOf(scripts[i], function, &arguments)) calls.push_back(threads[i]);
   }
   return calls;
 }

@@ -20,6 +20,8 @@ class PageCalls : public MethodsPage {
 
   // The argument texts of every call of the page function `function`, in order.
   std::vector<std::wstring> CallsOf(const std::wstring& function);
+  // The threads those calls were made on, in the same order.
+  std::vector<DWORD> CallThreadsOf(const std::wstring& function);
   // Handles this thread's messages until `function` was called `count` times (15 s at most).
   bool WaitForCalls(const std::wstring& function, size_t count = 1);
   // The JSON value a one-value callback received in its `index`-th call (null when it has not).

@@ -82,6 +82,43 @@ TEST(Operations, SettingTheDownloadFolderKeepsAndWritesIt) {
   EXPECT_STREQ(value, L"D:\\Down");
 }
 
+// The download folder found on the machine's own drives. A configured folder on no fixed drive
+// gives way to the KQDownload folder at the root of a fixed drive, which is written back and then
+// kept; a configured folder whose fixed drive has room is taken as it stands, nothing written.
+TEST(Operations, TheDownloadFolderIsFoundOnTheMachinesDrives) {
+  ScratchDir dir;
+  const SettingsPlaces places = PlacesIn(dir);
+  ASSERT_TRUE(win::CreateFolderTree(places.commonFolder));
+  auto configured = [&] {
+    wchar_t value[MAX_PATH] = {};
+    ::GetPrivateProfileStringW(L"07770100010000", L"DownloadDir", L"", value, MAX_PATH,
+                               places.installPathIni.c_str());
+    return std::wstring(value);
+  };
+  auto configure = [&](const std::wstring& folder) {
+    WriteIni(places.installPathIni, L"07770100010000", L"DownloadDir", folder.c_str());
+  };
+  configure(L"corvane-no-such-download-folder");
+  {
+    TNativeMethod native(places);
+    const std::wstring found = native.GetDownloadDir();
+    ASSERT_GE(found.size(), 3u);
+    EXPECT_EQ(found.substr(1), L":\\KQDownload");
+    EXPECT_EQ(::GetDriveTypeW(found.substr(0, 3).c_str()), UINT(DRIVE_FIXED));
+    EXPECT_EQ(configured(), found);
+    configure(L"D:\\Elsewhere");
+    EXPECT_EQ(native.GetDownloadDir(), found) << "found once, then kept";
+  }
+  ULARGE_INTEGER free{};
+  ASSERT_TRUE(::GetDiskFreeSpaceExW(dir.path().c_str(), &free, nullptr, nullptr));
+  constexpr ULONGLONG kClearlyRoomy = 6ull << 30;  // well above the 5 GiB a folder needs
+  if (free.QuadPart < kClearlyRoomy) GTEST_SKIP() << "the scratch folder's drive has no room";
+  configure(dir.path());  // with its trailing backslash, which a written value would not keep
+  TNativeMethod native(places);
+  EXPECT_EQ(native.GetDownloadDir(), dir.path());
+  EXPECT_EQ(configured(), dir.path());
+}
+
 TEST(Operations, TheMemoryStoreKeepsTextsAtDottedPaths) {
   TMemStore store;
   EXPECT_EQ(store.Get(L"a.b"), L"{ \"type\": \"undefined\" }");

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NativePublic/INativeMethod.h"
@@ -83,10 +84,10 @@ class NativeMethodExport : public ::testing::Test {
     module = ::LoadLibraryExW((testing_support::ExeDir() + L"Nimbrel.dll").c_str(), nullptr,
                               LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(module, nullptr);
-    auto get = reinterpret_cast<nativepublic::NativeMethodFn>(
+    get = reinterpret_cast<nativepublic::NativeMethodFn>(
         reinterpret_cast<void*>(::GetProcAddress(module, "NativeMethod")));
     ASSERT_NE(get, nullptr);
-    I** variable = get();
+    variable = get();
     ASSERT_TRUE(variable && *variable);
     object = *variable;
     table = *reinterpret_cast<void***>(object);
@@ -107,6 +108,8 @@ class NativeMethodExport : public ::testing::Test {
     return result.str();
   }
   HMODULE module = nullptr;
+  nativepublic::NativeMethodFn get = nullptr;
+  I** variable = nullptr;
   I* object = nullptr;
   void** table = nullptr;
 };
@@ -167,6 +170,19 @@ TEST_F(NativeMethodExport, SlotsCalledRawReachTheirOperations) {
   EXPECT_EQ(Text(123, L"YWJj"), L"abc");
   EXPECT_EQ(Text(124, L"0.0"), L"");  // no engine of that version
   EXPECT_EQ(Text(125, dir.path().c_str()), L"[]");
+}
+
+// The interface's last reference takes the operations object with it: the export then makes a
+// new one, whose settings start afresh.
+TEST_F(NativeMethodExport, ReleasingTheLastReferenceFreesTheObject) {
+  Raw<void>(8, std::uint8_t(1));
+  ASSERT_EQ(Raw<std::uint8_t>(5), 1);
+  std::exchange(*variable, nullptr)->Release();
+  ASSERT_EQ(get(), variable);
+  ASSERT_NE(*variable, nullptr);
+  object = *variable;
+  table = *reinterpret_cast<void***>(object);
+  EXPECT_EQ(Raw<std::uint8_t>(5), 0);
 }
 
 // A failing operation answers its failure value through the table: nothing escapes.

@@ -7,6 +7,7 @@
 #include "Text/PathText.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/ComObject.h"
+#include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
 #include "ops/JobWorkers.h"
 
@@ -19,11 +20,19 @@ bool NoText(const std::wstring& text) { return text.empty() || text == L"undefin
 
 // A text the module answers through an out-argument.
 template <typename Object>
-std::wstring OutText(Object* object, HRESULT (STDMETHODCALLTYPE Object::*get)(BSTR*)) {
+std::wstring OutText(const char* where, Object* object,
+                     HRESULT (STDMETHODCALLTYPE Object::*get)(BSTR*)) {
   if (!object) return L"";
   BSTR text = nullptr;
-  (object->*get)(&text);
+  BSTR* out = &text;
+  win::CallOutside(where, [&] { return (object->*get)(out); });
   return binders::TakeAccountText(text);
+}
+
+// Registers (or, with nullptr, withdraws) the change event.
+void SetChangeEvent(ka::IKQALoginManager* manager, ka::LoginChangeProc event, void* data) {
+  win::CallOutside("KQAccount.SetLoginChangeEvent",
+                   [&] { return manager->SetLoginChangeEvent(event, data); });
 }
 
 // A user's JSON text as a value of the change object; nothing for an empty text.
@@ -46,7 +55,7 @@ TKQAccountMeths::~TKQAccountMeths() {
   win::GuardedVoid("TKQAccountMeths.Destroy", [&] {
     if (eventSet_) {
       if (auto manager = binders::AccountLoginManager())
-        manager->SetLoginChangeEvent(nullptr, nullptr);
+        SetChangeEvent(manager.Get(), nullptr, nullptr);
     }
     binders::UnloadKQAccount();
   });
@@ -60,24 +69,31 @@ bool TKQAccountMeths::Config(const std::wstring& appId, const std::wstring& appS
   if (NoText(appId) || NoText(appSecret)) return false;
   ka::IKQABase* service = binders::KQAccountService();
   if (!service) return false;
-  service->Initialize(appId.c_str(), appSecret.c_str(), L"");
+  const wchar_t* id = appId.c_str();
+  const wchar_t* secret = appSecret.c_str();
+  win::CallOutside("KQAccount.Initialize", [&] { return service->Initialize(id, secret, L""); });
   return true;
 }
 
 std::wstring TKQAccountMeths::AppId() {
-  return OutText(binders::KQAccountService(), &ka::IKQABase::AppId);
+  return OutText("KQAccount.AppId", binders::KQAccountService(), &ka::IKQABase::AppId);
 }
 
 std::wstring TKQAccountMeths::AppSecret() {
-  return OutText(binders::KQAccountService(), &ka::IKQABase::AppSecret);
+  return OutText("KQAccount.AppSecret", binders::KQAccountService(), &ka::IKQABase::AppSecret);
 }
 
 std::wstring TKQAccountMeths::Domain() {
-  return OutText(binders::AccountLoginManager().Get(), &ka::IKQALoginManager::Domain);
+  return OutText("KQAccount.Domain", binders::AccountLoginManager().Get(),
+                 &ka::IKQALoginManager::Domain);
 }
 
 void TKQAccountMeths::SetDomain(const std::wstring& domain) {
-  if (auto manager = binders::AccountLoginManager()) manager->SetAppId(domain.c_str());
+  auto manager = binders::AccountLoginManager();
+  if (!manager) return;
+  ka::IKQALoginManager* m = manager.Get();
+  const wchar_t* text = domain.c_str();
+  win::CallOutside("KQAccount.SetAppId", [&] { return m->SetAppId(text); });
 }
 
 bool TKQAccountMeths::Logined() { return binders::AccountSignedIn(); }
@@ -90,38 +106,48 @@ std::wstring TKQAccountMeths::LoginedUser() {
 void TKQAccountMeths::SetLoginedUser(const std::wstring& userJson) {
   auto manager = binders::AccountLoginManager();
   if (!manager) return;
+  ka::IKQALoginManager* m = manager.Get();
+  auto setUser = [m](ka::IKQAUser* user) {
+    win::CallOutside("KQAccount.SetCurrentUser", [&] { return m->SetCurrentUser(user); });
+  };
   if (userJson.empty() || userJson == L"null" || userJson == L"undefined") {
-    manager->SetCurrentUser(nullptr);
+    setUser(nullptr);
     return;
   }
   ka::IKQABase* service = binders::KQAccountService();
   ka::IKQAUser* raw = nullptr;
-  if (service) service->UserFromJson(userJson.c_str(), &raw);
+  if (service) {
+    const wchar_t* json = userJson.c_str();
+    ka::IKQAUser** out = &raw;
+    win::CallOutside("KQAccount.UserFromJson", [&] { return service->UserFromJson(json, out); });
+  }
   auto user = win::Adopt(raw);
   if (!user) return;
   if (binders::UserToken(*user.Get()).empty() || binders::UserAccountId(*user.Get()).empty() ||
       binders::UserName(*user.Get()).empty()) {
     return;
   }
-  manager->SetCurrentUser(user.Get());
+  setUser(user.Get());
 }
 
 bool TKQAccountMeths::OnLoginUserChanged(const nativepublic::OleVariant& callback) {
   callback_ = callback;
   if (auto manager = binders::AccountLoginManager()) {
-    manager->SetLoginChangeEvent(&LoginChanged, this);
+    SetChangeEvent(manager.Get(), &LoginChanged, this);
     eventSet_ = true;
   }
   return true;
 }
 
-// Called by the account module: an outside caller, so nothing escapes.
+// Called by the account module: an outside caller, so nothing escapes. The change is described
+// here, on the module's thread; the page hears of it on the main thread, where the callback in
+// force then is called.
 void __stdcall TKQAccountMeths::LoginChanged(void* self, const wchar_t* oldUser,
                                              const wchar_t* newUser, std::uint32_t processId,
                                              const wchar_t* appId) {
   win::GuardedVoid("TKQAccountMeths.LoginUserChanged", [&] {
     auto* meths = static_cast<TKQAccountMeths*>(self);
-    if (!meths || meths->callback_.type() == VT_EMPTY) return;
+    if (!meths) return;
     json::IJsonObjectPtr change = json::NewJsonObject();
     AddUser(change, L"oldUser", oldUser);
     AddUser(change, L"newUser", newUser);
@@ -130,8 +156,9 @@ void __stdcall TKQAccountMeths::LoginChanged(void* self, const wchar_t* oldUser,
     changer->AddInteger(L"processId", processId);
     changer->AddString(L"appId", appId ? appId : L"");
     change->AddObject(L"changer", changer);
-    ops::CallPage(meths->callback_,
-                  {nativepublic::OleVariant(std::wstring_view(change->ToString()))});
+    meths->pageCalls_.Run([meths, text = change->ToString()] {
+      ops::CallPage(meths->callback_, {nativepublic::OleVariant(std::wstring_view(text))});
+    });
   });
 }
 

@@ -2,12 +2,15 @@
 // TKQAccountMeths: the page object over the maker's account module (bound through the plug-in's
 // copy of the account binder: attached when another module of the process loaded it, else loaded
 // from beside the host program). It configures the module, reads and sets the signed-in user and
-// the domain, and tells a page callback when the module reports a change of user. Main thread;
-// the module may report a change from the thread that made it.
+// the domain, and tells a page callback when the module reports a change of user. A fault of the
+// module in a call raises win::OutsideCallError, which reaches the page as the call's error.
+// Main thread; the module may report a change from the thread that made it (a sign-in on the
+// main program's action worker), and the change reaches the page on the main thread.
 #include <cstdint>
 #include <string>
 
 #include "NativePublic/OleVariant.h"
+#include "workers/MainThreadQueue.h"
 
 namespace nimbrel::bridges {
 
@@ -37,10 +40,12 @@ class TKQAccountMeths {
   bool OnLoginUserChanged(const nativepublic::OleVariant& callback);
 
  private:
+  // The module's change event, on the thread that made the change.
   static void __stdcall LoginChanged(void* self, const wchar_t* oldUser, const wchar_t* newUser,
                                      std::uint32_t processId, const wchar_t* appId);
-  nativepublic::OleVariant callback_;
+  nativepublic::OleVariant callback_;  // main thread
   bool eventSet_ = false;
+  workers::MainThreadQueue pageCalls_;
 };
 
 }  // namespace nimbrel::bridges

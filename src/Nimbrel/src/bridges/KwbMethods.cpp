@@ -14,6 +14,7 @@
 #include "Text/KvPair.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "ops/TraceLog.h"
@@ -131,9 +132,15 @@ TKWBMethods::TKWBMethods() : shared_(std::make_shared<KwbShared>()) {
 
 TKWBMethods::~TKWBMethods() {
   try {
+    // The owner empties the global list before its page objects go: the watcher is cancelled
+    // through this object's own reference, so that it stops looking and tells no page any more.
+    if (shared_->watcher) shared_->watcher->Cancel();
     if (auto list = workers::ExistingGlobalWorkerList()) {
       if (auto watcher = list->Find(kWatcherName)) watcher->Cancel();
     }
+    shared_->pullIn = nativepublic::OleVariant();
+    shared_->pullOut = nativepublic::OleVariant();
+    shared_->watcher.Reset();
     ::SwitchToThread();
     workers::GlobalWorkerFactory()->RemoveMessageHook(&OnDeviceChange);
   } catch (const std::exception& e) {
@@ -282,8 +289,10 @@ bool TKWBMethods::Inserted() {
   if (!library) return false;
   auto getInfo = reinterpret_cast<binders::kwb::GetKwbInfoFn>(
       reinterpret_cast<void*>(::GetProcAddress(library.get(), "GetKwbInfo")));
+  if (!getInfo) return false;
   binders::kwb::QovInfoRecord record{};
-  return getInfo && getInfo(&record) != 0;
+  binders::kwb::QovInfoRecord* filled = &record;
+  return win::CallOutside("KwbQovInfo.GetKwbInfo", [&] { return getInfo(filled); }) != 0;
 }
 
 std::wstring TKWBMethods::GetID() { return binders::ReadKwbDeviceId(OwnFolder()); }

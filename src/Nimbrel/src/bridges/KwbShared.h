@@ -13,6 +13,7 @@
 #include "Binders/KwbBinder.h"
 #include "NativePublic/OleVariant.h"
 #include "Win/Handle.h"
+#include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {
 
@@ -49,6 +50,9 @@ struct KwbShared {
   std::mutex driveLock;
   std::wstring drive;          // without trailing delimiter; "" while no device is known
   std::wstring previousDrive;  // the drive pulled out last
+  // The device watcher once started (main thread): the page object cancels it when it goes,
+  // whether or not the global list still names it.
+  workers::ComRef<workers::IBackgroundWorker> watcher;
 };
 
 // The name the watcher runs under in the global worker list.

@@ -109,8 +109,8 @@ void StartWatcher(const std::shared_ptr<KwbShared>& shared) {
     if (ops::Runs(watcher.Get())) return;
     list->Remove(watcher.Get());
   }
-  ops::StartListedWorker(kWatcherName, 0,
-                         [shared](const WorkerEvent& event) { OnWatcherEvent(shared, event); });
+  shared->watcher = ops::StartListedWorker(
+      kWatcherName, 0, [shared](const WorkerEvent& event) { OnWatcherEvent(shared, event); });
 }
 
 }  // namespace

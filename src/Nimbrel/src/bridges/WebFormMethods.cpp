@@ -11,6 +11,7 @@
 #include "Text/PathText.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/ComObject.h"
+#include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
 #include "ops/JobWorkers.h"
 #include "ops/NativeMethod.h"
@@ -34,14 +35,7 @@ kw::IKQWebLoginService& Service() {
   return *service;
 }
 
-// Calls the stored callback with the event's text (a page function holder: a JSON text goes in
-// as its value, any other text as a string).
-void Raise(const nativepublic::OleVariant& callback, std::initializer_list<const wchar_t*> texts) {
-  std::vector<nativepublic::OleVariant> values;
-  for (const wchar_t* text : texts) values.emplace_back(std::wstring_view(text ? text : L""));
-  nativepublic::OleVariant result;
-  nativepublic::CallJsFunction(callback.get(), values.data(), values.size(), result);
-}
+std::wstring Text(const wchar_t* text) { return text ? text : L""; }
 
 }  // namespace
 
@@ -54,26 +48,47 @@ TWebFormMethods::TWebFormMethods() {
   binders::LoadKQWebLoginBesideProgram(HostFolder(), OwnFolder());
   kw::IKQWebLoginService* service = binders::WebLoginModule();
   if (!service) return;
-  service->Initialize();
-  service->SetAreaCodeProvider(&ProvideAreaCode, this);
-  service->SetAddCompanyEvent(&AddCompany, this);
-  service->SetUpdateUserInfoEvent(&UpdateUserInfo, this);
-  service->SetMessageEvent(&Message, this);
-  registered_ = true;
+  try {
+    Register(service);
+  } catch (...) {
+    // No destructor runs for an object that was never made: nothing may keep pointing at it.
+    if (registered_) Withdraw(service);
+    throw;
+  }
+}
+
+void TWebFormMethods::Register(kw::IKQWebLoginService* service) {
+  void* self = this;
+  win::CallOutside("KQWebLogin.Initialize", [&] { service->Initialize(); });
+  registered_ = true;  // from here on the module may hold this object
+  win::CallOutside("KQWebLogin.SetAreaCodeProvider",
+                   [&] { service->SetAreaCodeProvider(&ProvideAreaCode, self); });
+  win::CallOutside("KQWebLogin.SetAddCompanyEvent",
+                   [&] { service->SetAddCompanyEvent(&AddCompany, self); });
+  win::CallOutside("KQWebLogin.SetUpdateUserInfoEvent",
+                   [&] { service->SetUpdateUserInfoEvent(&UpdateUserInfo, self); });
+  win::CallOutside("KQWebLogin.SetMessageEvent", [&] { service->SetMessageEvent(&Message, self); });
   const std::wstring debug =
       nativepublic::ReadIniValue(HostFolder() + L"config.ini", L"system", L"debug", L"");
-  service->SetDebug(debug == L"1" ? 1 : 0);
+  const std::uint8_t flag = debug == L"1" ? 1 : 0;
+  win::CallOutside("KQWebLogin.SetDebug", [&] { service->SetDebug(flag); });
+}
+
+void TWebFormMethods::Withdraw(kw::IKQWebLoginService* service) {
+  win::CallOutsideVoid("KQWebLogin.SetAreaCodeProvider",
+                       [&] { service->SetAreaCodeProvider(nullptr, nullptr); });
+  win::CallOutsideVoid("KQWebLogin.SetAddCompanyEvent",
+                       [&] { service->SetAddCompanyEvent(nullptr, nullptr); });
+  win::CallOutsideVoid("KQWebLogin.SetUpdateUserInfoEvent",
+                       [&] { service->SetUpdateUserInfoEvent(nullptr, nullptr); });
+  win::CallOutsideVoid("KQWebLogin.SetMessageEvent",
+                       [&] { service->SetMessageEvent(nullptr, nullptr); });
 }
 
 TWebFormMethods::~TWebFormMethods() {
   try {
     if (registered_) {
-      if (kw::IKQWebLoginService* service = binders::WebLoginModule()) {
-        service->SetAreaCodeProvider(nullptr, nullptr);
-        service->SetAddCompanyEvent(nullptr, nullptr);
-        service->SetUpdateUserInfoEvent(nullptr, nullptr);
-        service->SetMessageEvent(nullptr, nullptr);
-      }
+      if (kw::IKQWebLoginService* service = binders::WebLoginModule()) Withdraw(service);
     }
     binders::UnloadKQWebLogin();
   } catch (const std::exception& e) {
@@ -95,37 +110,52 @@ std::int32_t TWebFormMethods::Show(const std::wstring& url, std::int32_t width, 
   } catch (const std::exception&) {
     // No object: not on top.
   }
-  return Service().ShowForm(SlashedUrl(url).c_str(), width, height, stayOnTop ? 1 : 0);
+  kw::IKQWebLoginService& service = Service();
+  const std::wstring slashed = SlashedUrl(url);
+  const wchar_t* address = slashed.c_str();
+  const std::uint8_t onTop = stayOnTop ? 1 : 0;
+  return win::CallOutside("KQWebLogin.ShowForm",
+                          [&] { return service.ShowForm(address, width, height, onTop); });
 }
 
 std::wstring TWebFormMethods::Modal(const std::wstring& url, std::int32_t width,
                                     std::int32_t height) {
   kw::IKQWebLoginService& service = Service();
   const std::wstring slashed = SlashedUrl(url);
+  const wchar_t* address = slashed.c_str();
   kw::IKQWebLoginModalText* withText = nullptr;
-  if (SUCCEEDED(service.QueryInterface(kw::IID_IKQWebLoginModalText,
-                                       reinterpret_cast<void**>(&withText))) &&
+  void** asked = reinterpret_cast<void**>(&withText);
+  if (SUCCEEDED(win::CallOutside(
+          "KQWebLogin.QueryInterface",
+          [&] { return service.QueryInterface(kw::IID_IKQWebLoginModalText, asked); })) &&
       withText) {
     auto ref = win::Adopt(withText);
     BSTR result = nullptr;
-    withText->ShowModalFormText(slashed.c_str(), width, height, &result);
+    BSTR* answer = &result;
+    win::CallOutside("KQWebLogin.ShowModalFormText",
+                     [&] { withText->ShowModalFormText(address, width, height, answer); });
     std::wstring text = result ? std::wstring(result, ::SysStringLen(result)) : L"";
     ::SysFreeString(result);
     return text;
   }
-  return std::to_wstring(service.ShowModalForm(slashed.c_str(), width, height));
+  return std::to_wstring(win::CallOutside(
+      "KQWebLogin.ShowModalForm", [&] { return service.ShowModalForm(address, width, height); }));
 }
 
 std::wstring TWebFormMethods::CompanyBindType() {
+  kw::IKQWebLoginService& service = Service();
   BSTR text = nullptr;
-  Service().CompanyBindType(&text);
+  BSTR* answer = &text;
+  win::CallOutside("KQWebLogin.CompanyBindType", [&] { service.CompanyBindType(answer); });
   std::wstring out = text ? std::wstring(text, ::SysStringLen(text)) : L"";
   ::SysFreeString(text);
   return out;
 }
 
 void TWebFormMethods::SetCompanyBindType(const std::wstring& bindType) {
-  Service().SetCompanyBindType(bindType.c_str());
+  kw::IKQWebLoginService& service = Service();
+  const wchar_t* text = bindType.c_str();
+  win::CallOutside("KQWebLogin.SetCompanyBindType", [&] { service.SetCompanyBindType(text); });
 }
 
 bool TWebFormMethods::OnAddCompany(const nativepublic::OleVariant& callback) {
@@ -143,6 +173,17 @@ bool TWebFormMethods::OnGetMessage(const nativepublic::OleVariant& callback) {
   return true;
 }
 
+void TWebFormMethods::Raise(nativepublic::OleVariant TWebFormMethods::*callback,
+                            std::vector<std::wstring> texts) {
+  pageCalls_.Run([this, callback, texts = std::move(texts)] {
+    // A page function holder: a JSON text goes in as its value, any other text as a string.
+    std::vector<nativepublic::OleVariant> values;
+    for (const std::wstring& text : texts) values.emplace_back(std::wstring_view(text));
+    nativepublic::OleVariant result;
+    nativepublic::CallJsFunction((this->*callback).get(), values.data(), values.size(), result);
+  });
+}
+
 // The module's callbacks: outside callers, so nothing escapes. An event without its data (this
 // object) does nothing.
 void __stdcall TWebFormMethods::ProvideAreaCode(void* self, BSTR* areaCode) {
@@ -155,20 +196,26 @@ void __stdcall TWebFormMethods::ProvideAreaCode(void* self, BSTR* areaCode) {
 
 void __stdcall TWebFormMethods::AddCompany(const wchar_t* text, void* self) {
   win::GuardedVoid("TWebFormMethods.AddCompany", [&] {
-    if (self) Raise(static_cast<TWebFormMethods*>(self)->addCompany_, {text});
+    if (self)
+      static_cast<TWebFormMethods*>(self)->Raise(&TWebFormMethods::addCompany_, {Text(text)});
   });
 }
 
 void __stdcall TWebFormMethods::UpdateUserInfo(const wchar_t* text, void* self) {
   win::GuardedVoid("TWebFormMethods.UpdateUserInfo", [&] {
-    if (self) Raise(static_cast<TWebFormMethods*>(self)->updateUserInfo_, {text});
+    if (self) {
+      static_cast<TWebFormMethods*>(self)->Raise(&TWebFormMethods::updateUserInfo_, {Text(text)});
+    }
   });
 }
 
 void __stdcall TWebFormMethods::Message(std::int32_t, const wchar_t* title, const wchar_t* content,
                                         std::int32_t, void* self) {
   win::GuardedVoid("TWebFormMethods.Message", [&] {
-    if (self) Raise(static_cast<TWebFormMethods*>(self)->message_, {title, content});
+    if (self) {
+      static_cast<TWebFormMethods*>(self)->Raise(&TWebFormMethods::message_,
+                                                 {Text(title), Text(content)});
+    }
   });
 }
 

@@ -5,19 +5,25 @@
 // module's events (company added, user information updated, messages) to page callbacks. A
 // modal form runs as a background job whose thread waits while the form runs on the main
 // thread; every such job has a record of its own, so forms of several pages may be open at
-// once. Main thread; the module raises its events on the thread that shows a form.
+// once. A fault of the module in a call raises win::OutsideCallError, which reaches the page as
+// the call's error. Main thread; the module raises its events on the thread that shows a form,
+// and they reach the page on the main thread.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Binders/KQWebLoginAbi.h"
 #include "NativePublic/OleVariant.h"
 #include "plugin/WebApi.h"
+#include "workers/MainThreadQueue.h"
 
 namespace nimbrel::bridges {
 
 class TWebFormMethods {
  public:
   // When the module is bound: initialises it and registers the area-code provider, the three
-  // events and the debug flag of the host program's "config.ini".
+  // events and the debug flag of the host program's "config.ini". When the module fails on the
+  // way, what was registered is withdrawn and the error passes on.
   TWebFormMethods();
   // Withdraws the registrations; unbinds a module the plug-in loaded itself.
   ~TWebFormMethods();
@@ -41,13 +47,19 @@ class TWebFormMethods {
   bool OnGetMessage(const nativepublic::OleVariant& callback);
 
  private:
+  void Register(binders::kqweblogin::IKQWebLoginService* service);
+  // Withdraws the registrations (a failure of one is logged and does not keep the others).
+  void Withdraw(binders::kqweblogin::IKQWebLoginService* service);
   static void __stdcall ProvideAreaCode(void* self, BSTR* areaCode);
   static void __stdcall AddCompany(const wchar_t* text, void* self);
   static void __stdcall UpdateUserInfo(const wchar_t* text, void* self);
   static void __stdcall Message(std::int32_t kind, const wchar_t* title, const wchar_t* content,
                                 std::int32_t flags, void* self);
-  nativepublic::OleVariant addCompany_, updateUserInfo_, message_;
+  // Hands the module's events to the main thread and calls the callback in force there.
+  void Raise(nativepublic::OleVariant TWebFormMethods::*callback, std::vector<std::wstring> texts);
+  nativepublic::OleVariant addCompany_, updateUserInfo_, message_;  // main thread
   bool registered_ = false;
+  workers::MainThreadQueue pageCalls_;
 };
 
 // The forms module takes URLs with "/" only: every "\" becomes "/".

@@ -11,6 +11,7 @@
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
 #include "ops/SettingsRules.h"
 
@@ -61,11 +62,10 @@ TZQEnvUpdate::TZQEnvUpdate(const std::wstring& libraryFile, const std::wstring& 
   if (!initialize_) return;
   std::vector<char> parameters =
       ParameterBuffer(text::MakeKvPair("AreaCode", win::WideToAnsi(ReadAreaCode(commonIni))));
-  try {
-    initialize_(parameters.data());
-  } catch (...) {
-    // The module's failure counts as result -1, which nothing uses.
-  }
+  char* buffer = parameters.data();
+  // A failure (logged) counts as result -1, which nothing uses.
+  win::CallOutsideOr("ZQEnvUpdateSDK.InitializeZQEnvUpdate", -1,
+                     [&] { return initialize_(buffer); });
 }
 
 void TZQEnvUpdate::TrackCustomEvent(const std::string& userId, const std::string& productId,
@@ -73,11 +73,12 @@ void TZQEnvUpdate::TrackCustomEvent(const std::string& userId, const std::string
   if (!library_ || !track_) return;
   std::vector<char> parameters = ParameterBuffer(text::MakeKvPair("gatherData", data));
   char* variable = parameters.data();
-  try {
-    track_(userId.c_str(), productId.c_str(), theme.c_str(), &variable);
-  } catch (...) {
-    // An event the module fails on is dropped.
-  }
+  const char* user = userId.c_str();
+  const char* product = productId.c_str();
+  const char* subject = theme.c_str();
+  // An event the module fails on is dropped (its failure is logged).
+  win::CallOutsideOr("ZQEnvUpdateSDK.TrackCustomData", -1,
+                     [&] { return track_(user, product, subject, &variable); });
 }
 
 namespace {

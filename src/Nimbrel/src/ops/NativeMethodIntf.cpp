@@ -59,6 +59,17 @@ TNativeMethod& Ops() { return NativeInstance(); }
 
 class TNativeMethodIntf final : public win::ComObject<nativepublic::INativeMethod> {
  public:
+  // The interface stands for the operations object: when its last reference goes, the object
+  // goes with it (the next call makes a new one), unless a newer interface stands for it by now.
+  ~TNativeMethodIntf() override {
+    win::GuardedVoid("TNativeMethod.Destroy", [&] {
+      nativepublic::INativeMethod*& variable = NativeMethodVariable();
+      if (variable && variable != this) return;
+      variable = nullptr;
+      ReleaseNativeInstance();
+    });
+  }
+
   // 3-9
   void STDMETHODCALLTYPE GetAreaCode(NOut r) override {
     Text(__FUNCTION__, r, [&] { return Ops().GetAreaCode(); });

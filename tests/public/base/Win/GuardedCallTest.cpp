@@ -4,6 +4,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "Win/BoundaryGuard.h"
 
 #include "Win/CallThunk.h"
 #include "Win/GuardedCall.h"
@@ -58,6 +62,33 @@ TEST(GuardedCall, ExceptionsTheCalledCodeHandlesStayThere) {
   win::StructuredFault inner;
   EXPECT_TRUE(win::CallGuarded(&Nested, &inner, fault));  // the inner guard took the fault
   EXPECT_EQ(inner.code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+}
+
+std::vector<std::string> gLogged;
+void CollectLine(const std::string& line) { gLogged.push_back(line); }
+
+// An outside call answers its result; a fault or an exception inside it is logged once and comes
+// back as the call's error, and the next call works.
+TEST(GuardedCall, AnOutsideCallsFailureIsLoggedAndRaisedAtTheCall) {
+  gLogged.clear();
+  win::SetBoundaryLogSink(&CollectLine);
+  EXPECT_EQ(win::CallOutside("Module.Add", [] { return 40 + 2; }), 42);
+  try {
+    win::CallOutside("Module.Write", [] { WriteThroughNull(nullptr); });
+    ADD_FAILURE() << "the fault passed unnoticed";
+  } catch (const win::OutsideCallError& e) {
+    EXPECT_EQ(std::string(e.what()), "Access violation in Module.Write: write of address " +
+                                         std::string(sizeof(void*) * 2, '0'));
+  }
+  EXPECT_EQ(win::CallOutsideOr("Module.Throw", -1,
+                               []() -> int { throw std::runtime_error("bad state"); }),
+            -1);
+  EXPECT_TRUE(win::CallOutsideVoid("Module.Fine", [] {}));
+  win::SetBoundaryLogSink(nullptr);
+  EXPECT_EQ(gLogged,
+            (std::vector<std::string>{"Access violation in Module.Write: write of address " +
+                                          std::string(sizeof(void*) * 2, '0'),
+                                      "Module.Throw: bad state"}));
 }
 
 // Routines of both conventions (one and the same on x86_64): integers, Booleans, texts and var

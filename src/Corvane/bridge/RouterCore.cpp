@@ -47,18 +47,18 @@ void TRouterCore::RoutePending(std::uintptr_t id) {
 }
 
 HostCall PrepareHostCall(IPageHost& host, const PageCall& call, const std::string& logTag) {
-  const HostCallHead head = ReadHostCallHead(call);
+  const HostCallHead callHead = ReadHostCallHead(call);
   HostCall out;
   out.context = NewEventContext(host);
-  out.name = head.name;
-  out.callerNo = head.callerNo;
+  out.name = callHead.name;
+  out.callerNo = callHead.callerNo;
   out.ansiName = win::WideToAnsi(out.name);
   out.context->FControlParamsInf().Bag().Set("FunName", out.ansiName);
-  out.replyName = win::WideToAnsi(head.replyName);
-  out.sync = head.sync;
+  out.replyName = win::WideToAnsi(callHead.replyName);
+  out.sync = callHead.sync;
 
   const text::CallerDescription desc =
-      DescribeHostCall(call, head, std::int64_t(reinterpret_cast<std::intptr_t>(host.WebId())));
+      DescribeHostCall(call, callHead, std::int64_t(reinterpret_cast<std::intptr_t>(host.WebId())));
   shell::TJsCallerInf& caller = out.context->FJsCallerInf();
   for (const text::JsParam& p : desc.params) {
     std::visit(

@@ -48,8 +48,12 @@ TEST(RouterRules, AHostCallNamesItsFunctionCallerAndReply) {
        {L"SyncCallFun", {W(L"f"), std::int32_t(1), W(L"ev"), std::int32_t(7)}},
        {L"f", 7, L"ev", true}},
       {"any case", {L"syncCALLfun", {W(L"f"), W(L"ev"), W(L"9")}}, {L"f", 9, L"ev", true}},
-      {"no reply event", {L"SyncCallFun", {W(L"f"), W(L""), std::int32_t(7)}}, {L"f", 7, L"", false}},
-      {"asynchronous", {L"AsyncCallFun", {W(L"f"), W(L"ev"), std::int32_t(7)}}, {L"f", 7, L"ev", false}},
+      {"no reply event",
+       {L"SyncCallFun", {W(L"f"), W(L""), std::int32_t(7)}},
+       {L"f", 7, L"", false}},
+      {"asynchronous",
+       {L"AsyncCallFun", {W(L"f"), W(L"ev"), std::int32_t(7)}},
+       {L"f", 7, L"ev", false}},
       {"no name", {L"SyncCallFun", {W(L"ev"), std::int32_t(7)}}, {L"", 0, L"ev", true}},
       {"nothing", {L"SyncCallFun", {}}, {L"", 0, L"", false}},
   };
@@ -61,15 +65,15 @@ TEST(RouterRules, AHostCallNamesItsFunctionCallerAndReply) {
     EXPECT_EQ(head.sync, c.head.sync) << c.what;
   }
 
-  const PageCall call{L"SyncCallFun",
-                      {W(L"f"), true, std::int32_t(-3), 2.5, W(L"x"), OtherValue{}, W(L"ev"),
-                       std::int32_t(7)}};
+  const PageCall call{
+      L"SyncCallFun",
+      {W(L"f"), true, std::int32_t(-3), 2.5, W(L"x"), OtherValue{}, W(L"ev"), std::int32_t(7)}};
   const text::CallerDescription desc = DescribeHostCall(call, ReadHostCallHead(call), 0x1234);
   EXPECT_EQ(desc.funName, L"f");
   EXPECT_EQ(desc.webId, 0x1234);
   EXPECT_EQ(desc.callerNo, 7);
-  EXPECT_EQ(desc.params, (std::vector<text::JsParam>{true, std::int64_t(-3), 2.5, W(L"x"),
-                                                      W(L"")}));
+  EXPECT_EQ(desc.params,
+            (std::vector<text::JsParam>{true, std::int64_t(-3), 2.5, W(L"x"), W(L"")}));
   const PageCall bare{L"SyncCallFun", {W(L"f"), W(L"ev"), std::int32_t(1)}};
   EXPECT_TRUE(DescribeHostCall(bare, ReadHostCallHead(bare), 0).params.empty());
 }
@@ -116,10 +120,8 @@ TEST(RouterRules, BuiltInArguments) {
     ControlParamsArgs args;
     bool network;
   } network[] = {
-      {{L"Quillon", L"Net", L"State", L""}, true},
-      {{L"QUILLON", L"net", L"state", L"x"}, true},
-      {{L"Quillon", L"Net", L"Stat", L""}, false},
-      {{L"Quillon", L"Nets", L"State", L""}, false},
+      {{L"Quillon", L"Net", L"State", L""}, true}, {{L"QUILLON", L"net", L"state", L"x"}, true},
+      {{L"Quillon", L"Net", L"Stat", L""}, false}, {{L"Quillon", L"Nets", L"State", L""}, false},
       {{L"Other", L"Net", L"State", L""}, false},
   };
   for (const auto& c : network) EXPECT_EQ(AsksNetworkState(c.args), c.network) << c.args.config;
@@ -137,13 +139,21 @@ TEST(RouterRules, ShowOptionsOverTheDefaults) {
       {"nothing given",
        {},
        "",
-       {{"Width", "1000"}, {"Height", "700"}, {"StayOnTop", "1"}, {"OpenMode", "3"},
+       {{"Width", "1000"},
+        {"Height", "700"},
+        {"StayOnTop", "1"},
+        {"OpenMode", "3"},
         {"AsPopBubble", ""}}},
       {"size and keys",
        {.popBubble = true, .width = 300, .height = 200},
        "hideheadbar=1;OpenMode=1;StayOnTop=0;Width=9;KeepSession=&eq%x",
-       {{"Width", "300"}, {"Height", "200"}, {"HideHeadBar", "1"}, {"OpenMode", "1"},
-        {"StayOnTop", "0"}, {"KeepSession", "=x"}, {"AsPopBubble", "1"}}},
+       {{"Width", "300"},
+        {"Height", "200"},
+        {"HideHeadBar", "1"},
+        {"OpenMode", "1"},
+        {"StayOnTop", "0"},
+        {"KeepSession", "=x"},
+        {"AsPopBubble", "1"}}},
       {"no size, empty values",
        {.width = -1, .height = 0},
        "FullScreen=;OpenMode=",
@@ -163,9 +173,10 @@ TEST(RouterRules, TheHostsBooleanAnswers) {
     const char* text;
     std::optional<bool> answer;
   } cases[] = {
-      {"true", true},   {"TRUE", true},     {"1", true},        {"-1", true},
-      {"false", false}, {"False", false},   {"0", false},       {"", std::nullopt},
-      {"yes", std::nullopt}, {"2", std::nullopt}, {"truex", std::nullopt}, {" true", std::nullopt},
+      {"true", true},      {"TRUE", true},          {"1", true},
+      {"-1", true},        {"false", false},        {"False", false},
+      {"0", false},        {"", std::nullopt},      {"yes", std::nullopt},
+      {"2", std::nullopt}, {"truex", std::nullopt}, {" true", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(BooleanAnswer(c.text), c.answer) << c.text;
 }

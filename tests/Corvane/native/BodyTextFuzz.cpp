@@ -54,8 +54,8 @@ void CheckDate(std::wstring_view wide) {
 void CheckFormat(std::wstring_view format) {
   using K = native::FormatArg::Kind;
   static const std::vector<native::FormatArg> kArgs = {
-      {K::Integer, -42, 0, L""},      {K::Float, 0, 2.345, L""},    {K::Text, 0, 0, L"text"},
-      {K::Pointer, 0x1234, 0, L""},   {K::Other, 0, 0, L""},        {K::Integer, INT64_MIN, 0, L""},
+      {K::Integer, -42, 0, L""},    {K::Float, 0, 2.345, L""}, {K::Text, 0, 0, L"text"},
+      {K::Pointer, 0x1234, 0, L""}, {K::Other, 0, 0, L""},     {K::Integer, INT64_MIN, 0, L""},
       {K::Float, 0, -1e300, L""}};
   try {
     native::FormatText(format, kArgs);

@@ -27,14 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (command.has_value() != again.has_value()) __builtin_trap();
   if (!command) return 0;
   if (command->url != again->url || command->options != again->options) __builtin_trap();
-  if (command->options.empty() || command->options.find_first_of(std::string(" \0", 2)) !=
-                                      std::string::npos)
+  if (command->options.empty() ||
+      command->options.find_first_of(std::string(" \0", 2)) != std::string::npos)
     __builtin_trap();
   if (command->url.find("%20") != std::string::npos) __builtin_trap();
   // Both are pieces of the text, the URL as it stood there.
   const std::string url = EscapedBlanks(command->url);
   if (url.empty() || url.find(' ') != std::string::npos ||
-      text.find(url) == std::string_view::npos || text.find(command->options) == std::string_view::npos)
+      text.find(url) == std::string_view::npos ||
+      text.find(command->options) == std::string_view::npos)
     __builtin_trap();
   return 0;
 }

@@ -40,12 +40,15 @@ std::wstring ReadBackForm(const std::wstring& text, bool utf8) {
   return out;
 }
 
-// A file of this process in memory-backed storage, removed when the run ends.
+// A file of this process (in memory-backed storage where there is some), removed when the run
+// ends.
 char gScratch[96];
 
 const std::wstring& ScratchFile() {
   static const std::wstring path = [] {
-    std::snprintf(gScratch, sizeof gScratch, "/dev/shm/corvane-fuzz-json-%d.json", int(::getpid()));
+    const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::snprintf(gScratch, sizeof gScratch, "%s/corvane-fuzz-json-%d.json", folder,
+                  int(::getpid()));
     std::atexit([] { std::remove(gScratch); });
     return text::Utf8ToWide(gScratch);
   }();

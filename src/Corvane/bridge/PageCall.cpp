@@ -13,6 +13,10 @@ const MsgValue& PageCall::Arg(size_t i) const {
   return i < args.size() ? args[i] : kNull;
 }
 
+const MsgValue& PageCall::PageArg(size_t i) const {
+  return i < PageArgCount() ? args[i] : Arg(args.size());
+}
+
 std::wstring PageCall::ReplyEventName() const {
   return args.size() >= 2 ? ValueText(args[args.size() - 2]) : std::wstring();
 }

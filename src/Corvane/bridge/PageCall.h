@@ -27,6 +27,8 @@ struct PageCall {
   size_t PageArgCount() const { return args.size() >= 2 ? args.size() - 2 : 0; }
   // Argument `i` when it exists, else null.
   const MsgValue& Arg(size_t i) const;
+  // Page argument `i` when the page gave it, else null (never the reply name or caller number).
+  const MsgValue& PageArg(size_t i) const;
   // The reply event name ("" for an asynchronous call) and the caller number (0 for none).
   std::wstring ReplyEventName() const;
   std::int32_t CallerNo() const;

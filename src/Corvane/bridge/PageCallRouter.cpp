@@ -51,7 +51,7 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
     WriteReply(host.replyName, reply);
     LogReplyWritten(host.replyName, host.ansiName, reply);
   });
-  if (auto loaded = LoadResultReply(host, call)) {
+  if (auto loaded = LoadResultReply(host.name, call)) {
     if (*loaded == "true") frame_.PostHealthResult(ValueInt(call.args[1], 0));
     reply = *loaded;
     return;

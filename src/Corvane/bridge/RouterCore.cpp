@@ -1,6 +1,5 @@
 #include "bridge/RouterCore.h"
 
-#include "Text/KvList.h"
 #include "Text/TypedParams.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
@@ -12,21 +11,7 @@
 namespace bridge {
 namespace {
 
-bool Is(const std::wstring& name, const wchar_t* what) {
-  return text::WideEqualsNoCase(name, what);
-}
-
 std::string Ansi(const MsgValue& v) { return win::WideToAnsi(ValueText(v)); }
-
-// Window options a page may give Show and PopBubble.
-constexpr const char* kShowOptionKeys[] = {
-    "HideHeadBar",    "OpenMode",         "HideBoard",  "HidePageControl", "HideToolBar", "Fixed",
-    "HideWebBoarder", "HideActionButton", "FullScreen", "StayOnTop",       "KeepSession"};
-
-// Page argument `i` of the call, null beyond the page's own arguments.
-const MsgValue& PageArg(const PageCall& call, size_t i) {
-  return i < call.PageArgCount() ? call.args[i] : call.Arg(call.args.size());
-}
 
 }  // namespace
 
@@ -62,26 +47,20 @@ void TRouterCore::RoutePending(std::uintptr_t id) {
 }
 
 HostCall PrepareHostCall(IPageHost& host, const PageCall& call, const std::string& logTag) {
+  const HostCallHead callHead = ReadHostCallHead(call);
   HostCall out;
   out.context = NewEventContext(host);
-  const size_t n = call.args.size();
-  if (n > 2) {
-    out.name = ValueText(call.args[0]);
-    out.callerNo = call.CallerNo();
-  }
+  out.name = callHead.name;
+  out.callerNo = callHead.callerNo;
   out.ansiName = win::WideToAnsi(out.name);
   out.context->FControlParamsInf().Bag().Set("FunName", out.ansiName);
-  out.replyName = win::WideToAnsi(call.ReplyEventName());
-  out.sync = Is(call.name, L"SyncCallFun") && !out.replyName.empty();
+  out.replyName = win::WideToAnsi(callHead.replyName);
+  out.sync = callHead.sync;
 
-  text::CallerDescription desc;
-  desc.funName = out.name;
-  desc.webId = std::int64_t(reinterpret_cast<std::intptr_t>(host.WebId()));
-  desc.callerNo = out.callerNo;
+  const text::CallerDescription desc =
+      DescribeHostCall(call, callHead, std::int64_t(reinterpret_cast<std::intptr_t>(host.WebId())));
   shell::TJsCallerInf& caller = out.context->FJsCallerInf();
-  for (size_t i = 1; i + 2 < n; ++i) {
-    const text::JsParam p = ToJsParam(call.args[i]);
-    desc.params.push_back(p);
+  for (const text::JsParam& p : desc.params) {
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -116,11 +95,6 @@ void LogReplyWritten(const std::string& replyName, const std::string& funName,
   win::WriteLogMsg(kResult + replyName + " sFunName = " + funName + " data=" + reply);
 }
 
-std::optional<std::string> LoadResultReply(const HostCall& hostCall, const PageCall& call) {
-  if (!Is(hostCall.name, L"core.loadResult")) return std::nullopt;
-  return call.args.size() > 3 ? "true" : "false";
-}
-
 std::optional<std::string> RegisterFun(TRegisteredFunctions& registry, IPageHost& host,
                                        const PageCall& call) {
   if (call.args.size() < 3) {
@@ -140,29 +114,28 @@ std::optional<std::string> RegisterFun(TRegisteredFunctions& registry, IPageHost
 
 std::optional<std::string> ControlParamsReply(const PageCall& call, bool set,
                                               bool networkReachable) {
-  if (call.PageArgCount() < 4) return std::nullopt;
-  const std::wstring cfg = ValueText(PageArg(call, 0)), sec = ValueText(PageArg(call, 1)),
-                     key = ValueText(PageArg(call, 2)), value = ValueText(PageArg(call, 3));
+  const std::optional<ControlParamsArgs> args = ReadControlParams(call);
+  if (!args) return std::nullopt;
+  const auto& [cfg, sec, key, value] = *args;
   if (set)
     return shell::GetConfigsManage().GetConfigEx(cfg)->SetParamsValue(sec, key, value) ? "1" : "0";
-  if (Is(cfg, L"Quillon") && Is(sec, L"Net") && Is(key, L"State"))
-    return networkReachable ? "1" : "0";
+  if (AsksNetworkState(*args)) return networkReachable ? "1" : "0";
   if (rules::TBaseConfigSection* config = shell::GetConfigsManage().GetConfig(cfg))
     return win::WideToAnsi(config->GetParamsValue(sec, key, value));
   return win::WideToAnsi(value);
 }
 
 std::string OpenZqbrowserReply(const PageCall& call) {
-  const std::wstring extra = ValueText(PageArg(call, 2));
-  return OpenZqbrowser(ValueText(PageArg(call, 0)), ValueBool(PageArg(call, 1), false),
+  const std::wstring extra = ValueText(call.PageArg(2));
+  return OpenZqbrowser(ValueText(call.PageArg(0)), ValueBool(call.PageArg(1), false),
                        call.PageArgCount() >= 3 ? &extra : nullptr)
              ? "true"
              : "false";
 }
 
 std::string OpenAppReply(const PageCall& call) {
-  return OpenAppFromPage(ValueText(PageArg(call, 0)), ValueText(PageArg(call, 1)),
-                         ValueInt(PageArg(call, 2), 0))
+  return OpenAppFromPage(ValueText(call.PageArg(0)), ValueText(call.PageArg(1)),
+                         ValueInt(call.PageArg(2), 0))
              ? "true"
              : "false";
 }
@@ -178,25 +151,12 @@ std::string WindowStateName(forms::TWindowState state) {
 shell::ComRef<shell::TControlParamsInf> ShowWindowOptions(const ShowRequest& r) {
   auto options = shell::TControlParamsInf::Create();
   shell::SetDefaultControlParams(*options.get());
-  rules::ParamBag& bag = options->Bag();
-  if (r.width > 0) bag.SetInt("Width", r.width);
-  if (r.height > 0) bag.SetInt("Height", r.height);
-  bag.Set("StayOnTop", "1");
-  const std::string kv = win::WideToAnsi(r.options);
-  for (const char* key : kShowOptionKeys) {
-    const std::string v = text::GetKvValue(kv, key);
-    if (!v.empty()) bag.Set(key, v);
-  }
-  if (text::GetKvValue(kv, "OpenMode").empty()) bag.SetInt("OpenMode", 3);
-  if (r.popBubble) bag.Set("AsPopBubble", "1");
+  ApplyShowOptions(options->Bag(), r, win::WideToAnsi(r.options));
   return options;
 }
 
 bool AnswerBool(shell::TAppcontext& answered, const char* key, bool def) {
-  const std::string& v = answered.FControlParamsInf().Bag().Get(key);
-  if (win::AnsiEqualsNoCase(v, "true") || v == "-1" || v == "1") return true;
-  if (win::AnsiEqualsNoCase(v, "false") || v == "0") return false;
-  return def;
+  return BooleanAnswer(answered.FControlParamsInf().Bag().Get(key)).value_or(def);
 }
 
 bool AcceptNewWindow(shell::TAppcontext& answered, std::string& url) {

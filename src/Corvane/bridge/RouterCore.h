@@ -1,7 +1,7 @@
 #pragma once
 // The core that the page-call routers of the browser frames (TPageCallRouter) and of the
-// web-core forms (their engine event sink) share. Each router keeps only what it does
-// differently; the core holds:
+// web-core forms (their engine event sink) share; its rules that need no window are in
+// bridge/RouterRules.h. Each router keeps only what it does differently; the core holds:
 // - the pending calls: each process message of the page is copied on the engine's thread and
 //   only its id is posted to the host's window (message 2045);
 // - the name table of a router (names compared without regard to case);
@@ -16,13 +16,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
-#include "Text/Utf.h"
 #include "bridge/PageCall.h"
 #include "bridge/PageHost.h"
 #include "bridge/PendingCalls.h"
 #include "bridge/RegisteredFunctions.h"
+#include "bridge/RouterRules.h"
 #include "engine/CefProcessMessage.h"
 #include "forms/Form.h"
 #include "shell/CorvaneContext.h"
@@ -34,21 +33,6 @@ inline constexpr UINT kWmRoutePageCall = 2045;
 
 // Copies name and arguments with their types (binary, dictionary and list as other values).
 PageCall CopyMessage(CefRefPtr<CefProcessMessage> message);
-
-// One entry of a router's name table.
-template <typename Handler>
-struct NamedRoute {
-  const wchar_t* name;
-  Handler handler;
-};
-
-// The handler of `name` (any case), or null.
-template <typename Handler, size_t N>
-const Handler* FindRoute(const NamedRoute<Handler> (&table)[N], const std::wstring& name) {
-  for (const NamedRoute<Handler>& route : table)
-    if (text::WideEqualsNoCase(name, route.name)) return &route.handler;
-  return nullptr;
-}
 
 class TRouterCore {
  public:
@@ -76,20 +60,6 @@ class TRouterCore {
   TPendingTable<PageCall> pending_;
 };
 
-// Runs `f` when the scope ends, on every path: a page that waits for a reply is answered also
-// when the host's handler throws.
-template <typename F>
-class AtScopeEnd {
- public:
-  explicit AtScopeEnd(F f) : f_(std::move(f)) {}
-  ~AtScopeEnd() { f_(); }
-  AtScopeEnd(const AtScopeEnd&) = delete;
-  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
-
- private:
-  F f_;
-};
-
 // A page call to the host program: the caller context (the host's window parameters,
 // "FunName", the caller description as the call object's parameters), the called name, the
 // caller number and whether the page waits for the answer.
@@ -109,10 +79,6 @@ HostCall PrepareHostCall(IPageHost& host, const PageCall& call, const std::strin
 // would cost more than the call.
 void LogReplyWritten(const std::string& replyName, const std::string& funName,
                      const std::string& reply);
-
-// "core.loadResult" (any case) is answered by the library: "true" with a first page argument,
-// else "false". nullopt for any other name.
-std::optional<std::string> LoadResultReply(const HostCall& hostCall, const PageCall& call);
 
 // "RegisterFun"(name, function): registers the page function under the name for `host`; the
 // reply is "true" for a new name and "false" when it replaced one. nullopt (and the usage line

@@ -134,7 +134,7 @@ void TSinkRouter::HostCall(const bridge::PageCall& call) {
   }
   std::string reply;
   const bridge::AtScopeEnd answer([&] { Reply(call, reply, &host.ansiName); });
-  if (auto loaded = bridge::LoadResultReply(host, call)) {
+  if (auto loaded = bridge::LoadResultReply(host.name, call)) {
     reply = *loaded;
     return;
   }

@@ -14,6 +14,7 @@
 #include "forms/Seams.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
+#include "windows/OpenCommand.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 #include "windows/WorkbenchApp.h"
@@ -332,28 +333,14 @@ LRESULT TMainForm::WmRunScript(WPARAM wp, LPARAM lp) {
 
 LRESULT TMainForm::WmCopyData(const COPYDATASTRUCT* data) {
   if (!data || data->dwData != wm::COPYDATA_OPEN_COMMAND) return 0;
-  // Only the bytes the sender declared, up to the first terminator.
-  std::string text;
-  if (data->lpData && data->cbData > 0) {
-    const char* p = static_cast<const char*>(data->lpData);
-    const void* end = std::memchr(p, 0, data->cbData);
-    text.assign(p, end ? static_cast<const char*>(end) : p + data->cbData);
-  }
-  std::vector<std::string> pieces;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t blank = text.find(' ', pos);
-    const std::string piece = text.substr(pos, blank == std::string::npos ? blank : blank - pos);
-    if (!piece.empty()) pieces.push_back(piece);
-    if (blank == std::string::npos) break;
-    pos = blank + 1;
-  }
-  if (pieces.size() >= 3) {
-    std::string url = pieces[1];
-    for (size_t at; (at = url.find("%20")) != std::string::npos;) url.replace(at, 3, " ");
-    Params().sGlobalTitle = text::GetKvValueW(win::AnsiToWide(pieces[2]), L"Title");
+  std::string_view declared;
+  if (data->lpData && data->cbData > 0)
+    declared = std::string_view(static_cast<const char*>(data->lpData), data->cbData);
+  if (const std::optional<OpenCommand> command = ParseOpenCommand(declared)) {
+    Params().sGlobalTitle = text::GetKvValueW(win::AnsiToWide(command->options), L"Title");
     FOpenFormSet.iOpenStat = rules::OSInSelf;
-    ForceOpenNewForm(nullptr, true, FOnWebEventEx, false, true, true, true, true, false, url, 0, 0);
+    ForceOpenNewForm(nullptr, true, FOnWebEventEx, false, true, true, true, true, false,
+                     command->url, 0, 0);
   }
   return wm::kOpenCommandAnswer;
 }

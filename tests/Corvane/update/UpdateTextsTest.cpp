@@ -25,6 +25,27 @@ TEST(ParamBuffer, HoldsTheTextTerminatedAndCutToFit) {
   EXPECT_EQ(whole.Text(), std::string(update::kParamBufferSize - 2, 'a'));
 }
 
+// The cut ends on a whole character of code page 936, whose lead bytes run from 0x81 to 0xFE.
+TEST(ParamBuffer, TheCutEndsOnAWholeCharacter) {
+  const struct {
+    std::string text;
+    std::size_t limit, expected;
+  } cases[] = {
+      {"abc", 3, 3},
+      {"abcd", 3, 3},
+      {"ab\x81", 3, 3},  // exactly `limit` long: whole
+      {"ab\x81@x", 3, 2},
+      {"ab\xFE@x", 3, 2},
+      {"ab\x80@x", 3, 3},
+      {"ab\xFF@x", 3, 3},
+      {"\xD6\xD0\xD6\xD0", 3, 2},
+      {"a\xD6\xD0", 2, 1},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(update::Cp936Prefix(c.text, c.limit), c.expected) << c.text << " " << c.limit;
+}
+
 TEST(ParamBuffer, ReadsBackWhatTheLibraryWroteWithinTheBuffer) {
   update::ParamBuffer answer("in");
   std::strcpy(*answer.Address(), "out=1;");

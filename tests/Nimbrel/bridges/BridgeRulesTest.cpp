@@ -41,6 +41,9 @@ TEST(BridgeRules, ProgressReportsReachThePageAtMostEvery300Ms) {
     if (positions.Accept(p)) seen.push_back(p);
   }
   EXPECT_EQ(seen, (std::vector<int>{0, 10, 50, 0}));
+  EXPECT_FALSE(positions.Accept(0));
+  positions.Reset();  // a new job: its first report passes even at the last job's position
+  EXPECT_TRUE(positions.Accept(0));
 }
 
 TEST(BridgeRules, JobObjectsNameTheirSubject) {
@@ -66,13 +69,17 @@ TEST(BridgeRules, JobObjectsNameTheirSubject) {
   KwbJobSubject init{KwbJobKind::AppInitToLocal, L"", L"", L"", L"", L"s9"};
   EXPECT_EQ(Parsed(KwbCompletionJson(init, false, L"x")).value("message", ""),
             text::WideToUtf8(L"安装办税软件失败:x"));
+  EXPECT_EQ(Parsed(KwbCompletionJson(init, true, L"ignored")),
+            (nlohmann::json{{"success", true},
+                            {"message", text::WideToUtf8(L"安装办税软件成功。")},
+                            {"kwbSoftId", "s9"}}));
 }
 
 // The same product used again in the same month with nothing new needs no writing; a new month,
 // another program or an option does.
 TEST(BridgeRules, TheKeeperCountsEveryMonthAProductIsUsedIn) {
   json::IJsonArrayPtr products = json::JsonArrayFromText(
-      LR"([{"productID":"p0","exe":"x"},{"productID":"p1","exe":"C:\\a.exe","statInfos":[{"date":"202601","times":1}]}])");
+      LR"([{"productID":"p0","exe":"x","statInfos":{"date":"202601","times":1}},{"productID":"p1","exe":"C:\\a.exe","statInfos":[{"date":"202601","times":1}]}])");
   const LocalTime january{2026, 1, 20, 9, 5, 7};
   const LocalTime february{2026, 2, 1, 0, 0, 0};
   EXPECT_FALSE(RecordProductUse(products, L"p1", L"C:\\a.exe", L"{}", january));
@@ -80,8 +87,11 @@ TEST(BridgeRules, TheKeeperCountsEveryMonthAProductIsUsedIn) {
   EXPECT_FALSE(RecordProductUse(products, L"p1", L"C:\\a.exe", L"{}", february));
   EXPECT_TRUE(RecordProductUse(products, L"p1", L"C:\\a.exe", LR"({"ver":"2"})", february));
   EXPECT_TRUE(RecordProductUse(products, L"P1", L"C:\\b.exe", L"not json", january));
+  // A "statInfos" that is no array (written by another program) is replaced, not appended to.
+  EXPECT_TRUE(RecordProductUse(products, L"p0", L"x", L"{}", january));
   const nlohmann::json record = Parsed(products->ToString());
   ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0]["statInfos"], (nlohmann::json::array({{{"date", "202601"}, {"times", 1}}})));
   EXPECT_EQ(record[1]["statInfos"], (nlohmann::json::array({{{"date", "202601"}, {"times", 1}},
                                                             {{"date", "202602"}, {"times", 1}}})));
   EXPECT_EQ(record[1]["lastUpdateTime"], "2026-02-01 00:00:00");

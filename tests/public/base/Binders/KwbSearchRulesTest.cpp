@@ -14,6 +14,7 @@ using namespace binders::kwb;
 TEST(KwbSearchRules, VersionsCompareByNumberAndInvalidOnesComeFirst) {
   EXPECT_LT(CompareKwbVersion(L"6.0.9", L"6.1.0"), 0);
   EXPECT_EQ(CompareKwbVersion(L"V6.1.0", L"6.1.0"), 0);
+  EXPECT_EQ(CompareKwbVersion(L"v6.1.0", L"6.1.0"), 0);
   EXPECT_GT(CompareKwbVersion(L"6.10.0", L"6.1.0"), 0);
   EXPECT_GT(CompareKwbVersion(L"6.10.0", L"6.9.0"), 0);    // minor 10 after 9, not before
   EXPECT_LT(CompareKwbVersion(L"6.1000.0", L"6.1.0"), 0);  // a part above 999: invalid

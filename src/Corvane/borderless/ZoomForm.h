@@ -64,6 +64,10 @@ class TZoomForm {
   void MouseUp(int x, int y);
   void TimerTick();
   void Restore();
+  // The hooked control while it lives, else null.
+  forms::TControl* Control() const;
+  // Lets go of the mouse when the control holds it (a drag ends).
+  void ReleaseControlCapture();
 
   std::function<void(int, int)> FOnMouseDown, FOnMouseUp;
   std::function<void(int, int, UINT)> FOnMouseMove;
@@ -75,6 +79,7 @@ class TZoomForm {
   bool FTranSizeEnable = false;
   std::unique_ptr<Frame> Fborder;
   forms::TControl* FControlObj = nullptr;
+  HWND FControlWnd = nullptr;  // its window, by which Control() knows it still lives
   int FX = 0, FY = 0;
   POINT FMovingPos{-1, -1}, FPreMovingPos{-1, -1}, FScreenPos{-1, -1};
   bool FFormMoveAction = false;

@@ -157,11 +157,6 @@ TEST(WebCorePages, GetSetAndSnapshotAreNotAnswered) {
   EngineFolder folder(RenderMode::Thread);
   folder.AddFake(L"recorder.exe");
   EXPECT_TRUE(folder.Run("WebCorePagesChild", "NotAnswered"));
-  // A program is started only for a call with both of its page arguments.
-  std::string started;
-  for (const std::string& line : folder.Journal()) started += line + "\n";
-  EXPECT_NE(started.find("recorder.exe|p1|"), std::string::npos) << started;
-  EXPECT_EQ(started.find("recorder.exe||"), std::string::npos) << started;
 }
 
 TEST(WebCorePagesChild, DISABLED_NotAnswered) {
@@ -186,6 +181,12 @@ document.title = "apps " + Quillon.OpenApp("recorder.exe") + " " +
   // no stand-alone browser here: its start fails).
   ASSERT_TRUE(Open(host, "page://site/apps.html"));
   EXPECT_TRUE(host.WaitTitle("apps undefined true undefined false"));
+  std::string started;
+  EXPECT_TRUE(host.Pump([&] {
+    started = testing_support::ReadFileBytes(testing_support::EnvVar(L"CORVANE_FAKE_JOURNAL"));
+    return started.find("recorder.exe|p1|") != std::string::npos;
+  }));
+  EXPECT_EQ(started.find("recorder.exe||"), std::string::npos) << started;
   EXPECT_TRUE(host.EventsOfType(10).empty());
   EndChild();
 }

@@ -30,8 +30,9 @@ namespace {
 using State = forms::TWindowState;
 
 // A web-core form of the engine's core with window options, shown at the URL.
-webcore::TfrmCefWebCore* OpenStyled(Host& host, const std::string& url,
-                                    std::initializer_list<std::pair<const char*, const char*>> opts) {
+webcore::TfrmCefWebCore* OpenStyled(
+    Host& host, const std::string& url,
+    std::initializer_list<std::pair<const char*, const char*>> opts) {
   auto* form = dynamic_cast<webcore::TfrmCefWebCore*>(
       FormOf(GetWebCoreFormEx(nullptr, &host, 0, nullptr, host.Handler(), nullptr)));
   if (!form) return nullptr;
@@ -78,6 +79,7 @@ class LargeForm : public webcore::TFrmBaseWebCore {
 
 TEST(WebCoreWindows, CommandUrlsActOnTheFormItself) {
   EngineFolder folder(RenderMode::Thread);
+  folder.AddFake(L"recorder.exe");
   EXPECT_TRUE(folder.Run("WebCoreWindowsChild", "CommandUrls"));
   const std::string logs = folder.DayLogs();
   EXPECT_NE(logs.find("Recive FLashCefWindow ... :tamberk://NewMsgRecive?x"), std::string::npos);
@@ -105,14 +107,27 @@ TEST(WebCoreWindowsChild, DISABLED_CommandUrls) {
   EXPECT_EQ(form->Url(), "page://site/p.html");
   EXPECT_EQ(host.Events().size(), events) << "nothing was raised";
 
+  // Programs: one with its parameters, and one named by a URL to open.
+  std::wstring app = testing_support::ExeDir();
+  for (auto& c : app)
+    if (c == L'\\') c = L'/';
+  EXPECT_TRUE(form->ExecuteTamberkAction(L"tamberk://OpenApp?" + app + L"recorder.exe%20x%20y"));
+  EXPECT_TRUE(form->ExecuteTamberkAction(L"tamberk://OpeURL?zqUrl=" + app + L"recorder.exe;"));
+  EXPECT_TRUE(host.Pump([] {
+    const std::string started =
+        testing_support::ReadFileBytes(testing_support::EnvVar(L"CORVANE_FAKE_JOURNAL"));
+    return started.find("recorder.exe|x y|") != std::string::npos &&
+           started.find("recorder.exe||") != std::string::npos;
+  }));
+
   // Window states: the prefix test ignores case; "Max" toggles.
   struct Step {
     const wchar_t* url;
     State state;
   };
-  for (const Step s : {Step{L"TAMBERK://max", State::wsMaximized}, Step{L"tamberk://Max", State::wsNormal},
-                       Step{L"tamberk://Min", State::wsMinimized},
-                       Step{L"tamberk://Restore", State::wsNormal}}) {
+  for (const Step s :
+       {Step{L"TAMBERK://max", State::wsMaximized}, Step{L"tamberk://Max", State::wsNormal},
+        Step{L"tamberk://Min", State::wsMinimized}, Step{L"tamberk://Restore", State::wsNormal}}) {
     EXPECT_TRUE(form->ExecuteTamberkAction(s.url));
     EXPECT_TRUE(host.Pump([&] { return form->WindowState() == s.state; }))
         << win::WideToAnsi(s.url);
@@ -257,7 +272,9 @@ TEST(WebCoreWindowsChild, DISABLED_TitleBar) {
     }
     moved = true;
   });
-  EXPECT_TRUE(host.Pump([&] { return moved && SameRect(form->BoundsRect(), {100, 90, 600, 390}); }));
+  EXPECT_TRUE(host.Pump([&] {
+    return moved && SameRect(form->BoundsRect(), {100, 90, 600, 390});
+  }));
   mouse.join();
 
   // A double click there toggles maximised and normal.
@@ -284,8 +301,8 @@ TEST(WebCoreWindowsChild, DISABLED_LoadFailures) {
   Host host;
   ASSERT_TRUE(host.started());
   host.Serve({{"p.html", "<title>p</title>"}});
-  const std::string offline = win::WideToAnsi(shell::TQuillon::LibraryFolder()) +
-                              "offLine\\OffLine.html";
+  const std::string offline =
+      win::WideToAnsi(shell::TQuillon::LibraryFolder()) + "offLine\\OffLine.html";
   webcore::TfrmCefWebCore* form = OpenStyled(host, "page://site/p.html", {});
   ASSERT_TRUE(form);
   ASSERT_TRUE(host.WaitTitle("p"));

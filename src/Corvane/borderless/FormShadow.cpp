@@ -96,9 +96,21 @@ TFormShadow::TFormShadow() {
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kShadowClass;
   win::WindowClasses::Instance().Register(wc);
+  MakeWindow();
+}
+
+void TFormShadow::MakeWindow() {
   hwnd_ = ::CreateWindowExW(kShadowExStyle, kShadowClass, L"", WS_POPUP, -1000, 0, 0, 0, nullptr,
                             nullptr, win::ThisModuleInstance(), nullptr);
   if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+bool TFormShadow::HaveWindow() {
+  if (hwnd_) return true;
+  // The window went with the owner it shared with the form: a new one, with the shadow's image.
+  MakeWindow();
+  if (hwnd_) AdjustBlendMasks();
+  return hwnd_ != nullptr;
 }
 
 TFormShadow::~TFormShadow() {
@@ -124,6 +136,10 @@ LRESULT CALLBACK TFormShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
       case kWmResetShadow:
         if (self) self->ResetShadow();
         return 0;
+      case WM_NCDESTROY:
+        // Destroyed by the system with its owner, not by the shadow (which lets go first).
+        if (self) self->hwnd_ = nullptr;
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
       default: return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
   });
@@ -226,14 +242,14 @@ void TFormShadow::FollowOwner() {
 }
 
 void TFormShadow::KeepBehindForm() {
-  if (!hwnd_ || !FForm || !::IsWindow(FForm)) return;
+  if (!FForm || !::IsWindow(FForm) || !HaveWindow()) return;
   FollowOwner();
   if (::GetWindow(FForm, GW_HWNDNEXT) != hwnd_)
     ::SetWindowPos(hwnd_, FForm, 0, 0, 0, 0, kStayBehind);
 }
 
 void TFormShadow::ShowShadow(bool show) {
-  if (!hwnd_) return;
+  if (!HaveWindow()) return;
   if (FForm && ::IsWindow(FForm)) {
     FollowOwner();
     ::SetWindowPos(hwnd_, FForm, 0, 0, 0, 0, show ? kShowBehind : kHideBehind);
@@ -245,7 +261,7 @@ void TFormShadow::ShowShadow(bool show) {
 void TFormShadow::FollowShowing() { ShowShadow(FormShowing() && FormNormal()); }
 
 void TFormShadow::Place(int formLeft, int formTop) {
-  if (!hwnd_ || !FForm || !::IsWindow(FForm)) return;
+  if (!FForm || !::IsWindow(FForm) || !HaveWindow()) return;
   const int shift = FShadowOffset - kShadowWidth;
   FollowOwner();
   ::SetWindowPos(hwnd_, FForm, formLeft + shift, formTop + shift, FBlendBmp.width, FBlendBmp.height,
@@ -299,7 +315,7 @@ void TFormShadow::BuildBlend(int width, int height) {
 }
 
 void TFormShadow::AdjustBlendMasks() {
-  if (!hwnd_ || FBlendBmp.width == 0 || FBlendBmp.height == 0) return;
+  if (FBlendBmp.width == 0 || FBlendBmp.height == 0 || !HaveWindow()) return;
   BYTE constant = 255;
   COLORREF key = 0;
   BYTE alpha = 0;

@@ -51,6 +51,10 @@ class TFormShadow {
 
  private:
   static LRESULT CALLBACK ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void MakeWindow();
+  // The shadow's window, made anew when the system destroyed it with its owner; false when
+  // there is none.
+  bool HaveWindow();
   static LRESULT CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT HookedWndProc(HWND form, WNDPROC saved, UINT msg, WPARAM wp, LPARAM lp);
   void Hook(HWND form);

@@ -157,6 +157,25 @@ TEST_F(FormShadowTest, ShadowOfAnOwnedFormLiesBetweenTheFormAndItsOwner) {
   forms::Application().FreeForm(owned);
 }
 
+TEST_F(FormShadowTest, OutlivesAnOwnerThatGoesFirst) {
+  PlainForm* owner = forms::Application().CreateForm<PlainForm>();
+  owner->SetBounds(50, 50, 700, 500);
+  owner->Show();
+  form->SetOwner(owner->Handle());
+  TFormShadow shadow;
+  Activate(shadow);
+  // The form is handed to another owner before its owner goes (as a closing page window hands
+  // on the windows it opened); the system takes the windows the owner still owns with it.
+  form->SetOwner(forms::Application().Handle());
+  forms::Application().FreeForm(owner);
+  form->SetBounds(150, 160, 400, 300);
+  EXPECT_TRUE(Pump([&] {
+    return ::IsWindow(shadow.Handle()) && Visible(shadow.Handle()) &&
+           SameRect(Rect(shadow.Handle()), RECT{134, 144, 566, 476}) &&
+           DirectlyBehind(shadow.Handle(), form->Handle());
+  }));
+}
+
 TEST_F(FormShadowTest, FollowsMovesRebuildsOnShrinkingAndHidesWhileNotNormal) {
   TFormShadow shadow;
   Activate(shadow);

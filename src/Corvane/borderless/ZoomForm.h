@@ -3,7 +3,9 @@
 // over the control's mouse events: in an 8-pixel zone along the control's edges it shows the
 // size cursor, draws a rubber-band frame while the left button drags, and gives the form the
 // frame's bounds when the button is released. A move (EnableWindowMove) drags the frame with the
-// mouse and moves the form to it. Main thread only.
+// mouse and moves the form to it. The control holds the mouse capture from the press until the
+// drag ends, so that a drag reaches it also outside the control. A control freed before the
+// component is left alone. Main thread only.
 #include <windows.h>
 
 #include <functional>

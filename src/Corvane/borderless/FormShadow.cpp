@@ -24,9 +24,10 @@ constexpr UINT kRefreshMs = 200;
 constexpr UINT kWatchdogMs = 5000;
 // Placement flags of the second SetWindowPos: no size, no move, no Z order, no activation.
 constexpr UINT kKeepPlace = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-// Show and hide behind the form without moving or sizing.
-constexpr UINT kShowBehind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW;
-constexpr UINT kHideBehind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW;
+// Back behind the form, and shown or hidden there, without moving or sizing.
+constexpr UINT kStayBehind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+constexpr UINT kShowBehind = kStayBehind | SWP_SHOWWINDOW;
+constexpr UINT kHideBehind = kStayBehind | SWP_HIDEWINDOW;
 // Placement that shows: no size, no move, no Z order, no activation and show.
 constexpr UINT kShowInPlace = kKeepPlace | SWP_SHOWWINDOW;
 // Position-record flags from this bit up mean more than a plain move.
@@ -80,31 +81,6 @@ class ScreenDc {
   HDC dc_;
 };
 
-// The form's image as a top-down 32-bit picture (what the window shows now).
-Bitmap32 CaptureWindow(HWND window, int width, int height) {
-  Bitmap32 image;
-  image.Resize(width, height);
-  ScreenDc screen;
-  ImageDc target(screen.get(), image);
-  HDC source = ::GetWindowDC(window);
-  if (!target.get() || !source) {
-    if (source) ::ReleaseDC(window, source);
-    return image;
-  }
-  ::BitBlt(target.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
-  ::ReleaseDC(window, source);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  HBITMAP bitmap = static_cast<HBITMAP>(::GetCurrentObject(target.get(), OBJ_BITMAP));
-  ::GetDIBits(target.get(), bitmap, 0, UINT(height), image.bgra.data(), &bi, DIB_RGB_COLORS);
-  return image;
-}
-
 RECT WindowBounds(HWND window) {
   RECT r{};
   ::GetWindowRect(window, &r);
@@ -120,9 +96,21 @@ TFormShadow::TFormShadow() {
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kShadowClass;
   win::WindowClasses::Instance().Register(wc);
+  MakeWindow();
+}
+
+void TFormShadow::MakeWindow() {
   hwnd_ = ::CreateWindowExW(kShadowExStyle, kShadowClass, L"", WS_POPUP, -1000, 0, 0, 0, nullptr,
                             nullptr, win::ThisModuleInstance(), nullptr);
   if (hwnd_) ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+bool TFormShadow::HaveWindow() {
+  if (hwnd_) return true;
+  // The window went with the owner it shared with the form: a new one, with the shadow's image.
+  MakeWindow();
+  if (hwnd_) AdjustBlendMasks();
+  return hwnd_ != nullptr;
 }
 
 TFormShadow::~TFormShadow() {
@@ -148,6 +136,10 @@ LRESULT CALLBACK TFormShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
       case kWmResetShadow:
         if (self) self->ResetShadow();
         return 0;
+      case WM_NCDESTROY:
+        // Destroyed by the system with its owner, not by the shadow (which lets go first).
+        if (self) self->hwnd_ = nullptr;
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
       default: return ::DefWindowProcW(hwnd, msg, wp, lp);
     }
   });
@@ -240,9 +232,26 @@ bool TFormShadow::FormShowing() const { return FForm && ::IsWindowVisible(FForm)
 
 bool TFormShadow::FormNormal() const { return FForm && !::IsIconic(FForm) && !::IsZoomed(FForm); }
 
+void TFormShadow::FollowOwner() {
+  // The shadow shares its form's owner: a form owned by another (a page's window over its
+  // opener) is lifted with its owner's group of windows, and an unowned shadow would stay
+  // below the owner, hidden exactly where the form overlaps it.
+  const HWND owner = ::GetWindow(FForm, GW_OWNER);
+  if (::GetWindow(hwnd_, GW_OWNER) != owner)
+    ::SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+}
+
+void TFormShadow::KeepBehindForm() {
+  if (!FForm || !::IsWindow(FForm) || !HaveWindow()) return;
+  FollowOwner();
+  if (::GetWindow(FForm, GW_HWNDNEXT) != hwnd_)
+    ::SetWindowPos(hwnd_, FForm, 0, 0, 0, 0, kStayBehind);
+}
+
 void TFormShadow::ShowShadow(bool show) {
-  if (!hwnd_) return;
+  if (!HaveWindow()) return;
   if (FForm && ::IsWindow(FForm)) {
+    FollowOwner();
     ::SetWindowPos(hwnd_, FForm, 0, 0, 0, 0, show ? kShowBehind : kHideBehind);
   } else if (!show) {
     ::ShowWindow(hwnd_, SW_HIDE);
@@ -252,8 +261,9 @@ void TFormShadow::ShowShadow(bool show) {
 void TFormShadow::FollowShowing() { ShowShadow(FormShowing() && FormNormal()); }
 
 void TFormShadow::Place(int formLeft, int formTop) {
-  if (!hwnd_ || !FForm || !::IsWindow(FForm)) return;
+  if (!FForm || !::IsWindow(FForm) || !HaveWindow()) return;
   const int shift = FShadowOffset - kShadowWidth;
+  FollowOwner();
   ::SetWindowPos(hwnd_, FForm, formLeft + shift, formTop + shift, FBlendBmp.width, FBlendBmp.height,
                  SWP_NOACTIVATE);
   ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, FShowFlag | kKeepPlace);
@@ -277,8 +287,9 @@ void TFormShadow::SetShowdownPos(int x, int y, UINT flags, bool force) {
 }
 
 void TFormShadow::BuildBlend(int width, int height) {
+  // An embedded form (one with a parent window) casts no shadow.
   if (!FActive || !FForm || !::IsWindow(FForm) ||
-      (::GetWindowLongPtrW(FForm, GWL_STYLE) & WS_CHILD))
+      ::GetAncestor(FForm, GA_PARENT) != ::GetDesktopWindow())
     return;
   const int w = width + 2 * kShadowWidth, h = height + 2 * kShadowWidth;
   if (FBlendBmp.width != w || FBlendBmp.height != h) FNeedRebuildBlend = true;
@@ -299,13 +310,12 @@ void TFormShadow::BuildBlend(int width, int height) {
                               GetRValue(FShadowColor));
   FBlendBmp.Resize(w, h);
   DrawShadowBands(FBlendBmp, FBuferBmp);
-  FFormBmpWidth = FFormBmpHeight = 0;  // the form's image goes in again
   ++rebuilds_;
   AdjustBlendMasks();
 }
 
 void TFormShadow::AdjustBlendMasks() {
-  if (!hwnd_ || FBlendBmp.width == 0 || FBlendBmp.height == 0) return;
+  if (FBlendBmp.width == 0 || FBlendBmp.height == 0 || !HaveWindow()) return;
   BYTE constant = 255;
   COLORREF key = 0;
   BYTE alpha = 0;
@@ -321,27 +331,8 @@ void TFormShadow::AdjustBlendMasks() {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, constant, AC_SRC_ALPHA};
   ::UpdateLayeredWindow(hwnd_, screen.get(), nullptr, &size, image.get(), &origin, 0, &blend,
                         ULW_ALPHA);
-}
-
-void TFormShadow::CopyFormImage() {
-  if (!FForm || !::IsWindow(FForm)) return;
-  const RECT r = WindowBounds(FForm);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0 || (w == FFormBmpWidth && h == FFormBmpHeight)) return;
-  FFormBmpWidth = w;
-  FFormBmpHeight = h;
-  if (FBlendBmp.width <= w + kShadowWidth + 1 || FBlendBmp.height <= h + kShadowWidth + 1) return;
-  const Bitmap32 form = CaptureWindow(FForm, w, h);
-  const int rows = std::min(h, FBlendBmp.height - kShadowWidth);
-  const int cols = std::min(w, FBlendBmp.width - kShadowWidth);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      std::uint8_t* p = FBlendBmp.At(x + kShadowWidth, y + kShadowWidth);
-      std::memcpy(p, form.At(x, y), 3);
-      p[3] = 255;
-    }
-  }
-  AdjustBlendMasks();
+  // An update may lift the layered window above the form: back behind it at once.
+  KeepBehindForm();
 }
 
 void TFormShadow::ActivationTimer() {
@@ -368,14 +359,17 @@ void TFormShadow::StartRefreshTimer() {
 
 void TFormShadow::RefreshTimer() {
   FUpdateShadowTimer.SetEnabled(false);
-  CopyFormImage();
+  KeepBehindForm();
   FUpdateShadowTimer.SetInterval(kWatchdogMs);
   FUpdateShadowTimer.OnTimer = [this] { Watchdog(); };
   FUpdateShadowTimer.SetEnabled(true);
 }
 
 void TFormShadow::Watchdog() {
-  if (FForm && ::IsWindow(FForm) && ::IsWindowVisible(FForm)) return;
+  if (FForm && ::IsWindow(FForm) && ::IsWindowVisible(FForm)) {
+    KeepBehindForm();
+    return;
+  }
   ShowShadow(false);
   FUpdateShadowTimer.SetEnabled(false);
   FNeedCheckedWnd = false;
@@ -421,6 +415,9 @@ void TFormShadow::PositionChanged(const WINDOWPOS& pos) {
     SetShowdownPos(pos.x, pos.y, pos.flags, false);
   }
   FShowFlag = 0;
+  // The form changed its place in the Z order (raised, or lifted with its owner): the shadow
+  // follows it there.
+  if (!(pos.flags & SWP_NOZORDER)) KeepBehindForm();
 }
 
 LRESULT TFormShadow::HookedWndProc(HWND form, WNDPROC saved, UINT msg, WPARAM wp, LPARAM lp) {

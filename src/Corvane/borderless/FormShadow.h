@@ -2,9 +2,12 @@
 // TFormShadow: the soft drop shadow of a border-less form. A layered pop-up window, 16 pixels
 // larger than the form on every side, kept directly behind the form in the Z order; it follows
 // the form by hooking the form's window procedure (moves, sizes, activation, visibility) and
-// hides while the form is minimised, maximised or hidden. Mouse input passes through it to the
-// windows below. One timer serves activation (200 ms), the copy of the form's image (200 ms
-// after a placement) and the watchdog (every 5 s: the form gone or hidden hides the shadow).
+// hides while the form is minimised, maximised or hidden. It shares the form's owner, so that it
+// stays with the form when an owner lifts the windows it owns. Its centre, where the form lies,
+// stays clear: were the shadow ever above the form, the live form would still show. Mouse input
+// passes through it to the windows below. One timer serves activation (200 ms), a check that the
+// shadow still lies behind the form (200 ms after a placement) and the watchdog (every 5 s: the
+// form gone or hidden hides the shadow, otherwise the shadow goes back behind it if needed).
 // Main thread only.
 #include <windows.h>
 
@@ -48,6 +51,10 @@ class TFormShadow {
 
  private:
   static LRESULT CALLBACK ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void MakeWindow();
+  // The shadow's window, made anew when the system destroyed it with its owner; false when
+  // there is none.
+  bool HaveWindow();
   static LRESULT CALLBACK HookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT HookedWndProc(HWND form, WNDPROC saved, UINT msg, WPARAM wp, LPARAM lp);
   void Hook(HWND form);
@@ -56,10 +63,12 @@ class TFormShadow {
   void PositionChanged(const WINDOWPOS& pos);
   void BuildBlend(int width, int height);
   void AdjustBlendMasks();
-  void CopyFormImage();
   void Refresh(UINT extraFlags);
   void Place(int formLeft, int formTop);
   void ShowShadow(bool show);
+  void FollowOwner();
+  // Puts the shadow directly behind the form again, shown or hidden as it is.
+  void KeepBehindForm();
   void FollowShowing();
   bool FormShowing() const;
   bool FormNormal() const;
@@ -80,7 +89,6 @@ class TFormShadow {
   Bitmap32 FBlendBmp;
   Bitmap32 FBuferBmp;  // the template, made on the first build
   bool FNeedRebuildBlend = true;
-  int FFormBmpWidth = 0, FFormBmpHeight = 0;  // size of the last copy of the form's image
   int FpreWidth = 0, FPreHeight = 0;
   bool FNeedCheckedWnd = false;
   int FBlurAmount = kDefaultBlurPasses;

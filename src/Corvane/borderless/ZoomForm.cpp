@@ -97,8 +97,18 @@ TZoomForm::~TZoomForm() {
   Restore();
 }
 
-HWND TZoomForm::Form() const {
-  return FControlObj ? ::GetAncestor(FControlObj->Handle(), GA_ROOT) : nullptr;
+forms::TControl* TZoomForm::Control() const {
+  // The control is reached through its window: a control freed meanwhile has none.
+  if (!FControlObj || !::IsWindow(FControlWnd) ||
+      ::GetWindowLongPtrW(FControlWnd, GWLP_USERDATA) != reinterpret_cast<LONG_PTR>(FControlObj))
+    return nullptr;
+  return FControlObj;
+}
+
+HWND TZoomForm::Form() const { return Control() ? ::GetAncestor(FControlWnd, GA_ROOT) : nullptr; }
+
+void TZoomForm::ReleaseControlCapture() {
+  if (FControlWnd && ::GetCapture() == FControlWnd) ::ReleaseCapture();
 }
 
 bool TZoomForm::FrameShowing() const { return Fborder && Fborder->Showing(); }
@@ -110,18 +120,25 @@ RECT TZoomForm::FrameBounds() const {
 }
 
 void TZoomForm::Restore() {
-  if (!FControlObj) return;
-  FControlObj->OnMouseDown = std::move(FOnMouseDown);
-  FControlObj->OnMouseUp = std::move(FOnMouseUp);
-  FControlObj->OnMouseMove = std::move(FOnMouseMove);
-  FControlObj->Cursor = FOwnCursor;
+  ReleaseControlCapture();
+  if (forms::TControl* control = Control()) {
+    control->OnMouseDown = std::move(FOnMouseDown);
+    control->OnMouseUp = std::move(FOnMouseUp);
+    control->OnMouseMove = std::move(FOnMouseMove);
+    control->Cursor = FOwnCursor;
+  }
+  FOnMouseDown = nullptr;
+  FOnMouseUp = nullptr;
+  FOnMouseMove = nullptr;
   FControlObj = nullptr;
+  FControlWnd = nullptr;
 }
 
 void TZoomForm::SetMouseEventControl(forms::TControl* control) {
   Restore();
   if (!control) return;
   FControlObj = control;
+  FControlWnd = control->Handle();
   SetZoomEnable(true);
   FOnMouseDown = std::move(control->OnMouseDown);
   FOnMouseUp = std::move(control->OnMouseUp);
@@ -146,6 +163,8 @@ void TZoomForm::SetZoomEnable(bool enable) {
 }
 
 void TZoomForm::MouseDown(int x, int y) {
+  // The drag's moves and its release must reach the control also outside it.
+  ::SetCapture(FControlWnd);
   FX = x;
   FY = y;
   FmouoseDir = ZoneAt(FControlObj->Width(), FControlObj->Height(), x, y);
@@ -209,6 +228,7 @@ void TZoomForm::MouseUp(int x, int y) {
 
 void TZoomForm::SetFormBound(bool) {
   FFormMoveAction = false;
+  ReleaseControlCapture();
   const HWND form = Form();
   if (!FTranSizeEnable || !form || !FrameShowing()) return;
   FReSizeing = true;
@@ -237,14 +257,14 @@ void TZoomForm::EnableWindowMove(forms::TControl* theObj, int x, int y) {
     return;
   }
   POINT p{x, y};
-  if (FControlObj) ::MapWindowPoints(theObj->Handle(), FControlObj->Handle(), &p, 1);
+  if (Control()) ::MapWindowPoints(theObj->Handle(), FControlWnd, &p, 1);
   FOldX = p.x;
   FOldY = p.y;
   ::ReleaseCapture();
-  if (!FTranSizeEnable || !FControlObj || Clock() - FpreOptTime < kMoveGuardMs) return;
+  if (!FTranSizeEnable || !Control() || Clock() - FpreOptTime < kMoveGuardMs) return;
   FFormMoveAction = true;
   if (Fborder) Fborder->Hide();
-  ::SetCapture(FControlObj->Handle());
+  ::SetCapture(FControlWnd);
   BeginControl(p.x, p.y);
 }
 
@@ -258,6 +278,7 @@ void TZoomForm::TimerTick() {
     }
     FChkEnable.SetEnabled(false);
     ClearSizeRect();
+    ReleaseControlCapture();
     FTranSizeEnable = false;
     FpreOptTime = Clock();
     const HWND form = Form();
@@ -274,6 +295,7 @@ void TZoomForm::TimerTick() {
     if (FMovingPos.x == FPreMovingPos.x && FMovingPos.y == FPreMovingPos.y) {
       // The mouse moved without the control seeing it: the drag ended outside.
       ClearSizeRect();
+      ReleaseControlCapture();
       FIsControling = false;
       FReSizeing = false;
       return;

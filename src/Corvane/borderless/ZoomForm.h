@@ -3,7 +3,9 @@
 // over the control's mouse events: in an 8-pixel zone along the control's edges it shows the
 // size cursor, draws a rubber-band frame while the left button drags, and gives the form the
 // frame's bounds when the button is released. A move (EnableWindowMove) drags the frame with the
-// mouse and moves the form to it. Main thread only.
+// mouse and moves the form to it. The control holds the mouse capture from the press until the
+// drag ends, so that a drag reaches it also outside the control. A control freed before the
+// component is left alone. Main thread only.
 #include <windows.h>
 
 #include <functional>
@@ -64,6 +66,10 @@ class TZoomForm {
   void MouseUp(int x, int y);
   void TimerTick();
   void Restore();
+  // The hooked control while it lives, else null.
+  forms::TControl* Control() const;
+  // Lets go of the mouse when the control holds it (a drag ends).
+  void ReleaseControlCapture();
 
   std::function<void(int, int)> FOnMouseDown, FOnMouseUp;
   std::function<void(int, int, UINT)> FOnMouseMove;
@@ -75,6 +81,7 @@ class TZoomForm {
   bool FTranSizeEnable = false;
   std::unique_ptr<Frame> Fborder;
   forms::TControl* FControlObj = nullptr;
+  HWND FControlWnd = nullptr;  // its window, by which Control() knows it still lives
   int FX = 0, FY = 0;
   POINT FMovingPos{-1, -1}, FPreMovingPos{-1, -1}, FScreenPos{-1, -1};
   bool FFormMoveAction = false;

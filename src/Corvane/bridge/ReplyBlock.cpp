@@ -74,23 +74,25 @@ std::optional<std::string> TSyncReplyBlock::AwaitReply(std::uint32_t replyMs) {
 
 void TSyncReplyBlock::EndCall() { mem_.unLockMap(); }
 
-bool TReplyWriter::Write(const std::string& replyEventName, const std::string& ansiText) {
+TReplyWriter::Result TReplyWriter::Write(const std::string& replyEventName,
+                                         const std::string& ansiText) {
   auto target = ParseReplyEventName(replyEventName);
-  if (!target) return false;
+  if (!target) return Result::NotABlock;
   if (!mem_ || mem_->Name() != target->blockName) {
     // The page now runs in another render process: answer in that process's block.
     mem_ = std::make_unique<shell::TShareMem>(target->blockName, false);
   }
-  if (!mem_->OpenMap()) return false;
+  if (!mem_->OpenMap()) return Result::NotMapped;
   unsigned char* data = mem_->pData();
-  if (target->seq != 0 && ReadU32(data + kAwaitedSeqOffset) != target->seq) return false;
+  if (target->seq != 0 && ReadU32(data + kAwaitedSeqOffset) != target->seq)
+    return Result::NotAwaited;
   const size_t n = Cp936CutLength(ansiText, kReplyCapacity);
   std::memcpy(data + kReplyTextOffset, ansiText.data(), n);
   data[kReplyTextOffset + n] = 0;
   std::atomic_thread_fence(std::memory_order_release);
   WriteU32(data + kReplySeqOffset, target->seq);
   mem_->SetKqEvent();
-  return true;
+  return Result::Written;
 }
 
 }  // namespace bridge

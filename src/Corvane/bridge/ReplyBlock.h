@@ -42,11 +42,15 @@ class TSyncReplyBlock {
 // Browser side (FRetDataMem of a frame). Main thread.
 class TReplyWriter {
  public:
+  enum class Result { Written, NotABlock, NotMapped, NotAwaited };
   // Writes the reply of the call `replyEventName` names: the text, cut to the block's capacity
   // on a character boundary, then the call's number, then signals the event. Nothing is
   // written for a name that is no reply block's, for a block that cannot be opened, or when the
-  // render side no longer waits for that call. True when the reply was written.
-  bool Write(const std::string& replyEventName, const std::string& ansiText);
+  // render side no longer waits for that call (the page went on without it).
+  Result Write(const std::string& replyEventName, const std::string& ansiText);
+  // The block replies go to now (null before the first): a new one is opened when a page's
+  // calls come from another render process. Its error text tells why it could not be opened.
+  const shell::TShareMem* Block() const { return mem_.get(); }
 
  private:
   std::unique_ptr<shell::TShareMem> mem_;

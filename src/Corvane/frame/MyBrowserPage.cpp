@@ -16,7 +16,7 @@
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
-#include "windows/FrameChrome.h"
+#include "windows/NamedWindows.h"
 #include "windows/MainForm.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
@@ -169,9 +169,19 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
     windows::TMainForm* form = nullptr;
     if (!windowName.empty()) {
       win::WriteLogMsg("get " + windowName + " in");
-      // The name may be a web-core form's: only a browser window is reused here.
-      auto* named = dynamic_cast<windows::TMainForm*>(windows::LiveNamedForm(windowName));
-      win::WriteLogMsgW(L"get " + win::AnsiToWide(windowName) + L" Out" + Address(named));
+      forms::TForm* holder = windows::LiveNamedForm(windowName);
+      auto* named = dynamic_cast<windows::TMainForm*>(holder);
+      win::WriteLogMsgW(L"get " + win::AnsiToWide(windowName) + L" Out" + Address(holder));
+      if (holder && !named) {
+        // A web-core form holds the name: that one shows again, no second window opens.
+        if (r.modal) {
+          bridge::ShowNameTakenError(hwnd_, windowName);
+          return;
+        }
+        windows::ShowNamedWindow(holder, {url, bag.GetInt("KeepSession", 0),
+                                          win::WideToAnsi(r.windowData), r.hasTitle, r.title});
+        return;
+      }
       if (named) {
         if (r.modal && named->Visible()) {
           bridge::ShowNameTakenError(hwnd_, windowName);
@@ -188,9 +198,8 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
       form = windows::WindowOpener().OpenWebCoreForm(nullptr, root ? root->UserContext() : nullptr,
                                                      r.useIE, url, FOnWebEventEx, options.get());
       if (!form) return;
-      if (!windowName.empty()) {
+      if (!windowName.empty() && windows::RegisterFormName(windowName, form)) {
         form->SetFormName(windowName);
-        shell::GetQuillon().AppendForm(windowName, form);
         win::WriteLogMsgW(L"记忆 " + win::AnsiToWide(windowName) + L" 成功 " + Address(form));
       }
     }

@@ -13,7 +13,8 @@ namespace {
 
 std::string Ansi(const bridge::MsgValue& v) { return win::WideToAnsi(bridge::ValueText(v)); }
 
-// The programs a page starts need at least the program's argument.
+// The programs a page starts need two page arguments: the URL and the core of the stand-alone
+// browser, the program and its parameters.
 constexpr size_t kMinProgramArgs = 2;
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); }
@@ -96,11 +97,11 @@ void TSinkRouter::QueryInfo(const bridge::PageCall& call) {
 void TSinkRouter::Accepted(const bridge::PageCall&) {}
 
 void TSinkRouter::OpenZqbrowser(const bridge::PageCall& call) {
-  if (call.args.size() >= kMinProgramArgs) Reply(call, bridge::OpenZqbrowserReply(call));
+  if (call.PageArgCount() >= kMinProgramArgs) Reply(call, bridge::OpenZqbrowserReply(call));
 }
 
 void TSinkRouter::OpenApp(const bridge::PageCall& call) {
-  if (call.args.size() >= kMinProgramArgs) Reply(call, bridge::OpenAppReply(call));
+  if (call.PageArgCount() >= kMinProgramArgs) Reply(call, bridge::OpenAppReply(call));
 }
 
 void TSinkRouter::CallRegFun(const bridge::PageCall& call) {

@@ -13,6 +13,7 @@
 #include "frame/FrameText.h"
 #include "shell/Quillon.h"
 #include "webcore/RootPanel.h"
+#include "webcore/TitleLabel.h"
 #include "webcore/WebCoreMessages.h"
 #include "windows/CreateWebCorForm.h"
 #include "windows/FrameChrome.h"
@@ -87,6 +88,7 @@ TFrmBaseWebCore::~TFrmBaseWebCore() {
     }
   }
   FormShadow.reset();
+  if (const shell::TShareMem* block = FRetDataMem.Block()) LogDataMem("DataMem Free ", block);
 }
 
 void TFrmBaseWebCore::CreateParams(forms::TCreateParams& params) {
@@ -101,15 +103,10 @@ void TFrmBaseWebCore::OnCreate() {
   pnlHead->Bevel = false;
   pnlHead->SetColor(kHeadColor);
   pnlHead->SetVisible(false);
-  lblTitle = std::make_unique<forms::TLabel>(pnlHead->Handle());
+  lblTitle = std::make_unique<TTitleLabel>(pnlHead->Handle());
   lblTitle->SetColor(kHeadColor);
-  lblTitle->OnMouseDown = [this](int, int) {
-    ::ReleaseCapture();
-    ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-  };
-  lblTitle->OnDblClick = [this] {
-    if (btnMax->Visible() || btnResize->Visible()) ToggleMaximized();
-  };
+  lblTitle->OnMouseDown = [this](int, int) { MoveByTitleBar(); };
+  lblTitle->OnDblClick = [this] { TitleBarDoubleClick(); };
   auto button = [](HWND parent, const wchar_t* text) {
     auto b = std::make_unique<forms::TFlatButton>(parent);
     b->SetText(text);
@@ -328,9 +325,12 @@ void TFrmBaseWebCore::SetFormStyle(TFrmBaseWebCore* parent, void* userContext, b
   const char* url = params ? params->GetParamValue("URL") : nullptr;
   FOpenFormSet.SetUrl(url ? url : "");
   FbFixed = FOpenFormSet.bFixed != 0;
-  const RECT at = Centred(FOpenFormSet.iWidth > 0 ? FOpenFormSet.iWidth : Width(),
-                          FOpenFormSet.iHeight > 0 ? FOpenFormSet.iHeight : Height());
-  SetBounds(at.left, at.top, at.right - at.left, at.bottom - at.top);
+  // The form takes the size where it is; one never shown yet is centred at its new size, as a
+  // new form comes up. A form shown again (a named form a page asks for anew) stays in place.
+  const int width = FOpenFormSet.iWidth > 0 ? FOpenFormSet.iWidth : Width();
+  const int height = FOpenFormSet.iHeight > 0 ? FOpenFormSet.iHeight : Height();
+  const RECT at = FShownOnce ? BoundsRect() : Centred(width, height);
+  SetBounds(at.left, at.top, width, height);
   pnlHead->SetVisible(!FOpenFormSet.bHideHeadBar);
   FbSubFormStayTop = read.stayOnTop != "0";
   if (FbSubFormStayTop) {
@@ -375,13 +375,28 @@ void TFrmBaseWebCore::AddPopup(HWND popup) {
 void TFrmBaseWebCore::TrySetCallEvent(int, const std::string& funName, const std::string& eventName,
                                       const std::string& reply) {
   if (eventName.empty()) return;
-  if (FRetDataMem.Write(eventName, reply)) {
-    bridge::LogReplyWritten(eventName, funName, reply);
-  } else {
-    // ANSI throughout, as the reply's own line: the reply may be long.
-    static const std::string kFailed = win::WideToAnsi(L"错误，无法打开共享内存 evName=");
-    win::WriteLogMsg(kFailed + eventName + " sFunName = " + funName + " data=" + reply);
+  const shell::TShareMem* before = FRetDataMem.Block();
+  const auto result = FRetDataMem.Write(eventName, reply);
+  const shell::TShareMem* block = FRetDataMem.Block();
+  if (block != before) {
+    // The page's calls now come from another render process: its block replaced the last.
+    if (before) LogDataMem("DataMem Free ", before);
+    LogDataMem("DataMem Create ", block);
   }
+  using Result = bridge::TReplyWriter::Result;
+  if (result == Result::Written) {
+    bridge::LogReplyWritten(eventName, funName, reply);
+  } else if (result != Result::NotAwaited) {
+    // ANSI throughout, as the reply's own line: the reply may be long. A page that no longer
+    // waits for the reply (its call timed out) is no failure.
+    static const std::string kFailed = win::WideToAnsi(L"错误，无法打开共享内存 evName=");
+    win::WriteLogMsg(kFailed + eventName + " sFunName = " + funName + " data=" + reply + " " +
+                     (block ? win::WideToAnsi(block->FsErr()) : std::string()));
+  }
+}
+
+void TFrmBaseWebCore::LogDataMem(const char* what, const shell::TShareMem* block) {
+  win::WriteLogMsg(what + std::to_string(reinterpret_cast<std::uintptr_t>(block)));
 }
 
 }  // namespace webcore

@@ -26,6 +26,7 @@
 #include "forms/Form.h"
 #include "forms/Timer.h"
 #include "shell/CorvaneContext.h"
+#include "windows/NamedWindows.h"
 #include "windows/OpenNewFormSet.h"
 
 namespace webcore {
@@ -50,8 +51,11 @@ struct TEventData {
 using EventParams = std::initializer_list<std::pair<const char*, std::string>>;
 
 class TRootPanel;
+class TTitleLabel;
 
-class TFrmBaseWebCore : public forms::TForm, public bridge::IPageHost {
+class TFrmBaseWebCore : public forms::TForm,
+                        public bridge::IPageHost,
+                        public windows::INamedWindow {
  public:
   ~TFrmBaseWebCore() override;
 
@@ -125,6 +129,8 @@ class TFrmBaseWebCore : public forms::TForm, public bridge::IPageHost {
   void MoveWindow();
   // Forgets the modal parent (enabled again) and the registered name.
   void ClearSession();
+  // A browser window's page asks for the name this form holds.
+  void ShowByName(const windows::NamedShow& show) override;
   // The form has a parent window (it is embedded).
   bool isIncSubProcForm() const;
   // The download progress panel: a percentage, or -1 to hide it.
@@ -153,6 +159,7 @@ class TFrmBaseWebCore : public forms::TForm, public bridge::IPageHost {
   void SetKeepSession(int keep) { FKeepSession = keep; }
   bool Fixed() const { return FbFixed; }
   bool HeadBarVisible() const;
+  TTitleLabel& TitleLabel() { return *lblTitle; }
   forms::TFlatButton& CloseButton() { return *btnClose; }
   forms::TFlatButton& MaxButton() { return *btnMax; }
   forms::TFlatButton& ResizeButton() { return *btnResize; }
@@ -201,6 +208,12 @@ class TFrmBaseWebCore : public forms::TForm, public bridge::IPageHost {
   LRESULT HitTest(LPARAM lp);
   void ToggleMaximized();
   void CallHandler(int type, const std::string& name, shell::TAppcontext& context);
+  static void LogDataMem(const char* what, const shell::TShareMem* block);
+  // A press on the title bar (or its label) moves the form; a double click there toggles it
+  // between maximised and normal while maximise or restore shows.
+  bool InTitleBar(LPARAM clientPoint) const;
+  void MoveByTitleBar();
+  void TitleBarDoubleClick();
 
   bool FbFixed = false;
   POINT FPreMousePos{};
@@ -218,6 +231,7 @@ class TFrmBaseWebCore : public forms::TForm, public bridge::IPageHost {
   bool FTitleCanChg = true;
   HWND FParentWebForm = nullptr;
   bool FbSubFormStayTop = false;
+  bool FShownOnce = false;
   std::unique_ptr<borderless::TFormShadow> FormShadow;
   // Pop-ups waiting to be opened: core, URL and window options (FClsFrom, FAsyUrlOpen,
   // FTempControlParams).
@@ -234,7 +248,7 @@ class TFrmBaseWebCore : public forms::TForm, public bridge::IPageHost {
   int progress_ = -1;
 
   std::unique_ptr<forms::TPanel> pnlHead;
-  std::unique_ptr<forms::TLabel> lblTitle;
+  std::unique_ptr<TTitleLabel> lblTitle;
   std::unique_ptr<forms::TFlatButton> btnClose, btnResize, btnMax, btnMin;
   std::unique_ptr<TRootPanel> pnlRoot;
   std::unique_ptr<forms::TPanel> pnlProgress;

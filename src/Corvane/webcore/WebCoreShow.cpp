@@ -6,7 +6,7 @@
 #include "shell/Quillon.h"
 #include "webcore/FrmBaseWebCore.h"
 #include "webcore/WebCoreForms.h"
-#include "windows/FrameChrome.h"
+#include "windows/NamedWindows.h"
 
 namespace webcore {
 namespace {
@@ -26,17 +26,22 @@ bool AskHost(TFrmBaseWebCore& opener, std::string& url, const std::string& windo
 }
 
 // The live web-core form registered under the name; a modal request for one that shows is an
-// error the page is told about. Null when there is none.
+// error the page is told about. A browser window that holds the name shows again (a modal
+// request for it is refused the same way): no second window opens. Null when there is no
+// web-core form to go on with (`*done` when the request was dealt with).
 TFrmBaseWebCore* NamedForm(TFrmBaseWebCore& opener, const std::string& name, bool modal,
-                           bool* refused) {
+                           const windows::NamedShow& show, bool* done) {
   win::WriteLogMsgW(L"get " + win::AnsiToWide(name) + L" in");
-  auto* named = dynamic_cast<TFrmBaseWebCore*>(windows::LiveNamedForm(name));
-  win::WriteLogMsgW(L"get " + win::AnsiToWide(name) + L" Out" + Id(named));
-  if (named && modal && named->Visible()) {
+  forms::TForm* holder = windows::LiveNamedForm(name);
+  auto* named = dynamic_cast<TFrmBaseWebCore*>(holder);
+  win::WriteLogMsgW(L"get " + win::AnsiToWide(name) + L" Out" + Id(holder));
+  if (holder && modal && (!named || named->Visible())) {
     bridge::ShowNameTakenError(opener.Handle(), name);
-    *refused = true;
+    *done = true;
+  } else if (holder && !named) {
+    *done = windows::ShowNamedWindow(holder, show);
   }
-  return named;
+  return *done ? nullptr : named;
 }
 
 }  // namespace
@@ -52,9 +57,12 @@ void ShowWebCoreWindow(TFrmBaseWebCore& opener, const bridge::ShowRequest& r) {
     bag.Set("URL", url);
     TFrmBaseWebCore* form = nullptr;
     if (!windowName.empty()) {
-      bool refused = false;
-      form = NamedForm(opener, windowName, r.modal, &refused);
-      if (refused) return;
+      bool done = false;
+      form = NamedForm(
+          opener, windowName, r.modal,
+          {url, bag.GetInt("KeepSession", 0), win::WideToAnsi(r.windowData), r.hasTitle, r.title},
+          &done);
+      if (done) return;
       if (form) {
         if (form->WindowState() == forms::TWindowState::wsMinimized) form->Restore();
         form->SetKeepSession(bag.GetInt("KeepSession", 0));
@@ -65,9 +73,8 @@ void ShowWebCoreWindow(TFrmBaseWebCore& opener, const bridge::ShowRequest& r) {
       form = NewWebCoreForm(r.useIE);
       form->SetIsPopForm(true);
       opener.AddPopup(form->Handle());
-      if (!windowName.empty()) {
+      if (!windowName.empty() && windows::RegisterFormName(windowName, form)) {
         form->SetFormName(windowName);
-        shell::GetQuillon().AppendForm(windowName, static_cast<forms::TForm*>(form));
         win::WriteLogMsgW(L"记忆 " + win::AnsiToWide(windowName) + L" 成功 " + Id(form));
       }
       form->SetKeepSession(bag.GetInt("KeepSession", 0));

@@ -33,8 +33,7 @@ std::optional<std::string> TextAt(std::uintptr_t address) {
 bool TFrmBaseWebCore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (msg) {
     case kWmDragStep:
-      windows::DragLoopStep(Handle(), kWmDragStep, FPreMousePos, ::GetAncestor(Handle(), GA_ROOT),
-                            [this] { return FromHandle(Handle()) == this; });
+      windows::DragLoopStep(Handle(), kWmDragStep, FPreMousePos, ::GetAncestor(Handle(), GA_ROOT));
       return true;
     case kWmExecuteScript: {
       const auto script = TextAt(wp);
@@ -64,6 +63,14 @@ bool TFrmBaseWebCore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
     case kWmPostedEvent: DeliverPosted(std::uintptr_t(wp)); return true;
     case kWmStopLoad: StopLoad(); return true;
     case WM_NCHITTEST: result = HitTest(lp); return true;
+    case WM_LBUTTONDOWN:
+      if (!InTitleBar(lp)) return false;
+      MoveByTitleBar();
+      return true;
+    case WM_LBUTTONDBLCLK:
+      if (!InTitleBar(lp)) return false;
+      TitleBarDoubleClick();
+      return true;
     default: return false;
   }
 }
@@ -74,6 +81,24 @@ LRESULT TFrmBaseWebCore::HitTest(LPARAM lp) {
   const LRESULT edge = windows::ResizeEdgeAt(
       BoundsRect(), {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
   return edge != HTNOWHERE ? edge : normal;
+}
+
+bool TFrmBaseWebCore::InTitleBar(LPARAM clientPoint) const {
+  if (!HeadBarVisible()) return false;
+  // The title bar lets the form answer for its own area (its panel is transparent to the hit
+  // test): the form's presses there are the title bar's.
+  const RECT head = pnlHead->BoundsRect();
+  const POINT p{static_cast<short>(LOWORD(clientPoint)), static_cast<short>(HIWORD(clientPoint))};
+  return ::PtInRect(&head, p) != FALSE;
+}
+
+void TFrmBaseWebCore::MoveByTitleBar() {
+  ::ReleaseCapture();
+  ::SendMessageW(Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+void TFrmBaseWebCore::TitleBarDoubleClick() {
+  if (btnMax->Visible() || btnResize->Visible()) ToggleMaximized();
 }
 
 void TFrmBaseWebCore::ShowHide(WPARAM wp) {
@@ -94,6 +119,7 @@ void TFrmBaseWebCore::ShowHide(WPARAM wp) {
 }
 
 void TFrmBaseWebCore::OnShow() {
+  FShownOnce = true;
   if (FormShadow) ::PostMessageW(FormShadow->Handle(), borderless::kWmResetShadow, 0, 0);
   const bool debug = DebugEnabled();
   for (auto& b : debugButtons_) b->SetVisible(debug);
@@ -110,7 +136,8 @@ void TFrmBaseWebCore::OnResize() {
 }
 
 bool TFrmBaseWebCore::isIncSubProcForm() const {
-  return Handle() && (::GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_CHILD) != 0;
+  // A host may put the form into its own window with SetParent alone, without WS_CHILD.
+  return Handle() && ::GetAncestor(Handle(), GA_PARENT) != ::GetDesktopWindow();
 }
 
 void TFrmBaseWebCore::ToggleMaximized() {
@@ -225,10 +252,23 @@ void TFrmBaseWebCore::ClearSession() {
     FParentWebForm = nullptr;
   }
   if (!FFormName.empty()) {
-    windows::WindowServices().RemoveFormName(FFormName);
-    win::WriteLogMsgW(L"已移除" + win::AnsiToWide(FFormName));
+    if (windows::WindowServices().RemoveFormName(FFormName, static_cast<forms::TForm*>(this)))
+      win::WriteLogMsgW(L"已移除" + win::AnsiToWide(FFormName));
     FFormName.clear();
   }
+}
+
+void TFrmBaseWebCore::ShowByName(const windows::NamedShow& show) {
+  if (WindowState() == forms::TWindowState::wsMinimized) Restore();
+  FKeepSession = show.keepSession;
+  FFormData = show.formData;
+  if (show.hasTitle) {
+    SetTitle(show.title);
+    FTitleCanChg = false;
+  }
+  Show();
+  SetUrl(show.ansiUrl);
+  BringToFront();
 }
 
 void TFrmBaseWebCore::OnCloseQuery(bool&) { BeforeClose(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "forms/Application.h"
-#include "shell/Quillon.h"
 
 namespace windows {
 
@@ -58,26 +57,20 @@ LRESULT ResizeEdgeAt(const RECT& r, POINT pt) {
   return HTNOWHERE;
 }
 
-void DragLoopStep(HWND window, UINT stepMessage, POINT start, HWND moved,
-                  const std::function<bool()>& alive) {
+void DragLoopStep(HWND window, UINT stepMessage, POINT start, HWND moved) {
   if ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) return;
   POINT pt;
   ::GetCursorPos(&pt);
   if (pt.x == start.x && pt.y == start.y) {
     forms::Application().ProcessMessages();
-    // The window may have been closed and freed by a message handled just now.
-    if (!alive() || !::IsWindow(window)) return;
+    // The window may have been closed and its form freed by a message handled just now.
+    if (!::IsWindow(window)) return;
     ::Sleep(1);
     ::PostMessageW(window, stepMessage, WPARAM(pt.x), LPARAM(pt.y));
     return;
   }
   ::ReleaseCapture();
   ::SendMessageW(moved, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-}
-
-forms::TForm* LiveNamedForm(const std::string& name) {
-  auto* form = static_cast<forms::TForm*>(shell::GetQuillon().GetForm(name));
-  return form && forms::Application().Exists(form) ? form : nullptr;
 }
 
 }  // namespace windows

@@ -1,12 +1,10 @@
 #pragma once
 // What the framework's border-less windows (the browser windows and the web-core forms) share
 // of their own frame: the caption buttons of the title bar, the resize edges of the hit test,
-// the drag loop that hands a title-bar drag to the system's window move, and the look-up of a
-// window registered under a name. Main thread only.
+// and the drag loop that hands a title-bar drag to the system's window move. Main thread only.
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "forms/Controls.h"
@@ -39,12 +37,9 @@ LRESULT ResizeEdgeAt(const RECT& bounds, POINT pt);
 
 // One step of the drag loop (message `stepMessage` posted to `window`): nothing when the left
 // button is up; while the cursor stays at `start`, pending messages are handled and the step is
-// posted again (unless `alive` says the window went meanwhile); once it moved, the system's
+// posted again (unless the window went meanwhile: the form it belongs to may be freed by a
+// message handled in that pass, so only the handle is looked at); once it moved, the system's
 // window move of `moved` begins.
-void DragLoopStep(HWND window, UINT stepMessage, POINT start, HWND moved,
-                  const std::function<bool()>& alive);
-
-// The live form registered under `name` with the frame object, or null.
-forms::TForm* LiveNamedForm(const std::string& name);
+void DragLoopStep(HWND window, UINT stepMessage, POINT start, HWND moved);
 
 }  // namespace windows

@@ -19,7 +19,10 @@ class TQuillonWindowServices final : public IWindowServices {
   void DecBubbleCnt() override { shell::GetQuillon().DecBubbleCnt(); }
   int BubbleCnt() override { return int(shell::GetQuillon().PopBubbleCnt()); }
   bool DebugEnabled() override { return shell::IsDebugEnabled(); }
-  void RemoveFormName(const std::string& name) override { shell::GetQuillon().DeleteFrom(name); }
+  bool RemoveFormName(const std::string& name, const void* holder) override {
+    shell::TQuillon& quillon = shell::GetQuillon();
+    return quillon.GetForm(name) == holder && quillon.DeleteFrom(name);
+  }
 };
 
 }  // namespace

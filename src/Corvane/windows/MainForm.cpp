@@ -370,14 +370,26 @@ void TMainForm::Restore() {
   if (FbIsMainForm) forms::Application().Restore();
 }
 
+void TMainForm::ShowByName(const NamedShow& show) {
+  if (WindowState() == forms::TWindowState::wsMinimized) Restore();
+  SetKeepSession(show.keepSession);
+  SetUrl(show.ansiUrl);
+  SetFormData(show.formData);
+  if (show.hasTitle) {
+    SetTitle(show.title);
+    SetTitleCanChg(false);
+  }
+  Show();
+  BringToFront();
+}
+
 void TMainForm::MoveWindow() {
   ::GetCursorPos(&FPreMousePos);
   ::PostMessageW(Handle(), wm::WM_FRAME_DRAG_MOVE, WPARAM(FPreMousePos.x), LPARAM(FPreMousePos.y));
 }
 
 void TMainForm::WmDragMove() {
-  DragLoopStep(Handle(), wm::WM_FRAME_DRAG_MOVE, FPreMousePos, Handle(),
-               [this] { return IsLiveForm(this); });
+  DragLoopStep(Handle(), wm::WM_FRAME_DRAG_MOVE, FPreMousePos, Handle());
 }
 
 LRESULT TMainForm::NcHitTest(LPARAM lp) {
@@ -660,10 +672,9 @@ void TMainForm::OnDestroy() {
   const std::wstring line =
       L"释放" + ClassName() + L"：[" + FormId(this) + L"]" + win::AnsiToWide(FUrl);
   Log(line);
-  if (!FFormName.empty()) {
-    WindowServices().RemoveFormName(FFormName);
+  if (!FFormName.empty() &&
+      WindowServices().RemoveFormName(FFormName, static_cast<forms::TForm*>(this)))
     Log(L"已移除" + win::AnsiToWide(FFormName));
-  }
   Log(line + L"] END");
   frame_.reset();
 }

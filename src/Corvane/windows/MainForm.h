@@ -23,12 +23,13 @@
 #include "rules/OrderList.h"
 #include "windows/BrowserFrame.h"
 #include "windows/IntfRef.h"
+#include "windows/NamedWindows.h"
 #include "windows/OpenNewFormSet.h"
 #include "windows/WindowMessages.h"
 
 namespace windows {
 
-class TMainForm : public forms::TForm {
+class TMainForm : public forms::TForm, public INamedWindow {
  public:
   // The framework main window (no record).
   TMainForm();
@@ -122,6 +123,9 @@ class TMainForm : public forms::TForm {
   }
   IAppContext* ModalContext() const { return IModalAppContext.get(); }
   void SetFormName(const std::string& name) { FFormName = name; }
+  const std::string& FormName() const { return FFormName; }
+  // A web-core page's Show of the name this window holds.
+  void ShowByName(const NamedShow& show) override;
   void SetTitleCanChg(bool canChange) { FTitleCanChg = canChange; }
   // Caption buttons, for layout checks.
   forms::TFlatButton& CloseButton() { return *btnClose; }

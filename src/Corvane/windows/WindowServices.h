@@ -27,8 +27,9 @@ class IWindowServices {
   virtual int BubbleCnt() = 0;
   // The debug switch (enables the open-close self test with AutoTestCnt).
   virtual bool DebugEnabled() = 0;
-  // Removes a registered form name.
-  virtual void RemoveFormName(const std::string& name) = 0;
+  // Removes a registered form name when `holder` holds it (another window's stays); true when
+  // it was removed.
+  virtual bool RemoveFormName(const std::string& name, const void* holder) = 0;
 };
 
 // The installed services; the library installs its own before it makes its first window.

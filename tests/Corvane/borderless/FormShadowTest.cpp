@@ -15,7 +15,9 @@ namespace {
 
 class PlainForm : public forms::TForm {
  public:
-  PlainForm() : TForm(L"ShadowTestForm") { SetBorderStyle(forms::TBorderStyle::bsNone); }
+  explicit PlainForm(HWND owner = nullptr) : TForm(L"ShadowTestForm", owner) {
+    SetBorderStyle(forms::TBorderStyle::bsNone);
+  }
 };
 
 // Handles messages until `done` (a hang ends as a failure, not a wait).
@@ -53,6 +55,16 @@ HWND NextOwnVisibleWindow(HWND hwnd) {
   return nullptr;
 }
 
+// `upper` lies above `lower` in the Z order.
+bool Above(HWND upper, HWND lower) {
+  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next; next = ::GetWindow(next, GW_HWNDNEXT))
+    if (next == lower) return true;
+  return false;
+}
+
+// The shadow lies directly behind its form (among this program's visible windows).
+bool DirectlyBehind(HWND shadow, HWND form) { return NextOwnVisibleWindow(form) == shadow; }
+
 class FormShadowTest : public ::testing::Test {
  protected:
   FormShadowTest() : form(forms::Application().CreateForm<PlainForm>()) {
@@ -68,6 +80,11 @@ class FormShadowTest : public ::testing::Test {
     shadow.SetActive(true);
     ASSERT_TRUE(Pump([&] { return Visible(shadow.Handle()) && shadow.Blend().width > 0; }));
   }
+  // Lets the refresh timer (200 ms after the activation's placement) run and the system settle.
+  static void LetTheRefreshTimerRun() {
+    Pump([] { return false; }, kRefreshSettleMs);
+  }
+  static constexpr DWORD kRefreshSettleMs = 1500;
   PlainForm* form;
 };
 
@@ -88,7 +105,7 @@ TEST_F(FormShadowTest, SitsBehindTheFormSixteenPixelsLargerOnEverySide) {
   EXPECT_EQ(ex & 0x08080080u, 0x08080080u);  // layered, tool window, no activation
   EXPECT_TRUE(::GetWindowLongPtrW(h, GWL_STYLE) & WS_POPUP);
   EXPECT_EQ(::GetClassLongPtrW(h, GCL_STYLE), 0x28);
-  EXPECT_EQ(::GetWindow(h, GW_OWNER), nullptr);
+  EXPECT_EQ(::GetWindow(h, GW_OWNER), ::GetWindow(form->Handle(), GW_OWNER));
   EXPECT_EQ(::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(86, 106)), HTTRANSPARENT);
 
   // Every pixel the layered window shows is premultiplied by its alpha.
@@ -102,6 +119,61 @@ TEST_F(FormShadowTest, SitsBehindTheFormSixteenPixelsLargerOnEverySide) {
     }
   EXPECT_GT(coloured, 2 * 432 * 10);
   EXPECT_EQ(bad, 0);
+}
+
+TEST_F(FormShadowTest, StaysDirectlyBehindItsFormAfterTheRefreshTimerWithItsCentreClear) {
+  TFormShadow shadow;
+  Activate(shadow);
+  LetTheRefreshTimerRun();
+  EXPECT_TRUE(Pump([&] { return DirectlyBehind(shadow.Handle(), form->Handle()); }));
+  EXPECT_FALSE(Above(shadow.Handle(), form->Handle()));
+  // No still picture of the form in the shadow: where the form lies it is clear.
+  const borderless::Bitmap32& blend = shadow.Blend();
+  EXPECT_EQ(blend.At(blend.width / 2, blend.height / 2)[3], 0);
+  EXPECT_EQ(blend.At(20, blend.height - 20)[3], 0);
+}
+
+TEST_F(FormShadowTest, ShadowOfAnOwnedFormLiesBetweenTheFormAndItsOwner) {
+  form->SetBounds(100, 120, 600, 400);
+  PlainForm* owned = forms::Application().CreateForm<PlainForm>(form->Handle());
+  owned->SetBounds(200, 200, 300, 200);
+  owned->Show();
+  TFormShadow shadow;
+  shadow.SetParentForm(owned->Handle());
+  shadow.SetActive(true);
+  ASSERT_TRUE(Pump([&] { return Visible(shadow.Handle()); }));
+  LetTheRefreshTimerRun();
+  EXPECT_EQ(::GetWindow(shadow.Handle(), GW_OWNER), form->Handle());
+  const auto between = [&] {
+    return DirectlyBehind(shadow.Handle(), owned->Handle()) &&
+           Above(shadow.Handle(), form->Handle());
+  };
+  owned->BringToFront();
+  EXPECT_TRUE(Pump(between));
+  // The owner coming to the front lifts the windows it owns, the shadow among them.
+  form->BringToFront();
+  EXPECT_TRUE(Pump(between));
+  EXPECT_FALSE(Above(shadow.Handle(), owned->Handle()));
+  forms::Application().FreeForm(owned);
+}
+
+TEST_F(FormShadowTest, OutlivesAnOwnerThatGoesFirst) {
+  PlainForm* owner = forms::Application().CreateForm<PlainForm>();
+  owner->SetBounds(50, 50, 700, 500);
+  owner->Show();
+  form->SetOwner(owner->Handle());
+  TFormShadow shadow;
+  Activate(shadow);
+  // The form is handed to another owner before its owner goes (as a closing page window hands
+  // on the windows it opened); the system takes the windows the owner still owns with it.
+  form->SetOwner(forms::Application().Handle());
+  forms::Application().FreeForm(owner);
+  form->SetBounds(150, 160, 400, 300);
+  EXPECT_TRUE(Pump([&] {
+    return ::IsWindow(shadow.Handle()) && Visible(shadow.Handle()) &&
+           SameRect(Rect(shadow.Handle()), RECT{134, 144, 566, 476}) &&
+           DirectlyBehind(shadow.Handle(), form->Handle());
+  }));
 }
 
 TEST_F(FormShadowTest, FollowsMovesRebuildsOnShrinkingAndHidesWhileNotNormal) {

@@ -2,6 +2,8 @@
 // image of a form drawn from the template's corners and bands.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "borderless/ShadowPixels.h"
 
 using namespace borderless;
@@ -63,9 +65,26 @@ TEST(ShadowPixels, TemplateIsPremultipliedAndFadesOutward) {
     EXPECT_EQ(t.At(kBandSource, kBandSource)[3], 0);
     EXPECT_GT(t.At(kSquareTo, kBandSource)[3], 0);
   }
+  // The alpha values themselves (the blur works in place, so the sides differ); the square's
+  // first row is coloured, its first column is not.
+  const Bitmap32 t = BuildTemplate(kDefaultBlurPasses, 0, 0, 0);
+  struct Alpha {
+    int x, y;
+    int alpha;
+  };
+  for (const Alpha a :
+       {Alpha{65, 16, 167}, Alpha{65, 15, 143}, Alpha{65, 14, 95}, Alpha{65, 13, 63},
+        Alpha{65, 12, 0}, Alpha{15, 65, 116}, Alpha{14, 65, 77}, Alpha{119, 65, 116},
+        Alpha{120, 65, 77}, Alpha{118, 65, 0}, Alpha{65, 119, 86}, Alpha{65, 118, 0},
+        Alpha{16, 16, 90}, Alpha{16, 17, 0}, Alpha{24, 13, 63}, Alpha{0, 0, 0}})
+    EXPECT_EQ(t.At(a.x, a.y)[3], a.alpha) << a.x << "," << a.y;
+  unsigned long sum = 0;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) sum += t.At(x, y)[3];
+  EXPECT_EQ(sum, 139181u) << "the template's alpha digest";
   // A coloured shadow carries its colour in proportion to the alpha.
-  const Bitmap32 t = BuildTemplate(kDefaultBlurPasses, 0, 0, 255);
-  const std::uint8_t* p = t.At(kBandSource, kSquareFrom);
+  const Bitmap32 red = BuildTemplate(kDefaultBlurPasses, 0, 0, 255);
+  const std::uint8_t* p = red.At(kBandSource, kSquareFrom);
   EXPECT_EQ(p[2], p[3]);
   EXPECT_EQ(p[0], 0);
 }
@@ -78,15 +97,34 @@ TEST(ShadowPixels, BlendOfA400x300FormIs432x332WithTheShadowAroundIt) {
   EXPECT_EQ(blend.width, 432);
   EXPECT_EQ(blend.height, 332);
   EXPECT_TRUE(Premultiplied(blend));
-  // Each edge band holds the template's middle cut: the same alpha all along it.
-  EXPECT_EQ(blend.At(100, 10)[3], t.At(kBandSource, 10)[3]);
-  EXPECT_EQ(blend.At(300, 10)[3], t.At(kBandSource, 10)[3]);
-  EXPECT_EQ(blend.At(10, 150)[3], t.At(10, kBandSource)[3]);
-  EXPECT_EQ(blend.At(431 - 5, 150)[3], t.At(kTemplateSize - 1 - 5, kBandSource)[3]);
-  EXPECT_EQ(blend.At(200, 331 - 3)[3], t.At(kBandSource, kTemplateSize - 1 - 3)[3]);
-  // Corners are the template's corners.
-  EXPECT_EQ(blend.At(431, 331)[3], t.At(kTemplateSize - 1, kTemplateSize - 1)[3]);
-  EXPECT_EQ(blend.At(20, 20)[3], t.At(20, 20)[3]);
+  constexpr int T = kTemplateSize;
+  // Blend pixels and the template pixel each is taken from.
+  struct From {
+    int x, y, tx, ty;
+  };
+  for (const From f :
+       {// The top band: the template's middle column, from column 31 to column 399; its
+        // 17th row is the square's first.
+        From{100, 10, kBandSource, 10}, From{300, 10, kBandSource, 10},
+        From{32, 16, kBandSource, 16}, From{399, 13, kBandSource, 13},
+        // The bottom band from the template's last 17 rows, the sides from its middle row.
+        From{200, 331 - 3, kBandSource, T - 1 - 3}, From{200, 316, kBandSource, 119},
+        From{200, 315, kBandSource, 118}, From{10, 150, 10, kBandSource},
+        From{15, 30, 15, kBandSource}, From{431 - 5, 150, T - 1 - 5, kBandSource},
+        From{416, 100, 119, kBandSource}, From{415, 100, 118, kBandSource},
+        // Corners.
+        From{24, 13, 24, 13}, From{410, 16, 113, 16}, From{431, 331, T - 1, T - 1},
+        From{20, 20, 20, 20}})
+    EXPECT_EQ(blend.At(f.x, f.y)[3], t.At(f.tx, f.ty)[3]) << f.x << "," << f.y;
+  // Each whole corner is the template's.
+  for (const int cx : {0, 1})
+    for (const int cy : {0, 1})
+      for (int y = 0; y < kCorner; ++y)
+        for (int x = 0; x < kCorner; ++x)
+          EXPECT_EQ(std::memcmp(blend.At(cx * (432 - kCorner) + x, cy * (332 - kCorner) + y),
+                                t.At(cx * (T - kCorner) + x, cy * (T - kCorner) + y), 4),
+                    0)
+              << "corner " << cx << "," << cy << " at " << x << "," << y;
   // Under the form: clear.
   EXPECT_EQ(blend.At(216, 166)[3], 0);
 }

@@ -34,10 +34,12 @@ struct RenderSideBlock {
 TEST(ReplyBlock, OnlyTheAwaitedCallOfAReplyBlockIsAnswered) {
   RenderSideBlock block(5);
   TReplyWriter writer;
-  EXPECT_FALSE(writer.Write("kqWebBrowserShareMemKey", "x"));
-  EXPECT_FALSE(writer.Write(ReplyEventName(block.name, 4), "stale"));  // that call gave up
+  using Result = TReplyWriter::Result;
+  EXPECT_EQ(writer.Write("kqWebBrowserShareMemKey", "x"), Result::NotABlock);
+  // That call gave up.
+  EXPECT_EQ(writer.Write(ReplyEventName(block.name, 4), "stale"), Result::NotAwaited);
   EXPECT_EQ(block.Text(), "");
-  EXPECT_TRUE(writer.Write(ReplyEventName(block.name, 5), "answer"));
+  EXPECT_EQ(writer.Write(ReplyEventName(block.name, 5), "answer"), Result::Written);
   EXPECT_EQ(block.Text(), "answer");
   EXPECT_EQ(block.ReplySeq(), 5u);
   EXPECT_TRUE(block.mem.WaitEvent(0));
@@ -49,7 +51,7 @@ TEST(ReplyBlock, ALongReplyIsCutOnACharacterBoundary) {
   std::string text(kReplyCapacity - 1, 'a');
   text += "\xC4\xE3tail";
   TReplyWriter writer;
-  ASSERT_TRUE(writer.Write(ReplyEventName(block.name, 1), text));
+  ASSERT_EQ(writer.Write(ReplyEventName(block.name, 1), text), TReplyWriter::Result::Written);
   const std::string stored = block.Text();
   EXPECT_EQ(stored.size(), kReplyCapacity - 1);
   EXPECT_EQ(stored, text.substr(0, kReplyCapacity - 1));

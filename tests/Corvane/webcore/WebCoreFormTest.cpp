@@ -139,6 +139,20 @@ TEST(WebCoreFormsChild, DISABLED_Messages) {
 TEST(WebCoreForms, StyleFramePopupsAndReplies) {
   EngineFolder folder(RenderMode::Thread);
   EXPECT_TRUE(folder.Run("WebCoreFormsChild", "StyleFramePopupsAndReplies"));
+  // Each reply block the form opened, and let go of, is in the log; a reply the page no longer
+  // waits for is no failure, a block that cannot be opened is, with the block's error text.
+  const std::string logs = folder.DayLogs();
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = logs.find(text); at != std::string::npos; at = logs.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("DataMem Create "), 5u);
+  EXPECT_EQ(count("DataMem Free "), 5u);
+  EXPECT_EQ(count(Ansi("无法打开共享内存")), 1u);
+  EXPECT_NE(logs.find(Ansi("错误，无法打开共享内存 evName=EVT_SyncCallFun_71009#1 "
+                           "sFunName = app.g data=lost 创建共享内存错误1[6]")),
+            std::string::npos);
 }
 
 TEST(WebCoreFormsChild, DISABLED_StyleFramePopupsAndReplies) {
@@ -238,5 +252,20 @@ TEST(WebCoreFormsChild, DISABLED_StyleFramePopupsAndReplies) {
   render.EndCall();
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->size(), bridge::kReplyCapacity - 1);
+
+  // A reply to a call the page no longer waits for, and one to a block that cannot be opened
+  // (another kind of object holds its name).
+  bridge::TSyncReplyBlock late("EVT_SyncCallFun_71004");
+  ASSERT_EQ(late.BeginCall(1000), bridge::TSyncReplyBlock::Begin::Locked);
+  const auto awaited = bridge::ParseReplyEventName(late.PrepareCall());
+  late.EndCall();
+  ASSERT_TRUE(awaited);
+  parent->TrySetCallEvent(1, "app.f", bridge::ReplyEventName(awaited->blockName, awaited->seq + 1),
+                          "stale");
+  win::UniqueHandle clash(::CreateEventA(nullptr, TRUE, FALSE, "EVT_SyncCallFun_71009"));
+  ASSERT_TRUE(clash);
+  parent->TrySetCallEvent(1, "app.g", "EVT_SyncCallFun_71009#1", "lost");
+  ::PostMessageW(parent->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(host.Pump([&] { return !forms::Application().Exists(parent); }));
   EndChild();
 }

@@ -12,9 +12,11 @@
 #include "corvane/CorvaneApi.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
 #include "webcore/FrmCefWebCore.h"
+#include "windows/MainForm.h"
 
 using namespace bridge_test;
 using namespace webcore_test;
@@ -32,6 +34,16 @@ webcore::TfrmCefWebCore* Open(Host& host, const std::string& url) {
   form->SetUrl(url);
   return form;
 }
+
+// The message boxes shown meanwhile: answered OK, their texts kept.
+struct RecordedBoxes {
+  std::vector<std::wstring> texts;
+  forms::ScopedMessageBoxHandler handler{
+      [this](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        texts.push_back(text);
+        return IDOK;
+      }};
+};
 
 // The form whose page reported the title.
 webcore::TFrmBaseWebCore* FormWithTitle(Host& host, const std::string& title) {
@@ -143,6 +155,7 @@ document.title = "called";
 
 TEST(WebCorePages, GetSetAndSnapshotAreNotAnswered) {
   EngineFolder folder(RenderMode::Thread);
+  folder.AddFake(L"recorder.exe");
   EXPECT_TRUE(folder.Run("WebCorePagesChild", "NotAnswered"));
 }
 
@@ -154,11 +167,26 @@ TEST(WebCorePagesChild, DISABLED_NotAnswered) {
 var g = Quillon.Get("k", "d");
 Form.Set("k", "v");
 document.title = "get " + g + " " + Quillon.GetControlParams("NoSuchCfg", "s", "k", "dflt");
+</script>)"},
+              {"apps.html", R"(<script>
+document.title = "apps " + Quillon.OpenApp("recorder.exe") + " " +
+    Quillon.OpenApp("recorder.exe", "p1") + " " + external.OpenZqbrowser("page://x") + " " +
+    external.OpenZqbrowser("page://x", false);
 </script>)"}});
   ASSERT_TRUE(Open(host, "page://site/get.html"));
   // "Get" waited for its own time-out (the engine gives a call that timed out no value); the
   // next call was answered as usual.
   EXPECT_TRUE(host.WaitTitle("get undefined dflt"));
+  // The programs need two page arguments: with one, nothing starts and no reply comes (there is
+  // no stand-alone browser here: its start fails).
+  ASSERT_TRUE(Open(host, "page://site/apps.html"));
+  EXPECT_TRUE(host.WaitTitle("apps undefined true undefined false"));
+  std::string started;
+  EXPECT_TRUE(host.Pump([&] {
+    started = testing_support::ReadFileBytes(testing_support::EnvVar(L"CORVANE_FAKE_JOURNAL"));
+    return started.find("recorder.exe|p1|") != std::string::npos;
+  }));
+  EXPECT_EQ(started.find("recorder.exe||"), std::string::npos) << started;
   EXPECT_TRUE(host.EventsOfType(10).empty());
   EndChild();
 }
@@ -171,12 +199,7 @@ TEST(WebCorePages, ShowAndPopBubbleOpenWebCoreForms) {
 TEST(WebCorePagesChild, DISABLED_ShowAndPopBubble) {
   Host host;
   ASSERT_TRUE(host.started());
-  std::vector<std::wstring> boxes;
-  forms::ScopedMessageBoxHandler answer(
-      [&](HWND, const std::wstring& text, const std::wstring&, UINT) {
-        boxes.push_back(text);
-        return IDOK;
-      });
+  RecordedBoxes boxes;
   host.Serve({{"opener.html", "<title>opener</title>"},
               {"t1.html", "<title>t1</title>"},
               {"t2.html", "<title>t2</title>"},
@@ -211,8 +234,8 @@ TEST(WebCorePagesChild, DISABLED_ShowAndPopBubble) {
   // Modal (a callback) for the name of a window that shows: the error box, nothing opens.
   const size_t forms = WebCoreForms().size();
   run("Form.Show('page://site/t3.html', false, 300, 200, 'M', '', 'named', '', function () {});");
-  ASSERT_TRUE(host.Pump([&] { return !boxes.empty(); }));
-  EXPECT_EQ(boxes[0], L"模态接口异常：窗口名[named]已存在，请重新命名！");
+  ASSERT_TRUE(host.Pump([&] { return !boxes.texts.empty(); }));
+  EXPECT_EQ(boxes.texts[0], L"模态接口异常：窗口名[named]已存在，请重新命名！");
   EXPECT_EQ(WebCoreForms().size(), forms);
 
   // Modal for a new window: the opener waits disabled until the new form closes.
@@ -312,5 +335,101 @@ TEST(WebCorePagesChild, DISABLED_PopupsMenusDialogsAndDownloads) {
   }));
   EXPECT_EQ(downloads[0].ToWString(),
             L"page://site/p.html|" + shell::TQuillon::LibraryFolder() + L"evil.html");
+  EndChild();
+}
+
+TEST(WebCorePages, WindowNamesAreHeldByOneWindowOfEitherKind) {
+  EngineFolder folder(RenderMode::Thread);
+  EXPECT_TRUE(folder.Run("WebCorePagesChild", "WindowNames"));
+}
+
+TEST(WebCorePagesChild, DISABLED_WindowNames) {
+  Host host;
+  ASSERT_TRUE(host.started());
+  RecordedBoxes boxes;
+  host.Serve({{"opener.html", "<title>opener</title>"},
+              {"browser.html", "<title>browser</title>"},
+              {"a.html", "<title>a</title>"},
+              {"b.html", "<title>b</title>"},
+              {"c.html", "<title>c</title>"},
+              {"d.html", "<title>d</title>"},
+              {"asked.html", "<title>asked</title>"},
+              {"swapped.html", "<title>swapped</title>"}});
+  host.respond = [](const HostEvent& e, IAppContext* ctx) {
+    if (e.type != 2) return;
+    if (e.params.at("URL") == "page://site/cancelled.html") SetParam(ctx, "Cancel", "True");
+    if (e.params.at("URL") == "page://site/asked.html")
+      SetParam(ctx, "URL", "page://site/swapped.html");
+  };
+  webcore::TfrmCefWebCore* opener = Open(host, "page://site/opener.html");
+  ASSERT_TRUE(host.WaitTitle("opener"));
+  windows::TMainForm* browser = host.Open("page://site/browser.html");
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(host.WaitTitle("browser"));
+  auto* frame = dynamic_cast<frame::TMyBrowser*>(browser->getCurrentCef(false));
+  ASSERT_TRUE(frame);
+  auto held = [](const char* name) {
+    return static_cast<forms::TForm*>(shell::GetQuillon().GetForm(name));
+  };
+
+  // A web-core form named "X"; the browser window's page asking for "X" shows that one again.
+  opener->ExecuteScript(
+      "Form.Show('page://site/a.html', false, 300, 200, 'A', 'HideHeadBar=0;', 'X', 'da');");
+  ASSERT_TRUE(host.WaitTitle("a"));
+  webcore::TFrmBaseWebCore* x = FormWithTitle(host, "a");
+  ASSERT_TRUE(x);
+  ASSERT_EQ(held("X"), x);
+  const size_t webCoreForms = WebCoreForms().size();
+  frame->ExcuteScript(
+      "Form.Show('page://site/b.html', false, 300, 200, 'B', 'HideHeadBar=0;', 'X', 'db');");
+  ASSERT_TRUE(host.WaitTitle("b"));
+  EXPECT_EQ(FormWithTitle(host, "b"), x) << "no second window for the name";
+  EXPECT_EQ(x->FormData(), "db");
+  EXPECT_EQ(held("X"), x);
+
+  // A browser window named "Y"; a web-core page asking for "Y" shows that one again.
+  frame->ExcuteScript(
+      "Form.Show('page://site/c.html', false, 300, 200, 'C', 'HideHeadBar=0;', 'Y', '');");
+  ASSERT_TRUE(host.WaitTitle("c"));
+  auto* y = dynamic_cast<windows::TMainForm*>(held("Y"));
+  ASSERT_TRUE(y);
+  opener->ExecuteScript(
+      "Form.Show('page://site/d.html', false, 300, 200, 'D', 'HideHeadBar=0;', 'Y', 'dd');");
+  EXPECT_TRUE(host.Pump([&] { return y->Url() == "page://site/d.html"; }));
+  EXPECT_EQ(held("Y"), y);
+  EXPECT_EQ(WebCoreForms().size(), webCoreForms);
+  // A modal request for the other kind's window is refused as for a window that shows.
+  opener->ExecuteScript(
+      "Form.Show('page://site/d.html', false, 300, 200, 'M', '', 'Y', '', function () {});");
+  ASSERT_TRUE(host.Pump([&] { return !boxes.texts.empty(); }));
+  EXPECT_EQ(boxes.texts[0], L"模态接口异常：窗口名[Y]已存在，请重新命名！");
+
+  // A form that goes removes only the name it holds itself.
+  webcore::TFrmBaseWebCore* other =
+      FormOf(GetWebCoreFormEx(nullptr, &host, 0, nullptr, host.Handler(), nullptr));
+  ASSERT_TRUE(other);
+  other->SetFormName("X");
+  ::PostMessageW(other->Handle(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host.Pump([&] { return !forms::Application().Exists(other); }));
+  EXPECT_EQ(held("X"), x);
+  ::PostMessageW(x->Handle(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(host.Pump([&] { return !forms::Application().Exists(x); }));
+  EXPECT_EQ(held("X"), nullptr);
+
+  // Without a title bar the host is asked first: it may cancel the window or name another URL.
+  const size_t forms = WebCoreForms().size();
+  opener->ExecuteScript(
+      "Quillon.Show('page://site/cancelled.html', false, 300, 200, 'HideHeadBar=1;');");
+  opener->ExecuteScript(
+      "Quillon.Show('page://site/asked.html', false, 300, 200, '', 'HideHeadBar=1;', 'n', '');");
+  ASSERT_TRUE(host.WaitTitle("swapped"));
+  EXPECT_EQ(WebCoreForms().size(), forms + 1);
+  std::vector<std::string> asked;
+  for (HostEvent& e : host.EventsOfType(2)) {
+    EXPECT_EQ(e.name, "OnNewWindow2");
+    asked.push_back(e.params["URL"] + "|" + e.params["targetFrameName"]);
+  }
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"page://site/cancelled.html|", "page://site/asked.html|n"}));
   EndChild();
 }

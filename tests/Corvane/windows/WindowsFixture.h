@@ -32,7 +32,7 @@ class TestWindowServices final : public windows::IWindowServices {
   void DecBubbleCnt() override { --bubbles; }
   int BubbleCnt() override { return bubbles; }
   bool DebugEnabled() override { return debug; }
-  void RemoveFormName(const std::string&) override {}
+  bool RemoveFormName(const std::string&, const void*) override { return false; }
 
   rules::TControlParams params;
   std::unique_ptr<shell::TShareMem> browserBlock, preRunBlock;

@@ -30,8 +30,8 @@ void LoadOfflineBuffer(shell::TQuillon& quillon) {
   manager->Resume();
 }
 
-frame::OfflineCacheHooks FrameHooks() {
-  frame::OfflineCacheHooks h;
+cache::OfflineCacheHooks FrameHooks() {
+  cache::OfflineCacheHooks h;
   h.networkReachable = [] { return GetResManage()->FbCanConect(); };
   h.setNetworkReachable = [](bool reachable) { GetResManage()->SetCanConnect(reachable); };
   h.loadCount = [] { return GetResManage()->FiLoadCnt(); };

@@ -11,7 +11,7 @@
 #include "cache/PreLoadWindow.h"
 #include "cache/ResManage.h"
 #include "engine/CefUrlRequest.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -43,7 +43,7 @@ class TKqCefUrlrequestClientOwn final : public CefURLRequestClient {
 
   void OnDownloadData(CefRefPtr<CefURLRequest>, const void* data, size_t length) override {
     record_->mResource.append(static_cast<const char*>(data), length);
-    if (!frame::FirstLoad()) return;
+    if (!cache::FirstLoad()) return;
     const DWORD now = ::GetTickCount();
     DWORD last = g_lastPreLoadNotice;
     if (!PreLoadNoticeDue(now, lastNotice_, last)) return;
@@ -88,7 +88,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       const std::string key = win::WideToAnsi(MakeIndexKey(url, Wide(r.sBufferHost)));
       const std::optional<StoredEntry> stored = manager_->Find(r.sBufferDir, key);
       if (stored && LoadStored(*stored)) {
-        ++frame::ServedResourceCount();
+        ++cache::ServedResourceCount();
         Log(L"缓存中加载End：" + url + L" [" + Wide(stored->entry.sStoreFileName) + L": " +
             Wide(r.MimeType) + L"]");
         callback->Continue();
@@ -105,10 +105,10 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       }
       if (!stored) {
         Log(L"缓存中加载End：" + url + L" [未被缓存，向服务器请求]");
-        ++frame::ServedResourceCount();
+        ++cache::ServedResourceCount();
       }
     } else {
-      ++frame::ServedResourceCount();
+      ++cache::ServedResourceCount();
     }
     return StartNetwork(request, callback);
   }
@@ -257,15 +257,15 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     }
     shell::TQuillon& quillon = shell::GetQuillon();
     if (win::WideEqualsNoCase(url, quillon.StartUrl())) {
-      frame::ServedResourceCount() = 0;
+      cache::ServedResourceCount() = 0;
       Log(L"首页加载失败!" + url);
       if (reachableAtStart_ && quillon.isCanSwitchtoHttp()) {
         Log(L"通知协议判断");
         // Noted before the request ends as a load error: the frame then shows no failure.
-        frame::NoteSwitchAskedFor(url);
+        cache::NoteSwitchAskedFor(url);
         ::PostMessageW(r.iCefHandle, kWmSwitchToHttp, 1, 1);
       } else {
-        frame::LoadEndThresholdMs() = kFailedStartLoadEndMs;
+        cache::LoadEndThresholdMs() = kFailedStartLoadEndMs;
       }
     }
     dropped_ = true;

@@ -2,7 +2,7 @@
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
 #include "windows/WindowServices.h"
@@ -18,13 +18,13 @@ void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& te
     win::WriteLogMsgW(L"子页面加载失败：" + detail);
     return;
   }
-  const bool reachable = OfflineCache().networkReachable();
+  const bool reachable = cache::OfflineCache().networkReachable();
   win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
                     (reachable ? L"True" : L"False"));
-  OfflineCache().countLoadError();
+  cache::OfflineCache().countLoadError();
   // The cache already asked for the http switch for this failure: the reload over http follows,
   // and an offline page or "OnLoadFailed" now would only flash before it.
-  if (TakeSwitchAskedFor(failedUrl)) {
+  if (cache::TakeSwitchAskedFor(failedUrl)) {
     win::WriteLogMsgW(L"首页加载失败已转为切换http协议：" + failedUrl);
     return;
   }

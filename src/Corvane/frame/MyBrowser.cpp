@@ -18,9 +18,9 @@
 #include "forms/Seams.h"
 #include "frame/DebugShortcut.h"
 #include "frame/DebugWindow.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
@@ -346,7 +346,7 @@ void TMyBrowser::RemoveSelf() {
 void TMyBrowser::SetUrl(const std::string& ansiUrl) {
   FOfflined = false;
   if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
-  const FrameUrl parts = SplitOfflineMarker(win::AnsiToWide(ansiUrl));
+  const bridge::FrameUrl parts = bridge::SplitOfflineMarker(win::AnsiToWide(ansiUrl));
   if (!parts.offlinePage.empty() || ansiUrl.find("#KQ_OffLinePage=") != std::string::npos)
     FOfflineURl = parts.offlinePage;
   Furl = parts.url.empty() ? "about:blank" : win::WideToAnsi(parts.url);
@@ -428,11 +428,12 @@ void TMyBrowser::Reload() {
     b = EngineBrowser();
     if (!b) return;
   }
-  if (fresh || IsLocalPath(url)) {
+  if (fresh || bridge::IsLocalPath(url)) {
     b->GetMainFrame()->LoadURL(url);
   } else {
     // The URL goes into the page as a script string literal: no character of it ends the literal.
-    b->GetMainFrame()->ExecuteJavaScript(L"window.location.href=" + JsStringLiteral(url), L"", 0);
+    b->GetMainFrame()->ExecuteJavaScript(L"window.location.href=" + bridge::JsStringLiteral(url),
+                                         L"", 0);
   }
 }
 

@@ -10,9 +10,9 @@
 #include "cache/CacheText.h"
 #include "cache/PreLoadWindow.h"
 #include "forms/Application.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
@@ -71,7 +71,7 @@ void TMyBrowser::TitleChange(const std::wstring& text) {
 void TMyBrowser::OnLoadStart(CefRefPtr<CefFrame>) { RefreshBackForward(); }
 
 bool TMyBrowser::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
-  if (OpensInInternetExplorer(url) || bridge::ExecuteTamberkAction(*this, url)) return true;
+  if (bridge::OpensInInternetExplorer(url) || bridge::ExecuteTamberkAction(*this, url)) return true;
   if (!IsNeedEvent()) return false;
   shell::ComRef<shell::TAppcontext> ctx;
   if (!RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
@@ -226,15 +226,15 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
   const std::wstring url = request->GetURL().ToWString();
   win::WriteLogMsgW(L"请求:" + url);
   if (url.rfind(L"https://native//", 0) == 0 || url.rfind(L"http://native//", 0) == 0) {
-    const NativeHandlerMaker maker = NativeHandler();
-    ++ServedResourceCount();
+    const cache::NativeHandlerMaker maker = cache::NativeHandler();
+    ++cache::ServedResourceCount();
     return maker ? maker(browser, frame, request) : nullptr;
   }
   const bool pageScript = IsPageScriptRequest(request);
   std::wstring host;
   const std::wstring folder = shell::GetQuillon().GetBufferDir(url, &host);
   if (folder.empty() && !pageScript) {
-    ++ServedResourceCount();
+    ++cache::ServedResourceCount();
     return nullptr;
   }
   auto record = std::make_shared<cache::TKqResoureData>();
@@ -337,7 +337,7 @@ void TMyBrowser::DownloadComplete() {
 }
 
 void TMyBrowser::DocumentComplete(const std::wstring& url) {
-  if (IsIeErrorPage(url)) {
+  if (bridge::IsIeErrorPage(url)) {
     const std::wstring page = DefaultOfflinePage();
     if (FOfflineURl.empty()) FOfflineURl = page;
     ::PostMessageW(hwnd_, kWmShowOfflinePage, 1, 1);

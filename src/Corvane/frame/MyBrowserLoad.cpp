@@ -6,9 +6,9 @@
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "bridge/WebEvents.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "frame/LoadError.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
@@ -23,17 +23,19 @@ constexpr DWORD kHealthTickMs = 1000;
 constexpr int kSwitchMinLoads = 10;
 
 std::wstring Counts() {
-  return L"[" + std::to_wstring(OfflineCache().loadErrorCount()) + L"][" +
-         std::to_wstring(OfflineCache().loadCount()) + L"]";
+  return L"[" + std::to_wstring(cache::OfflineCache().loadErrorCount()) + L"][" +
+         std::to_wstring(cache::OfflineCache().loadCount()) + L"]";
 }
 
 class TextVisitor : public CefStringVisitor {
  public:
   explicit TextVisitor(HWND target) : target_(target) {}
   void Visit(const CefString& text) override {
-    switch (CheckPageSource(text.ToWString())) {
-      case SourceVerdict::Retry: ::PostMessageW(target_, kWmShowOfflinePage, 3, 3); break;
-      case SourceVerdict::LoadFailed: ::PostMessageW(target_, kWmShowOfflinePage, 2, 2); break;
+    switch (bridge::CheckPageSource(text.ToWString())) {
+      case bridge::SourceVerdict::Retry: ::PostMessageW(target_, kWmShowOfflinePage, 3, 3); break;
+      case bridge::SourceVerdict::LoadFailed:
+        ::PostMessageW(target_, kWmShowOfflinePage, 2, 2);
+        break;
       default: break;
     }
   }
@@ -71,15 +73,16 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     // The offline page stands in for a page that failed: its load end is no cached load end
     // (that would judge the save gate and the https check by a page that never loaded).
     const bool offlinePage = std::exchange(offlinePageOpened_, false);
-    if (FbCanPreLoad && !offlinePage && OfflineCache().loadCount() >= 1) {
+    if (FbCanPreLoad && !offlinePage && cache::OfflineCache().loadCount() >= 1) {
       FbCanPreLoad = false;
       StartLoadEndNotify();
       win::WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
       if (shell::GetQuillon().bIsSwitchedHttpProtocol())
-        OfflineCache().checkHttps(windows::WindowServices().ControlParams().sSrcUrl, hwnd_);
+        cache::OfflineCache().checkHttps(windows::WindowServices().ControlParams().sSrcUrl, hwnd_);
     }
     if (FbNeedSaveSwitchHttpFlag) {
-      if (OfflineCache().loadCount() <= kSwitchMinLoads || OfflineCache().loadErrorCount() > 0) {
+      if (cache::OfflineCache().loadCount() <= kSwitchMinLoads ||
+          cache::OfflineCache().loadErrorCount() > 0) {
         win::WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
       } else {
         FbNeedSaveSwitchHttpFlag = false;
@@ -107,12 +110,12 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
 
 void TMyBrowser::LoadEndTick() {
   const DWORD e = ::GetTickCount() - FiCanPreLoadSetTime;
-  if (e < LoadEndThresholdMs()) {
+  if (e < cache::LoadEndThresholdMs()) {
     if (bExecuteLoadEnd || e < kMinLoadEndMs) return;
   } else {
     if (!FbCanPreLoad && FbNeedNotifyLoadEnd) {
       FbNeedNotifyLoadEnd = false;
-      if (ServedResourceCount() != 0) {
+      if (cache::ServedResourceCount() != 0) {
         ::PostMessageW(hwnd_, kWmLoadEndAction, 1, 1);
       } else {
         ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
@@ -132,8 +135,8 @@ void TMyBrowser::WmLoadEndAction(WPARAM wp) {
     win::WriteLogMsgW(L"已触发OnLoadEnd");
   } else if (wp == 1) {
     win::WriteLogMsgW(L"缓存触发");
-    FirstLoad() = false;
-    OfflineCache().asyncSave();
+    cache::FirstLoad() = false;
+    cache::OfflineCache().asyncSave();
     FbDiableBuffer = false;
   }
 }
@@ -201,9 +204,9 @@ void TMyBrowser::SwitchToHttp() {
 
 void TMyBrowser::ReloadWithHttp() {
   win::WriteLogMsgW(L"开始自动切入http协议");
-  ForgetSwitchAsked();
+  cache::ForgetSwitchAsked();
   FbCanPreLoad = false;
-  OfflineCache().setNetworkReachable(true);
+  cache::OfflineCache().setNetworkReachable(true);
   // The old control goes (hidden, its browser closed); a new one takes the page.
   if (cefBrowser) {
     if (HWND w = cefBrowser->BrowserWindow())
@@ -212,7 +215,7 @@ void TMyBrowser::ReloadWithHttp() {
   }
   RemoveSelf();
   createCefBrowser();
-  OfflineCache().resetAutoSave();
+  cache::OfflineCache().resetAutoSave();
   FbDiableBuffer = true;
   tmrReLoadWithHttp.SetEnabled(false);
   FbNeedSaveSwitchHttpFlag = true;
@@ -230,16 +233,16 @@ void TMyBrowser::HealthTick() {
   if (int(::GetTickCount() - FPreUrlAccessTime) < limit) return;
   tmrAutoChkHealth.SetEnabled(false);
   if (healthTag_ >= 1) return;
-  if (!OfflineCache().networkReachable()) {
+  if (!cache::OfflineCache().networkReachable()) {
     win::WriteLogMsgW(L"检测到当前网络不通，不启用清缓存并刷新功能！");
     return;
   }
   win::WriteLogMsgW(L"自动清缓存并重新加载页面");
-  OfflineCache().clearCache();
+  cache::OfflineCache().clearCache();
   FbCanPreLoad = true;
   healthTag_ = 100;
-  OfflineCache().resetAutoSave();
-  OfflineCache().disableBuffer();
+  cache::OfflineCache().resetAutoSave();
+  cache::OfflineCache().disableBuffer();
   if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
     b->Reload();
   } else {

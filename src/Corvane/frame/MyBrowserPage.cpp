@@ -10,9 +10,9 @@
 #include "bridge/RouterCore.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
@@ -273,7 +273,7 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
       const std::wstring url = win::AnsiToWide(r->script.Url());
       const std::optional<std::string> content = r->script.Content();
       if (content) text += *content;
-      if (IsMainScriptUrl(url) && !runMain) continue;
+      if (bridge::IsMainScriptUrl(url) && !runMain) continue;
       if (!content || content->empty()) {
         win::WriteLogMsgW(L"无法加载：" + url);
         if (Params().Browser.EnableDebugLog)
@@ -308,7 +308,7 @@ std::string TMyBrowser::GetIncludeScript(bool includeMain) {
   std::string out;
   for (const ResourceDataPtr& r : FlstResDatas.Items()) {
     const std::wstring url = win::AnsiToWide(r->script.Url());
-    if (IsMainScriptUrl(url) && !includeMain) continue;
+    if (bridge::IsMainScriptUrl(url) && !includeMain) continue;
     const std::optional<std::string> content = r->script.Content();
     if (!content || content->empty()) {
       win::WriteLogMsgW(L"GetIncludeScript无法加载：" + url);
@@ -374,7 +374,7 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
   return text::PackJsonParams(results);
 }
 
-bool TMyBrowser::NetworkReachable() { return OfflineCache().networkReachable(); }
+bool TMyBrowser::NetworkReachable() { return cache::OfflineCache().networkReachable(); }
 
 void TMyBrowser::PostHealthResult(int loaded) {
   ::PostMessageW(hwnd_, kWmHealthResult, WPARAM(loaded), 1);

@@ -9,9 +9,9 @@
 #include "bridge/RegisteredFunctions.h"
 #include "bridge/RouterCore.h"
 #include "forms/Application.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "frame/LoadError.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "webcore/CefCoreRouter.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreMessages.h"
@@ -96,7 +96,7 @@ void TCefCoreEvent::OnLoadError(CefRefPtr<CefFrame> frame, int code, const std::
 }
 
 bool TCefCoreEvent::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
-  if (frame::OpensInInternetExplorer(url)) {
+  if (bridge::OpensInInternetExplorer(url)) {
     bridge::ShellOpen(L"iexplore.exe", url, L"", SW_SHOWNORMAL);
     return true;
   }
@@ -176,7 +176,7 @@ CefRefPtr<CefResourceHandler> TCefCoreEvent::GetResourceHandler(CefRefPtr<CefBro
   win::WriteLogMsgW(L"请求[trd:" + std::to_wstring(::GetCurrentThreadId()) + L"]:" + url);
   if (url.rfind(L"https://native//", 0) != 0 && url.rfind(L"http://native//", 0) != 0)
     return nullptr;
-  const frame::NativeHandlerMaker maker = frame::NativeHandler();
+  const cache::NativeHandlerMaker maker = cache::NativeHandler();
   return maker ? maker(browser, frame, request) : nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include "bridge/RouterCore.h"
 #include "bridge/WebEvents.h"
 #include "forms/Application.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "shell/Quillon.h"
 #include "webcore/RootPanel.h"
 #include "webcore/TitleLabel.h"
@@ -200,7 +200,7 @@ void TFrmBaseWebCore::SetTitle(const std::wstring& title) {
 
 void TFrmBaseWebCore::SetUrl(const std::string& ansiUrl) {
   if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
-  const frame::FrameUrl parts = frame::SplitOfflineMarker(win::AnsiToWide(ansiUrl));
+  const bridge::FrameUrl parts = bridge::SplitOfflineMarker(win::AnsiToWide(ansiUrl));
   if (ansiUrl.find("#KQ_OffLinePage=") != std::string::npos) FOfflineURl = parts.offlinePage;
   Furl = parts.url.empty() ? "about:blank" : win::WideToAnsi(parts.url);
   FOfflined = false;

@@ -5,7 +5,7 @@
 #include "Win/Ansi.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 #include "webcore/WebCoreMessages.h"
 
 namespace webcore {
@@ -43,7 +43,7 @@ void TfrmIEWebCore::PageResized() {
 }
 
 void TfrmIEWebCore::DocumentComplete(const std::wstring& url) {
-  if (frame::IsIeErrorPage(url)) {
+  if (bridge::IsIeErrorPage(url)) {
     ::PostMessageW(Handle(), kWmLoadFailed, 2, 0);
     return;
   }

@@ -16,7 +16,7 @@
 #include "Win/ComObject.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "pluginhost/TestHost.h"
 #include "support/TestSupport.h"
 #include "workers/BackgroundWorker.h"
@@ -60,7 +60,8 @@ struct Journal {
 std::string TraceText() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  return testing_support::ReadFileBytes(nimbrel::ops::TraceLogFile(win::ModulePath(nullptr), now));
+  return testing_support::ReadFileBytes(
+      nimbrel::workers::TraceLogFile(win::ModulePath(nullptr), now));
 }
 
 std::string Ansi(const std::wstring& text) { return win::WideToAnsi(text); }

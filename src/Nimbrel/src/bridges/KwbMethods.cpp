@@ -17,7 +17,7 @@
 #include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {
@@ -62,8 +62,8 @@ void OnDeviceChange(UINT_PTR shared, workers::TMessage& message, bool&) {
 // The library's failure message under the operation's trace name; whether it succeeded.
 bool Succeeded(const wchar_t* operation, int result, KwbBuffer& buffer) {
   if (result == 0) return true;
-  ops::TraceInfo(std::wstring(L"[TKWBMethods.") + operation + L"]" +
-                 FromLibrary(buffer.Value("ResultMsgStr")));
+  workers::TraceInfo(std::wstring(L"[TKWBMethods.") + operation + L"]" +
+                     FromLibrary(buffer.Value("ResultMsgStr")));
   return false;
 }
 
@@ -144,7 +144,7 @@ TKWBMethods::~TKWBMethods() {
     ::SwitchToThread();
     workers::GlobalWorkerFactory()->RemoveMessageHook(&OnDeviceChange);
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TKWBMethods.Destroy]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TKWBMethods.Destroy]" + text::Utf8ToWide(e.what()));
   }
 }
 
@@ -257,7 +257,8 @@ std::wstring TKWBMethods::GetTaxpayers(const std::wstring& nsrsbh) {
     if (!Succeeded(L"GetTaxpayers", result, buffer)) return std::wstring(L"[]");
     const std::wstring file = FromLibrary(buffer.Value("taxpayerfile"));
     if (!win::FileExists(file)) {
-      ops::TraceInfo(L"[TKWBMethods.GetTaxpayers][" + file + L"]文件不存在，也许是无企业信息！");
+      workers::TraceInfo(L"[TKWBMethods.GetTaxpayers][" + file +
+                         L"]文件不存在，也许是无企业信息！");
       return std::wstring(L"[]");
     }
     std::wstring taxpayers = L"[]";

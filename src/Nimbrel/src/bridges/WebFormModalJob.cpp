@@ -10,7 +10,7 @@
 #include "WebFormMethods.h"
 #include "ops/JobWorkers.h"
 #include "ops/NativeMethod.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "plugin/MainInvoke.h"
 #include "workers/WorkerIntf.h"
 
@@ -38,7 +38,7 @@ void RunForm(void* data) {
       job.result = form->Modal(job.url, job.width, job.height);
     }
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TWebFormMethods.Modal]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TWebFormMethods.Modal]" + text::Utf8ToWide(e.what()));
   }
 }
 
@@ -77,7 +77,7 @@ void OnModalEvent(const std::shared_ptr<ModalJob>& job, const WorkerEvent& event
       ops::CallPage(callback, {nativepublic::OleVariant(std::wstring_view(done))});
     }
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TWebFormMethods.ShowModal]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TWebFormMethods.ShowModal]" + text::Utf8ToWide(e.what()));
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include "Json/JsonIntf.h"
 #include "Win/BoundaryGuard.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::methods {
 namespace {
@@ -16,8 +16,8 @@ bool LooksLikeContainer(const std::wstring& t) {
 // traced, and nothing reaches the page.
 bool HasValues(const wchar_t* holder, LONG highIndex, LONG wanted) {
   if (highIndex + 1 == wanted) return true;
-  ops::TraceError(std::wstring(L"[") + holder + L".Invoke]" + std::to_wstring(highIndex + 1) +
-                  L" values, " + std::to_wstring(wanted) + L" expected");
+  workers::TraceError(std::wstring(L"[") + holder + L".Invoke]" + std::to_wstring(highIndex + 1) +
+                      L" values, " + std::to_wstring(wanted) + L" expected");
   return false;
 }
 

@@ -15,7 +15,7 @@
 #include "SystemOps.h"
 #include "Text/BlockNames.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
@@ -204,7 +204,8 @@ void Publish(DownloadJob& job) {
   if (!job.owner || !job.block || WriteWideText(job.block.Get(), job.statusText)) return;
   const auto shorter = WithoutNames(job.statusText);
   if (!shorter || !WriteWideText(job.block.Get(), *shorter)) {
-    TraceError(L"[TNativeMethod.Download]the status does not fit the shared block of " + job.file);
+    workers::TraceError(L"[TNativeMethod.Download]the status does not fit the shared block of " +
+                        job.file);
   }
 }
 
@@ -401,7 +402,7 @@ bool TNativeMethod::StopDownload(const std::wstring& url, bool abort) {
     RemoveFromList(*job);
     return true;
   } catch (const std::exception& e) {
-    TraceError(L"[TNativeMethod.StopDownload]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TNativeMethod.StopDownload]" + text::Utf8ToWide(e.what()));
     return false;
   }
 }
@@ -418,7 +419,8 @@ std::int32_t TNativeMethod::DownloadFile(const std::wstring& url, const std::wst
   http::SharedHttpClient()->Clone(client.GetAddressOf());
   client->SetResumeBrokenTransfer(resume);
   const std::int32_t result = client->DownloadFile(url, file, {}, nullptr, nullptr);
-  if (result != 0) WriteTraceLog(L"下载[" + url + L"][" + file + L"]" + client->LastError());
+  if (result != 0)
+    workers::WriteTraceLog(L"下载[" + url + L"][" + file + L"]" + client->LastError());
   return result;
 }
 

@@ -13,7 +13,7 @@
 #include "NativePublic/SystemInfo.h"
 #include "OperationError.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/AtomicFile.h"
 #include "Win/FileSystem.h"
@@ -157,7 +157,7 @@ bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
     if (codePage == 0 || !ConvertFromUnicode(service.Get(), codePage, text, bytes)) return false;
     return win::WriteFileAtomic(nativepublic::HostRelativePath(path), bytes);
   } catch (const std::exception& e) {
-    WriteTraceLog(L"[TNativeMethod.SaveStrToFile]" + text::Utf8ToWide(e.what()));
+    workers::WriteTraceLog(L"[TNativeMethod.SaveStrToFile]" + text::Utf8ToWide(e.what()));
     return false;
   }
 }

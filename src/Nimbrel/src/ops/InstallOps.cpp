@@ -13,7 +13,7 @@
 #include "Text/BlockNames.h"
 #include "Text/KvPair.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/SystemMessage.h"
 #include "workers/WorkerIntf.h"
@@ -135,7 +135,7 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
   }
   if (!follower && !WriteAnsiText(block.Get(), ReadAnsiText(block.Get()) +
                                                    text::MakeKvPair("step", "complete"))) {
-    TraceError(L"[TNativeMethod.SilentInstall]the install block is full: " + job.file);
+    workers::TraceError(L"[TNativeMethod.SilentInstall]the install block is full: " + job.file);
   }
   TakeExitCode(job, process->Handle());
 }

@@ -7,7 +7,7 @@
 #include "SettingsRules.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
@@ -187,7 +187,7 @@ bool TNativeMethod::HttpConfig(const std::wstring& config) {
   return true;
 }
 
-void TNativeMethod::Log(const std::wstring& text) { WriteTraceLog(text); }
+void TNativeMethod::Log(const std::wstring& text) { workers::WriteTraceLog(text); }
 
 TNativeMethod& NativeInstance() {
   auto& instance = Instance();

@@ -10,7 +10,7 @@
 #include "Json/JsonIntf.h"
 #include "NativePublic/ProcessTools.h"
 #include "PathTexts.h"
-#include "TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
@@ -116,7 +116,7 @@ void Restart() {
   const auto parameters =
       RestartParameters(::GetCurrentProcessId(), program, CommandLineArguments());
   if (!parameters) {
-    TraceError(
+    workers::TraceError(
         L"[TNativeMethod.Restart]the program path or a parameter holds a character that "
         L"cannot be passed on safely; no restart");
     return;

@@ -6,7 +6,7 @@
 
 #include "Text/Utf.h"
 #include "Win/BoundaryGuard.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::workers {
 namespace {
@@ -65,8 +65,8 @@ TBackgroundWorker::~TBackgroundWorker() {
   // A busy worker is referenced by its thread until its completion was handled, and shutting down
   // releases it explicitly; reaching here busy means both were bypassed.
   if (IsBusy()) {
-    ops::TraceError(L"[TBackgroundWorker.Destroy]" +
-                    FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", name_));
+    TraceError(L"[TBackgroundWorker.Destroy]" +
+               FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", name_));
   }
 }
 
@@ -125,7 +125,7 @@ static void TracedEvent(const wchar_t* where, F&& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    ops::TraceError(std::wstring(where) + MessageOf(e));
+    TraceError(std::wstring(where) + MessageOf(e));
   }
 }
 
@@ -145,7 +145,7 @@ void TBackgroundWorker::DoWork() {
   } catch (...) {
     failure = L"unknown error";
   }
-  ops::TraceError(L"[TBackgroundWorker.DoWork]" + failure);
+  TraceError(L"[TBackgroundWorker.DoWork]" + failure);
   std::lock_guard lock(mutex_);
   failure_ = std::move(failure);
 }
@@ -268,8 +268,8 @@ bool TBackgroundWorker::PostReport(UINT message, WPARAM wParam, LPARAM lParam,
     ::ResetEvent(waitEvent->get());
   }
   if (!::PostMessageW(window_, message, wParam, lParam)) {
-    ops::TraceError(L"[TBackgroundWorker.PostReport]" + std::to_wstring(message) + L" " +
-                    std::to_wstring(::GetLastError()));
+    TraceError(L"[TBackgroundWorker.PostReport]" + std::to_wstring(message) + L" " +
+               std::to_wstring(::GetLastError()));
     return false;  // never wait for a report that cannot arrive
   }
   if (waitEvent) {
@@ -410,8 +410,8 @@ void TBackgroundWorker::ShutDown(ULONGLONG deadline, bool underLoaderLock) {
     // Under the loader lock a thread cannot finish its exit; a parked one holds no lock and is
     // ended safely. A work routine that ignored the cancellation is ended as the last resort.
     if (!left_work) {
-      ops::TraceError(L"[TBackgroundWorker.Destroy]" +
-                      FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", Name()));
+      TraceError(L"[TBackgroundWorker.Destroy]" +
+                 FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", Name()));
     }
     ::TerminateThread(thread_.get(), 1);
     ::WaitForSingleObject(thread_.get(), 1000);

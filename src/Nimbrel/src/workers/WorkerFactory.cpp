@@ -7,7 +7,7 @@
 #include "BackgroundWorker.h"
 #include "HiddenWindow.h"
 #include "WorkerList.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Text/Utf.h"
 #include "Win/ComObject.h"
 
@@ -93,7 +93,7 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
     try {
       if (worker) StopIfBusy(worker);
     } catch (const std::exception& e) {
-      ops::TraceError(L"[TWorkerFactory.CancelWorker]" + text::Utf8ToWide(e.what()));
+      TraceError(L"[TWorkerFactory.CancelWorker]" + text::Utf8ToWide(e.what()));
     }
   }
   void FreeWorker(ComRef<IBackgroundWorker>& worker) override {
@@ -101,7 +101,7 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
       CancelWorker(worker.Get());
       worker.Reset();
     } catch (const std::exception& e) {
-      ops::TraceError(L"[TWorkerFactory.FreeWorker]" + text::Utf8ToWide(e.what()));
+      TraceError(L"[TWorkerFactory.FreeWorker]" + text::Utf8ToWide(e.what()));
     }
   }
 

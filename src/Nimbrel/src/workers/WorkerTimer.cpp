@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "BackgroundWorker.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "Text/Utf.h"
 
 namespace nimbrel::workers {
@@ -80,7 +80,7 @@ LRESULT TTimer::HandleMessage(HWND, UINT message, WPARAM, LPARAM, bool& handled)
   try {
     if (onTimer) onTimer();
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TTimer.WndProc]" + text::Utf8ToWide(e.what()));
+    TraceError(L"[TTimer.WndProc]" + text::Utf8ToWide(e.what()));
     throw;  // the window procedure's guard stops it
   }
   return 0;

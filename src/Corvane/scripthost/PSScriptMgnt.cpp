@@ -1,4 +1,4 @@
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 
 #include <stdexcept>
 
@@ -6,10 +6,10 @@
 #include "Win/DayLog.h"
 #include "scripthost/ControlObjects.h"
 #include "scripthost/ImportPlugins.h"
-#include "shell/ScriptImports.h"
-#include "shell/TamberkParams.h"
+#include "scripthost/ScriptImports.h"
+#include "scripthost/TamberkParams.h"
 
-namespace shell {
+namespace scripthost {
 
 class TPSScriptMgnt::Running {
  public:
@@ -123,8 +123,8 @@ bool TPSScriptMgnt::Execute() {
   return true;
 }
 
-int TPSScriptMgnt::CallProc(const std::string& name, const ScriptParams& input,
-                            ScriptParams& output) {
+int TPSScriptMgnt::CallProc(const std::string& name, const shell::ScriptParams& input,
+                            shell::ScriptParams& output) {
   const std::string unable = "Unable to call " + name + " in Script";
   const script::Routine* r = program_ ? program_->FindRoutine(name) : nullptr;
   if (!r) throw std::runtime_error(unable);
@@ -168,8 +168,8 @@ void TPSScriptMgnt::SetOnExcuteJavaScript(std::function<void(const std::string&)
   FExcuteJavaScript = std::move(handler);
 }
 
-std::unique_ptr<IScriptManager> MakePSScriptManager(forms::TForm* owner) {
+std::unique_ptr<shell::IScriptManager> MakePSScriptManager(forms::TForm* owner) {
   return std::make_unique<TPSScriptMgnt>(owner);
 }
 
-}  // namespace shell
+}  // namespace scripthost

@@ -9,12 +9,12 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Seams.h"
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 
 namespace {
 
+using scripthost::TPSScriptMgnt;
 using shell::ScriptParams;
-using shell::TPSScriptMgnt;
 
 std::string A(const wchar_t* text) { return win::WideToAnsi(text); }
 

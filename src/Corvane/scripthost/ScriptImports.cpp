@@ -1,8 +1,8 @@
-#include "shell/ScriptImports.h"
+#include "scripthost/ScriptImports.h"
 
 #include <windows.h>
 
-namespace shell {
+namespace scripthost {
 
 void ImportFrameworkUnits(script::Environment& env,
                           const std::function<void(const std::string&)>* excuteJavaScript) {
@@ -15,4 +15,4 @@ void ImportFrameworkUnits(script::Environment& env,
   env.isLeadByte = [](unsigned char b) { return ::IsDBCSLeadByte(b) != FALSE; };
 }
 
-}  // namespace shell
+}  // namespace scripthost

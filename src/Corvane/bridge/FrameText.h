@@ -4,7 +4,7 @@
 // Pure code: builds natively too.
 #include <string>
 
-namespace frame {
+namespace bridge {
 
 // "url#KQ_OffLinePage=path": the URL alone and the offline page it names.
 struct FrameUrl {
@@ -45,4 +45,4 @@ std::wstring LowerCase(std::wstring text);
 // The part after the last "/" (the name a saved file is proposed under).
 std::wstring LastUrlSegment(const std::wstring& url);
 
-}  // namespace frame
+}  // namespace bridge

@@ -9,7 +9,7 @@
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
 
-namespace nimbrel::ops {
+namespace nimbrel::workers {
 
 std::wstring TraceLogFile(const std::wstring& hostProgram, const SYSTEMTIME& now) {
   std::wstring base = hostProgram;
@@ -67,4 +67,4 @@ void TraceInfoFmt(const wchar_t* format, ...) {
   TraceInfo(n < 0 ? std::wstring_view(format) : std::wstring_view(buffer, size_t(n)));
 }
 
-}  // namespace nimbrel::ops
+}  // namespace nimbrel::workers

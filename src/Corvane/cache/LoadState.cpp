@@ -1,10 +1,10 @@
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 
 #include <mutex>
 
 #include "Text/Utf.h"
 
-namespace frame {
+namespace cache {
 namespace {
 
 std::mutex g_lock;
@@ -94,4 +94,4 @@ void SetOfflineCacheHooks(OfflineCacheHooks hooks) {
 
 const OfflineCacheHooks& OfflineCache() { return Hooks(); }
 
-}  // namespace frame
+}  // namespace cache

@@ -1,4 +1,4 @@
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "Text/ValueText.h"
 #include "native/ScriptText.h"
 
-namespace frame {
+namespace bridge {
 namespace {
 
 // Configuration values of the outside services whose pages get special handling.
@@ -78,4 +78,4 @@ std::wstring LastUrlSegment(const std::wstring& url) {
   return slash == std::wstring::npos ? url : url.substr(slash + 1);
 }
 
-}  // namespace frame
+}  // namespace bridge

@@ -5,7 +5,7 @@
 #include "Win/Ansi.h"
 #include "platform/engine/PageDriver.h"
 #include "platform/engine/TestScheme.h"
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 
 using namespace engine_test;
 
@@ -23,7 +23,7 @@ TEST(ScriptPage, ExcuteJavaScriptRunsInThePageAndChineseTextRoundTrips) {
   ASSERT_TRUE(browser);
   ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("loading 0"); }));
 
-  shell::TPSScriptMgnt manager(nullptr);
+  scripthost::TPSScriptMgnt manager(nullptr);
   manager.SetOnExcuteJavaScript([&](const std::string& ansi) {
     browser->GetMainFrame()->ExecuteJavaScript(win::AnsiToWide(ansi), L"page://site/p.html", 0);
   });

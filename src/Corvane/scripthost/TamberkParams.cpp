@@ -1,10 +1,10 @@
-#include "shell/TamberkParams.h"
+#include "scripthost/TamberkParams.h"
 
 #include <string>
 
 #include "script/Runtime.h"
 
-namespace shell {
+namespace scripthost {
 
 std::size_t TTamberkParams::Checked(std::int64_t index) const {
   if (index < 0 || index >= Count()) {
@@ -27,9 +27,9 @@ bool TTamberkParams::FreeRequested() {
   return true;
 }
 
-void TTamberkParams::Assign(const ScriptParams& values) {
+void TTamberkParams::Assign(const shell::ScriptParams& values) {
   FParams.clear();
-  for (const ScriptValue& v : values) {
+  for (const shell::ScriptValue& v : values) {
     script::Value cell;
     if (const bool* b = std::get_if<bool>(&v)) cell.SetBool(*b);
     if (const std::int64_t* i = std::get_if<std::int64_t>(&v)) cell.SetInt(*i);
@@ -39,8 +39,8 @@ void TTamberkParams::Assign(const ScriptParams& values) {
   }
 }
 
-ScriptParams TTamberkParams::ToParams() const {
-  ScriptParams out;
+shell::ScriptParams TTamberkParams::ToParams() const {
+  shell::ScriptParams out;
   for (const script::Value& v : FParams) {
     switch (v.tag()) {
       case script::Tag::Bool: out.emplace_back(v.i != 0); break;
@@ -73,4 +73,4 @@ const script::HostClass& ImportTamberkParams(script::Environment& env) {
   return cls;
 }
 
-}  // namespace shell
+}  // namespace scripthost

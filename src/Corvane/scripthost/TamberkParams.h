@@ -10,7 +10,7 @@
 #include "script/Environment.h"
 #include "shell/ScriptHost.h"
 
-namespace shell {
+namespace scripthost {
 
 class TTamberkParams final : public script::Object {
  public:
@@ -21,8 +21,8 @@ class TTamberkParams final : public script::Object {
   void SetV(std::int64_t index, script::Value v);
 
   // The framework's argument lists in and out.
-  void Assign(const ScriptParams& values);
-  ScriptParams ToParams() const;
+  void Assign(const shell::ScriptParams& values);
+  shell::ScriptParams ToParams() const;
 
  protected:
   bool FreeRequested() override;
@@ -35,4 +35,4 @@ class TTamberkParams final : public script::Object {
 // Registers the class TTamberkParams (derived from TObject) with its methods; answers it.
 const script::HostClass& ImportTamberkParams(script::Environment& env);
 
-}  // namespace shell
+}  // namespace scripthost

@@ -7,11 +7,11 @@
 
 #include "script/Environment.h"
 
-namespace shell {
+namespace scripthost {
 
 // `excuteJavaScript` is read at each call (the manager may set its event later). The plug-ins'
 // declarations (TApplication, TForm) come first.
 void ImportFrameworkUnits(script::Environment& env,
                           const std::function<void(const std::string&)>* excuteJavaScript);
 
-}  // namespace shell
+}  // namespace scripthost

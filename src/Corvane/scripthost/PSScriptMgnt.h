@@ -13,9 +13,9 @@
 #include "script/Program.h"
 #include "shell/ScriptHost.h"
 
-namespace shell {
+namespace scripthost {
 
-class TPSScriptMgnt final : public IScriptManager {
+class TPSScriptMgnt final : public shell::IScriptManager {
  public:
   explicit TPSScriptMgnt(forms::TForm* owner);
   ~TPSScriptMgnt() override;
@@ -32,7 +32,8 @@ class TPSScriptMgnt final : public IScriptManager {
   // failing one's number in its routine. The globals keep their values for later runs and calls
   // until the next Compile.
   bool Execute() override;
-  int CallProc(const std::string& name, const ScriptParams& input, ScriptParams& output) override;
+  int CallProc(const std::string& name, const shell::ScriptParams& input,
+               shell::ScriptParams& output) override;
   std::string sMessage() const override;
   void SetOnExcuteJavaScript(std::function<void(const std::string&)> handler) override;
 
@@ -68,6 +69,6 @@ class TPSScriptMgnt final : public IScriptManager {
 };
 
 // The factory the library installs (SetScriptManagerFactory).
-std::unique_ptr<IScriptManager> MakePSScriptManager(forms::TForm* owner);
+std::unique_ptr<shell::IScriptManager> MakePSScriptManager(forms::TForm* owner);
 
-}  // namespace shell
+}  // namespace scripthost

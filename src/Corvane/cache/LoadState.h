@@ -11,7 +11,7 @@
 
 #include "engine/CefResourceHandler.h"
 
-namespace frame {
+namespace cache {
 
 // The load-end notice waits this long after the last resource (100 ms once the start page
 // failed and no http switch is possible).
@@ -58,4 +58,4 @@ struct OfflineCacheHooks {
 void SetOfflineCacheHooks(OfflineCacheHooks hooks);
 const OfflineCacheHooks& OfflineCache();
 
-}  // namespace frame
+}  // namespace cache

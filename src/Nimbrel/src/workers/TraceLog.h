@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace nimbrel::ops {
+namespace nimbrel::workers {
 
 void WriteTraceLog(std::wstring_view text);
 void TraceInfo(std::wstring_view text);   // "【信息】" + text
@@ -21,4 +21,4 @@ void TraceInfoFmt(const wchar_t* format, ...);
 // "C:\P\App_202612.log").
 std::wstring TraceLogFile(const std::wstring& hostProgram, const SYSTEMTIME& now);
 
-}  // namespace nimbrel::ops
+}  // namespace nimbrel::workers

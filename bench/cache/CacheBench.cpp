@@ -21,11 +21,11 @@
 #include "Win/GuidText.h"
 #include "cache/CacheText.h"
 #include "cache/IndexFile.h"
+#include "cache/LoadState.h"
 #include "cache/ResManage.h"
 #include "cache/ResourceHandle.h"
 #include "common/AlternatingRuns.h"
 #include "engine/CefClient.h"
-#include "cache/LoadState.h"
 #include "support/FixtureServer.h"
 #include "support/StandinEngine.h"
 

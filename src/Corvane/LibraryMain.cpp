@@ -2,11 +2,11 @@
 
 #include <mutex>
 
+#include "Binders/KQWebLoginIntf.h"
 #include "bridge/RenderProcessHandler.h"
 #include "cache/CacheWiring.h"
-#include "engine/CefStartup.h"
-#include "Binders/KQWebLoginIntf.h"
 #include "cache/LoadState.h"
+#include "engine/CefStartup.h"
 #include "frame/MyBrowser.h"
 #include "native/WebNativeScheme.h"
 #include "scripthost/PSScriptMgnt.h"

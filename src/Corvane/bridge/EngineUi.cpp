@@ -9,11 +9,11 @@
 #include "Win/AtomicFile.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "bridge/FrameText.h"
 #include "bridge/ProgramLaunch.h"
 #include "bridge/SaveDialog.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "bridge/FrameText.h"
 #include "shell/Quillon.h"
 
 namespace bridge {

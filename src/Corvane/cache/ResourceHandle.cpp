@@ -8,10 +8,10 @@
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "cache/CacheText.h"
+#include "cache/LoadState.h"
 #include "cache/PreLoadWindow.h"
 #include "cache/ResManage.h"
 #include "engine/CefUrlRequest.h"
-#include "cache/LoadState.h"
 #include "shell/Quillon.h"
 
 namespace cache {

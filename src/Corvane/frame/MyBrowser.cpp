@@ -13,14 +13,15 @@
 #include "Win/MessagePump.h"
 #include "Win/WindowClasses.h"
 #include "bridge/CallBack.h"
+#include "bridge/FrameText.h"
 #include "bridge/RegisteredFunctions.h"
+#include "cache/LoadState.h"
+#include "corvane/HostMessages.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "frame/DebugShortcut.h"
 #include "frame/DebugWindow.h"
-#include "bridge/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "cache/LoadState.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
@@ -182,7 +183,7 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case kWmLoadUrl: WmLoadUrl(wp); return 0;
     case kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
-    case 2029: {  // WM_WEB_CALL_RESULT
+    case corvane::WM_WEB_CALL_RESULT: {
       // The main program sends its result text from its own module and worker thread: read
       // within its readable memory.
       const auto result = lp ? windows::ReadMessageText(reinterpret_cast<const void*>(lp))

@@ -4,15 +4,15 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "bridge/EngineUi.h"
+#include "bridge/FrameText.h"
 #include "bridge/RouterCore.h"
 #include "bridge/TamberkActions.h"
 #include "bridge/WebEvents.h"
 #include "cache/CacheText.h"
+#include "cache/LoadState.h"
 #include "cache/PreLoadWindow.h"
 #include "forms/Application.h"
-#include "bridge/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
@@ -61,7 +61,7 @@ void TMyBrowser::TitleChange(const std::wstring& text) {
   if (root && !text.empty()) root->SetTitle(text);
   if (!IsNeedEvent()) return;
   shell::ComRef<shell::TAppcontext> ctx;
-  if (RaiseEvent(bridge::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}},
+  if (RaiseEvent(corvane::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}},
                  &ctx)) {
     const std::string answer = ctx->FControlParamsInf().Bag().Get("Text");
     if (root && answer != win::WideToAnsi(text)) root->SetTitle(win::AnsiToWide(answer));
@@ -74,7 +74,7 @@ bool TMyBrowser::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
   if (bridge::OpensInInternetExplorer(url) || bridge::ExecuteTamberkAction(*this, url)) return true;
   if (!IsNeedEvent()) return false;
   shell::ComRef<shell::TAppcontext> ctx;
-  if (!RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
+  if (!RaiseEvent(corvane::kEvBeforeNavigate, "OnBeforeNavigate2",
                   {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     return false;
   return bridge::AnswerBool(*ctx.get(), "Cancel", false);
@@ -92,7 +92,7 @@ bool TMyBrowser::DoClose() {
 }
 
 void TMyBrowser::SendWindowCloseEvent() {
-  RaiseEvent(bridge::kEvWindowClose, "OnEventWindowClose", {{"URL", Furl}});
+  RaiseEvent(corvane::kEvWindowClose, "OnEventWindowClose", {{"URL", Furl}});
 }
 
 void TMyBrowser::OnBeforeContextMenu(CefRefPtr<CefMenuModel> model) {
@@ -107,7 +107,7 @@ bool TMyBrowser::OnContextMenuCommand(int commandId) {
   } else {
     auto ctx = bridge::NewEventContext(*this);
     std::string reply;
-    router_.SendEvent(bridge::kEvPopupMenuClick, "OnPopupMenuClick", reply, *ctx.get(), commandId);
+    router_.SendEvent(corvane::kEvPopupMenuClick, "OnPopupMenuClick", reply, *ctx.get(), commandId);
   }
   return true;
 }
@@ -163,7 +163,7 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
   bool opened = false;
   shell::ComRef<shell::TAppcontext> ctx;
   if (IsNeedEvent() &&
-      RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
+      RaiseEvent(corvane::kEvNewWindow, "OnNewWindow2",
                  {{"URL", win::WideToAnsi(url)}, {"targetFrameName", win::WideToAnsi(frameName)}},
                  &ctx, true)) {
     if (bridge::AnswerBool(*ctx.get(), "Cancel", false)) return;
@@ -267,7 +267,7 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
   }
   if (!IsNeedEvent()) return;
   shell::ComRef<shell::TAppcontext> ctx;
-  if (RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
+  if (RaiseEvent(corvane::kEvBeforeNavigate, "OnBeforeNavigate2",
                  {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     cancel = bridge::AnswerBool(*ctx.get(), "Cancel", false);
 }
@@ -275,7 +275,7 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
 void TMyBrowser::StatusTextChange(const std::wstring& text) {
   if (text.rfind(L"完成", 0) != 0) sCurOverUrl = win::WideToAnsi(text);
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvStatusTextChange, "OnStatusTextChange",
+    RaiseEvent(corvane::kEvStatusTextChange, "OnStatusTextChange",
                {{"Text", win::WideToAnsi(text)}});
 }
 
@@ -288,7 +288,7 @@ void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
   std::string url = sCurOverUrl;
   shell::ComRef<shell::TAppcontext> ctx;
   if (IsNeedEvent()) {
-    if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2", {{"URL", url}}, &ctx)) {
+    if (RaiseEvent(corvane::kEvNewWindow, "OnNewWindow2", {{"URL", url}}, &ctx)) {
       url = ctx->FControlParamsInf().Bag().Get("URL");
       if (url.empty()) {
         cancel = true;
@@ -329,11 +329,11 @@ void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
 }
 
 void TMyBrowser::DownloadBegin() {
-  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadBegin, "OnDownloadBegin", {});
+  if (IsNeedEvent()) RaiseEvent(corvane::kEvDownloadBegin, "OnDownloadBegin", {});
 }
 
 void TMyBrowser::DownloadComplete() {
-  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadComplete, "OnDownloadComplete", {});
+  if (IsNeedEvent()) RaiseEvent(corvane::kEvDownloadComplete, "OnDownloadComplete", {});
 }
 
 void TMyBrowser::DocumentComplete(const std::wstring& url) {
@@ -355,7 +355,7 @@ void TMyBrowser::DocumentComplete(const std::wstring& url) {
   win::WriteLogMsgW(std::wstring(L"wbBrowserDocumentComplete bInSubProc=") +
                     (IsNeedEvent() ? L"True" : L"False"));
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete", {{"URL", win::WideToAnsi(url)}});
+    RaiseEvent(corvane::kEvDocumentComplete, "OnDocumentComplete", {{"URL", win::WideToAnsi(url)}});
   win::WriteLogMsgW(L"end browser URL:" + url);
 }
 

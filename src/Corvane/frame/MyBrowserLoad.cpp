@@ -5,10 +5,10 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
-#include "bridge/WebEvents.h"
 #include "bridge/FrameText.h"
-#include "frame/LoadError.h"
+#include "bridge/WebEvents.h"
 #include "cache/LoadState.h"
+#include "frame/LoadError.h"
 #include "frame/MyBrowser.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
@@ -98,8 +98,8 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     const std::string url = frame ? win::WideToAnsi(frame->GetURL().ToWString()) : Furl;
     const std::string code = std::to_string(status);
     if (status == 404 || status == 500)
-      RaiseEvent(bridge::kEvLoadError, "OnLoadError", {{"URL", url}, {"httpStatusCode", code}});
-    RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete",
+      RaiseEvent(corvane::kEvLoadError, "OnLoadError", {{"URL", url}, {"httpStatusCode", code}});
+    RaiseEvent(corvane::kEvDocumentComplete, "OnDocumentComplete",
                {{"URL", url}, {"httpStatusCode", code}});
   }
   if (windows::TMainForm* root = findRootForm()) {
@@ -158,7 +158,7 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
       if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
       if (IsNeedEvent()) {
         shell::ComRef<shell::TAppcontext> ctx;
-        if (RaiseEvent(bridge::kEvLoadFailed, "OnLoadFailed",
+        if (RaiseEvent(corvane::kEvLoadFailed, "OnLoadFailed",
                        {{"URL", Furl}, {"OfflineUrl", win::WideToAnsi(FOfflineURl)}}, &ctx, true)) {
           FOfflineURl = win::AnsiToWide(ctx->FControlParamsInf().Bag().Get("OfflineUrl"));
         }
@@ -268,7 +268,7 @@ void TMyBrowser::HealthResult(WPARAM loaded) {
 void TMyBrowser::LoadTimedOut() {
   tmrLoadUrlTimeOut.SetEnabled(false);
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvLoadError, "OnLoadError", {{"URL", Furl}, {"httpStatusCode", "999"}});
+    RaiseEvent(corvane::kEvLoadError, "OnLoadError", {{"URL", Furl}, {"httpStatusCode", "999"}});
 }
 
 }  // namespace frame

@@ -7,17 +7,17 @@
 #include "Win/DayLog.h"
 #include "Win/HandleFields.h"
 #include "bridge/CallBack.h"
+#include "bridge/FrameText.h"
 #include "bridge/RouterCore.h"
+#include "cache/LoadState.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "bridge/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
-#include "windows/NamedWindows.h"
 #include "windows/MainForm.h"
+#include "windows/NamedWindows.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 
@@ -158,7 +158,7 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
       shell::ComRef<shell::TAppcontext> ctx;
       // With the default window options, as a pop-up's event has them: the host reads the
       // window's size and open mode from it.
-      if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
+      if (RaiseEvent(corvane::kEvNewWindow, "OnNewWindow2",
                      {{"URL", url}, {"targetFrameName", windowName}}, &ctx, true)) {
         const rules::ParamBag& answer = ctx->FControlParamsInf().Bag();
         if (win::AnsiEqualsNoCase(answer.Get("Cancel"), "true")) return;

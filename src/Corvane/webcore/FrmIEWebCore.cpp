@@ -3,9 +3,9 @@
 #include <ole2.h>
 
 #include "Win/Ansi.h"
+#include "bridge/FrameText.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "bridge/FrameText.h"
 #include "webcore/WebCoreMessages.h"
 
 namespace webcore {

@@ -3,6 +3,8 @@
 // in shared blocks and of the workbench protocol. Pure code.
 #include <cstdint>
 
+#include "corvane/HostMessages.h"
+
 namespace windows {
 namespace wm {
 
@@ -14,7 +16,7 @@ constexpr unsigned WM_FRAME_PING = 2030;
 constexpr unsigned WM_FRAME_CLEAR_TEMP = 2036;
 constexpr unsigned WM_WEB_FOCUS = 2037;
 constexpr unsigned WM_WEB_GET_WEBID = 2038;
-constexpr unsigned WM_WEB_SHOW = 2039;
+using corvane::WM_WEB_SHOW;  // published: a host sends it
 constexpr unsigned WM_FRAME_SET_SIZE = 2040;
 constexpr unsigned WM_FRAME_OPEN_NEW_BROWSER = 3026;
 constexpr unsigned WM_FRAME_CLOSE_FORM = 3027;
@@ -39,8 +41,8 @@ constexpr std::uintptr_t COPYDATA_OPEN_COMMAND = 2035;  // WM_COPYDATA data tag
 // Secondary windows only.
 constexpr unsigned WM_FRAME_BRING_FRONT = 2358;
 
-// Sent or posted by the windows.
-constexpr unsigned WM_WEB_EXECUTE_SCRIPT = 2025;
+// Sent or posted by the windows (and by hosts: published).
+using corvane::WM_WEB_EXECUTE_SCRIPT;
 constexpr unsigned WM_FRAME_CALLER_ACTION = 2033;
 constexpr unsigned WM_FRAME_POPOUT_QUERY = 6116;
 
@@ -59,12 +61,12 @@ constexpr unsigned kSetOpenState = 1;
 constexpr unsigned kSetHideToolBar = 2;
 constexpr unsigned kSetHidePageControl = 3;
 
-// Results.
-constexpr long kHandled = 100;
+// Results (the common three are published).
+using corvane::kFailed;
+using corvane::kHandled;
+using corvane::kScriptFailed;
 constexpr long kHandledIE = 200;
 constexpr long kLengthMismatch = 200;
-constexpr long kScriptFailed = -100;
-constexpr long kFailed = -1;
 constexpr long kBoundsSet = 101;
 constexpr long kOpenCommandAnswer = 999;
 constexpr long kWorkbenchAlive = 201;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Binders/KQAccountBinder.h"
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
@@ -12,13 +13,12 @@
 #include "Win/ModulePath.h"
 #include "Win/ProcessInfo.h"
 #include "context/VeskContext.h"
+#include "corvane/HostHandler.h"
 #include "framework/Application.h"
 #include "framework/Corvane.h"
 #include "framework/FrameworkLibrary.h"
-#include "framework/HostEvents.h"
 #include "logic/CommandLineRules.h"
 #include "logic/EnviParamsRules.h"
-#include "Binders/KQAccountBinder.h"
 #include "outside/SiblingBinder.h"
 #include "splash/SplashForm.h"
 #include "startup/HandOff.h"
@@ -97,7 +97,7 @@ int RunClient(Program& p) {
   corvane.AppContext().RegContext("VeskContext", p.context.get());
   const HWND mainForm = corvane.InitMainForm(
       false, p.context.get(),
-      framework::MakeHostHandler<context::TVeskContext, &context::TVeskContext::OnMainFormEvent>(
+      corvane::MakeEventHandler<context::TVeskContext, &context::TVeskContext::OnMainFormEvent>(
           p.context.get()),
       "");
   p.context->SetMainFormHD(mainForm);

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "support/TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileText.h"
 #include "forms/InputDialog.h"
 #include "forms/Seams.h"
+#include "support/TestSupport.h"
 
 namespace scripthost_test {
 

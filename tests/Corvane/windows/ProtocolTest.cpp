@@ -6,11 +6,11 @@
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
-#include "corvane/CorvaneApi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/HandleFields.h"
 #include "WindowsFixture.h"
+#include "corvane/CorvaneApi.h"
 #include "forms/Application.h"
 #include "scripthost/PSScriptMgnt.h"
 #include "support/TestSupport.h"

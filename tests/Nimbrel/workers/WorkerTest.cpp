@@ -16,10 +16,10 @@
 #include "Win/ComObject.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
-#include "workers/TraceLog.h"
 #include "pluginhost/TestHost.h"
 #include "support/TestSupport.h"
 #include "workers/BackgroundWorker.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 using namespace nimbrel::workers;

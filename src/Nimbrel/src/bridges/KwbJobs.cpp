@@ -12,11 +12,11 @@
 
 #include "Binders/KwbAbi.h"
 #include "Json/JsonIntf.h"
-#include "Text/Utf.h"
 #include "KwbJobRules.h"
 #include "KwbMethods.h"
 #include "KwbShared.h"
 #include "Text/KvPair.h"
+#include "Text/Utf.h"
 #include "Text/ValueText.h"
 #include "Win/BoundaryGuard.h"
 #include "ops/JobWorkers.h"

@@ -10,8 +10,8 @@
 #include "WebFormMethods.h"
 #include "ops/JobWorkers.h"
 #include "ops/NativeMethod.h"
-#include "workers/TraceLog.h"
 #include "plugin/MainInvoke.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {

@@ -9,7 +9,6 @@
 #include "Json/JsonIntf.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
-#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -20,6 +19,7 @@
 #include "crypto/KeyTexts.h"
 #include "crypto/Md5.h"
 #include "crypto/Sha1.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 namespace {

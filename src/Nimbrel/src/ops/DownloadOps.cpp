@@ -15,10 +15,10 @@
 #include "SystemOps.h"
 #include "Text/BlockNames.h"
 #include "Text/Utf.h"
-#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {

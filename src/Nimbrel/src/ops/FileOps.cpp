@@ -13,11 +13,11 @@
 #include "NativePublic/SystemInfo.h"
 #include "OperationError.h"
 #include "Text/Utf.h"
-#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/AtomicFile.h"
 #include "Win/FileSystem.h"
 #include "Win/SystemMessage.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 namespace {

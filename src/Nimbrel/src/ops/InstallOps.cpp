@@ -13,9 +13,9 @@
 #include "Text/BlockNames.h"
 #include "Text/KvPair.h"
 #include "Text/Utf.h"
-#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/SystemMessage.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {

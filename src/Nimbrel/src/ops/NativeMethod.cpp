@@ -7,10 +7,10 @@
 #include "SettingsRules.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
-#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {

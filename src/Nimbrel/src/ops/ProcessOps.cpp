@@ -10,11 +10,11 @@
 #include "Json/JsonIntf.h"
 #include "NativePublic/ProcessTools.h"
 #include "PathTexts.h"
-#include "workers/TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "Win/ProcessInfo.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 namespace {

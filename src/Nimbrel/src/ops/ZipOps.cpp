@@ -2,8 +2,8 @@
 
 #include "CryptoFile/FileReading.h"
 #include "OperationError.h"
-#include "workers/TraceLog.h"
 #include "Win/AtomicFile.h"
+#include "workers/TraceLog.h"
 #include "zip/Gzip.h"
 #include "zip/ZipFiles.h"
 

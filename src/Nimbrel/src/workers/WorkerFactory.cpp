@@ -6,10 +6,10 @@
 
 #include "BackgroundWorker.h"
 #include "HiddenWindow.h"
-#include "WorkerList.h"
-#include "workers/TraceLog.h"
 #include "Text/Utf.h"
 #include "Win/ComObject.h"
+#include "WorkerList.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::workers {
 namespace {

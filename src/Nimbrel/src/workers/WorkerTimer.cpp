@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "BackgroundWorker.h"
-#include "workers/TraceLog.h"
 #include "Text/Utf.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::workers {
 namespace {

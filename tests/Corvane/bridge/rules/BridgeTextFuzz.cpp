@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge/FrameText.h"
 #include "bridge/PageCall.h"
 #include "bridge/ReplyProtocol.h"
 #include "bridge/TamberkUrl.h"
-#include "bridge/FrameText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

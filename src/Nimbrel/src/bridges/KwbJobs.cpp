@@ -27,7 +27,7 @@ namespace nimbrel::bridges {
 namespace {
 
 using binders::KwbExport;
-using nativepublic::OleVariant;
+using ostools::OleVariant;
 using workers::ComRef;
 using workers::IBackgroundWorker;
 using workers::WorkerEvent;

@@ -8,7 +8,7 @@
 #include "Binders/KwbDevice.h"
 #include "Json/JsonIntf.h"
 #include "KwbShared.h"
-#include "NativePublic/DiskInfo.h"
+#include "OsTools/DiskInfo.h"
 #include "Text/KvPair.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
@@ -49,7 +49,7 @@ void PumpFor(DWORD milliseconds) {
 }
 
 binders::KwbLocations PluginLocations() {
-  return {HostFolder(), win::AnsiToWide(nativepublic::SystemDriveEnv()) +
+  return {HostFolder(), win::AnsiToWide(ostools::SystemDriveEnv()) +
                             L"\\Tamberk\\CommonFiles\\Wardmill\\KWBAppAPI.dll"};
 }
 
@@ -138,8 +138,8 @@ TKWBMethods::~TKWBMethods() {
     if (auto list = workers::ExistingGlobalWorkerList()) {
       if (auto watcher = list->Find(kWatcherName)) watcher->Cancel();
     }
-    shared_->pullIn = nativepublic::OleVariant();
-    shared_->pullOut = nativepublic::OleVariant();
+    shared_->pullIn = ostools::OleVariant();
+    shared_->pullOut = ostools::OleVariant();
     shared_->watcher.Reset();
     ::SwitchToThread();
     workers::GlobalWorkerFactory()->RemoveMessageHook(&OnDeviceChange);

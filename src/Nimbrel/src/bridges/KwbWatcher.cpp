@@ -15,7 +15,7 @@
 namespace nimbrel::bridges {
 namespace {
 
-using nativepublic::OleVariant;
+using ostools::OleVariant;
 using workers::IBackgroundWorker;
 using workers::WorkerEvent;
 

@@ -8,7 +8,7 @@
 
 #include "CommandTexts.h"
 #include "Json/JsonIntf.h"
-#include "NativePublic/ProcessTools.h"
+#include "OsTools/ProcessTools.h"
 #include "PathTexts.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
@@ -69,12 +69,12 @@ std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 std::uint32_t GetProcessID(const std::wstring& program) {
   DWORD id = 0;
-  return nativepublic::FindProcessByPath(program, id) ? id : 0;
+  return ostools::FindProcessByPath(program, id) ? id : 0;
 }
 
 std::wstring GetProcessFile(std::uint32_t processId) { return win::ProcessIdToExePath(processId); }
 
-bool KillProcess(const std::wstring& program) { return nativepublic::KillProcessByPath(program); }
+bool KillProcess(const std::wstring& program) { return ostools::KillProcessByPath(program); }
 
 bool CreateProcessOp(const std::wstring& program, const std::wstring& parameters,
                      const std::wstring& folder, int showMode) {
@@ -103,13 +103,11 @@ bool ShellExecuteOp(const std::wstring& verb, const std::wstring& file,
 }
 
 bool ExecAndWait(const std::wstring& program, const std::wstring& parameters, int showMode) {
-  return nativepublic::ExecAndWaitFile(program, parameters, showMode,
-                                       nativepublic::NeedsAdminRights(program));
+  return ostools::ExecAndWaitFile(program, parameters, showMode,
+                                  ostools::NeedsAdminRights(program));
 }
 
-bool NeedAdminPrivileges(const std::wstring& program) {
-  return nativepublic::NeedsAdminRights(program);
-}
+bool NeedAdminPrivileges(const std::wstring& program) { return ostools::NeedsAdminRights(program); }
 
 void Restart() {
   const std::wstring program = CurrentProcessFile();
@@ -121,8 +119,8 @@ void Restart() {
         L"cannot be passed on safely; no restart");
     return;
   }
-  nativepublic::ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE,
-                                 nativepublic::NeedsAdminRights(program));
+  ostools::ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE,
+                            ostools::NeedsAdminRights(program));
 }
 
 std::int32_t LoadLibraryOp(const std::wstring& file) {

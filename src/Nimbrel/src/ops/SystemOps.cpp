@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Json/JsonIntf.h"
-#include "NativePublic/SystemInfo.h"
+#include "OsTools/SystemInfo.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
@@ -115,15 +115,15 @@ std::wstring GetOSInfo() {
   } else {
     info->AddFloat(L"version", std::wcstod(versionText.c_str(), nullptr));
   }
-  info->AddBoolean(L"win64", nativepublic::IsWindows64());
+  info->AddBoolean(L"win64", ostools::IsWindows64());
   const std::wstring name = WindowsVersionName(major, minor);
   if (!name.empty()) info->AddString(L"name", name);
-  info->AddString(L"country", nativepublic::GetLocaleInfoText(LOCALE_SISO3166CTRYNAME));
-  info->AddString(L"language", nativepublic::GetLocaleInfoText(LOCALE_SISO639LANGNAME));
-  info->AddString(L"username", nativepublic::GetLoginUserName());
-  const std::wstring host = nativepublic::GetComputerNameText();
+  info->AddString(L"country", ostools::GetLocaleInfoText(LOCALE_SISO3166CTRYNAME));
+  info->AddString(L"language", ostools::GetLocaleInfoText(LOCALE_SISO639LANGNAME));
+  info->AddString(L"username", ostools::GetLoginUserName());
+  const std::wstring host = ostools::GetComputerNameText();
   info->AddString(L"hostname", host);
-  info->AddString(L"ip", win::AnsiToWide(nativepublic::HostToIPv4(win::WideToAnsi(host))));
+  info->AddString(L"ip", win::AnsiToWide(ostools::HostToIPv4(win::WideToAnsi(host))));
   return info->ToString();
 }
 
@@ -181,7 +181,7 @@ std::wstring GetMemoryStatus() {
   return info->ToString();
 }
 
-std::wstring CreateGUID() { return nativepublic::NewGuidString(); }
+std::wstring CreateGUID() { return ostools::NewGuidString(); }
 
 std::int64_t CreateTimeStampInt() { return LocalMillisNow(); }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "NativePublic/FileFacts.h"
-#include "NativePublic/RegistryRead.h"
+#include "OsTools/FileFacts.h"
+#include "OsTools/RegistryRead.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "support/TestSupport.h"
@@ -47,8 +47,7 @@ TEST(RegistryRead, RegPathExistsTestsTheKeyOrTheValue) {
       {key.path() + "Absent\\", false},
       {key.path() + "Absent\\Name", false},
   };
-  for (const auto& [path, exists] : cases)
-    EXPECT_EQ(nativepublic::RegPathExists(path), exists) << path;
+  for (const auto& [path, exists] : cases) EXPECT_EQ(ostools::RegPathExists(path), exists) << path;
 }
 
 TEST(RegistryRead, ReadRegPathValueStopsAtTheFirstZeroOrTheDataEnd) {
@@ -62,10 +61,9 @@ TEST(RegistryRead, ReadRegPathValueStopsAtTheFirstZeroOrTheDataEnd) {
       {"\\(default)", "unnamed"}, {"\\", ""},           {"\\Missing", ""},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(nativepublic::ReadRegPathValue(HKEY_CURRENT_USER, key.path() + value), expected)
-        << value;
+    EXPECT_EQ(ostools::ReadRegPathValue(HKEY_CURRENT_USER, key.path() + value), expected) << value;
   }
-  EXPECT_EQ(nativepublic::ReadRegPathValue(HKEY_LOCAL_MACHINE, key.path() + "\\Text"), "");
+  EXPECT_EQ(ostools::ReadRegPathValue(HKEY_LOCAL_MACHINE, key.path() + "\\Text"), "");
 }
 
 TEST(IniRead, ReadIniValueWithDefaultsLongValuesAndHostRelativeNames) {
@@ -73,11 +71,10 @@ TEST(IniRead, ReadIniValueWithDefaultsLongValuesAndHostRelativeNames) {
   const std::string longValue(3000, 'x');
   ASSERT_TRUE(WriteFileBytes(dir / L"a.ini", "[s]\r\nk=v1\r\nlong=" + longValue + "\r\n"));
   const std::wstring relative = (dir / L"a.ini").substr(ExeDir().size());
-  EXPECT_EQ(nativepublic::ReadIniValue(dir / L"a.ini", L"s", L"k", L"d"), L"v1");
-  EXPECT_EQ(nativepublic::ReadIniValue(relative, L"s", L"k", L"d"), L"v1");
-  EXPECT_EQ(nativepublic::ReadIniValue(dir / L"a.ini", L"s", L"absent", L"d"), L"d");
-  EXPECT_EQ(nativepublic::ReadIniValue(dir / L"a.ini", L"s", L"long", L""),
-            win::AnsiToWide(longValue));
+  EXPECT_EQ(ostools::ReadIniValue(dir / L"a.ini", L"s", L"k", L"d"), L"v1");
+  EXPECT_EQ(ostools::ReadIniValue(relative, L"s", L"k", L"d"), L"v1");
+  EXPECT_EQ(ostools::ReadIniValue(dir / L"a.ini", L"s", L"absent", L"d"), L"d");
+  EXPECT_EQ(ostools::ReadIniValue(dir / L"a.ini", L"s", L"long", L""), win::AnsiToWide(longValue));
 }
 
 }  // namespace

@@ -10,21 +10,11 @@
 
 #include "OleVariant.h"
 #include "Win/ComObject.h"
+#include "nimbrel/INativeMethod.h"
 
-namespace nativepublic {
+namespace ostools {
 
-// A callback with positional arguments: `args` points at `highIndex + 1` variants in the order
-// the caller gave them (element 0 first); `result` holds no value on entry.
-struct IAnonymousFunction : IUnknown {
-  virtual void STDMETHODCALLTYPE Invoke(VARIANT* args, LONG highIndex, VARIANT* result) = 0;
-};
-
-}  // namespace nativepublic
-
-__CRT_UUID_DECL(nativepublic::IAnonymousFunction, 0x15BEE839, 0xA53A, 0x4F81, 0xB0, 0xC4, 0x4A,
-                0x59, 0x69, 0xD3, 0x83, 0x62)
-
-namespace nativepublic {
+using nimbrel::IAnonymousFunction;
 
 // Base of the page-callback classes; they implement Invoke.
 class TAnonymousFunction : public win::ComObject<IAnonymousFunction> {};
@@ -52,9 +42,9 @@ Microsoft::WRL::ComPtr<IDispatch> WrapFunctionAsDispatch(IAnonymousFunction* cal
 // Calls the script function object held by `function` (a dispatch object, or an object that
 // gives one) with the arguments in the given order. `result` is cleared first; when `function`
 // holds no callable object nothing is called and `result` stays empty.
-void CallJsFunction(const VARIANT& function, std::initializer_list<nativepublic::OleVariant> args,
-                    nativepublic::OleVariant& result);
-void CallJsFunction(const VARIANT& function, const nativepublic::OleVariant* args, size_t count,
-                    nativepublic::OleVariant& result);
+void CallJsFunction(const VARIANT& function, std::initializer_list<ostools::OleVariant> args,
+                    ostools::OleVariant& result);
+void CallJsFunction(const VARIANT& function, const ostools::OleVariant* args, size_t count,
+                    ostools::OleVariant& result);
 
-}  // namespace nativepublic
+}  // namespace ostools

@@ -7,16 +7,20 @@
 // callbacks are variants holding a script function object. Overloads carry the number of their
 // arguments in their names, so the slot order cannot shift. The operations belong to the
 // process's main thread; an operation that fails answers its failure value (false, 0, -1 or an
-// empty text), nothing escapes.
+// empty text), nothing escapes. Callbacks made by native code are IAnonymousFunction objects.
 #include <windows.h>
 #include <oaidl.h>
 #include <unknwn.h>
 
 #include <cstdint>
 
-namespace nativepublic {
+namespace nimbrel {
 
-struct IAnonymousFunction;
+// A callback with positional arguments: `args` points at `highIndex + 1` variants in the order
+// the caller gave them (element 0 first); `result` holds no value on entry.
+struct IAnonymousFunction : IUnknown {
+  virtual void STDMETHODCALLTYPE Invoke(VARIANT* args, LONG highIndex, VARIANT* result) = 0;
+};
 
 // The parts of a URL as the plug-in's HTTP client splits it; the caller frees the texts.
 struct TNativeUrlParts {
@@ -196,7 +200,13 @@ struct INativeMethod : public IUnknown {
 // The export's type: the address of the variable holding the process's reference.
 using NativeMethodFn = INativeMethod**(__stdcall*)();
 
-}  // namespace nativepublic
+}  // namespace nimbrel
 
-__CRT_UUID_DECL(nativepublic::INativeMethod, 0x55E5DB93, 0xEBF6, 0x4592, 0xAB, 0x53, 0x22, 0xA3,
-                0x54, 0xCC, 0x68, 0x49)
+// The export "NativeMethod" (NativeMethodFn), made for outside callers on the host's main thread.
+extern "C" nimbrel::INativeMethod** __stdcall NativeMethod();
+
+__CRT_UUID_DECL(nimbrel::IAnonymousFunction, 0x15BEE839, 0xA53A, 0x4F81, 0xB0, 0xC4, 0x4A, 0x59,
+                0x69, 0xD3, 0x83, 0x62)
+
+__CRT_UUID_DECL(nimbrel::INativeMethod, 0x55E5DB93, 0xEBF6, 0x4592, 0xAB, 0x53, 0x22, 0xA3, 0x54,
+                0xCC, 0x68, 0x49)

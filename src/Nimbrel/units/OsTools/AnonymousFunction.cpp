@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace nativepublic {
+namespace ostools {
 
 HRESULT STDMETHODCALLTYPE TAnonymousFunctionDispatch::Invoke(DISPID member, REFIID iid, LCID, WORD,
                                                              DISPPARAMS* params, VARIANT* result,
@@ -11,7 +11,7 @@ HRESULT STDMETHODCALLTYPE TAnonymousFunctionDispatch::Invoke(DISPID member, REFI
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   VARIANT* args = params ? params->rgvarg : nullptr;
   const LONG count = params ? LONG(params->cArgs) : 0;
-  nativepublic::OleVariant value;
+  ostools::OleVariant value;
   callback_->Invoke(args, count - 1, &value.get());
   if (result) value.MoveTo(result);
   return S_OK;
@@ -21,15 +21,15 @@ Microsoft::WRL::ComPtr<IDispatch> WrapFunctionAsDispatch(IAnonymousFunction* cal
   return win::MakeComObject<TAnonymousFunctionDispatch>(callback);
 }
 
-void CallJsFunction(const VARIANT& function, std::initializer_list<nativepublic::OleVariant> args,
-                    nativepublic::OleVariant& result) {
+void CallJsFunction(const VARIANT& function, std::initializer_list<ostools::OleVariant> args,
+                    ostools::OleVariant& result) {
   CallJsFunction(function, args.begin(), args.size(), result);
 }
 
-void CallJsFunction(const VARIANT& function, const nativepublic::OleVariant* args, size_t count,
-                    nativepublic::OleVariant& result) {
+void CallJsFunction(const VARIANT& function, const ostools::OleVariant* args, size_t count,
+                    ostools::OleVariant& result) {
   result.Clear();
-  nativepublic::OleVariant callable;
+  ostools::OleVariant callable;
   if (function.vt == VT_EMPTY || function.vt == VT_NULL ||
       FAILED(
           ::VariantChangeType(&callable.get(), const_cast<VARIANT*>(&function), 0, VT_DISPATCH)) ||
@@ -37,12 +37,12 @@ void CallJsFunction(const VARIANT& function, const nativepublic::OleVariant* arg
     return;
   }
   // The copies form the contiguous argument block (an OleVariant is exactly one VARIANT).
-  static_assert(sizeof(nativepublic::OleVariant) == sizeof(VARIANT));
-  std::vector<nativepublic::OleVariant> block(args, args + count);
+  static_assert(sizeof(ostools::OleVariant) == sizeof(VARIANT));
+  std::vector<ostools::OleVariant> block(args, args + count);
   DISPPARAMS params{count ? &block[0].get() : nullptr, nullptr, UINT(count), 0};
   // The call's own result code is not examined: a failing page function leaves `result` empty.
   callable.get().pdispVal->Invoke(DISPID_VALUE, IID_NULL, 1024, DISPATCH_METHOD, &params,
                                   &result.get(), nullptr, nullptr);
 }
 
-}  // namespace nativepublic
+}  // namespace ostools

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "FormData/FormDataIntf.h"
-#include "NativePublic/AnonymousFunction.h"
+#include "OsTools/AnonymousFunction.h"
 #include "Win/ShareMemFile.h"
 
 namespace {
@@ -56,9 +56,9 @@ TEST(SlotOrder, FormDataAndEncoder) {
 }
 
 TEST(SlotOrder, AnonymousFunction) {
-  EXPECT_EQ(IidText(__uuidof(nativepublic::IAnonymousFunction)),
+  EXPECT_EQ(IidText(__uuidof(nimbrel::IAnonymousFunction)),
             "{15BEE839-A53A-4F81-B0C4-4A5969D38362}");
-  EXPECT_EQ(SlotOf(&nativepublic::IAnonymousFunction::Invoke), 3);
+  EXPECT_EQ(SlotOf(&nimbrel::IAnonymousFunction::Invoke), 3);
 }
 
 }  // namespace

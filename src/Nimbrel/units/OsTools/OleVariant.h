@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace nativepublic {
+namespace ostools {
 
 class OleVariant {
  public:
@@ -43,4 +43,4 @@ class OleVariant {
   VARIANT v_;
 };
 
-}  // namespace nativepublic
+}  // namespace ostools

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "NativePublic/AnonymousFunction.h"
+#include "OsTools/AnonymousFunction.h"
 #include "Win/Ansi.h"
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
-using nativepublic::OleVariant;
+using ostools::OleVariant;
 
 // Records each call's arguments as (type, text) and answers with a fixed text.
-class RecordingFunction final : public nativepublic::TAnonymousFunction {
+class RecordingFunction final : public ostools::TAnonymousFunction {
  public:
   explicit RecordingFunction(bool* destroyed = nullptr) : destroyed_(destroyed) {}
   ~RecordingFunction() override {
@@ -23,9 +23,9 @@ class RecordingFunction final : public nativepublic::TAnonymousFunction {
     this->highIndex = highIndex;
     seen.clear();
     for (LONG i = 0; i <= highIndex; ++i) {
-      seen.emplace_back(args[i].vt, nativepublic::OleVariant(args[i]).ToText());
+      seen.emplace_back(args[i].vt, ostools::OleVariant(args[i]).ToText());
     }
-    nativepublic::OleVariant(L"answer").MoveTo(result);
+    ostools::OleVariant(L"answer").MoveTo(result);
   }
 
   int calls = 0;
@@ -38,14 +38,12 @@ class RecordingFunction final : public nativepublic::TAnonymousFunction {
 
 TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) {
   auto callback = win::MakeComObject<RecordingFunction>();
-  const nativepublic::OleVariant function(
-      nativepublic::WrapFunctionAsDispatch(callback.Get()).Get());
+  const ostools::OleVariant function(ostools::WrapFunctionAsDispatch(callback.Get()).Get());
   const std::string ansi = win::WideToAnsi(L"\x4E2D\x6587 text");
 
-  nativepublic::OleVariant result;
-  nativepublic::CallJsFunction(
-      function.get(),
-      {nativepublic::OleVariant(std::string_view(ansi)), nativepublic::OleVariant(42), true},
+  ostools::OleVariant result;
+  ostools::CallJsFunction(
+      function.get(), {ostools::OleVariant(std::string_view(ansi)), ostools::OleVariant(42), true},
       result);
   ASSERT_EQ(callback->calls, 1);
   EXPECT_EQ(callback->highIndex, 2);
@@ -56,33 +54,32 @@ TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) 
   EXPECT_EQ(result.ToText(), L"answer");
 
   // An object that gives a dispatch interface is called too; no arguments gives high index -1.
-  nativepublic::OleVariant unknown;
+  ostools::OleVariant unknown;
   unknown.get().vt = VT_UNKNOWN;
   ASSERT_EQ(function.get().pdispVal->QueryInterface(
                 IID_IUnknown, reinterpret_cast<void**>(&unknown.get().punkVal)),
             S_OK);
-  nativepublic::CallJsFunction(unknown.get(), {}, result);
+  ostools::CallJsFunction(unknown.get(), {}, result);
   EXPECT_EQ(callback->calls, 2);
   EXPECT_EQ(callback->highIndex, -1);
   EXPECT_EQ(result.ToText(), L"answer");
 }
 
 TEST(AnonymousFunction, CallJsFunctionWithoutAFunctionClearsTheResult) {
-  nativepublic::OleVariant nullValue;
+  ostools::OleVariant nullValue;
   nullValue.get().vt = VT_NULL;
-  const nativepublic::OleVariant notCallable[] = {nativepublic::OleVariant(), nullValue,
-                                                  nativepublic::OleVariant(7),
-                                                  nativepublic::OleVariant(L"f")};
-  for (const nativepublic::OleVariant& function : notCallable) {
-    nativepublic::OleVariant result(L"old");
-    nativepublic::CallJsFunction(function.get(), {nativepublic::OleVariant(1)}, result);
+  const ostools::OleVariant notCallable[] = {ostools::OleVariant(), nullValue,
+                                             ostools::OleVariant(7), ostools::OleVariant(L"f")};
+  for (const ostools::OleVariant& function : notCallable) {
+    ostools::OleVariant result(L"old");
+    ostools::CallJsFunction(function.get(), {ostools::OleVariant(1)}, result);
     EXPECT_EQ(result.type(), VT_EMPTY) << function.type();
   }
 }
 
 TEST(AnonymousFunction, AdapterAnswersOnlyTheDefaultMember) {
   auto callback = win::MakeComObject<RecordingFunction>();
-  ComPtr<IDispatch> dispatch = nativepublic::WrapFunctionAsDispatch(callback.Get());
+  ComPtr<IDispatch> dispatch = ostools::WrapFunctionAsDispatch(callback.Get());
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"Call");
   EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), E_NOTIMPL);
@@ -103,7 +100,7 @@ TEST(AnonymousFunction, AdapterKeepsItsCallbackAlive) {
   ComPtr<IDispatch> dispatch;
   {
     auto callback = win::MakeComObject<RecordingFunction>(&destroyed);
-    dispatch = nativepublic::WrapFunctionAsDispatch(callback.Get());
+    dispatch = ostools::WrapFunctionAsDispatch(callback.Get());
   }
   EXPECT_FALSE(destroyed);
   dispatch.Reset();

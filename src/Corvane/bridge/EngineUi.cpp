@@ -14,6 +14,7 @@
 #include "bridge/SaveDialog.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace bridge {
@@ -85,7 +86,7 @@ bool TakeFilePopup(const std::wstring& url, CefRefPtr<CefBrowser> browser, HWND 
   if (!bridge::IsListedFileUrl(url, &ext)) return false;
   if (ext == L"txt") {
     textUrl = win::WideToAnsi(url);
-    ::PostMessageW(textSaver, kWmSaveTextFile, 1, 1);
+    ::PostMessageW(textSaver, shell::kWmSaveTextFile, 1, 1);
   } else if (browser) {
     browser->GetMainFrame()->LoadURL(url);
   }

@@ -3,6 +3,7 @@
 #include "cache/HostRequests.h"
 #include "cache/ResManage.h"
 #include "cache/ResourceHandle.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -46,7 +47,7 @@ cache::OfflineCacheHooks FrameHooks() {
   };
   h.forceSave = [] { SaveOfflineCache(); };
   h.checkHttps = [](const std::wstring& url, HWND frame) {
-    StartCheckUrlIsOk(url, kWmHttpsChecked, frame);
+    StartCheckUrlIsOk(url, shell::kWmHttpsChecked, frame);
   };
   return h;
 }

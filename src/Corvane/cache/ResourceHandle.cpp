@@ -12,6 +12,7 @@
 #include "cache/PreLoadWindow.h"
 #include "cache/ResManage.h"
 #include "engine/CefUrlRequest.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -49,7 +50,7 @@ class TKqCefUrlrequestClientOwn final : public CefURLRequestClient {
     if (!PreLoadNoticeDue(now, lastNotice_, last)) return;
     if (!g_lastPreLoadNotice.compare_exchange_strong(last, now)) return;
     lastNotice_ = now;
-    ::PostMessageW(record_->iCefHandle, kWmPreLoadWindow, ::GetCurrentThreadId(),
+    ::PostMessageW(record_->iCefHandle, shell::kWmPreLoadWindow, ::GetCurrentThreadId(),
                    reinterpret_cast<LPARAM>(this));
   }
   void OnRequestComplete(CefRefPtr<CefURLRequest> request) override {
@@ -263,7 +264,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
         Log(L"通知协议判断");
         // Noted before the request ends as a load error: the frame then shows no failure.
         cache::NoteSwitchAskedFor(url);
-        ::PostMessageW(r.iCefHandle, kWmSwitchToHttp, 1, 1);
+        ::PostMessageW(r.iCefHandle, shell::kWmSwitchToHttp, 1, 1);
       } else {
         cache::LoadEndThresholdMs() = kFailedStartLoadEndMs;
       }

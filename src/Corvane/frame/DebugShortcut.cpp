@@ -7,6 +7,7 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 
 namespace frame {
 namespace {
@@ -43,7 +44,7 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM lp) {
     if (!IsDebugShortcut(msg)) return;
     if (HWND frame = FrameAround(msg.hwnd)) {
       // Posted: the window opens outside the loop that is taking this message.
-      ::PostMessageW(frame, kWmDebugShortcut, 0, 0);
+      ::PostMessageW(frame, shell::kWmDebugShortcut, 0, 0);
       msg.message = WM_NULL;  // the page does not see the key
     }
   });

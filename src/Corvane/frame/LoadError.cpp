@@ -4,6 +4,7 @@
 #include "Win/DayLog.h"
 #include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/WindowServices.h"
 
@@ -31,10 +32,10 @@ void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& te
   const std::wstring start = windows::WindowServices().ControlParams().surl;
   if (win::WideEqualsNoCase(failedUrl, start) && reachable &&
       shell::GetQuillon().isCanSwitchtoHttp()) {
-    ::PostMessageW(switchTarget, kWmSwitchToHttp, 1, 1);
+    ::PostMessageW(switchTarget, shell::kWmSwitchToHttp, 1, 1);
     win::WriteLogMsgW(L"已通知切入http");
   } else {
-    ::PostMessageW(failedTarget, kWmShowOfflinePage, 2, 2);
+    ::PostMessageW(failedTarget, shell::kWmShowOfflinePage, 2, 2);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "frame/DebugShortcut.h"
 #include "frame/DebugWindow.h"
 #include "frame/InstanceMgnt.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
@@ -173,7 +174,7 @@ LRESULT CALLBACK TMyBrowser::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case windows::wm::WM_WEB_EXECUTE_SCRIPT: {
+    case shell::WM_WEB_EXECUTE_SCRIPT: {
       // The script's address may come from any module: read within its readable memory.
       const auto script = wp ? windows::ReadMessageText(reinterpret_cast<const void*>(wp))
                              : std::optional<std::string>(std::string());
@@ -181,9 +182,9 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ExcuteScript(script->c_str());
       return windows::wm::kHandled;
     }
-    case kWmLoadUrl: WmLoadUrl(wp); return 0;
-    case kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
-    case corvane::WM_WEB_CALL_RESULT: {
+    case shell::kWmLoadUrl: WmLoadUrl(wp); return 0;
+    case shell::kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
+    case shell::WM_WEB_CALL_RESULT: {
       // The main program sends its result text from its own module and worker thread: read
       // within its readable memory.
       const auto result = lp ? windows::ReadMessageText(reinterpret_cast<const void*>(lp))
@@ -195,11 +196,11 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return windows::wm::kScriptFailed;
     }
-    case kWmNoRuntimeFiles:
+    case shell::kWmNoRuntimeFiles:
       forms::MessageBoxTopmost(hwnd_, L"无法下载必要的运行文件！", L"错误", MB_ICONWARNING);
       return 0;
-    case kWmLoadEndAction: WmLoadEndAction(wp); return 0;
-    case kWmReshowModal: {
+    case shell::kWmLoadEndAction: WmLoadEndAction(wp); return 0;
+    case shell::kWmReshowModal: {
       // The form is compared with the live windows before it is used.
       auto* form = reinterpret_cast<windows::TMainForm*>(wp);
       if (windows::IsLiveForm(form)) {
@@ -212,20 +213,20 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case kWmResizeWeb: ResizeWeb(wp); return 0;
-    case kWmSwitchToHttp:
+    case shell::kWmResizeWeb: ResizeWeb(wp); return 0;
+    case shell::kWmSwitchToHttp:
       if (wp == 1) SwitchToHttp();
       return 0;
-    case kWmHttpsChecked: HttpsChecked(wp, lp); return 0;
-    case kWmLoadedNotice: return 0;
-    case kWmHealthResult: HealthResult(wp); return 0;
-    case bridge::kWmRoutePageCall:
+    case shell::kWmHttpsChecked: HttpsChecked(wp, lp); return 0;
+    case shell::kWmLoadedNotice: return 0;
+    case shell::kWmHealthResult: HealthResult(wp); return 0;
+    case shell::kWmRoutePageCall:
       if (cefBrowser) {
         router_.RoutePending(std::uintptr_t(wp));
       }
       return 0;
-    case kWmPreLoadWindow: FiCanPreLoadSetTime = ::GetTickCount(); return 0;
-    case kWmSaveTextFile: SaveTextFile(); return 0;
+    case shell::kWmPreLoadWindow: FiCanPreLoadSetTime = ::GetTickCount(); return 0;
+    case shell::kWmSaveTextFile: SaveTextFile(); return 0;
     case WM_SIZE: LayoutPage(); return 0;
     case WM_PAINT: {
       const LRESULT r = ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -235,7 +236,7 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return r;
     }
-    case kWmDebugShortcut: ShowDebugForm(); return 0;
+    case shell::kWmDebugShortcut: ShowDebugForm(); return 0;
     default: break;
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -249,7 +250,7 @@ void TMyBrowser::LayoutPage() {
   if (pnlArea) pnlArea->SetBounds(0, 0, rc.right, h);
   if (progress) pnlProgress->SetBounds(0, h, rc.right, kProgressHeight);
   win::WriteLogMsgW(L"pnlAreaResize self=" + Address(this));
-  ::PostMessageW(hwnd_, kWmResizeWeb, reinterpret_cast<WPARAM>(hwnd_), 1);
+  ::PostMessageW(hwnd_, shell::kWmResizeWeb, reinterpret_cast<WPARAM>(hwnd_), 1);
 }
 
 void TMyBrowser::ApplyPageSize() {
@@ -355,7 +356,7 @@ void TMyBrowser::SetUrl(const std::string& ansiUrl) {
     std::lock_guard lock(g_lastUrlLock);
     g_lastUrl = Furl;
   }
-  ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1);
+  ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
 }
 
 void TMyBrowser::WmLoadUrl(WPARAM wp) {

@@ -32,20 +32,6 @@ class TfrmWEBDebug;
 // The class of the frames' own windows.
 inline constexpr wchar_t kFrameWindowClass[] = L"TMyBrowser";
 
-// Messages the frame answers (besides those of the bridge).
-inline constexpr UINT kWmLoadUrl = 2026;
-inline constexpr UINT kWmShowOfflinePage = 2027;
-inline constexpr UINT kWmNoRuntimeFiles = 2030;
-inline constexpr UINT kWmLoadEndAction = 2031;
-inline constexpr UINT kWmReshowModal = 2032;
-inline constexpr UINT kWmResizeWeb = 2033;
-inline constexpr UINT kWmSwitchToHttp = cache::kWmSwitchToHttp;
-inline constexpr UINT kWmHttpsChecked = cache::kWmHttpsChecked;
-inline constexpr UINT kWmLoadedNotice = 2036;
-inline constexpr UINT kWmHealthResult = 2044;
-inline constexpr UINT kWmPreLoadWindow = cache::kWmPreLoadWindow;
-inline constexpr UINT kWmSaveTextFile = bridge::kWmSaveTextFile;
-
 class TMyBrowser final : public windows::IBrowserFrame,
                          public bridge::IPageFrame,
                          public IChromiumEvents,

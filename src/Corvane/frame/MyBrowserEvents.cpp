@@ -14,6 +14,7 @@
 #include "forms/Application.h"
 #include "frame/InstanceMgnt.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -47,7 +48,9 @@ void __stdcall SubWindowEvent(void* self, HWND sender, void* user, int type, con
 
 // ---- Chromium events ----
 
-void TMyBrowser::OnAfterCreated(CefRefPtr<CefBrowser>) { ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1); }
+void TMyBrowser::OnAfterCreated(CefRefPtr<CefBrowser>) {
+  ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
+}
 
 void TMyBrowser::OnAddressChange(CefRefPtr<CefFrame> frame, const std::wstring& url) {
   if (frame && frame->IsMain()) FCurBrowserUrl = win::WideToAnsi(url);
@@ -101,7 +104,7 @@ void TMyBrowser::OnBeforeContextMenu(CefRefPtr<CefMenuModel> model) {
 
 bool TMyBrowser::OnContextMenuCommand(int commandId) {
   if (commandId == bridge::kMenuReload) {
-    ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1);
+    ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
   } else if (commandId == bridge::kMenuPrint) {
     if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetHost()->Print();
   } else {
@@ -340,7 +343,7 @@ void TMyBrowser::DocumentComplete(const std::wstring& url) {
   if (bridge::IsIeErrorPage(url)) {
     const std::wstring page = DefaultOfflinePage();
     if (FOfflineURl.empty()) FOfflineURl = page;
-    ::PostMessageW(hwnd_, kWmShowOfflinePage, 1, 1);
+    ::PostMessageW(hwnd_, shell::kWmShowOfflinePage, 1, 1);
   }
   windows::TMainForm* root = findRootForm();
   if (windows::WindowServices().DebugEnabled() && Params().Browser.AutoTestCnt > 0 && root &&

@@ -10,6 +10,7 @@
 #include "cache/LoadState.h"
 #include "frame/LoadError.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -32,9 +33,11 @@ class TextVisitor : public CefStringVisitor {
   explicit TextVisitor(HWND target) : target_(target) {}
   void Visit(const CefString& text) override {
     switch (bridge::CheckPageSource(text.ToWString())) {
-      case bridge::SourceVerdict::Retry: ::PostMessageW(target_, kWmShowOfflinePage, 3, 3); break;
+      case bridge::SourceVerdict::Retry:
+        ::PostMessageW(target_, shell::kWmShowOfflinePage, 3, 3);
+        break;
       case bridge::SourceVerdict::LoadFailed:
-        ::PostMessageW(target_, kWmShowOfflinePage, 2, 2);
+        ::PostMessageW(target_, shell::kWmShowOfflinePage, 2, 2);
         break;
       default: break;
     }
@@ -103,7 +106,7 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
                {{"URL", url}, {"httpStatusCode", code}});
   }
   if (windows::TMainForm* root = findRootForm()) {
-    ::PostMessageW(hwnd_, kWmLoadedNotice, 0, 0);
+    ::PostMessageW(hwnd_, shell::kWmLoadedNotice, 0, 0);
     ::PostMessageW(root->Handle(), windows::wm::WM_FRAME_CLEAR_TEMP, 0, 0);
   }
 }
@@ -116,9 +119,9 @@ void TMyBrowser::LoadEndTick() {
     if (!FbCanPreLoad && FbNeedNotifyLoadEnd) {
       FbNeedNotifyLoadEnd = false;
       if (cache::ServedResourceCount() != 0) {
-        ::PostMessageW(hwnd_, kWmLoadEndAction, 1, 1);
+        ::PostMessageW(hwnd_, shell::kWmLoadEndAction, 1, 1);
       } else {
-        ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
+        ::PostMessageW(hwnd_, shell::kWmShowOfflinePage, 2, 2);
         win::WriteLogMsgW(L"目标页加载失败,转入离线页面");
       }
       tmrLoadEnd.SetEnabled(false);
@@ -126,7 +129,7 @@ void TMyBrowser::LoadEndTick() {
     if (bExecuteLoadEnd) return;
   }
   bExecuteLoadEnd = true;
-  ::PostMessageW(hwnd_, kWmLoadEndAction, 2, 2);
+  ::PostMessageW(hwnd_, shell::kWmLoadEndAction, 2, 2);
 }
 
 void TMyBrowser::WmLoadEndAction(WPARAM wp) {

@@ -15,6 +15,7 @@
 #include "frame/InstanceMgnt.h"
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/NamedWindows.h"
@@ -377,9 +378,9 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
 bool TMyBrowser::NetworkReachable() { return cache::OfflineCache().networkReachable(); }
 
 void TMyBrowser::PostHealthResult(int loaded) {
-  ::PostMessageW(hwnd_, kWmHealthResult, WPARAM(loaded), 1);
+  ::PostMessageW(hwnd_, shell::kWmHealthResult, WPARAM(loaded), 1);
 }
 
-void TMyBrowser::PostReloadUrl() { ::PostMessageW(hwnd_, kWmLoadUrl, 200, 200); }
+void TMyBrowser::PostReloadUrl() { ::PostMessageW(hwnd_, shell::kWmLoadUrl, 200, 200); }
 
 }  // namespace frame

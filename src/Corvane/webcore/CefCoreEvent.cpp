@@ -21,8 +21,6 @@ namespace webcore {
 namespace {
 
 constexpr wchar_t kSinkClass[] = L"TCefCoreEvent";
-// A pop-up the engine asked for on its I/O thread, taken over by the sink's window.
-constexpr UINT kWmPopupRequest = WM_APP + 0x125;
 
 std::wstring Id(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -66,10 +64,10 @@ LRESULT CALLBACK TCefCoreEvent::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
 
 LRESULT TCefCoreEvent::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case bridge::kWmRoutePageCall:
+    case kWmRoutePageCall:
       if (FWebCoreForm.EngineBrowser()) router_->RoutePending(std::uintptr_t(wp));
       return 0;
-    case bridge::kWmSaveTextFile:
+    case kWmSaveTextFile:
       bridge::SaveTextFromUrl(FWebCoreForm.Handle(), win::AnsiToWide(FcurTxtUrl));
       return 0;
     case kWmPopupRequest:

@@ -281,28 +281,28 @@ bool TBackgroundWorker::PostReport(UINT message, WPARAM wParam, LPARAM lParam,
 
 void TBackgroundWorker::ReportProgress(int32_t value) {
   CheckWorkerThread(L"ReportProgress", false);
-  PostReport(kMsgProgress, WPARAM(value), 0, nullptr);
+  PostReport(kWmProgress, WPARAM(value), 0, nullptr);
 }
 
 void TBackgroundWorker::ReportProgressWait(int32_t value) {
   CheckWorkerThread(L"ReportProgressWait", false);
-  PostReport(kMsgProgressWait, WPARAM(value), 0, &progressWait_);
+  PostReport(kWmProgressWait, WPARAM(value), 0, &progressWait_);
 }
 
 void TBackgroundWorker::ReportFeedback(UINT_PTR value1, UINT_PTR value2) {
   CheckWorkerThread(L"ReportFeedback", true);
-  PostReport(kMsgFeedback, value1, LPARAM(value2), nullptr);
+  PostReport(kWmFeedback, value1, LPARAM(value2), nullptr);
 }
 
 void TBackgroundWorker::ReportFeedbackWait(UINT_PTR value1, UINT_PTR value2) {
   CheckWorkerThread(L"ReportFeedbackWait", true);
-  PostReport(kMsgFeedbackWait, value1, LPARAM(value2), &feedbackWait_);
+  PostReport(kWmFeedbackWait, value1, LPARAM(value2), &feedbackWait_);
 }
 
 void TBackgroundWorker::Synchronize(const SyncMethod& method, void* argument) {
   CheckWorkerThread(L"Synchronize", true);
   SyncRecord record{&method, argument};
-  PostReport(kMsgSynchronize, reinterpret_cast<WPARAM>(&record), 0, &syncWait_);
+  PostReport(kWmSynchronize, reinterpret_cast<WPARAM>(&record), 0, &syncWait_);
 }
 
 void TBackgroundWorker::AcceptCancellation() {
@@ -329,7 +329,7 @@ void TBackgroundWorker::RunThread() {
   // The last act: the completion. Should the main thread's queue be full, keep trying until it
   // takes the message or the worker is shut down.
   const WPARAM cancelled = cancelled_ ? 1 : 0;
-  while (!::PostMessageW(window_, kMsgComplete, cancelled, 0)) {
+  while (!::PostMessageW(window_, kWmComplete, cancelled, 0)) {
     if (::WaitForSingleObject(abort_.get(), kCompletionRetryMs) == WAIT_OBJECT_0) {
       ::SignalObjectAndWait(leaving_.get(), park_.get(), INFINITE, FALSE);
       return;
@@ -342,17 +342,17 @@ LRESULT TBackgroundWorker::HandleMessage(HWND, UINT message, WPARAM wParam, LPAR
                                          bool& handled) {
   handled = true;
   switch (message) {
-    case kMsgFeedback: DoWorkFeedback(wParam, UINT_PTR(lParam)); return 0;
-    case kMsgFeedbackWait:
+    case kWmFeedback: DoWorkFeedback(wParam, UINT_PTR(lParam)); return 0;
+    case kWmFeedbackWait:
       DoWorkFeedback(wParam, UINT_PTR(lParam));
       if (feedbackWait_) ::SetEvent(feedbackWait_.get());
       return 0;
-    case kMsgProgress: DoWorkProgress(int32_t(wParam)); return 0;
-    case kMsgProgressWait:
+    case kWmProgress: DoWorkProgress(int32_t(wParam)); return 0;
+    case kWmProgressWait:
       DoWorkProgress(int32_t(wParam));
       if (progressWait_) ::SetEvent(progressWait_.get());
       return 0;
-    case kMsgSynchronize: {
+    case kWmSynchronize: {
       auto* record = reinterpret_cast<SyncRecord*>(wParam);
       TracedEvent(L"[TBackgroundWorker.Synchronize]", [&] {
         if (record && record->method && *record->method) (*record->method)(record->argument);
@@ -360,7 +360,7 @@ LRESULT TBackgroundWorker::HandleMessage(HWND, UINT message, WPARAM wParam, LPAR
       if (syncWait_) ::SetEvent(syncWait_.get());
       return 0;
     }
-    case kMsgComplete: CompleteJob(wParam != 0); return 0;
+    case kWmComplete: CompleteJob(wParam != 0); return 0;
     default: handled = false; return 0;
   }
 }

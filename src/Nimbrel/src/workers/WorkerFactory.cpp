@@ -24,12 +24,12 @@ class WindowCreator final : HiddenWindowHandler {
 
  private:
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
-    if (message == kMsgCreateWindow) {
+    if (message == kWmCreateWindow) {
       handled = true;
       auto* handler = reinterpret_cast<HiddenWindowHandler*>(wParam);
       return LRESULT(lParam ? CreateMessageOnlyWindow(handler) : CreateHiddenWindow(handler));
     }
-    if (message == kMsgDestroyWindow) {
+    if (message == kWmDestroyWindow) {
       handled = true;
       DestroyHiddenWindow(reinterpret_cast<HWND>(wParam));
     }
@@ -195,7 +195,7 @@ HWND CreateMainThreadWindow(HiddenWindowHandler* handler, bool messageOnly) {
   HWND creator = gCreator ? gCreator->Handle() : nullptr;
   if (!creator) return nullptr;
   return reinterpret_cast<HWND>(
-      ::SendMessageW(creator, kMsgCreateWindow, reinterpret_cast<WPARAM>(handler), messageOnly));
+      ::SendMessageW(creator, kWmCreateWindow, reinterpret_cast<WPARAM>(handler), messageOnly));
 }
 
 void DestroyMainThreadWindow(HWND window) {
@@ -205,7 +205,7 @@ void DestroyMainThreadWindow(HWND window) {
     return;
   }
   if (HWND creator = gCreator ? gCreator->Handle() : nullptr) {
-    ::SendMessageW(creator, kMsgDestroyWindow, reinterpret_cast<WPARAM>(window), 0);
+    ::SendMessageW(creator, kWmDestroyWindow, reinterpret_cast<WPARAM>(window), 0);
   }
 }
 

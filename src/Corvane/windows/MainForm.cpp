@@ -132,6 +132,7 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   FTitleCanChg = true;
   iTagIdx = 0;
   FFormShowed = false;
+  FShownOnScreen = false;
   FFormName.clear();
   FCurShowedUrl.clear();
   iSubFormCnt = 0;
@@ -180,11 +181,13 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   LayoutFrame();
   // A window made to be shown later stays hidden (a visible one, even off screen and 0 x 0, has a
   // taskbar button before its page is ready) but is prepared as at its first show: its page
-  // browser is made and its URL loaded. Message 2039 shows it.
+  // browser is made and its URL loaded. Message 2039 shows it; what only a window on screen
+  // needs (its drop shadow, its place in front) waits for that, so that the start-up does not
+  // pay for a shadow nobody sees.
   if (record.bNeedShow) {
     Show();
   } else {
-    OnShow();
+    FirstShow(false);
   }
 }
 
@@ -264,6 +267,27 @@ IBrowserFrame* TMainForm::getCurrentCef(bool bAutoCreate) {
 }
 
 void TMainForm::OnShow() {
+  const bool prepared = FFormShowed;
+  FShownOnScreen = true;
+  if (!prepared) {
+    FirstShow(true);
+  } else if (!FormShadow) {
+    ::PostMessageW(Handle(), wm::kWmShowShadow, 0, 0);
+  }
+}
+
+void TMainForm::ShowShadow() {
+  if (!IsCallerBound() && !IsPopBubble() && this != FrameworkMainWindow() && !FormShadow) {
+    FormShadow = std::make_unique<borderless::TFormShadow>();
+    FormShadow->SetParentForm(Handle());
+  }
+  if (FormShadow && !Workbench().IsTabMainForm(this)) {
+    FormShadow->SetActive(true);
+    FbIsShowdownActive = true;
+  }
+}
+
+void TMainForm::FirstShow(bool onScreen) {
   if (FFormShowed) return;
   FFormShowed = true;
   if (FOpenFormSet.CallerHd) {
@@ -278,17 +302,11 @@ void TMainForm::OnShow() {
   }
   LayoutButtons();
   ::PostMessageW(Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, reinterpret_cast<WPARAM>(Handle()), 1);
-  if (!IsCallerBound() && !IsPopBubble() && this != FrameworkMainWindow() && !FormShadow) {
-    FormShadow = std::make_unique<borderless::TFormShadow>();
-    FormShadow->SetParentForm(Handle());
-  }
   if (Workbench().IsTabMainForm(this)) {
     SetWindowState(forms::TWindowState::wsNormal);
     pnl_Container->Bevel = false;
-  } else if (FormShadow) {
-    FormShadow->SetActive(true);
-    FbIsShowdownActive = true;
   }
+  if (onScreen) ShowShadow();
   if (frame_) {
     Log(L" TMainForm.FormShow createCefBrowser");
     frame_->CreateBrowser();

@@ -159,24 +159,27 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   ApplyFrameStyle("");
   SetCaption(Params().sGlobalTitle);
 
+  // The window is placed once: every move of a window costs a round trip to the window system
+  // and the layout of its panels.
+  const RECT r = BoundsRect();
+  int w = r.right - r.left, h = r.bottom - r.top;
   if (record.bNeedShow) {
-    const RECT r = BoundsRect();
-    SetBounds(r.left, r.top, record.iWidth > 0 ? record.iWidth : r.right - r.left,
-              record.iHeight > 0 ? record.iHeight : r.bottom - r.top);
+    if (record.iWidth > 0) w = record.iWidth;
+    if (record.iHeight > 0) h = record.iHeight;
   }
   const RECT work = forms::ScreenWorkArea();
-  const int w = Width(), h = Height();
+  int left = work.left + (work.right - work.left - w) / 2;
+  int top = work.top + (work.bottom - work.top - h) / 2;
   if (FRunMode == RMAsPopBubble) {
     const int inset = 4 + std::rand() % 5;
-    SetBounds(work.right - w - inset, work.bottom - h - inset, w, h);
-  } else {
-    SetBounds(work.left + (work.right - work.left - w) / 2,
-              work.top + (work.bottom - work.top - h) / 2, w, h);
+    left = work.right - w - inset;
+    top = work.bottom - h - inset;
   }
-  if (!record.bNeedShow) {
-    const RECT r = BoundsRect();
-    SaveBoundRect(r.left, r.top, r.bottom - r.top, r.right - r.left);
-    SetBounds(-(r.right - r.left + 100), r.top, 0, 0);
+  if (record.bNeedShow) {
+    SetBounds(left, top, w, h);
+  } else {
+    SaveBoundRect(left, top, h, w);
+    SetBounds(-(w + 100), top, 0, 0);
   }
   LayoutFrame();
   // A window made to be shown later stays hidden (a visible one, even off screen and 0 x 0, has a

@@ -32,9 +32,10 @@ namespace {
 
 constexpr int64_t kBodySize = 64ll << 20;
 // A download takes about a second, and its speed varies from run to run with the load of the
-// machine (the fixture server, the client and the Wine server share its cores): 21 pairs end
-// within a minute or two, and their median ignores ten disturbed ones.
-constexpr int kDownloadPairs = 21;
+// machine (the fixture server, the client and the Wine server share its cores, and one pair's
+// ratio may lie anywhere from 0.5 to 2): 31 pairs end within about a minute and a half, and
+// their median ignores fifteen disturbed ones.
+constexpr int kDownloadPairs = 31;
 constexpr int kCopyPairs = 7;
 // The job reports progress to the page at most this often a second (its first report and its
 // last, at 100 %, may fall inside the same interval).

@@ -1,21 +1,22 @@
 // The machine page methods through the plug-in's exports (a test host drives them, this thread
 // working as the main thread), each as a ratio to plain work of the same kind measured in the
-// same run, runs alternating (A B A B ...): the median of the ratios of the pairs, with the
-// lowest and highest pair.
+// same run, in alternating runs (common/AlternatingRuns.h: the median of the pairs' ratios,
+// with the lowest and highest, each run checked):
 //  - Download: a 64 MiB file from the local fixture server as a worker job (side files, progress
-//    callbacks into the page, the completion) against the HTTP client's DownloadFile alone with
-//    the same settings. Ratio = DownloadFile's time / the job's time (1 means as fast).
+//    callbacks into the page at most 5 a second, the completion) against the HTTP client's
+//    DownloadFile alone with the same settings. Speed ratio = DownloadFile's time / the job's
+//    time (1 means as fast).
 //  - CopyDir: a folder of 2,000 small files against a FindFirstFile/CopyFileW loop.
-//    Ratio = the loop's time / CopyDir's time.
+//    Speed ratio = the loop's time / CopyDir's time.
 // Server: the fixture on HTTP_FIXTURE_PORT when that is set, else one started here.
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Http/HttpClientIntf.h"
@@ -24,21 +25,23 @@
 #include "Win/FileText.h"
 #include "Win/FolderEntries.h"
 #include "Win/Handle.h"
+#include "common/AlternatingRuns.h"
 #include "pluginhost/MethodsPage.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int64_t kBodySize = 64ll << 20;
-constexpr int kDownloadRuns = 7;  // of each kind
-constexpr int kCopyRuns = 7;
+// A download takes about a second, and its speed varies from run to run with the load of the
+// machine (the fixture server, the client and the Wine server share its cores, and one pair's
+// ratio may lie anywhere from 0.5 to 2): 31 pairs end within about a minute and a half, and
+// their median ignores fifteen disturbed ones.
+constexpr int kDownloadPairs = 31;
+constexpr int kCopyPairs = 7;
+// The job reports progress to the page at most this often a second (its first report and its
+// last, at 100 %, may fall inside the same interval).
+constexpr double kMaxProgressPerSecond = 5;
 constexpr int kSmallFiles = 2000;
 constexpr size_t kSmallFileBytes = 2048;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // Runs "fixture_server.py <command> <ports file>" with the Linux python3, which Wine starts
 // directly; its handle does not tell when it ends.
@@ -81,20 +84,24 @@ void DeleteDownload(const std::wstring& file) {
   for (const wchar_t* suffix : {L"", L".tmp", L".sdc"}) ::DeleteFileW((file + suffix).c_str());
 }
 
-struct Pairs {
-  std::vector<double> ratios;
-  void Print(const char* what, const char* baseline) {
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("%s: ratio %.3f (min %.3f, max %.3f; %zu pairs) against %s\n", what,
-                ratios[ratios.size() / 2], ratios.front(), ratios.back(), ratios.size(), baseline);
-  }
-};
-
 using Plugin = pluginhost::MethodsPage;
 
 std::wstring LastScript(Plugin& plugin) {
   const auto scripts = plugin.Scripts();
   return scripts.empty() ? L"" : scripts.back();
+}
+
+// Handles messages until `event` is set.
+void PumpUntilSignalled(HANDLE event) {
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    if (::MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0)
+      return;
+  }
 }
 
 // Starts the job and handles messages until its completion reached the page (a call of "done"
@@ -106,18 +113,23 @@ bool DownloadJob(Plugin& plugin, const std::wstring& url, const std::wstring& fi
       L"Download",
       {{L"url", url}, {L"filename", file}, {L"onProgress", L"progress"}, {L"onDone", L"done"}});
   if (answer.body != "true") return false;
-  // No page time limit here: a 64 MiB transfer may take longer than a test's guard.
+  // No page time limit here: a 64 MiB transfer may take longer than a test's guard. The page's
+  // callbacks are made while this thread handles the job's messages, so the page is looked at
+  // only after some were handled: looking at it while the job runs would take time from it.
   for (;;) {
+    bool handled = false;
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
+      handled = true;
     }
-    const std::wstring last = LastScript(plugin);
-    if (plugin.Scripts().size() > before && last.rfind(done, 0) == 0) {
-      return last.find(L"\"success\":true") != std::wstring::npos;
+    if (handled) {
+      const auto scripts = plugin.Scripts();
+      if (scripts.size() > before && scripts.back().rfind(done, 0) == 0)
+        return scripts.back().find(L"\"success\":true") != std::wstring::npos;
     }
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
   }
 }
 
@@ -131,41 +143,71 @@ bool BenchDownload(Plugin& plugin, int port, const std::wstring& folder) {
   // The server makes the body on the first request: not part of any measurement.
   DeleteDownload(file);
   client->DownloadFile(url, file, {}, nullptr, nullptr);
-  Pairs pairs;
-  size_t progressCalls = 0;
-  for (int run = 0; run < kDownloadRuns; ++run) {
-    DeleteDownload(file);
-    auto start = Clock::now();
-    if (client->DownloadFile(url, file, {}, nullptr, nullptr) != 0 || FileSize(file) != kBodySize) {
-      std::printf("DownloadFile failed: %s\n", text::WideToUtf8(client->LastError()).c_str());
-      return false;
-    }
-    const double plain = Seconds(start);
-    DeleteDownload(file);
-    const size_t before = plugin.Scripts().size();
-    start = Clock::now();
-    const bool finished = DownloadJob(plugin, url, file);
-    if (!finished || FileSize(file) != kBodySize) {
-      std::printf("the download job failed (%d, %lld): %s\n", int(finished),
-                  (long long)FileSize(file), text::WideToUtf8(LastScript(plugin)).c_str());
 
-      return false;
-    }
-    const double job = Seconds(start);
-    // The worker leaves the list of downloads just after its completion reached the page; a
-    // new job for the url before that would only take over its callbacks.
-    if (!pluginhost::PumpUntil([&] { return plugin.Call(L"GetAllDownloadUrls").body == "[]"; })) {
-      std::printf("the download job stayed listed\n");
-      return false;
-    }
-    progressCalls += plugin.Scripts().size() - before - 1;
-    pairs.ratios.push_back(plain / job);
-  }
+  // DownloadFile alone runs on a thread of its own while this thread handles messages, as the
+  // job's worker thread runs it while the main thread handles the job's reports.
+  bool plainOk = false;
+  const bench::Side plain{
+      [&] { DeleteDownload(file); },
+      [&] {
+        return bench::TimeIt([&] {
+          win::UniqueHandle ended(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+          std::thread thread([&] {
+            plainOk = client->DownloadFile(url, file, {}, nullptr, nullptr) == 0;
+            ::SetEvent(ended.get());
+          });
+          PumpUntilSignalled(ended.get());
+          thread.join();
+        });
+      },
+      [&]() -> std::string {
+        if (!plainOk) return "DownloadFile failed: " + text::WideToUtf8(client->LastError());
+        return FileSize(file) == kBodySize ? "" : "DownloadFile: wrong size";
+      }};
+  bool finished = false;
+  size_t scriptsBefore = 0, progressCalls = 0, allProgressCalls = 0;
+  double jobSeconds = 0;
+  const bench::Side job{[&] {
+                          DeleteDownload(file);
+                          scriptsBefore = plugin.Scripts().size();
+                        },
+                        [&] {
+                          jobSeconds =
+                              bench::TimeIt([&] { finished = DownloadJob(plugin, url, file); });
+                          return jobSeconds;
+                        },
+                        [&]() -> std::string {
+                          if (!finished || FileSize(file) != kBodySize) {
+                            return "the job failed (size " + std::to_string(FileSize(file)) +
+                                   "): " + text::WideToUtf8(LastScript(plugin));
+                          }
+                          // The worker leaves the list of downloads just after its completion
+                          // reached the page; a new job for the url before that would only take
+                          // over its callbacks.
+                          if (!pluginhost::PumpUntil([&] {
+                                return plugin.Call(L"GetAllDownloadUrls").body == "[]";
+                              })) {
+                            return "the job stayed listed";
+                          }
+                          progressCalls = 0;
+                          const auto scripts = plugin.Scripts();
+                          for (size_t i = scriptsBefore; i < scripts.size(); ++i)
+                            progressCalls += scripts[i].find(L"progress(") != std::wstring::npos;
+                          allProgressCalls += progressCalls;
+                          if (double(progressCalls) > kMaxProgressPerSecond * jobSeconds + 2)
+                            return std::to_string(progressCalls) + " progress callbacks in " +
+                                   std::to_string(jobSeconds) + " s";
+                          return progressCalls > 0 ? "" : "no progress callback";
+                        }};
+  const bool ok = bench::Report(
+      "download_job_vs_DownloadFile", bench::RunAlternating(kDownloadPairs, job, plain),
+      bench::kSpeed, ">= 0.90",
+      "64 MiB from the local fixture server, the file's size; the job's completion reached the "
+      "page with success, at least one and at most 5 progress callbacks a second, the job left "
+      "the list of downloads");
   DeleteDownload(file);
-  pairs.Print("Download (64 MiB, worker job with side files and progress callbacks)",
-              "DownloadFile alone");
-  std::printf("  %zu progress callbacks in %d jobs\n", progressCalls, kDownloadRuns);
-  return true;
+  if (ok) std::printf("  %zu progress callbacks in all jobs\n", allProgressCalls);
+  return ok;
 }
 
 bool CopyLoop(const std::wstring& from, const std::wstring& to) {
@@ -196,28 +238,36 @@ bool BenchCopyDir(Plugin& plugin, const std::wstring& folder) {
     DWORD written = 0;
     ::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr);
   }
-  Pairs pairs;
-  for (int run = 0; run < kCopyRuns; ++run) {
-    const std::wstring plainTarget = folder + L"plain" + std::to_wstring(run);
-    const std::wstring copyTarget = folder + L"copied" + std::to_wstring(run);
-    auto start = Clock::now();
-    if (!CopyLoop(source, plainTarget)) return false;
-    const double plain = Seconds(start);
-    start = Clock::now();
-    const auto answer = plugin.Call(
-        L"CopyDir", {{L"srcDir", source}, {L"desDir", copyTarget}, {L"ignoreIfExists", L"false"}});
-    const double copied = Seconds(start);
-    if (answer.body != "true" || CountFiles(copyTarget) != kSmallFiles ||
-        CountFiles(plainTarget) != kSmallFiles) {
-      std::printf("CopyDir did not copy every file\n");
-      return false;
-    }
-    pairs.ratios.push_back(plain / copied);
-    win::DeleteFolderTree(plainTarget);
-    win::DeleteFolderTree(copyTarget);
-  }
-  pairs.Print("CopyDir (2,000 files of 2 KiB)", "a CopyFileW loop");
-  return true;
+  const std::wstring plainTarget = folder + L"plain", copyTarget = folder + L"copied";
+  bool plainOk = false;
+  std::string answer;
+  const bench::Side loop{
+      [&] { win::DeleteFolderTree(plainTarget); },
+      [&] { return bench::TimeIt([&] { plainOk = CopyLoop(source, plainTarget); }); },
+      [&]() -> std::string {
+        return plainOk && CountFiles(plainTarget) == kSmallFiles
+                   ? ""
+                   : "the CopyFileW loop did not copy every file";
+      }};
+  const bench::Side copyDir{[&] { win::DeleteFolderTree(copyTarget); },
+                            [&] {
+                              return bench::TimeIt([&] {
+                                answer = plugin
+                                             .Call(L"CopyDir", {{L"srcDir", source},
+                                                                {L"desDir", copyTarget},
+                                                                {L"ignoreIfExists", L"false"}})
+                                             .body;
+                              });
+                            },
+                            [&]() -> std::string {
+                              return answer == "true" && CountFiles(copyTarget) == kSmallFiles
+                                         ? ""
+                                         : "CopyDir did not copy every file";
+                            }};
+  return bench::Report("copydir_vs_copyfile_loop", bench::RunAlternating(kCopyPairs, copyDir, loop),
+                       bench::kSpeed, "",
+                       "2,000 files of 2 KiB; CopyDir answered true and both targets hold every "
+                       "file");
 }
 
 }  // namespace
@@ -236,8 +286,11 @@ int main() {
   }
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
+  // Files go to memory where the machine has it (/dev/shm), so that other jobs' disk writes do
+  // not disturb the figures; both sides of each figure write there alike.
+  const std::wstring base = win::FileExists(L"Z:\\dev\\shm") ? L"Z:\\dev\\shm\\" : temp;
   const std::wstring folder =
-      std::wstring(temp) + L"machine_bench_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+      base + L"machine_bench_" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
   win::CreateFolderTree(folder);
   Plugin plugin;
   const bool ok = BenchDownload(plugin, port, folder) && BenchCopyDir(plugin, folder);

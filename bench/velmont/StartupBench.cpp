@@ -92,26 +92,22 @@ std::int64_t LineTimeMs(const std::string& line) {
   return LocalMs(t);
 }
 
-struct Search {
-  DWORD processId;
-  bool shown = false;
-};
-
-BOOL CALLBACK FindShownMain(HWND hwnd, LPARAM lp) {
-  auto* s = reinterpret_cast<Search*>(lp);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  wchar_t cls[64] = {};
-  ::GetClassNameW(hwnd, cls, 64);
-  RECT r{};
-  ::GetWindowRect(hwnd, &r);
-  // Made hidden, the window is visible at 0 x 0 off screen until it is shown properly.
-  if (pid == s->processId && std::wstring(cls) == L"TfrmSubBrowser" && ::IsWindowVisible(hwnd) &&
-      r.right - r.left > 0 && r.right > 0) {
-    s->shown = true;
-    return FALSE;
+// Whether a main browser window of the process shows on screen. The windows are looked up by
+// class, and only those are asked about: a search that asked about every window of the desktop
+// each millisecond would slow down the client it measures, whose every window call goes
+// through the same Wine server.
+bool MainWindowShown(DWORD processId) {
+  for (HWND h = nullptr;
+       (h = ::FindWindowExW(nullptr, h, L"TfrmSubBrowser", nullptr)) != nullptr;) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid != processId || !::IsWindowVisible(h)) continue;
+    // Made hidden, the window may be visible at 0 x 0 off screen before it is shown properly.
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    if (r.right - r.left > 0 && r.right > 0) return true;
   }
-  return TRUE;
+  return false;
 }
 
 // One client run: its start time, when its main window showed, and its day log.
@@ -143,13 +139,12 @@ class Client {
     const auto start = Clock::now();
     win::UniqueHandle process = Start(folder_ + L"Velmont.exe", L"", folder_);
     if (!process) return -1;
-    Search s{::GetProcessId(process.get())};
+    const DWORD processId = ::GetProcessId(process.get());
     auto elapsedMs = [&] {
       return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
     while (elapsedMs() < kTimeoutMs) {
-      ::EnumWindows(&FindShownMain, reinterpret_cast<LPARAM>(&s));
-      if (s.shown) {
+      if (MainWindowShown(processId)) {
         run_.shownMs = elapsedMs();
         break;
       }

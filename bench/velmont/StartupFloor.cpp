@@ -1,37 +1,19 @@
 // The floor of the client's start: what any GUI program of its shape pays before it shows
 // something. It imports the system libraries that the main program and the framework library
-// import together (so the loader maps and initialises the same ones), creates a top-level window
-// and a child window, shows them and ends after their first paint. The start-up benchmark
-// checks that the imports still match the client's.
+// of its build tree import together (so the loader maps and initialises the same ones), creates a
+// top-level window and a child window, shows them and ends after their first paint. The start-up
+// benchmark checks that the imports still match the client's.
 //
 // Usage: bench_startup_floor.exe [event name]: the named event is set once both windows have
 // painted. Exit code 0 when both painted and every imported function was bound, else 1.
 #include <windows.h>
-#include <commdlg.h>
-#include <objidl.h>  // before gdiplus.h, which needs its property types
-#include <gdiplus.h>
-#include <oleauto.h>
-#include <shlobj.h>
-#include <wininet.h>
 
-// winhttp.h and wininet.h cannot be included together.
-extern "C" BOOL WINAPI WinHttpCloseHandle(void* handle);
+// One function of each system library the client imports (FloorImports.cpp, generated at build
+// time from the client's binaries).
+extern const void* const kFloorImports[];
+extern const unsigned kFloorImportCount;
 
 namespace {
-
-// One function of each system library the client imports beyond what every program has.
-const void* const kImports[] = {
-    reinterpret_cast<const void*>(&RegCloseKey),              // advapi32
-    reinterpret_cast<const void*>(&GetOpenFileNameW),         // comdlg32
-    reinterpret_cast<const void*>(&Gdiplus::GdiplusStartup),  // gdiplus
-    reinterpret_cast<const void*>(&AlphaBlend),               // msimg32
-    reinterpret_cast<const void*>(&CoInitializeEx),           // ole32
-    reinterpret_cast<const void*>(&SysFreeString),            // oleaut32
-    reinterpret_cast<const void*>(&SHGetFolderPathW),         // shell32
-    reinterpret_cast<const void*>(&GetFileVersionInfoSizeW),  // version
-    reinterpret_cast<const void*>(&WinHttpCloseHandle),       // winhttp
-    reinterpret_cast<const void*>(&InternetCrackUrlW),        // wininet
-};
 
 // The client's main window has this size by default.
 constexpr int kWidth = 1000, kHeight = 700;
@@ -55,7 +37,7 @@ LRESULT CALLBACK FloorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   bool bound = true;
-  for (const void* f : kImports) bound = bound && f != nullptr;
+  for (unsigned i = 0; i < kFloorImportCount; ++i) bound = bound && kFloorImports[i] != nullptr;
 
   WNDCLASSW wc{};
   wc.lpfnWndProc = &FloorProc;

@@ -220,8 +220,21 @@ void TForm::SetWindowState(TWindowState state) {
       }
       break;
     case TWindowState::wsMinimized:
-      ::ShowWindow(hwnd_, visible ? SW_MINIMIZE : SW_SHOWMINNOACTIVE);
-      if (!visible) ::ShowWindow(hwnd_, SW_HIDE);
+      if (visible) {
+        ::ShowWindow(hwnd_, SW_MINIMIZE);
+      } else if (!::IsIconic(hwnd_)) {
+        // A hidden window only takes the state, as a form does that is not showing: shown
+        // minimised and hidden again, it would go to the display and back (about 10 ms under
+        // Wine, on the start-up's way for the framework's hidden main window). Its place now is
+        // the one it is restored to.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        ::GetWindowPlacement(hwnd_, &placement);
+        ::GetWindowRect(hwnd_, &placement.rcNormalPosition);
+        placement.showCmd = SW_HIDE;
+        ::SetWindowPlacement(hwnd_, &placement);
+        ::SetWindowLongPtrW(hwnd_, GWL_STYLE, ::GetWindowLongPtrW(hwnd_, GWL_STYLE) | WS_MINIMIZE);
+      }
       break;
     case TWindowState::wsMaximized: ::ShowWindow(hwnd_, SW_MAXIMIZE); break;
   }

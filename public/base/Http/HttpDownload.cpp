@@ -90,27 +90,49 @@ class DownloadRun {
     return -1;
   }
 
-  // Returns the abort request of the handler.
+  // Returns the abort request of the handler. The handler is told of every block in the second
+  // half of each second: the record and its texts are kept from one notification to the next,
+  // and a text is formatted again only when its number changed.
   bool Notify(TFileTranState state, const std::wstring& text = {}) {
     if (state == dsError) client_.SetLastError(text);
     if (!notify_) return false;
-    THttpDownloadInfo info;
-    info.URL = url_;
+    THttpDownloadInfo& info = info_;
+    if (info.URL.empty()) {
+      info.URL = url_;
+      info.Param = param_;
+      info.Count = info.Speed = info.LeftTime = 0;
+      info.CountStr = FormatByteSize(0.0);
+      info.SpeedStr = FormatByteSize(0.0) + L"/s";
+      info.LeftTimeStr = FormatLeftTime(0);
+    }
     info.State = state;
-    info.Param = param_;
     info.NoUpdate = noUpdate_ ? 1 : 0;
     info.Result = result_;
-    info.LeftTime = 0;
+    int64_t count = 0, speed = 0, leftTime = 0;
+    info.WorkCount = 0;
     if (state == dsExecuting || state == dsComplete) {
       info.WorkCount = workCount_;
-      info.Count = server_.size;
-      info.Speed = speed_;
-      info.LeftTime = leftTime_;
+      count = server_.size;
+      speed = speed_;
+      leftTime = leftTime_;
     }
-    if (state == dsError) info.StatusText = text;
-    info.CountStr = FormatByteSize(double(info.Count));
-    info.SpeedStr = FormatByteSize(double(info.Speed)) + L"/s";
-    info.LeftTimeStr = FormatLeftTime(info.LeftTime);
+    if (count != info.Count) {
+      info.Count = count;
+      info.CountStr = FormatByteSize(double(count));
+    }
+    if (speed != info.Speed) {
+      info.Speed = speed;
+      info.SpeedStr = FormatByteSize(double(speed)) + L"/s";
+    }
+    if (leftTime != info.LeftTime) {
+      info.LeftTime = leftTime;
+      info.LeftTimeStr = FormatLeftTime(leftTime);
+    }
+    if (state == dsError) {
+      info.StatusText = text;
+    } else {
+      info.StatusText.clear();
+    }
     BYTE abort = 0;
     notify_.Code(notify_.Data, &info, &abort);
     return abort != 0;
@@ -354,6 +376,8 @@ class DownloadRun {
   int64_t checkpoint_ = 0;  // bytes recorded in the state file
   int64_t speed_ = 0;
   int64_t leftTime_ = -1;
+  // The record the handler is given; its URL is empty until the first notification.
+  THttpDownloadInfo info_;
 };
 
 }  // namespace

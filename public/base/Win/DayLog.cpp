@@ -148,19 +148,33 @@ DWORD AppendLogBytes(const std::wstring& path, std::string_view bytes) {
   return ERROR_SUCCESS;
 }
 
-void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
+namespace {
+
+// Appends the lines of `ansiTexts`, all stamped `now`, to today's file of the tag.
+void AppendDayLogLines(std::initializer_list<std::string_view> ansiTexts, std::wstring_view tag) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  const std::string line = DayLogLine(now, ansiText);
+  std::string lines;
+  for (std::string_view text : ansiTexts) lines += DayLogLine(now, text);
 
   if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
 
   const std::wstring path = DayLogFileOfToday(tag, now);
-  if (AppendLogBytes(path, line) == ERROR_PATH_NOT_FOUND) {
+  if (AppendLogBytes(path, lines) == ERROR_PATH_NOT_FOUND) {
     // The "Temp" folder was deleted while the process ran: make it again.
     win::CreateFolderTree(DayLogFolder());
-    AppendLogBytes(path, line);  // the day log never reports failures
+    AppendLogBytes(path, lines);  // the day log never reports failures
   }
+}
+
+}  // namespace
+
+void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag) {
+  AppendDayLogLines({ansiText}, tag);
+}
+
+void WriteLogMsgs(std::initializer_list<std::string_view> ansiTexts) {
+  AppendDayLogLines(ansiTexts, L"");
 }
 
 void LogWithProcessTimes(std::string_view ansiText) {

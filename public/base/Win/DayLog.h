@@ -8,6 +8,7 @@
 // Any thread may call.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ namespace win {
 
 void WriteLogMsg(std::string_view ansiText);
 void WriteLogMsgTo(std::string_view ansiText, std::wstring_view tag);
+// Lines that one caller writes back to back, each as WriteLogMsg writes it, in one open, write
+// and close of the file: opening the file is most of what a line costs.
+void WriteLogMsgs(std::initializer_list<std::string_view> ansiTexts);
 // Wide text is converted to the system code page (for Chinese literals of the source).
 void WriteLogMsgW(std::wstring_view text, std::wstring_view tag = L"");
 

@@ -39,6 +39,7 @@ bool TPageCallRouter::RouteBuiltIn(const PageCall& call, std::string& reply) {
 
 void TPageCallRouter::RouteGeneric(const PageCall& call) {
   const HostCall host = PrepareHostCall(frame_, call, "");
+  win::WriteLogMsg(host.receivedLine);
   // A frame that raises no events leaves a synchronous caller to its own time-out.
   if (!frame_.IsNeedEvent()) return;
   if (!host.sync) {

@@ -79,13 +79,13 @@ HostCall PrepareHostCall(IPageHost& host, const PageCall& call, const std::strin
   }
   caller.SetCall(out.callerNo, host.WebId(), out.ansiName,
                  win::WideToAnsi(text::MakeCallerDescription(desc)));
-  // The lines are put together in ANSI from the texts already converted for the call.
+  // The line is put together in ANSI from the texts already converted for the call.
   const std::string head = "cefBrowserProcessMessageReceived " + logTag;
   if (out.callerNo != 0) {
-    win::WriteLogMsg(head + "iCallNo=" + std::to_string(out.callerNo) +
-                     " sFunName = " + out.ansiName);
+    out.receivedLine =
+        head + "iCallNo=" + std::to_string(out.callerNo) + " sFunName = " + out.ansiName;
   } else {
-    win::WriteLogMsg(head + (logTag.empty() ? " " : "") + "sFunName = " + out.ansiName);
+    out.receivedLine = head + (logTag.empty() ? " " : "") + "sFunName = " + out.ansiName;
   }
   return out;
 }

@@ -67,8 +67,11 @@ struct HostCall {
   std::string replyName;  // the reply event's name, converted once for the reply and its logs
   std::int32_t callerNo = 0;
   bool sync = false;
+  // The day-log line of the received call ("cefBrowserProcessMessageReceived ..."), for the
+  // router to write with any line of its own that goes with it.
+  std::string receivedLine;
 };
-// Builds it and logs the call; `logTag` names the router in the log line ("" for none).
+// Builds it; `logTag` names the router in its log line ("" for none).
 HostCall PrepareHostCall(IPageHost& host, const PageCall& call, const std::string& logTag);
 
 // The log line of a reply written for a waiting page. All three texts are ANSI already and go

@@ -126,7 +126,10 @@ void TSinkRouter::SetControlParams(const bridge::PageCall& call) {
 void TSinkRouter::HostCall(const bridge::PageCall& call) {
   TfrmCefWebCore& form = sink_.Form();
   bridge::HostCall host = bridge::PrepareHostCall(sink_, call, "[" + Id(&sink_) + "] ");
-  win::WriteLogMsg("DealBrowserProcessMessage [" + Id(host.context.get()) + "]");
+  // Both lines of the call's start in one write of the day log: each line opens and closes the
+  // file, which costs most of a call answered at once.
+  win::WriteLogMsgs(
+      {"DealBrowserProcessMessage [" + Id(host.context.get()) + "]", host.receivedLine});
   if (!form.isNeedEvent()) return;
   if (!host.sync) {
     std::string ignored;

@@ -132,6 +132,7 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   FTitleCanChg = true;
   iTagIdx = 0;
   FFormShowed = false;
+  FShownOnScreen = false;
   FFormName.clear();
   FCurShowedUrl.clear();
   iSubFormCnt = 0;
@@ -158,33 +159,38 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   ApplyFrameStyle("");
   SetCaption(Params().sGlobalTitle);
 
+  // The window is placed once: every move of a window costs a round trip to the window system
+  // and the layout of its panels.
+  const RECT r = BoundsRect();
+  int w = r.right - r.left, h = r.bottom - r.top;
   if (record.bNeedShow) {
-    const RECT r = BoundsRect();
-    SetBounds(r.left, r.top, record.iWidth > 0 ? record.iWidth : r.right - r.left,
-              record.iHeight > 0 ? record.iHeight : r.bottom - r.top);
+    if (record.iWidth > 0) w = record.iWidth;
+    if (record.iHeight > 0) h = record.iHeight;
   }
   const RECT work = forms::ScreenWorkArea();
-  const int w = Width(), h = Height();
+  int left = work.left + (work.right - work.left - w) / 2;
+  int top = work.top + (work.bottom - work.top - h) / 2;
   if (FRunMode == RMAsPopBubble) {
     const int inset = 4 + std::rand() % 5;
-    SetBounds(work.right - w - inset, work.bottom - h - inset, w, h);
-  } else {
-    SetBounds(work.left + (work.right - work.left - w) / 2,
-              work.top + (work.bottom - work.top - h) / 2, w, h);
+    left = work.right - w - inset;
+    top = work.bottom - h - inset;
   }
-  if (!record.bNeedShow) {
-    const RECT r = BoundsRect();
-    SaveBoundRect(r.left, r.top, r.bottom - r.top, r.right - r.left);
-    SetBounds(-(r.right - r.left + 100), r.top, 0, 0);
+  if (record.bNeedShow) {
+    SetBounds(left, top, w, h);
+  } else {
+    SaveBoundRect(left, top, h, w);
+    SetBounds(-(w + 100), top, 0, 0);
   }
   LayoutFrame();
   // A window made to be shown later stays hidden (a visible one, even off screen and 0 x 0, has a
   // taskbar button before its page is ready) but is prepared as at its first show: its page
-  // browser is made and its URL loaded. Message 2039 shows it.
+  // browser is made and its URL loaded. Message 2039 shows it; what only a window on screen
+  // needs (its drop shadow, its place in front) waits for that, so that the start-up does not
+  // pay for a shadow nobody sees.
   if (record.bNeedShow) {
     Show();
   } else {
-    OnShow();
+    FirstShow(false);
   }
 }
 
@@ -264,6 +270,27 @@ IBrowserFrame* TMainForm::getCurrentCef(bool bAutoCreate) {
 }
 
 void TMainForm::OnShow() {
+  const bool prepared = FFormShowed;
+  FShownOnScreen = true;
+  if (!prepared) {
+    FirstShow(true);
+  } else if (!FormShadow) {
+    ::PostMessageW(Handle(), wm::kWmShowShadow, 0, 0);
+  }
+}
+
+void TMainForm::ShowShadow() {
+  if (!IsCallerBound() && !IsPopBubble() && this != FrameworkMainWindow() && !FormShadow) {
+    FormShadow = std::make_unique<borderless::TFormShadow>();
+    FormShadow->SetParentForm(Handle());
+  }
+  if (FormShadow && !Workbench().IsTabMainForm(this)) {
+    FormShadow->SetActive(true);
+    FbIsShowdownActive = true;
+  }
+}
+
+void TMainForm::FirstShow(bool onScreen) {
   if (FFormShowed) return;
   FFormShowed = true;
   if (FOpenFormSet.CallerHd) {
@@ -278,17 +305,11 @@ void TMainForm::OnShow() {
   }
   LayoutButtons();
   ::PostMessageW(Handle(), wm::WM_FRAME_LAYOUT_BUTTONS, reinterpret_cast<WPARAM>(Handle()), 1);
-  if (!IsCallerBound() && !IsPopBubble() && this != FrameworkMainWindow() && !FormShadow) {
-    FormShadow = std::make_unique<borderless::TFormShadow>();
-    FormShadow->SetParentForm(Handle());
-  }
   if (Workbench().IsTabMainForm(this)) {
     SetWindowState(forms::TWindowState::wsNormal);
     pnl_Container->Bevel = false;
-  } else if (FormShadow) {
-    FormShadow->SetActive(true);
-    FbIsShowdownActive = true;
   }
+  if (onScreen) ShowShadow();
   if (frame_) {
     Log(L" TMainForm.FormShow createCefBrowser");
     frame_->CreateBrowser();

@@ -144,6 +144,7 @@ class TMainForm : public forms::TForm, public INamedWindow {
             const TOpenNewFormSet& record);
   void CreateParams(forms::TCreateParams& params) override;
   void OnCreate() override;
+  // WM_SHOWWINDOW: the window goes on screen.
   void OnShow() override;
   void OnActivate() override;
   void OnResize() override;
@@ -152,6 +153,11 @@ class TMainForm : public forms::TForm, public INamedWindow {
   void OnDestroy() override;
   bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   bool IsAppMainForm() const;
+  // The first show, or (`onScreen` false) the preparation of a window made to be shown later:
+  // caption buttons laid out, page browser made, URL loaded.
+  void FirstShow(bool onScreen);
+  // The drop shadow of a window going on screen, made at its first show.
+  void ShowShadow();
   void LayoutButtons();
   void LayoutFrame();
   void ShowUrl(const std::string& url);
@@ -181,6 +187,9 @@ class TMainForm : public forms::TForm, public INamedWindow {
   std::string FUrl, FCurShowedUrl, FParamsUrl;
   int FKeepSession = 0;
   bool FFormShowed = false;
+  // Whether the window went on screen since InitForm; a window prepared hidden has its page
+  // but not yet its shadow and front placement.
+  bool FShownOnScreen = false;
   bool FbCanClose = true;
   bool FbIsMainForm = false;
   bool FbFixed = false;

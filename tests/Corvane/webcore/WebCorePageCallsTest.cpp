@@ -4,6 +4,7 @@
 // pop-up rules, the context menu, JavaScript dialogs and downloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "WebCoreFixture.h"
@@ -59,6 +60,24 @@ TEST_P(WebCorePages, CallTheHostAndEachOther) {
   EXPECT_TRUE(folder.Run("WebCorePagesChild", "CallTheHostAndEachOther"));
   const std::string logs = folder.DayLogs();
   EXPECT_NE(logs.find(Ansi("CallRegisterFun 失败，未找目标函数名：nobody")), std::string::npos);
+  // The host call's lines in order: the sink's line on receipt, the context's line, the call's
+  // line right after it, the reply's line.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = logs.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(logs.substr(at, end - at));
+  const auto call = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("] sFunName = app.echo") != std::string::npos;
+  });
+  ASSERT_TRUE(call != lines.end() && call != lines.begin());
+  const std::string sink = call->substr(call->find('['), call->find(']') - call->find('[') + 1);
+  EXPECT_NE((call - 1)->find(": DealBrowserProcessMessage ["), std::string::npos) << *(call - 1);
+  EXPECT_TRUE(std::any_of(lines.begin(), call - 1, [&](const std::string& l) {
+    return l.ends_with(": cefBrowserProcessMessageReceived " + sink + " ");
+  })) << "the receipt line comes first";
+  EXPECT_TRUE(std::any_of(call, lines.end(), [](const std::string& l) {
+    return l.find(Ansi("结果返回 evName=")) != std::string::npos &&
+           l.find("sFunName = app.echo") != std::string::npos;
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WebCorePages,

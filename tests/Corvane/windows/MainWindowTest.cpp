@@ -24,7 +24,8 @@ class MainWindowTest : public WindowsTest {};
 }  // namespace
 
 // Whether the framework main window is the application's main form or not, the main browser
-// window stays hidden (no taskbar button) while its page loads, until 2039 shows it.
+// window stays hidden (no taskbar button) while its page loads, until 2039 shows it; its drop
+// shadow is made once it is on screen.
 TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
   for (const bool frameworkWindowIsMainForm : {false, true}) {
     SCOPED_TRACE(frameworkWindowIsMainForm);
@@ -43,6 +44,10 @@ TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
     }
     EXPECT_FALSE(::IsWindowVisible(h)) << "hidden before 2039";
     EXPECT_EQ(CallsOf(h), (std::vector<std::string>{"create", "load:http://index/"}));
+    auto* browser = reinterpret_cast<windows::TMainForm*>(
+        ::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->Shadow(), nullptr) << "no shadow for a window nobody sees";
 
     EXPECT_EQ(::SendMessageW(h, windows::wm::WM_WEB_SHOW, 1, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(h));
@@ -52,6 +57,9 @@ TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
     EXPECT_EQ(r.bottom - r.top, 480);
     const RECT work = forms::ScreenWorkArea();
     EXPECT_EQ(r.left, work.left + (work.right - work.left - 640) / 2);
+    PumpUntil([&] { return browser->Shadow() != nullptr; });
+    ASSERT_NE(browser->Shadow(), nullptr);
+    EXPECT_EQ(browser->Shadow()->ParentForm(), h);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Text/Utf.h"
@@ -358,6 +359,25 @@ std::vector<HWND> HiddenWindows() {
 }
 
 }  // namespace
+
+// The factory's message window is made at its first use, on the main thread also when another
+// thread asks first, and then stays the same.
+TEST_F(Workers, TheFactoryMakesItsMessageWindowOnTheMainThreadAtItsFirstUse) {
+  EXPECT_TRUE(HiddenWindows().empty()) << "no message window before its first use";
+  std::atomic<HWND> asked{nullptr};
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    asked = GlobalWorkerFactory()->Handle();
+    done = true;
+  });
+  const bool answered = PumpUntil([&] { return done.load(); });
+  other.join();
+  ASSERT_TRUE(answered);
+  ASSERT_NE(asked.load(), nullptr);
+  EXPECT_EQ(::GetWindowThreadProcessId(asked, nullptr), ::GetCurrentThreadId());
+  EXPECT_EQ(HiddenWindows(), std::vector<HWND>{asked.load()});
+  EXPECT_EQ(GlobalWorkerFactory()->Handle(), asked.load());
+}
 
 // A waiting report whose message cannot be posted (the worker's window is gone) must not wait
 // for a handler that will never run: every waiting form returns at once.

@@ -19,6 +19,7 @@ class TRecordingForm : public TForm {
   }
   bool allowClose = true;
   TCloseAction closeAction = TCloseAction::caHide;
+  int wentOnScreen = 0;  // placements that showed the window
 
  protected:
   void OnCreate() override { log_->push_back("create"); }
@@ -32,6 +33,13 @@ class TRecordingForm : public TForm {
     action = closeAction;
   }
   void OnDestroy() override { log_->push_back("destroy"); }
+  bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+    if (msg == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_SHOWWINDOW) != 0) {
+      ++wentOnScreen;
+    }
+    return TForm::HandleMessage(msg, wp, lp, result);
+  }
 
  private:
   std::vector<std::string>* log_;
@@ -71,6 +79,27 @@ TEST_F(FormTest, WindowClassIsNamedAfterTheFormClass) {
   auto* b = Application().CreateForm<TRecordingForm>(&log, L"TfrmSubBrowser");
   EXPECT_EQ(ClassOf(a->Handle()), L"TMainForm");
   EXPECT_EQ(ClassOf(b->Handle()), L"TfrmSubBrowser");
+}
+
+// A hidden form takes the minimised state without going on screen (no show on the way), and
+// comes back from it hidden; shown later, it has its size again.
+TEST_F(FormTest, AHiddenFormIsMinimisedWithoutBeingShown) {
+  auto* form = Application().CreateForm<TRecordingForm>(&log);
+  form->SetBounds(10, 20, 300, 200);
+  form->SetWindowState(TWindowState::wsMinimized);
+  EXPECT_TRUE(::IsIconic(form->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(form->Handle()));
+  EXPECT_EQ(form->WindowState(), TWindowState::wsMinimized);
+  EXPECT_EQ(form->wentOnScreen, 0) << "the form went on screen on the way";
+
+  form->SetWindowState(TWindowState::wsNormal);
+  EXPECT_FALSE(::IsIconic(form->Handle()));
+  EXPECT_FALSE(::IsWindowVisible(form->Handle()));
+  form->Show();
+  RECT r{};
+  ::GetWindowRect(form->Handle(), &r);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_EQ(r.bottom - r.top, 200);
 }
 
 TEST_F(FormTest, CloseRunsQueryThenCloseAndActsOnTheAction) {

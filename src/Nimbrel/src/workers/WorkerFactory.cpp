@@ -45,16 +45,17 @@ struct MessageHook {
 
 class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindowHandler {
  public:
-  TWorkerFactory() : window_(CreateHiddenWindow(this)) {}
-
   ComRef<IBackgroundWorkerList> WorkerList() override {
     std::lock_guard lock(mutex_);
     if (!list_) list_ = win::MakeComObject<TBackgroundWorkerList>();
     return list_;
   }
-  HWND Handle() override { return window_; }
+  HWND Handle() override { return Window(); }
   MessageProc OnMessage() override { return onMessage_; }
-  void SetOnMessage(MessageProc value) override { onMessage_ = value; }
+  void SetOnMessage(MessageProc value) override {
+    onMessage_ = value;
+    Window();
+  }
 
   ComRef<IBackgroundWorker> NewWorker(const std::wstring& name, const std::wstring& nameSpace,
                                       WorkerHandler onWork) override {
@@ -110,6 +111,7 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
     hooks_.clear();
   }
   int AddMessageHook(MessageHookProc proc, UINT_PTR value) override {
+    Window();  // from now on broadcasts (a device that comes or goes) reach the hooks
     std::lock_guard lock(mutex_);
     hooks_.push_back({proc, value});
     return int(hooks_.size()) - 1;
@@ -128,10 +130,10 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
     if (index >= 0 && size_t(index) < hooks_.size()) hooks_.erase(hooks_.begin() + index);
   }
   LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return ::SendMessageW(window_, message, wParam, lParam);
+    return ::SendMessageW(Window(), message, wParam, lParam);
   }
   BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    return ::PostMessageW(window_, message, wParam, lParam);
+    return ::PostMessageW(Window(), message, wParam, lParam);
   }
 
   // Cancels every worker of the list (no wait) and empties it; destroys the message window.
@@ -146,11 +148,25 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
       list->Clear(L"");
     }
     list.Reset();
-    DestroyHiddenWindow(std::exchange(window_, nullptr));
+    DestroyHiddenWindow(window_.exchange(nullptr));
     ClearMessageHooks();
   }
 
  private:
+  // The message window, a hidden top-level window so that broadcasts reach it, made on the main
+  // thread at its first use rather than with the factory: the plug-in makes the factory when it
+  // loads, on the way to the first page, and such a window costs more than the rest of that.
+  // Any thread. No lock is held while the window is made: made for another thread, it is made
+  // by a message that the main thread handles, and the main thread may be asking for it too.
+  HWND Window() {
+    if (HWND window = window_.load()) return window;
+    HWND made = CreateMainThreadWindow(this, false);
+    HWND expected = nullptr;
+    if (window_.compare_exchange_strong(expected, made)) return made;
+    DestroyMainThreadWindow(made);  // another thread made it first
+    return expected;
+  }
+
   ~TWorkerFactory() override { Close(); }
 
   static void StopIfBusy(IBackgroundWorker* worker) {
@@ -173,7 +189,7 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
   }
 
   std::mutex mutex_;
-  HWND window_;
+  std::atomic<HWND> window_{nullptr};
   ComRef<IBackgroundWorkerList> list_;
   std::vector<MessageHook> hooks_;
   std::atomic<MessageProc> onMessage_{nullptr};

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <thread>
@@ -60,6 +61,23 @@ TEST(DayLog, WritesStampedLinesToTheTaggedFileOfToday) {
   EXPECT_EQ(::GetACP(), 936u) << "the tests run under the Chinese locale";
   EXPECT_EQ(file, win::GetModuleDir() + L"Temp\\Quillon_" + tag + L"[" + DateBefore(0) + L"].log");
   ::DeleteFileW(file.c_str());
+}
+
+// Lines written together stand one after the other, each stamped as a line of its own, in the
+// untagged file (which other test programs write as well).
+TEST(DayLog, LinesWrittenTogetherFollowEachOtherInTheUntaggedFile) {
+  const std::string first = "together-1-" + std::to_string(::GetCurrentProcessId());
+  const std::string second = "together-2-" + std::to_string(::GetCurrentProcessId());
+  win::WriteLogMsgs({first, second});
+  const auto lines = Lines(ReadFileBytes(win::DayLogFile(L"", DateBefore(0))));
+  const std::regex stamp(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}: )");
+  const auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.ends_with(": " + first); });
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_TRUE(std::regex_search(*at, stamp)) << *at;
+  EXPECT_TRUE(std::regex_search(*(at + 1), stamp)) << *(at + 1);
+  EXPECT_EQ((at + 1)->substr(25), second);
 }
 
 TEST(DayLog, ProcessTimesLineCarriesElapsedAndDelta) {

@@ -21,7 +21,7 @@ std::string Id(const void* p) { return std::to_string(reinterpret_cast<std::uint
 
 }  // namespace
 
-const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[18] = {
+const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[] = {
     {L"MoveWindow", &TSinkRouter::MoveWindow},
     {L"Max", &TSinkRouter::Max},
     {L"Min", &TSinkRouter::Min},

@@ -6,8 +6,8 @@
 #include "corvane/HostHandler.h"
 #include "framework/Corvane.h"
 #include "framework/FrameWindows.h"
+#include "framework/StartupTimes.h"
 #include "splash/SplashForm.h"
-#include "startup/StartupTimes.h"
 
 namespace velmont::context {
 namespace {
@@ -77,7 +77,7 @@ void TVeskContext::OnNewWindow(IAppContext* context) {
 }
 
 void TVeskContext::OnDocumentComplete() {
-  auto& times = startup::StartupTimes();
+  auto& times = framework::StartupTimes();
   if (splash_) {
     times.LoadTime = times.Elapsed();
     CloseSplashAndShowMain();

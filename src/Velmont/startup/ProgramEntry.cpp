@@ -17,6 +17,7 @@
 #include "framework/Application.h"
 #include "framework/Corvane.h"
 #include "framework/FrameworkLibrary.h"
+#include "framework/StartupTimes.h"
 #include "logic/CommandLineRules.h"
 #include "logic/EnviParamsRules.h"
 #include "outside/SiblingBinder.h"
@@ -24,7 +25,6 @@
 #include "startup/HandOff.h"
 #include "startup/InstanceGuard.h"
 #include "startup/StartupSteps.h"
-#include "startup/StartupTimes.h"
 
 namespace velmont::startup {
 namespace {
@@ -67,7 +67,7 @@ bool InitProgram(Program& p) {
 }
 
 int RunClient(Program& p) {
-  auto& times = StartupTimes();
+  auto& times = framework::StartupTimes();
   times.StartTick = ::GetTickCount();
   StartEmergencyHelper(p.appPath);
   p.context = std::make_unique<context::TVeskContext>(p.appPath, framework::Application().Handle());

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-namespace velmont::startup {
+namespace velmont::framework {
 
 struct TStartupTimes {
   std::atomic<DWORD> StartTick{0};
@@ -18,4 +18,4 @@ struct TStartupTimes {
 
 TStartupTimes& StartupTimes();
 
-}  // namespace velmont::startup
+}  // namespace velmont::framework

@@ -10,6 +10,7 @@
 #include "Json/JsonIntf.h"
 #include "OsTools/ProcessTools.h"
 #include "PathTexts.h"
+#include "Text/ValueText.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
@@ -45,12 +46,6 @@ std::wstring SystemCommandProcessor() {
   return std::wstring(folder, n) + L"\\cmd.exe";
 }
 
-std::wstring Trimmed(const std::wstring& text) {
-  const size_t start = text.find_first_not_of(L" \t\r\n");
-  if (start == std::wstring::npos) return {};
-  return text.substr(start, text.find_last_not_of(L" \t\r\n") - start + 1);
-}
-
 const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
@@ -79,8 +74,8 @@ bool KillProcess(const std::wstring& program) { return ostools::KillProcessByPat
 bool CreateProcessOp(const std::wstring& program, const std::wstring& parameters,
                      const std::wstring& folder, int showMode) {
   std::wstring commandLine = QuotedCommandLine(program, parameters);
-  std::wstring workFolder = Trimmed(folder);
-  if (workFolder.empty()) workFolder = ExtractFilePath(Trimmed(program));
+  std::wstring workFolder = text::Trim(folder);
+  if (workFolder.empty()) workFolder = ExtractFilePath(text::Trim(program));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

@@ -16,10 +16,10 @@ namespace text {
 inline constexpr std::size_t kFormatNumberMax = 100000;
 
 struct FormatSpec {
-  bool left = false;       // "-": pad on the right
-  std::size_t width = 0;   // the least length of the piece
-  int precision = -1;      // -1: none given ("." alone gives 0)
-  char type = 0;           // the type letter, lower case
+  bool left = false;      // "-": pad on the right
+  std::size_t width = 0;  // the least length of the piece
+  int precision = -1;     // -1: none given ("." alone gives 0)
+  char type = 0;          // the type letter, lower case
 };
 
 // Formats `format` with `argCount` arguments: `piece(spec, argIndex)` answers the text of the

@@ -13,6 +13,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/FileTimes.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "Win/SharedWordLock.h"
@@ -35,12 +36,7 @@ std::wstring FormatDate(const SYSTEMTIME& t) {
 std::wstring DateDaysBefore(const SYSTEMTIME& now, unsigned days) {
   FILETIME ft;
   ::SystemTimeToFileTime(&now, &ft);
-  ULARGE_INTEGER v;
-  v.LowPart = ft.dwLowDateTime;
-  v.HighPart = ft.dwHighDateTime;
-  v.QuadPart -= days * kTicksPerDay;
-  ft.dwLowDateTime = v.LowPart;
-  ft.dwHighDateTime = v.HighPart;
+  ft = FileTimeOfTicks(FileTimeTicks(ft) - days * kTicksPerDay);
   SYSTEMTIME then;
   ::FileTimeToSystemTime(&ft, &then);
   return FormatDate(then);
@@ -184,11 +180,8 @@ void LogWithProcessTimes(std::string_view ansiText) {
   FILETIME creation, exitTime, kernel, user, nowFt;
   ::GetProcessTimes(::GetCurrentProcess(), &creation, &exitTime, &kernel, &user);
   ::GetSystemTimeAsFileTime(&nowFt);
-  auto ticks = [](const FILETIME& f) {
-    return (ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime;
-  };
-  const ULONGLONG now = ticks(nowFt);
-  const ULONGLONG created = ticks(creation);
+  const ULONGLONG now = FileTimeTicks(nowFt);
+  const ULONGLONG created = FileTimeTicks(creation);
 
   ULONGLONG since;
   {

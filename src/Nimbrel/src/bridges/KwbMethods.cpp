@@ -16,6 +16,7 @@
 #include "Win/FileSystem.h"
 #include "Win/GuardedCall.h"
 #include "Win/Handle.h"
+#include "Win/MessagePump.h"
 #include "Win/ModulePath.h"
 #include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
@@ -35,19 +36,7 @@ std::wstring HostFolder() { return text::FolderOf(win::ModulePath(nullptr)); }
 
 // The plug-in's binder: the installed library under the system drive the environment names, the
 // search from the host program's folder; a disk that is still coming up is waited for with the
-// calling thread's messages handled.
-void PumpFor(DWORD milliseconds) {
-  const ULONGLONG end = ::GetTickCount64() + milliseconds;
-  for (ULONGLONG now; (now = ::GetTickCount64()) < end;) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(end - now), QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-}
-
+// calling thread's messages handled (KwbDiskWait).
 binders::KwbLocations PluginLocations() {
   return {HostFolder(), win::AnsiToWide(ostools::SystemDriveEnv()) +
                             L"\\Tamberk\\CommonFiles\\Wardmill\\KWBAppAPI.dll"};
@@ -99,6 +88,10 @@ std::string TaxpayerItems(const std::wstring& data, const std::string& head) {
 
 }  // namespace
 
+void KwbDiskWait(DWORD milliseconds) {
+  win::PumpUntil([] { return false; }, milliseconds);
+}
+
 KwbBuffer::KwbBuffer(const std::string& input) : bytes_(kKwbAnswerBytes, '\0') {
   if (input.size() >= bytes_.size()) throw std::length_error("KvList too long for the library");
   std::copy(input.begin(), input.end(), bytes_.begin());
@@ -111,7 +104,7 @@ std::string KwbBuffer::Value(const char* name) {
 }
 
 KwbShared::KwbShared()
-    : binder(PluginLocations(), binders::KwbBinderOptions{false, false, &PumpFor}) {}
+    : binder(PluginLocations(), binders::KwbBinderOptions{false, false, &KwbDiskWait}) {}
 
 std::string ToLibrary(const std::wstring& text) { return win::WideToAnsi(text); }
 std::wstring FromLibrary(const std::string& text) { return win::AnsiToWide(text); }

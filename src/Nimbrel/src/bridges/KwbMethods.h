@@ -75,4 +75,8 @@ class TKWBMethods {
   std::shared_ptr<KwbShared> shared_;
 };
 
+// The binder's wait for a disk that may still be coming up: the calling thread's messages are
+// handled meanwhile; a WM_QUIT taken then is put back for the thread's loop and ends the wait.
+void KwbDiskWait(DWORD milliseconds);
+
 }  // namespace nimbrel::bridges

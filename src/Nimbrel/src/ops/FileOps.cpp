@@ -16,6 +16,7 @@
 #include "Win/Ansi.h"
 #include "Win/AtomicFile.h"
 #include "Win/FileSystem.h"
+#include "Win/FileTimes.h"
 #include "Win/SystemMessage.h"
 #include "workers/TraceLog.h"
 
@@ -116,9 +117,8 @@ double GetFileLastModified(const std::wstring& path) {
                               &data)) {
     return 0;
   }
-  const ULONGLONG ticks =
-      (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-  return double(ticks) / kFileTimeTicksPerDay - kFileTimeToOleDays;
+  return double(win::FileTimeTicks(data.ftLastWriteTime)) / kFileTimeTicksPerDay -
+         kFileTimeToOleDays;
 }
 
 std::wstring GetFileStr(const std::wstring& path, bool utf8) {

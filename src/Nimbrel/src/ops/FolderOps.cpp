@@ -13,6 +13,7 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "Win/FileTimes.h"
 #include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr wchar_t kMovedAsideFolder[] = L"__DeleteFiles";
 // The pause before a copy is tried again over a file that was moved aside.
 constexpr DWORD kRetryPauseMs = 1;
-// 100-ns ticks from 1601-01-01 to 1970-01-01.
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ull;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -65,8 +64,7 @@ std::int64_t SizeOf(const WIN32_FIND_DATAW& data) {
 std::int64_t LocalMillis(const FILETIME& utc) {
   FILETIME local{};
   if (!::FileTimeToLocalFileTime(&utc, &local)) local = utc;
-  const ULONGLONG ticks = (ULONGLONG(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-  return (std::int64_t(ticks) - std::int64_t(kUnixEpochTicks)) / 10000;
+  return win::UnixMillis(local);
 }
 
 bool IsLibrary(const std::wstring& name) {

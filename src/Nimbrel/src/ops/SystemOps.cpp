@@ -11,6 +11,7 @@
 #include "Json/JsonIntf.h"
 #include "OsTools/SystemInfo.h"
 #include "Win/Ansi.h"
+#include "Win/FileTimes.h"
 #include "Win/Handle.h"
 
 namespace nimbrel::ops {
@@ -23,8 +24,6 @@ constexpr DWORD kNdisQueryIoctl = 0x00170002;
 constexpr DWORD kOidPermanentAddress = 0x01010101;
 constexpr DWORD kAdapterValueBytes = 1024;
 constexpr DWORD kAddressBufferBytes = 256;
-// 100-ns ticks from 1601-01-01 to 1970-01-01.
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ull;
 
 void NtVersion(std::uint32_t& major, std::uint32_t& minor) {
   using Numbers = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
@@ -74,15 +73,6 @@ std::wstring PermanentAddress(const std::wstring& serviceName) {
     text += hex;
   }
   return text;
-}
-
-std::int64_t LocalMillisNow() {
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
-  FILETIME asFileTime{};
-  ::SystemTimeToFileTime(&now, &asFileTime);
-  const ULONGLONG ticks = (ULONGLONG(asFileTime.dwHighDateTime) << 32) | asFileTime.dwLowDateTime;
-  return (std::int64_t(ticks) - std::int64_t(kUnixEpochTicks)) / 10000;
 }
 
 }  // namespace
@@ -183,7 +173,7 @@ std::wstring GetMemoryStatus() {
 
 std::wstring CreateGUID() { return ostools::NewGuidString(); }
 
-std::int64_t CreateTimeStampInt() { return LocalMillisNow(); }
+std::int64_t CreateTimeStampInt() { return win::LocalUnixMillisNow(); }
 
 std::wstring CreateTimeStamp() { return std::to_wstring(CreateTimeStampInt()); }
 

@@ -9,8 +9,8 @@ TEST(CivilDate, DayNumbersOfKnownDatesAndBack) {
     unsigned month, day;
     std::int64_t days;
   } rows[] = {
-      {1970, 1, 1, 0},          {2000, 3, 1, 11017},      {1899, 12, 30, -text::kOleDateEpochDays},
-      {1600, 2, 29, -135081},   {2024, 12, 31, 20088},    {1, 1, 1, -719162},
+      {1970, 1, 1, 0},        {2000, 3, 1, 11017},   {1899, 12, 30, -text::kOleDateEpochDays},
+      {1600, 2, 29, -135081}, {2024, 12, 31, 20088}, {1, 1, 1, -719162},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(text::DaysFromCivil(r.year, r.month, r.day), r.days) << r.year;
@@ -25,9 +25,9 @@ TEST(CivilDate, DayNumbersOfKnownDatesAndBack) {
     const text::CivilDate date = text::CivilFromDays(d);
     ASSERT_EQ(text::DaysFromCivil(date.year, date.month, date.day), d);
     const bool nextDay = date.day == previous.day + 1 && date.month == previous.month;
-    const bool nextMonth = date.day == 1 &&
-                           previous.day == text::DaysInMonth(previous.year, previous.month) &&
-                           (date.month == previous.month + 1 || (date.month == 1 && previous.month == 12));
+    const bool nextMonth =
+        date.day == 1 && previous.day == text::DaysInMonth(previous.year, previous.month) &&
+        (date.month == previous.month + 1 || (date.month == 1 && previous.month == 12));
     ASSERT_TRUE(nextDay || nextMonth) << d;
     previous = date;
   }

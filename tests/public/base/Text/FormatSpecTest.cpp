@@ -9,7 +9,8 @@ namespace {
 // Each argument's piece: "<index><type>.<precision>".
 std::optional<std::string> Format(std::string_view format, std::size_t args = 3) {
   return text::FormatPlaceholders(
-      format, args, [](const text::FormatSpec& spec, std::size_t index) -> std::optional<std::string> {
+      format, args,
+      [](const text::FormatSpec& spec, std::size_t index) -> std::optional<std::string> {
         if (spec.type == 'q') return std::nullopt;  // an argument that does not fit
         return std::to_string(index) + spec.type + "." + std::to_string(spec.precision);
       });

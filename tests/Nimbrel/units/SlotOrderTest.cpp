@@ -7,20 +7,11 @@
 #include "FormData/FormDataIntf.h"
 #include "OsTools/AnonymousFunction.h"
 #include "Win/ShareMemFile.h"
+#include "support/TestSupport.h"
+
+using testing_support::VtableSlot;
 
 namespace {
-
-// Slot of a virtual member function (a pointer to it holds 1 + the slot's byte offset).
-template <typename Method>
-int SlotOf(Method method) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adjust;
-  } rep;
-  static_assert(sizeof(method) == sizeof(rep));
-  std::memcpy(&rep, &method, sizeof rep);
-  return int((rep.ptr - 1) / sizeof(void*));
-}
 
 std::string IidText(REFIID iid) {
   wchar_t text[40] = {};
@@ -32,10 +23,10 @@ TEST(SlotOrder, ShareMemoryFile) {
   using I = win::IShareMemoryFile;
   EXPECT_EQ(IidText(__uuidof(I)), "{80F92525-9B87-4ACA-820E-DF63C07C8C27}");
   const int slots[] = {
-      SlotOf(&I::Name),          SlotOf(&I::AlreadyExists), SlotOf(&I::Memory),
-      SlotOf(&I::Size),          SlotOf(&I::EventHandle),   SlotOf(&I::GetData),
-      SlotOf(&I::GetAttachment), SlotOf(&I::SetData),       SlotOf(&I::SetAttachment),
-      SlotOf(&I::WaitFor),       SlotOf(&I::Signal)};
+      VtableSlot(&I::Name),          VtableSlot(&I::AlreadyExists), VtableSlot(&I::Memory),
+      VtableSlot(&I::Size),          VtableSlot(&I::EventHandle),   VtableSlot(&I::GetData),
+      VtableSlot(&I::GetAttachment), VtableSlot(&I::SetData),       VtableSlot(&I::SetAttachment),
+      VtableSlot(&I::WaitFor),       VtableSlot(&I::Signal)};
   for (int i = 0; i < int(std::size(slots)); ++i) EXPECT_EQ(slots[i], 3 + i) << i;
 }
 
@@ -45,20 +36,20 @@ TEST(SlotOrder, FormDataAndEncoder) {
   EXPECT_EQ(IidText(__uuidof(F)), "{2023801B-190A-4789-80E1-86E94EB8C07B}");
   EXPECT_EQ(IidText(__uuidof(E)), "{9C6C751F-AEB8-4926-8713-24EBE0626E17}");
   const int slots[] = {
-      SlotOf(&F::Count),          SlotOf(&F::ValueFromIndex), SlotOf(&F::Names),
-      SlotOf(&F::GetValues),      SlotOf(&F::IndexOfName),    SlotOf(&F::IsFile),
-      SlotOf(&F::FileContent),    SlotOf(&F::SetValues),      SlotOf(&F::Reset),
-      SlotOf(&F::SaveToFile),     SlotOf(&F::SaveToStream),   SlotOf(&F::GetText),
-      SlotOf(&E::GetBoundary),    SlotOf(&E::GetContentType), SlotOf(&E::SetBoundary),
-      SlotOf(&E::SetContentType), SlotOf(&E::ResetEncoder),   SlotOf(&E::AddField),
-      SlotOf(&E::AddFile),        SlotOf(&E::AddFileData)};
+      VtableSlot(&F::Count),          VtableSlot(&F::ValueFromIndex), VtableSlot(&F::Names),
+      VtableSlot(&F::GetValues),      VtableSlot(&F::IndexOfName),    VtableSlot(&F::IsFile),
+      VtableSlot(&F::FileContent),    VtableSlot(&F::SetValues),      VtableSlot(&F::Reset),
+      VtableSlot(&F::SaveToFile),     VtableSlot(&F::SaveToStream),   VtableSlot(&F::GetText),
+      VtableSlot(&E::GetBoundary),    VtableSlot(&E::GetContentType), VtableSlot(&E::SetBoundary),
+      VtableSlot(&E::SetContentType), VtableSlot(&E::ResetEncoder),   VtableSlot(&E::AddField),
+      VtableSlot(&E::AddFile),        VtableSlot(&E::AddFileData)};
   for (int i = 0; i < int(std::size(slots)); ++i) EXPECT_EQ(slots[i], 3 + i) << i;
 }
 
 TEST(SlotOrder, AnonymousFunction) {
   EXPECT_EQ(IidText(__uuidof(nimbrel::IAnonymousFunction)),
             "{15BEE839-A53A-4F81-B0C4-4A5969D38362}");
-  EXPECT_EQ(SlotOf(&nimbrel::IAnonymousFunction::Invoke), 3);
+  EXPECT_EQ(VtableSlot(&nimbrel::IAnonymousFunction::Invoke), 3);
 }
 
 }  // namespace

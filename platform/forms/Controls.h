@@ -49,8 +49,8 @@ class TControl {
   virtual LRESULT HitTest() { return HTCLIENT; }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc; the control comes with WM_NCCREATE).
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   HWND hwnd_ = nullptr;
   TAlign align_ = TAlign::alNone;

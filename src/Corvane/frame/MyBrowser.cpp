@@ -10,6 +10,7 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/MessagePump.h"
 #include "Win/WindowClasses.h"
 #include "bridge/CallBack.h"
@@ -71,7 +72,7 @@ TMyBrowser::TMyBrowser(const windows::BrowserFrameOptions& options)
       FOnWebEventEx(options.Handler),
       router_(*this),
       FUseIE(options.UseIE) {
-  RegisterFrameClass(&TMyBrowser::WndProc);
+  RegisterFrameClass(&win::MemberWindowProc<&TMyBrowser::HandleMessage, "TMyBrowser.WndProc">);
   hwnd_ = ::CreateWindowExW(0, kFrameWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
                             0, 0, 0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
   if (!hwnd_) throw forms::EWindowCreateError("TMyBrowser");
@@ -163,13 +164,6 @@ TMyBrowser::~TMyBrowser() {
   }
   if (oleInitialized_) ::OleUninitialize();
   win::WriteLogMsgW(self + L" END");
-}
-
-LRESULT CALLBACK TMyBrowser::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TMyBrowser*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  return win::Guarded("TMyBrowser.WndProc", LRESULT(0),
-                      [&] { return self->HandleMessage(msg, wp, lp); });
 }
 
 LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

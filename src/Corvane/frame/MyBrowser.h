@@ -156,7 +156,7 @@ class TMyBrowser final : public windows::IBrowserFrame,
   void DownloadComplete() override;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc).
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void LayoutPage();
   void ApplyPageSize();

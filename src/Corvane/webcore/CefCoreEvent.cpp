@@ -3,6 +3,7 @@
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 #include "bridge/EngineUi.h"
 #include "bridge/FrameText.h"
@@ -28,8 +29,9 @@ std::wstring Id(const void* p) { return std::to_wstring(reinterpret_cast<std::ui
 
 TCefCoreEvent::TCefCoreEvent(TfrmCefWebCore& form)
     : FWebCoreForm(form), router_(std::make_unique<TSinkRouter>(*this)) {
-  hwnd_ = win::CreateHiddenWindow(kSinkClass, &TCefCoreEvent::WndProc, WS_POPUP,
-                                  forms::Application().Handle(), this);
+  hwnd_ = win::CreateHiddenWindow(
+      kSinkClass, &win::MemberWindowProc<&TCefCoreEvent::HandleMessage, "TCefCoreEvent.WndProc">,
+      WS_POPUP, forms::Application().Handle(), this);
   bridge::TRegisteredFunctions::WebCoreSinks().AddFrame(this);
 }
 
@@ -53,13 +55,6 @@ HWND TCefCoreEvent::RootHandle() { return FWebCoreForm.Handle(); }
 
 bool TCefCoreEvent::SendToRender(CefRefPtr<CefProcessMessage> message) {
   return FWebCoreForm.SendToRender(message);
-}
-
-LRESULT CALLBACK TCefCoreEvent::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TCefCoreEvent*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  return win::Guarded("TCefCoreEvent.WndProc", LRESULT(0),
-                      [&] { return self->HandleMessage(msg, wp, lp); });
 }
 
 LRESULT TCefCoreEvent::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -30,7 +30,6 @@ class TControl {
   void SetText(const std::wstring& text);
   const std::wstring& Text() const { return text_; }
   void SetColor(COLORREF color);
-  COLORREF Color() const { return color_; }
   void Repaint();
 
   std::function<void()> OnClick;

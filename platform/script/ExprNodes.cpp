@@ -741,10 +741,6 @@ ExprPtr ByOp(BinOp op, Args&&... args) {
 ExprPtr MakeConst(const Type* t, Value v, Pos p) {
   return std::make_unique<ConstNode>(t, std::move(v), p);
 }
-const Value* ConstValue(const Expr& e) {
-  auto* c = dynamic_cast<const ConstNode*>(&e);
-  return c ? &c->value() : nullptr;
-}
 ExprPtr MakeLocal(const Type* t, int slot, Pos p) {
   return std::make_unique<LocalNode>(t, slot, p);
 }

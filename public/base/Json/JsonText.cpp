@@ -306,12 +306,6 @@ void AppendFloat(std::wstring& out, double value) {
   }
 }
 
-std::wstring FormatFloat(double value) {
-  std::wstring s;
-  AppendFloat(s, value);
-  return s;
-}
-
 void AppendInt64(std::wstring& out, std::int64_t value) {
   char buf[24];
   // Most integers fit 32 bits, whose conversion avoids 64-bit division (a library call on

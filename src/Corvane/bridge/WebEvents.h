@@ -33,7 +33,6 @@ class TEventSender {
   // event reached a handler.
   bool SendEvent(IEventHost& host, int type, const std::string& name, std::string& reply,
                  shell::TAppcontext& context, int callerNo, const std::string& ansiUrl);
-  bool CanSendEvent() const { return bCanSendEvent; }
 
  private:
   bool SendToParent(IEventHost& host, int type, const std::string& name, std::string& reply);

@@ -37,9 +37,6 @@ namespace {
 constexpr DWORD kSameUrlInterval = 500;
 constexpr int kProgressHeight = 16;
 
-std::mutex g_lastUrlLock;
-std::string g_lastUrl;
-
 std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
 // On the module's own instance, unregistered when the module ends (Win/WindowClasses.h).
@@ -55,11 +52,6 @@ void RegisterFrameClass(WNDPROC proc) {
 rules::TControlParams& Params() { return windows::WindowServices().ControlParams(); }
 
 }  // namespace
-
-std::string LastFrameUrl() {
-  std::lock_guard lock(g_lastUrlLock);
-  return g_lastUrl;
-}
 
 std::unique_ptr<windows::IBrowserFrame> CreateMyBrowser(
     const windows::BrowserFrameOptions& options) {
@@ -278,16 +270,6 @@ void TMyBrowser::ResizeWeb(WPARAM wp) {
 
 bool TMyBrowser::UseIE() const { return Params().gIsUseCef ? FUseIE : true; }
 
-void TMyBrowser::SetUseIE(bool useIE) {
-  FUseIE = useIE;
-  if (!cefBrowser) return;
-  if (!useIE) {
-    if (HWND w = cefBrowser->BrowserWindow()) ::ShowWindow(w, SW_SHOW);
-    return;
-  }
-  RemoveSelf();
-}
-
 CefRefPtr<CefBrowser> TMyBrowser::EngineBrowser() {
   return cefBrowser ? cefBrowser->Browser() : nullptr;
 }
@@ -346,10 +328,6 @@ void TMyBrowser::SetUrl(const std::string& ansiUrl) {
   if (!parts.offlinePage.empty() || ansiUrl.find("#KQ_OffLinePage=") != std::string::npos)
     FOfflineURl = parts.offlinePage;
   Furl = parts.url.empty() ? "about:blank" : win::WideToAnsi(parts.url);
-  {
-    std::lock_guard lock(g_lastUrlLock);
-    g_lastUrl = Furl;
-  }
   ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
 }
 

@@ -59,7 +59,6 @@ class TMyBrowser final : public windows::IBrowserFrame,
   // ---- Operations of the frame ----
   void createCefBrowser();
   bool UseIE() const;
-  void SetUseIE(bool useIE);
   void SetUrl(const std::string& ansiUrl);  // the `url` property
   const std::string& Url() const { return Furl; }
   void OpenUrl(const std::string& ansiUrl);
@@ -71,7 +70,6 @@ class TMyBrowser final : public windows::IBrowserFrame,
   bool isIncSubProcForm() { return IsIncSubProcForm(); }
   bool isNeedEvent() { return IsNeedEvent(); }
   void RemoveSelf();
-  void SetModalFormCallNo(std::int32_t callerNo) { FModalFormCallNo = callerNo; }
   std::int32_t ModalFormCallNo() const { return FModalFormCallNo; }
   // Calls the page function waiting for the result of a modal window this frame opened.
   void CallModalCallback(const std::vector<bridge::MsgValue>& args);
@@ -244,8 +242,5 @@ class TMyBrowser final : public windows::IBrowserFrame,
 // The factory the windows use for their frames.
 std::unique_ptr<windows::IBrowserFrame> CreateMyBrowser(
     const windows::BrowserFrameOptions& options);
-
-// The process-wide last URL given to a frame.
-std::string LastFrameUrl();
 
 }  // namespace frame

@@ -66,9 +66,7 @@ class TVeskContext : public actions::ActionHost {
 
   void SetAppID(std::wstring appId);
   void SetStartFlags(bool runInQov, bool needOpenHelp);
-  bool IsRunInQOV() const { return FIsRunInQOV; }
   void SetPopFormUrl(std::wstring url) { FpopFormUrl = std::move(url); }
-  const std::wstring& PopFormUrl() const { return FpopFormUrl; }
 
   actions::TActionRouter& Router() { return *FlstActions; }
   // Registers the program's business classes (app, sys, msg).

@@ -13,7 +13,6 @@
 namespace nimbrel::plugin {
 namespace {
 
-std::atomic<HMODULE> gModule{nullptr};
 std::atomic<DWORD> gLoadingThread{0};
 std::mutex gWireMutex;
 bool gWired = false;
@@ -23,12 +22,8 @@ std::unique_ptr<ostools::ComApartment> gApartment;  // COM for the loading threa
 
 }  // namespace
 
-HMODULE PluginModule() { return gModule; }
-DWORD LoadingThreadId() { return gLoadingThread; }
-
 BOOL PluginDllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
-    gModule = module;
     gLoadingThread = ::GetCurrentThreadId();
     ::DisableThreadLibraryCalls(module);
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {

@@ -52,8 +52,8 @@ TEST(MemberWindowProc, TheObjectAnswersAndItsErrorsStopAtTheBoundary) {
   gLines.clear();
   win::SetBoundaryLogSink(&Collect);
   AllAnswered object;
-  HWND window = Make(L"MemberProcAll", &win::MemberWindowProc<&AllAnswered::Message, "All.Proc">,
-                     nullptr);
+  HWND window =
+      Make(L"MemberProcAll", &win::MemberWindowProc<&AllAnswered::Message, "All.Proc">, nullptr);
   ASSERT_TRUE(window);
   EXPECT_EQ(::SendMessageW(window, kAnswer, 0, 0), 0) << "no object yet: the system answers";
   ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&object));
@@ -66,9 +66,8 @@ TEST(MemberWindowProc, TheObjectAnswersAndItsErrorsStopAtTheBoundary) {
 
 TEST(MemberWindowProc, UnhandledMessagesGoToTheSystemAndTheObjectComesWithCreation) {
   SomeAnswered object;
-  HWND window = Make(
-      L"MemberProcSome", &win::MemberWindowProc<&SomeAnswered::Message, "Some.Proc", true>,
-      &object);
+  HWND window = Make(L"MemberProcSome",
+                     &win::MemberWindowProc<&SomeAnswered::Message, "Some.Proc", true>, &object);
   ASSERT_TRUE(window);
   EXPECT_TRUE(object.created);
   EXPECT_EQ(::SendMessageW(window, kAnswer, 0, 0), 7);

@@ -185,7 +185,7 @@ CefRefPtr<CefResponse> CefResponse::Create() { return new ResponseImpl; }
 double CefTime::GetDoubleT() const {
   if (year == 0) return 0;
   long long days = text::DaysFromCivil(year, month, day_of_month);
-  return double(days * 86400 + hour * 3600 + minute * 60 + second) + millisecond / 1000.0;
+  return double(days * 86400 + hour * 3600LL + minute * 60LL + second) + millisecond / 1000.0;
 }
 
 void CefTime::SetDoubleT(double t) {

@@ -28,7 +28,8 @@ double NowAsDateTime() {
   const double days = static_cast<double>(DaysFromCivil(local.tm_year + 1900,
                                                         static_cast<unsigned>(local.tm_mon + 1),
                                                         static_cast<unsigned>(local.tm_mday)));
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0;
+  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                         static_cast<double>(ms) / 1000.0;
   return days + seconds / 86400.0;
 }
 

@@ -22,7 +22,7 @@ namespace win {
 
 namespace {
 
-std::atomic<bool> g_purgePending{true};
+std::atomic<bool> gPurgePending{true};
 
 constexpr ULONGLONG kTicksPerDay = 24ULL * 3600ULL * 10000000ULL;
 
@@ -84,7 +84,7 @@ std::shared_ptr<FileLock> FileLockOf(const std::wstring& path) {
 }
 
 // The unit's initialisation: the folder exists from the moment the module is loaded.
-[[maybe_unused]] const bool g_folderCreated = win::CreateFolderTree(DayLogFolder());
+[[maybe_unused]] const bool gFolderCreated = win::CreateFolderTree(DayLogFolder());
 
 }  // namespace
 
@@ -153,7 +153,7 @@ void AppendDayLogLines(std::initializer_list<std::string_view> ansiTexts, std::w
   std::string lines;
   for (std::string_view text : ansiTexts) lines += DayLogLine(now, text);
 
-  if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
+  if (gPurgePending.exchange(false)) PurgeOldFiles(tag, now);
 
   const std::wstring path = DayLogFileOfToday(tag, now);
   if (AppendLogBytes(path, lines) == ERROR_PATH_NOT_FOUND) {

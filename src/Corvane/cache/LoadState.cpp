@@ -7,9 +7,9 @@
 namespace cache {
 namespace {
 
-std::mutex g_lock;
-NativeHandlerMaker g_native;
-std::wstring g_switchAskedFor;  // under g_lock; "" when none
+std::mutex gLock;
+NativeHandlerMaker gNative;
+std::wstring gSwitchAskedFor;  // under gLock; "" when none
 
 OfflineCacheHooks Defaults() {
   OfflineCacheHooks h;
@@ -50,30 +50,30 @@ std::atomic<bool>& FirstLoad() {
 }
 
 void NoteSwitchAskedFor(const std::wstring& url) {
-  std::lock_guard lock(g_lock);
-  g_switchAskedFor = url;
+  std::lock_guard lock(gLock);
+  gSwitchAskedFor = url;
 }
 
 bool TakeSwitchAskedFor(const std::wstring& url) {
-  std::lock_guard lock(g_lock);
-  if (g_switchAskedFor.empty() || !text::WideEqualsNoCase(g_switchAskedFor, url)) return false;
-  g_switchAskedFor.clear();
+  std::lock_guard lock(gLock);
+  if (gSwitchAskedFor.empty() || !text::WideEqualsNoCase(gSwitchAskedFor, url)) return false;
+  gSwitchAskedFor.clear();
   return true;
 }
 
 void ForgetSwitchAsked() {
-  std::lock_guard lock(g_lock);
-  g_switchAskedFor.clear();
+  std::lock_guard lock(gLock);
+  gSwitchAskedFor.clear();
 }
 
 void SetNativeHandlerMaker(NativeHandlerMaker maker) {
-  std::lock_guard lock(g_lock);
-  g_native = std::move(maker);
+  std::lock_guard lock(gLock);
+  gNative = std::move(maker);
 }
 
 NativeHandlerMaker NativeHandler() {
-  std::lock_guard lock(g_lock);
-  return g_native;
+  std::lock_guard lock(gLock);
+  return gNative;
 }
 
 void SetOfflineCacheHooks(OfflineCacheHooks hooks) {

@@ -22,7 +22,7 @@ namespace {
 // notice waits only this long.
 constexpr unsigned kFailedStartLoadEndMs = 100;
 
-std::atomic<DWORD> g_lastPreLoadNotice{0};
+std::atomic<DWORD> gLastPreLoadNotice{0};
 
 void Log(const std::wstring& line) { win::WriteLogMsgW(line); }
 
@@ -46,9 +46,9 @@ class TKqCefUrlrequestClientOwn final : public CefURLRequestClient {
     record_->mResource.append(static_cast<const char*>(data), length);
     if (!cache::FirstLoad()) return;
     const DWORD now = ::GetTickCount();
-    DWORD last = g_lastPreLoadNotice;
+    DWORD last = gLastPreLoadNotice;
     if (!PreLoadNoticeDue(now, lastNotice_, last)) return;
-    if (!g_lastPreLoadNotice.compare_exchange_strong(last, now)) return;
+    if (!gLastPreLoadNotice.compare_exchange_strong(last, now)) return;
     lastNotice_ = now;
     ::PostMessageW(record_->iCefHandle, shell::kWmPreLoadWindow, ::GetCurrentThreadId(),
                    reinterpret_cast<LPARAM>(this));

@@ -19,7 +19,6 @@ namespace frame {
 namespace {
 
 constexpr DWORD kMinLoadEndMs = 350;
-constexpr DWORD kHealthTickMs = 1000;
 // The http switch counts as good only after more loads than this without an error.
 constexpr int kSwitchMinLoads = 10;
 

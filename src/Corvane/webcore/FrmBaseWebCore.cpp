@@ -31,7 +31,7 @@ constexpr int kProgressHeight = 17;
 constexpr int kDebugButtonWidth = 40;
 constexpr int kDebugButtonHeight = 18;
 
-unsigned g_loadTimeOutMs = kDefaultLoadTimeOutMs;
+unsigned gLoadTimeOutMs = kDefaultLoadTimeOutMs;
 
 std::vector<TFrmBaseWebCore*>& LiveForms() {
   static std::vector<TFrmBaseWebCore*> forms;
@@ -54,8 +54,8 @@ RECT Centred(int width, int height) {
 
 }  // namespace
 
-unsigned LoadTimeOutMs() { return g_loadTimeOutMs; }
-void SetLoadTimeOutMs(unsigned ms) { g_loadTimeOutMs = ms; }
+unsigned LoadTimeOutMs() { return gLoadTimeOutMs; }
+void SetLoadTimeOutMs(unsigned ms) { gLoadTimeOutMs = ms; }
 
 TFrmBaseWebCore* TFrmBaseWebCore::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;

@@ -197,14 +197,14 @@ TEST(ScriptManager, ExcuteJavaScriptHandsTheAnsiTextToTheEventWhenThereIsOne) {
 
 // A message handler that compiles the manager anew while its script runs (the script lets
 // messages flow): the running program finishes on its own, the new one is in place afterwards.
-TPSScriptMgnt* g_recompiled = nullptr;
-WNDPROC g_staticProc = nullptr;
+TPSScriptMgnt* gRecompiled = nullptr;
+WNDPROC gStaticProc = nullptr;
 LRESULT CALLBACK Recompile(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg != WM_APP) return ::CallWindowProcW(g_staticProc, h, msg, wp, lp);
-  g_recompiled->SetScript(
+  if (msg != WM_APP) return ::CallWindowProcW(gStaticProc, h, msg, wp, lp);
+  gRecompiled->SetScript(
       {"function Later(input, output: TTamberkParams): Integer; begin Result := 7; end;",
        "begin end."});
-  return g_recompiled->Compile();
+  return gRecompiled->Compile();
 }
 
 // A message-only window whose WM_APP, posted now, compiles `manager` anew once the script lets
@@ -214,8 +214,8 @@ class RecompileLater {
   explicit RecompileLater(TPSScriptMgnt& manager)
       : window_(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
                                   nullptr)) {
-    g_recompiled = &manager;
-    g_staticProc = reinterpret_cast<WNDPROC>(
+    gRecompiled = &manager;
+    gStaticProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recompile)));
     ::PostMessageW(window_, WM_APP, 0, 0);
   }

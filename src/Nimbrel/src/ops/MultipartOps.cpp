@@ -12,7 +12,6 @@ namespace nimbrel::ops {
 namespace {
 
 using workers::ComRef;
-using workers::IBackgroundWorker;
 using workers::WorkerEvent;
 
 // Threads: the worker thread fills the response and result before the completion that the main

@@ -184,7 +184,8 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
       hooks = hooks_;
     }
     for (size_t i = hooks.size(); i-- > 0 && !handled;) hooks[i].proc(hooks[i].value, msg, handled);
-    if (!handled && onMessage_) onMessage_(msg, handled);
+    const MessageProc onMessage = onMessage_;
+    if (!handled && onMessage) onMessage(msg, handled);
     return msg.Result;
   }
 

@@ -79,9 +79,12 @@ for f in "${fuzzers[@]}"; do
 done
 
 # Each tree in a shell of its own: its own Wine (loader, prefix), its own server and display.
+# The test programs marked DESKTOP (their cases look at window order, activation, focus, real
+# input or the screen) run after the others, one at a time, with nothing else on the desktop: a
+# window that another test shows can take the front or end a mouse capture at any moment.
 windows_tests() {  # <tree> <why>
-  local tree=$1 why=$2 log=build/$1-ctest.log
-  rm -f "$log"  # a tree whose Wine does not start leaves no summary and counts as one failure
+  local tree=$1 why=$2 log=build/$1-ctest.log desktop_log=build/$1-ctest-desktop.log
+  rm -f "$log" "$desktop_log"  # a tree whose Wine does not start leaves no summary: one failure
   (
     export CORVANE_WINE_MODE=$tree CORVANE_WINE_REASON=$why
     source scripts/wine-env.sh
@@ -90,10 +93,15 @@ windows_tests() {  # <tree> <why>
       echo "the Wine environment of build/$tree did not start"
       exit 1
     fi
-    ctest --test-dir "build/$tree" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"
+    ctest --test-dir "build/$tree" --output-on-failure -j "$jobs" --timeout 300 -LE desktop 2>&1 |
+      tee "$log"
+    echo "== build/$tree: the test programs that depend on the desktop, alone"
+    ctest --test-dir "build/$tree" --output-on-failure --timeout 300 -L desktop 2>&1 |
+      tee "$desktop_log"
   )
   local passed_before=$passed failed_before=$failed
   count_ctest "$log"
+  count_ctest "$desktop_log"
   echo "Windows tests of build/$tree under $tree Wine:" \
     "$((passed - passed_before + failed - failed_before)) run," \
     "$((passed - passed_before)) passed, $((failed - failed_before)) failed"

@@ -184,13 +184,12 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   LayoutFrame();
   // A window made to be shown later stays hidden (a visible one, even off screen and 0 x 0, has a
   // taskbar button before its page is ready) but is prepared as at its first show: its page
-  // browser is made and its URL loaded. Message 2039 shows it; what only a window on screen
-  // needs (its drop shadow, its place in front) waits for that, so that the start-up does not
-  // pay for a shadow nobody sees.
+  // browser is made, its URL loaded and its drop shadow made. Message 2039 shows it; its place
+  // in front waits for that.
   if (record.bNeedShow) {
     Show();
   } else {
-    FirstShow(false);
+    FirstShow();
   }
 }
 
@@ -270,13 +269,8 @@ IBrowserFrame* TMainForm::getCurrentCef(bool bAutoCreate) {
 }
 
 void TMainForm::OnShow() {
-  const bool prepared = FFormShowed;
   FShownOnScreen = true;
-  if (!prepared) {
-    FirstShow(true);
-  } else if (!FormShadow) {
-    ::PostMessageW(Handle(), wm::kWmShowShadow, 0, 0);
-  }
+  FirstShow();
 }
 
 void TMainForm::ShowShadow() {
@@ -290,7 +284,7 @@ void TMainForm::ShowShadow() {
   }
 }
 
-void TMainForm::FirstShow(bool onScreen) {
+void TMainForm::FirstShow() {
   if (FFormShowed) return;
   FFormShowed = true;
   if (FOpenFormSet.CallerHd) {
@@ -309,7 +303,10 @@ void TMainForm::FirstShow(bool onScreen) {
     SetWindowState(forms::TWindowState::wsNormal);
     pnl_Container->Bevel = false;
   }
-  if (onScreen) ShowShadow();
+  // Also for a window prepared hidden: a drop shadow made only once its window is on screen
+  // would lie over the windows shown meanwhile (under Wine, whose X11 driver never lowers a
+  // window: a window made late stays above all others on the screen).
+  ShowShadow();
   if (frame_) {
     Log(L" TMainForm.FormShow createCefBrowser");
     frame_->CreateBrowser();

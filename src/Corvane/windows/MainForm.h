@@ -149,10 +149,10 @@ class TMainForm : public forms::TForm, public INamedWindow {
   void OnDestroy() override;
   bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
   bool IsAppMainForm() const;
-  // The first show, or (`onScreen` false) the preparation of a window made to be shown later:
-  // caption buttons laid out, page browser made, URL loaded.
-  void FirstShow(bool onScreen);
-  // The drop shadow of a window going on screen, made at its first show.
+  // The first show, or the preparation of a window made to be shown later: caption buttons laid
+  // out, drop shadow made, page browser made, URL loaded.
+  void FirstShow();
+  // The drop shadow, made at the first show (or preparation) and turned on.
   void ShowShadow();
   void LayoutButtons();
   void LayoutFrame();
@@ -183,8 +183,8 @@ class TMainForm : public forms::TForm, public INamedWindow {
   std::string FUrl, FCurShowedUrl, FParamsUrl;
   int FKeepSession = 0;
   bool FFormShowed = false;
-  // Whether the window went on screen since InitForm; a window prepared hidden has its page
-  // but not yet its shadow and front placement.
+  // Whether the window went on screen since InitForm; a window prepared hidden has its page and
+  // its shadow but not yet its front placement.
   bool FShownOnScreen = false;
   bool FbCanClose = true;
   bool FbIsMainForm = false;

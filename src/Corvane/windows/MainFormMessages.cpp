@@ -137,11 +137,6 @@ bool TMainForm::HandleProtocolMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
       return true;
     case wm::WM_FRAME_MODAL_RESULT: SetModalResult(int(wp)); return true;
     case wm::WM_FRAME_RUN_SCRIPT: result = WmRunScript(wp, lp); return true;
-    case wm::kWmShowShadow:
-      // Only while the window is still on screen: one hidden again meanwhile gets it at its
-      // next show.
-      if (IsLiveForm(this) && ::IsWindowVisible(Handle())) ShowShadow();
-      return true;
     default: return false;
   }
 }

@@ -39,9 +39,6 @@ constexpr unsigned WM_WEB_GET_FORM = 6030;
 constexpr unsigned WM_FRAME_CLOSE_WEB = 6034;
 constexpr unsigned WM_FRAME_MODAL_RESULT = 6035;
 constexpr unsigned WM_FRAME_RUN_SCRIPT = 6036;
-// Posted to a window prepared hidden when it first goes on screen: make its drop shadow then,
-// after the window shows (the shadow turns on 200 ms later anyway).
-constexpr unsigned kWmShowShadow = 6037;
 constexpr std::uintptr_t COPYDATA_OPEN_COMMAND = 2035;  // WM_COPYDATA data tag
 // Secondary windows only.
 constexpr unsigned WM_FRAME_BRING_FRONT = 2358;

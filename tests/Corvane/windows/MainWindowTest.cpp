@@ -25,7 +25,7 @@ class MainWindowTest : public WindowsTest {};
 
 // Whether the framework main window is the application's main form or not, the main browser
 // window stays hidden (no taskbar button) while its page loads, until 2039 shows it; its drop
-// shadow is made once it is on screen.
+// shadow is made while it is prepared, before other windows can come over it.
 TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
   for (const bool frameworkWindowIsMainForm : {false, true}) {
     SCOPED_TRACE(frameworkWindowIsMainForm);
@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, MainWindowOpensHiddenAndIsShownBy2039) {
     auto* browser = reinterpret_cast<windows::TMainForm*>(
         ::SendMessageW(h, windows::wm::WM_WEB_GET_FORM, 0, 0));
     ASSERT_TRUE(browser);
-    EXPECT_EQ(browser->Shadow(), nullptr) << "no shadow for a window nobody sees";
+    EXPECT_NE(browser->Shadow(), nullptr);
 
     EXPECT_EQ(::SendMessageW(h, windows::wm::WM_WEB_SHOW, 1, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(h));

@@ -239,9 +239,7 @@ void __attribute__((regparm(2))) AttachClient(void** tableVar, HINSTANCE) {
   Log(*tableVar ? L"attach" : L"attach without table");
 }
 void __attribute__((regparm(2))) DetachClient(void**, HINSTANCE) { Log(L"detach"); }
-kw::IKQWebLoginService** __attribute__((regparm(1))) ServiceVariable(void*) {
-  return &gServiceVar;
-}
+kw::IKQWebLoginService** __attribute__((regparm(1))) ServiceVariable(void*) { return &gServiceVar; }
 void* gServiceRoutine = reinterpret_cast<void*>(&ServiceVariable);
 
 void* gTable[8] = {};

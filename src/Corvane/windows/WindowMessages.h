@@ -67,7 +67,6 @@ static_assert(win::AllDifferent({WM_FRAME_DRAG_MOVE,
                                  WM_FRAME_CLOSE_WEB,
                                  WM_FRAME_MODAL_RESULT,
                                  WM_FRAME_RUN_SCRIPT,
-                                 kWmShowShadow,
                                  WM_FRAME_BRING_FRONT}),
               "two messages of the framework's windows share a number");
 

@@ -72,7 +72,7 @@ namespace {
 int gCalled = 0;
 void Record(void* data, void* arg1, const IJsonValuePtr& param, void* arg2) {
   gCalled = *static_cast<int*>(data) + int(param->AsInteger()) + *static_cast<int*>(arg1) +
-             *static_cast<int*>(arg2);
+            *static_cast<int*>(arg2);
 }
 }  // namespace
 

@@ -1,5 +1,5 @@
 #pragma once
-// The operations object's interface for outside callers (OsTools/INativeMethod.h).
+// The operations object's interface for outside callers (nimbrel/INativeMethod.h).
 #include "nimbrel/INativeMethod.h"
 
 namespace nimbrel::ops {

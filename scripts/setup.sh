@@ -8,7 +8,7 @@ PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
   wine wine32:i386 wine64 libgnutls30:i386 xvfb xauth
   cmake ninja-build googletest nlohmann-json3-dev duktape-dev locales python3
-  clang-14 clang-format-14 libclang-rt-14-dev libssl-dev openssl zlib1g-dev
+  clang-14 clang-format-14 clang-tidy-14 libclang-rt-14-dev libssl-dev openssl zlib1g-dev
   "$@"
 )
 

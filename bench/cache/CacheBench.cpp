@@ -21,11 +21,11 @@
 #include "Win/GuidText.h"
 #include "cache/CacheText.h"
 #include "cache/IndexFile.h"
+#include "cache/LoadState.h"
 #include "cache/ResManage.h"
 #include "cache/ResourceHandle.h"
 #include "common/AlternatingRuns.h"
 #include "engine/CefClient.h"
-#include "frame/LoadState.h"
 #include "support/FixtureServer.h"
 #include "support/StandinEngine.h"
 
@@ -118,7 +118,7 @@ bool PageFigure(int port, const bench::FixtureServer& server) {
   ::GetTempPathW(MAX_PATH, temp);
   const std::wstring root = std::wstring(temp) + L"corvane_cache_bench_" + site + L"\\";
   WriteSiteAndCache(server.SiteFolder(site), siteUrl, host, root + L"site\\");
-  frame::FirstLoad() = false;
+  cache::FirstLoad() = false;
   cache::GetResManage()->LoadIndex({root, L"", {{L"site", host}}, 3000});
 
   CefRefPtr<Client> client = new Client(host, root + L"site\\");

@@ -16,29 +16,29 @@
 
 namespace {
 // Signed: blocks made before counting began may be freed while it is on.
-std::atomic<long long> g_current{0}, g_peak{0};
-std::atomic<bool> g_counting{false};
+std::atomic<long long> gCurrent{0}, gPeak{0};
+std::atomic<bool> gCounting{false};
 }  // namespace
 
 namespace bench_memory {
-std::size_t Current() { return std::size_t(std::max(0LL, g_current.load())); }
-std::size_t Peak() { return std::size_t(std::max(0LL, g_peak.load())); }
-void ResetPeak() { g_peak.store(g_current.load()); }
+std::size_t Current() { return std::size_t(std::max(0LL, gCurrent.load())); }
+std::size_t Peak() { return std::size_t(std::max(0LL, gPeak.load())); }
+void ResetPeak() { gPeak.store(gCurrent.load()); }
 void SetCounting(bool on) {
-  g_current.store(0);
-  g_peak.store(0);
-  g_counting.store(on);
+  gCurrent.store(0);
+  gPeak.store(0);
+  gCounting.store(on);
 }
 }  // namespace bench_memory
 
 void* operator new(std::size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
-  if (g_counting.load(std::memory_order_relaxed)) {
+  if (gCounting.load(std::memory_order_relaxed)) {
     const long long size = static_cast<long long>(USABLE_SIZE(p));
-    const long long now = g_current.fetch_add(size) + size;
-    long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    const long long now = gCurrent.fetch_add(size) + size;
+    long long peak = gPeak.load();
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
     }
   }
   return p;
@@ -46,8 +46,8 @@ void* operator new(std::size_t n) {
 
 void operator delete(void* p) noexcept {
   if (!p) return;
-  if (g_counting.load(std::memory_order_relaxed))
-    g_current.fetch_sub(static_cast<long long>(USABLE_SIZE(p)));
+  if (gCounting.load(std::memory_order_relaxed))
+    gCurrent.fetch_sub(static_cast<long long>(USABLE_SIZE(p)));
   std::free(p);
 }
 

@@ -15,7 +15,7 @@
 
 #include "common/AlternatingRuns.h"
 #include "forms/Seams.h"
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int NativeWork() {
 
 int main() {
   ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-  shell::TPSScriptMgnt manager(nullptr);
+  scripthost::TPSScriptMgnt manager(nullptr);
   manager.SetScript({kScript});
   if (!manager.Compile()) {
     std::printf("scripthost_bench: %s\n", manager.sMessage().c_str());

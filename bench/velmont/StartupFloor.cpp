@@ -18,7 +18,7 @@ namespace {
 // The client's main window has this size by default.
 constexpr int kWidth = 1000, kHeight = 700;
 
-bool g_topPainted = false, g_childPainted = false;
+bool gTopPainted = false, gChildPainted = false;
 
 LRESULT CALLBACK FloorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
@@ -27,7 +27,7 @@ LRESULT CALLBACK FloorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ::PatBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
              ps.rcPaint.bottom - ps.rcPaint.top, WHITENESS);
     ::EndPaint(hwnd, &ps);
-    (::GetParent(hwnd) ? g_childPainted : g_topPainted) = true;
+    (::GetParent(hwnd) ? gChildPainted : gTopPainted) = true;
     return 0;
   }
   return ::DefWindowProcW(hwnd, msg, wp, lp);
@@ -55,7 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
   ::UpdateWindow(top);
 
   MSG msg;
-  while (!(g_topPainted && g_childPainted) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (!(gTopPainted && gChildPainted) && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
@@ -66,5 +66,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     }
   }
   ::DestroyWindow(top);
-  return bound && g_topPainted && g_childPainted ? 0 : 1;
+  return bound && gTopPainted && gChildPainted ? 0 : 1;
 }

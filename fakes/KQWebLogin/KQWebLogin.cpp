@@ -30,9 +30,9 @@ namespace {
 
 namespace kw = binders::kqweblogin;
 
-HMODULE g_self = nullptr;
+HMODULE gSelf = nullptr;
 void Log(const std::wstring& line) {
-  fakes::WriteJournal(fakes::JournalPath(g_self, L"KQWebLogin"), line);
+  fakes::WriteJournal(fakes::JournalPath(gSelf, L"KQWebLogin"), line);
 }
 std::wstring Text(const wchar_t* p) { return p ? p : L""; }
 bool EnvFlag(const wchar_t* name) {
@@ -69,7 +69,7 @@ void HoldWhileAsked(const std::wstring& url) {
   ::CloseHandle(event);
 }
 
-void Fault(const wchar_t* method) { fakes::FaultWhenScripted(g_self, method); }
+void Fault(const wchar_t* method) { fakes::FaultWhenScripted(gSelf, method); }
 
 // One registration of a client: its procedure and the data it is called with.
 template <typename Proc>
@@ -86,19 +86,19 @@ struct Registrations {
   Registered<kw::MessageEventProc> message;
   std::wstring bindType;
 };
-Registrations g_reg;
+Registrations gReg;
 
 template <typename Proc>
 void Register(const wchar_t* what, Registered<Proc>& slot, Proc proc, void* data) {
   Log(std::wstring(what) + (proc ? L" set" : L" cleared"));
-  std::lock_guard lock(g_reg.lock);
+  std::lock_guard lock(gReg.lock);
   slot = {proc, data};
 }
 
 // A registration as it stands, taken under the lock (its procedure runs outside it).
 template <typename Proc>
 Registered<Proc> Current(Registered<Proc>& slot) {
-  std::lock_guard lock(g_reg.lock);
+  std::lock_guard lock(gReg.lock);
   return slot;
 }
 
@@ -113,10 +113,10 @@ void Fire(std::wstring command) {
   const std::wstring event = command.substr(0, colon);
   const std::wstring rest = colon == std::wstring::npos ? L"" : command.substr(colon + 1);
   if (event == L"addcompany" || event == L"userinfo") {
-    const auto reg = Current(event == L"addcompany" ? g_reg.addCompany : g_reg.userInfo);
+    const auto reg = Current(event == L"addcompany" ? gReg.addCompany : gReg.userInfo);
     if (reg.proc) reg.proc(rest.c_str(), withData ? reg.data : nullptr);
   } else if (event == L"message") {
-    const auto reg = Current(g_reg.message);
+    const auto reg = Current(gReg.message);
     const size_t split = rest.find(L':');
     const std::wstring title = rest.substr(0, split);
     const std::wstring content = split == std::wstring::npos ? L"" : rest.substr(split + 1);
@@ -145,8 +145,8 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE Slot8() override {}
   void STDMETHODCALLTYPE CompanyBindType(BSTR* out) override {
     Fault(L"CompanyBindType");
-    std::lock_guard lock(g_reg.lock);
-    *out = ::SysAllocString(g_reg.bindType.c_str());
+    std::lock_guard lock(gReg.lock);
+    *out = ::SysAllocString(gReg.bindType.c_str());
   }
   void STDMETHODCALLTYPE Slot10() override {}
   void STDMETHODCALLTYPE Slot11() override {}
@@ -166,8 +166,8 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE SetCompanyBindType(const wchar_t* value) override {
     Fault(L"SetCompanyBindType");
     Log(L"bindtype " + Text(value));
-    std::lock_guard lock(g_reg.lock);
-    g_reg.bindType = Text(value);
+    std::lock_guard lock(gReg.lock);
+    gReg.bindType = Text(value);
   }
   void STDMETHODCALLTYPE SetOfflinePage(BSTR url) override { Log(L"offline " + Text(url)); }
   void STDMETHODCALLTYPE Slot24() override {}
@@ -190,7 +190,7 @@ class Service final : public kw::IKQWebLoginModalText {
     const std::wstring u = Text(url);
     Log(L"show " + u + L" " + std::to_wstring(width) + L" " + std::to_wstring(height) + L" " +
         std::to_wstring(stayOnTop != 0));
-    if (const auto provider = Current(g_reg.areaCode); provider.proc) {
+    if (const auto provider = Current(gReg.areaCode); provider.proc) {
       BSTR code = nullptr;
       provider.proc(provider.data, &code);
       Log(L"areacode " + Text(code));
@@ -210,19 +210,19 @@ class Service final : public kw::IKQWebLoginModalText {
   void STDMETHODCALLTYPE Slot41() override {}
   void STDMETHODCALLTYPE SetAreaCodeProvider(kw::AreaCodeProc code, void* data) override {
     Fault(L"SetAreaCodeProvider");
-    Register(L"provider", g_reg.areaCode, code, data);
+    Register(L"provider", gReg.areaCode, code, data);
   }
   void STDMETHODCALLTYPE SetAddCompanyEvent(kw::TextEventProc proc, void* data) override {
     Fault(L"SetAddCompanyEvent");
-    Register(L"event addcompany", g_reg.addCompany, proc, data);
+    Register(L"event addcompany", gReg.addCompany, proc, data);
   }
   void STDMETHODCALLTYPE SetUpdateUserInfoEvent(kw::TextEventProc proc, void* data) override {
     Fault(L"SetUpdateUserInfoEvent");
-    Register(L"event userinfo", g_reg.userInfo, proc, data);
+    Register(L"event userinfo", gReg.userInfo, proc, data);
   }
   void STDMETHODCALLTYPE SetMessageEvent(kw::MessageEventProc proc, void* data) override {
     Fault(L"SetMessageEvent");
-    Register(L"event message", g_reg.message, proc, data);
+    Register(L"event message", gReg.message, proc, data);
   }
   void STDMETHODCALLTYPE ShowModalFormText(const wchar_t* url, std::int32_t width,
                                            std::int32_t height, BSTR* result) override {
@@ -231,34 +231,32 @@ class Service final : public kw::IKQWebLoginModalText {
     HoldWhileAsked(Text(url));
     *result = ::SysAllocString(Answer(Text(url)).c_str());
   }
-} g_service;
+} gService;
 
-kw::IKQWebLoginService* g_serviceVar = &g_service;
+kw::IKQWebLoginService* gServiceVar = &gService;
 
 void __attribute__((regparm(2))) AttachClient(void** tableVar, HINSTANCE) {
   Log(*tableVar ? L"attach" : L"attach without table");
 }
 void __attribute__((regparm(2))) DetachClient(void**, HINSTANCE) { Log(L"detach"); }
-kw::IKQWebLoginService** __attribute__((regparm(1))) ServiceVariable(void*) {
-  return &g_serviceVar;
-}
-void* g_serviceRoutine = reinterpret_cast<void*>(&ServiceVariable);
+kw::IKQWebLoginService** __attribute__((regparm(1))) ServiceVariable(void*) { return &gServiceVar; }
+void* gServiceRoutine = reinterpret_cast<void*>(&ServiceVariable);
 
-void* g_table[8] = {};
+void* gTable[8] = {};
 
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    g_self = instance;
-    g_table[2] = reinterpret_cast<void*>(&AttachClient);
-    g_table[3] = reinterpret_cast<void*>(&DetachClient);
-    g_table[5] = &g_serviceRoutine;
+    gSelf = instance;
+    gTable[2] = reinterpret_cast<void*>(&AttachClient);
+    gTable[3] = reinterpret_cast<void*>(&DetachClient);
+    gTable[5] = &gServiceRoutine;
     // Only the unregistered variant skips the class (a library that binds nothing).
     if (!EnvFlag(L"CORVANE_FAKE_WEBLOGIN_NOCLASS")) {
       WNDCLASSA wc{};
       wc.style = CS_GLOBALCLASS;
-      wc.lpfnWndProc = reinterpret_cast<WNDPROC>(static_cast<void*>(g_table));
+      wc.lpfnWndProc = reinterpret_cast<WNDPROC>(static_cast<void*>(gTable));
       wc.hInstance = instance;
       wc.lpszClassName = kw::kClassName;
       ::RegisterClassA(&wc);

@@ -17,9 +17,9 @@ namespace {
 // How long "slowstop" stays pending: longer than one status poll, well within any stop limit.
 constexpr DWORD kSlowStopMs = 1500;
 
-std::string g_mode;
-SERVICE_STATUS_HANDLE g_status = nullptr;
-HANDLE g_stop = nullptr;
+std::string gMode;
+SERVICE_STATUS_HANDLE gStatus = nullptr;
+HANDLE gStop = nullptr;
 
 std::string ReadMode() {
   HANDLE f = ::CreateFileW(fakes::ScriptFile(L".mode").c_str(), GENERIC_READ, FILE_SHARE_READ,
@@ -42,26 +42,26 @@ void Report(DWORD state, DWORD waitHint = 0) {
   status.dwCurrentState = state;
   status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
   status.dwWaitHint = waitHint;
-  ::SetServiceStatus(g_status, &status);
+  ::SetServiceStatus(gStatus, &status);
 }
 
 DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
   if (control == SERVICE_CONTROL_STOP) {
     fakes::Journal({L"stop requested"});
     Report(SERVICE_STOP_PENDING, 5000);
-    if (g_mode != "neverstop") ::SetEvent(g_stop);
+    if (gMode != "neverstop") ::SetEvent(gStop);
     return NO_ERROR;
   }
   return control == SERVICE_CONTROL_INTERROGATE ? NO_ERROR : ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 void WINAPI ServiceMain(DWORD, wchar_t** argv) {
-  g_status = ::RegisterServiceCtrlHandlerExW(argv && argv[0] ? argv[0] : L"", Handler, nullptr);
-  if (!g_status) return;
+  gStatus = ::RegisterServiceCtrlHandlerExW(argv && argv[0] ? argv[0] : L"", Handler, nullptr);
+  if (!gStatus) return;
   Report(SERVICE_RUNNING);
   fakes::Journal({L"start"});
-  ::WaitForSingleObject(g_stop, INFINITE);
-  if (g_mode == "slowstop") ::Sleep(kSlowStopMs);
+  ::WaitForSingleObject(gStop, INFINITE);
+  if (gMode == "slowstop") ::Sleep(kSlowStopMs);
   fakes::Journal({L"stopped"});
   Report(SERVICE_STOPPED);
 }
@@ -69,10 +69,10 @@ void WINAPI ServiceMain(DWORD, wchar_t** argv) {
 }  // namespace
 
 int wmain() {
-  g_mode = ReadMode();
-  fakes::Journal({L"run", fakes::FromAnsi(g_mode.c_str())});
-  if (g_mode == "noservice") return 0;
-  g_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  gMode = ReadMode();
+  fakes::Journal({L"run", fakes::FromAnsi(gMode.c_str())});
+  if (gMode == "noservice") return 0;
+  gStop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(L""), ServiceMain}, {nullptr, nullptr}};
   if (!::StartServiceCtrlDispatcherW(table)) {
     fakes::Journal({L"not started by the service manager"});

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CefRequest.h"
+#include "Text/CivilDate.h"
 #include "Text/Utf.h"
 
 namespace {
@@ -181,22 +182,10 @@ CefRefPtr<CefPostData> CefPostData::Create() { return new PostDataImpl; }
 CefRefPtr<CefRequest> CefRequest::Create() { return new RequestImpl; }
 CefRefPtr<CefResponse> CefResponse::Create() { return new ResponseImpl; }
 
-namespace {
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-}  // namespace
-
 double CefTime::GetDoubleT() const {
   if (year == 0) return 0;
-  long long days = DaysFromCivil(year, month, day_of_month);
-  return double(days * 86400 + hour * 3600 + minute * 60 + second) + millisecond / 1000.0;
+  long long days = text::DaysFromCivil(year, month, day_of_month);
+  return double(days * 86400 + hour * 3600LL + minute * 60LL + second) + millisecond / 1000.0;
 }
 
 void CefTime::SetDoubleT(double t) {
@@ -209,13 +198,8 @@ void CefTime::SetDoubleT(double t) {
   minute = int(rem % 3600 / 60);
   second = int(rem % 60);
   day_of_week = int(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
-  long long z = days + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day_of_month = int(doy - (153 * mp + 2) / 5 + 1);
-  month = int(mp < 10 ? mp + 3 : mp - 9);
-  year = int(yoe + era * 400 + (month <= 2));
+  const text::CivilDate date = text::CivilFromDays(days);
+  day_of_month = int(date.day);
+  month = int(date.month);
+  year = int(date.year);
 }

@@ -7,9 +7,10 @@
 
 #include <windowsx.h>
 
-#include "forms/Application.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
+#include "forms/Application.h"
 
 namespace forms {
 namespace {
@@ -28,7 +29,8 @@ void RegisterClassOnce(const wchar_t* name, WNDPROC proc) {
 }  // namespace
 
 TControl::TControl(HWND parent, const wchar_t* className) : color_(::GetSysColor(COLOR_BTNFACE)) {
-  RegisterClassOnce(className, &TControl::WndProc);
+  RegisterClassOnce(className,
+                    &win::MemberWindowProc<&TControl::WindowMessage, kHandlerBoundary, true>);
   hwnd_ = ::CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0,
                             parent, nullptr, win::ThisModuleInstance(), this);
   ChildLists()[parent].push_back(this);
@@ -46,19 +48,9 @@ TControl::~TControl() {
   }
 }
 
-LRESULT CALLBACK TControl::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] { return Dispatch(hwnd, msg, wp, lp); });
-}
-
-LRESULT TControl::Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<TControl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
+LRESULT TControl::WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_NCHITTEST: return self->HitTest();
+    case WM_NCHITTEST: return HitTest();
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -66,36 +58,36 @@ LRESULT TControl::Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       // A painting error must not skip EndPaint (the window would be painted forever).
-      win::GuardedVoid(kHandlerBoundary, [&] { self->Paint(dc, rc); });
+      win::GuardedVoid(kHandlerBoundary, [&] { Paint(dc, rc); });
       ::EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_SIZE: RealignChildren(hwnd); break;
     case WM_LBUTTONDOWN:
-      self->pressed_ = true;
-      if (self->OnMouseDown) self->OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      pressed_ = true;
+      if (OnMouseDown) OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
     case WM_LBUTTONDBLCLK:
-      if (self->OnDblClick) {
-        self->OnDblClick();
+      if (OnDblClick) {
+        OnDblClick();
         return 0;
       }
       break;
     case WM_LBUTTONUP: {
-      const bool wasPressed = std::exchange(self->pressed_, false);
+      const bool wasPressed = std::exchange(pressed_, false);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
       const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      if (self->OnMouseUp) self->OnMouseUp(pt.x, pt.y);
-      if (wasPressed && ::PtInRect(&rc, pt) && self->OnClick) self->OnClick();
+      if (OnMouseUp) OnMouseUp(pt.x, pt.y);
+      if (wasPressed && ::PtInRect(&rc, pt) && OnClick) OnClick();
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (self->OnMouseMove) self->OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), UINT(wp));
+      if (OnMouseMove) OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), UINT(wp));
       return 0;
     case WM_SETCURSOR:
-      if (self->Cursor && LOWORD(lp) == HTCLIENT) {
-        ::SetCursor(self->Cursor);
+      if (Cursor && LOWORD(lp) == HTCLIENT) {
+        ::SetCursor(Cursor);
         return TRUE;
       }
       break;

@@ -30,7 +30,6 @@ class TControl {
   void SetText(const std::wstring& text);
   const std::wstring& Text() const { return text_; }
   void SetColor(COLORREF color);
-  COLORREF Color() const { return color_; }
   void Repaint();
 
   std::function<void()> OnClick;
@@ -49,8 +48,8 @@ class TControl {
   virtual LRESULT HitTest() { return HTCLIENT; }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc; the control comes with WM_NCCREATE).
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   HWND hwnd_ = nullptr;
   TAlign align_ = TAlign::alNone;

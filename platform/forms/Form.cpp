@@ -2,10 +2,11 @@
 
 #include <vector>
 
+#include "Win/BoundaryGuard.h"
+#include "Win/MemberWindowProc.h"
+#include "Win/WindowClasses.h"
 #include "forms/Application.h"
 #include "forms/Controls.h"
-#include "Win/BoundaryGuard.h"
-#include "Win/WindowClasses.h"
 
 namespace forms {
 namespace {
@@ -58,7 +59,7 @@ void TForm::CreateHandle() {
   if (hwnd_) return;
   WNDCLASSEXW wc{};
   wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = &TForm::StaticWndProc;
+  wc.lpfnWndProc = &win::MemberWindowProc<&TForm::WindowMessage, kHandlerBoundary, true>;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = className_.c_str();
@@ -75,20 +76,11 @@ void TForm::CreateHandle() {
   OnCreate();
 }
 
-LRESULT CALLBACK TForm::StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  // A message the form fails to handle answers 0 (for WM_NCCREATE: the window is not made and
-  // CreateHandle reports EWindowCreateError).
-  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&] {
-    if (msg == WM_NCCREATE) {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-      auto* self = static_cast<TForm*>(cs->lpCreateParams);
-      self->hwnd_ = hwnd;
-      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    return self->WndProc(msg, wp, lp);
-  });
+// A message the form fails to handle answers 0 (for WM_NCCREATE: the window is not made and
+// CreateHandle reports EWindowCreateError).
+LRESULT TForm::WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) hwnd_ = hwnd;
+  return WndProc(msg, wp, lp);
 }
 
 LRESULT TForm::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {

@@ -92,7 +92,8 @@ class TForm {
   virtual LRESULT DefaultHandler(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
-  static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc; the form comes with WM_NCCREATE).
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
   bool CloseQuery();
   static DWORD BorderStyleBits(TBorderStyle style);

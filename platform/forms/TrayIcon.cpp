@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "forms/Application.h"
 #include "Win/BoundaryGuard.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
+#include "forms/Application.h"
 
 namespace forms {
 namespace {
@@ -14,7 +15,9 @@ constexpr wchar_t kClass[] = L"TTrayIconWindow";
 }
 
 TTrayIcon::TTrayIcon()
-    : hwnd_(win::CreateHiddenWindow(kClass, &TTrayIcon::WndProc, WS_POPUP, nullptr, this)) {}
+    : hwnd_(win::CreateHiddenWindow(
+          kClass, &win::MemberWindowProc<&TTrayIcon::WindowMessage, kHandlerBoundary>, WS_POPUP,
+          nullptr, this)) {}
 
 TTrayIcon::~TTrayIcon() {
   SetVisible(false);
@@ -70,29 +73,24 @@ void TTrayIcon::ShowBalloonHint(const std::wstring& title, const std::wstring& t
   ::Shell_NotifyIconW(NIM_MODIFY, &d);
 }
 
-LRESULT CALLBACK TTrayIcon::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return win::Guarded(kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
-    auto* self = reinterpret_cast<TTrayIcon*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self && msg == kCallbackMessage) {
-      switch (LOWORD(lp)) {
-        case WM_LBUTTONUP:
-          if (self->OnClick) self->OnClick();
-          return 0;
-        case WM_LBUTTONDBLCLK:
-          if (self->OnDblClick) self->OnDblClick();
-          return 0;
-        case WM_RBUTTONUP:
-          if (self->PopupMenu) {
-            POINT pt;
-            ::GetCursorPos(&pt);
-            self->PopupMenu->Popup(hwnd, pt.x, pt.y);
-          }
-          return 0;
-        default: return 0;
+LRESULT TTrayIcon::WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != kCallbackMessage) return ::DefWindowProcW(hwnd, msg, wp, lp);
+  switch (LOWORD(lp)) {
+    case WM_LBUTTONUP:
+      if (OnClick) OnClick();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (OnDblClick) OnDblClick();
+      return 0;
+    case WM_RBUTTONUP:
+      if (PopupMenu) {
+        POINT pt;
+        ::GetCursorPos(&pt);
+        PopupMenu->Popup(hwnd, pt.x, pt.y);
       }
-    }
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-  });
+      return 0;
+    default: return 0;
+  }
 }
 
 }  // namespace forms

@@ -39,7 +39,8 @@ class TTrayIcon {
   static constexpr UINT kCallbackMessage = WM_APP + 0x3F01;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc).
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   NOTIFYICONDATAW Data(UINT flags) const;
 
   HWND hwnd_ = nullptr;

@@ -7,6 +7,7 @@
 #include "Text/Utf.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 #include "pageload/HtmlScan.h"
 #include "pageload/NetworkFetch.h"
@@ -73,7 +74,7 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
  public:
   IeStandin(HWND parent, IIeBrowserEvents* events) : events_(events) {
     WNDCLASSEXW wc{};
-    wc.lpfnWndProc = &IeStandin::WndProc;
+    wc.lpfnWndProc = &win::MemberWindowProc<&IeStandin::WindowMessage, "IE control window">;
     wc.lpszClassName = kWindowClass;
     win::WindowClasses::Instance().Register(wc);
     hwnd_ = CreateWindowExW(0, kWindowClass, L"", parent ? WS_CHILD | WS_VISIBLE : WS_POPUP, 0, 0,
@@ -207,15 +208,11 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
     events_->DocumentComplete(url);
   }
 
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return win::Guarded("IE control window", LRESULT{0}, [&]() -> LRESULT {
-      if (msg == kLoaded) {
-        if (auto* self = reinterpret_cast<IeStandin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-          self->OnLoaded();
-        return 0;
-      }
-      return DefWindowProcW(hwnd, msg, wp, lp);
-    });
+  // The window procedure's member (win::MemberWindowProc).
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kLoaded) return DefWindowProcW(hwnd, msg, wp, lp);
+    OnLoaded();
+    return 0;
   }
 
   IIeBrowserEvents* events_;

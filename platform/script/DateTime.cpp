@@ -4,19 +4,14 @@
 #include <cmath>
 #include <ctime>
 
+#include "Text/CivilDate.h"
 #include "script/Convert.h"
 #include "script/Errors.h"
 
 namespace script {
 
-// Days since 1899-12-30 of a civil date (the date-time values of the library).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468 + 25569;
+  return text::DaysFromCivil(y, m, d) + text::kOleDateEpochDays;
 }
 
 double NowAsDateTime() {
@@ -33,7 +28,8 @@ double NowAsDateTime() {
   const double days = static_cast<double>(DaysFromCivil(local.tm_year + 1900,
                                                         static_cast<unsigned>(local.tm_mon + 1),
                                                         static_cast<unsigned>(local.tm_mday)));
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0;
+  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                         static_cast<double>(ms) / 1000.0;
   return days + seconds / 86400.0;
 }
 
@@ -48,16 +44,10 @@ DateParts SplitDateTime(double dt) {
     ms -= 86400000;
   }
   DateParts d{};
-  // Civil date from days since 1899-12-30.
-  const std::int64_t z = days - 25569 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d.day = doy - (153 * mp + 2) / 5 + 1;
-  d.month = mp < 10 ? mp + 3 : mp - 9;
-  d.year = static_cast<std::int64_t>(yoe) + era * 400 + (d.month <= 2);
+  const text::CivilDate date = text::CivilFromDays(days - text::kOleDateEpochDays);
+  d.year = date.year;
+  d.month = date.month;
+  d.day = date.day;
   d.weekday = static_cast<unsigned>(((days - 1) % 7 + 7) % 7);  // 1899-12-30 was a Saturday
   d.hour = static_cast<unsigned>(ms / 3600000);
   d.minute = static_cast<unsigned>(ms / 60000 % 60);
@@ -66,17 +56,9 @@ DateParts SplitDateTime(double dt) {
   return d;
 }
 
-bool IsLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned DaysInMonth(std::int64_t year, unsigned month) {
-  static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
-
 bool TryEncodeDate(std::int64_t year, std::int64_t month, std::int64_t day, double& out) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, static_cast<unsigned>(month))) {
+      day > text::DaysInMonth(year, static_cast<unsigned>(month))) {
     return false;
   }
   out = static_cast<double>(

@@ -14,9 +14,8 @@ struct DateParts {
 
 // Throws Error "Invalid date and time" for a value outside the years the library handles.
 DateParts SplitDateTime(double dt);
+// Days since 1899-12-30 of a calendar date (Text/CivilDate.h has the calendar's rules).
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day);
-bool IsLeapYear(std::int64_t year);
-unsigned DaysInMonth(std::int64_t year, unsigned month);
 // False for parts outside their ranges (month 1..12, day within the month, hour 0..23 ...).
 bool TryEncodeDate(std::int64_t year, std::int64_t month, std::int64_t day, double& out);
 bool TryEncodeTime(std::int64_t hour, std::int64_t minute, std::int64_t second, std::int64_t ms,

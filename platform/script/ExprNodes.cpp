@@ -97,7 +97,6 @@ class ConstNode final : public Expr {
   std::string Str(Ctx&) override { return v_.s; }
   void Eval(Ctx&, Value& out) override { out = v_; }
   bool IsConst() const override { return true; }
-  const Value& value() const { return v_; }
 
  private:
   Value v_;
@@ -631,10 +630,8 @@ class ToVariantNode final : public Expr {
     const Type* t = e_->type;
     if (t->kind == Kind::Char) {
       out.SetStr(std::string(1, static_cast<char>(e_->Int(c))));
-    } else if (t->kind == Kind::Variant) {
-      e_->Eval(c, out);
     } else {
-      e_->Eval(c, out);  // Boolean, integers, Double, string
+      e_->Eval(c, out);  // a variant, Boolean, integers, Double, string
     }
   }
 
@@ -740,10 +737,6 @@ ExprPtr ByOp(BinOp op, Args&&... args) {
 
 ExprPtr MakeConst(const Type* t, Value v, Pos p) {
   return std::make_unique<ConstNode>(t, std::move(v), p);
-}
-const Value* ConstValue(const Expr& e) {
-  auto* c = dynamic_cast<const ConstNode*>(&e);
-  return c ? &c->value() : nullptr;
 }
 ExprPtr MakeLocal(const Type* t, int slot, Pos p) {
   return std::make_unique<LocalNode>(t, slot, p);

@@ -141,7 +141,6 @@ enum class CmpOp : std::uint8_t { Eq, Ne, Lt, Gt, Le, Ge };
 enum class CmpKind : std::uint8_t { Int, Real, Str, Ref, Variant };
 
 ExprPtr MakeConst(const Type* t, Value v, Pos p);
-const Value* ConstValue(const Expr& e);  // nullptr unless a MakeConst node
 ExprPtr MakeLocal(const Type* t, int slot, Pos p);
 ExprPtr MakeGlobal(const Type* t, int slot, Pos p);
 ExprPtr MakeVarParam(const Type* t, int slot, Pos p);

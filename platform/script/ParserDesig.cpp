@@ -286,7 +286,8 @@ Parser::Desig Parser::ParseDesignator() {
   const Token id = tok_;
   Advance();
   const Type* typeName = nullptr;
-  if (ResolveWith(id, p, d)) {
+  // The empty branches are the ones whose condition did the work.
+  if (ResolveWith(id, p, d)) {  // NOLINT(bugprone-branch-clone)
   } else if (Symbol* s = Find(id.key)) {
     switch (s->kind) {
       case SymKind::Var:

@@ -181,6 +181,8 @@ ExprPtr Parser::ParseSimple(ExprList* concatParts) {
     const Pos p = Here();
     Advance();
     ExprPtr r = ParseTerm();
+    // `l` is read only while parts is empty, that is before it moved into parts.
+    // NOLINTNEXTLINE(bugprone-use-after-move)
     if (op == Tok::Plus && IsStringish(r->type) && (!parts.empty() || IsStringish(l->type))) {
       if (parts.empty()) parts.push_back(std::move(l));
       parts.push_back(std::move(r));

@@ -104,7 +104,8 @@ void RegisterStrings(Environment& env, HostClass& persistent) {
                   const std::int64_t i = a.Int(0);
                   if (i != static_cast<std::int64_t>(l.items.size())) l.Checked(i);
                   GrowCheck(a, l.items.size());
-                  l.items.insert(l.items.begin() + i, StringList::Item{a.Str(1), nullptr});
+                  l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(i),
+                                 StringList::Item{a.Str(1), nullptr});
                 }));
   env.AddMethod(strings, "procedure Delete(Index: Integer)",
                 Changes([](NativeArgs& a, StringList& l) {
@@ -306,7 +307,7 @@ void RegisterList(Environment& env) {
     const std::int64_t i = a.Int(0);
     if (i != static_cast<std::int64_t>(l.items.size())) l.Checked(i);
     GrowCheck(a, l.items.size());
-    l.items.insert(l.items.begin() + i, a.Cell(1).ObjShared());
+    l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(i), a.Cell(1).ObjShared());
   });
   env.AddMethod(list, "procedure Delete(Index: Integer)", [self](NativeArgs& a) {
     ObjectList& l = self(a);

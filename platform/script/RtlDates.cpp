@@ -1,6 +1,7 @@
 // The run-time library's dates and times (SysUtils) and the DateUtils unit.
 #include <cmath>
 
+#include "Text/CivilDate.h"
 #include "script/Convert.h"
 #include "script/DateTime.h"
 #include "script/Environment.h"
@@ -36,7 +37,7 @@ double AddMonths(double dt, std::int64_t months) {
   std::int64_t total = d.year * 12 + (d.month - 1) + months;
   const std::int64_t year = total / 12;
   const auto month = static_cast<unsigned>(total % 12 + 1);
-  const unsigned day = std::min(d.day, DaysInMonth(year, month));
+  const unsigned day = std::min(d.day, text::DaysInMonth(year, month));
   return Encode(year, month, day) + TimePart(dt);
 }
 
@@ -116,7 +117,7 @@ void RegisterRtlDates(Environment& env) {
   env.AddFunction("function DayOfWeek(Date: TDateTime): Integer",
                   [](NativeArgs& a) { a.Result().SetInt(SplitDateTime(a.Real(0)).weekday + 1); });
   env.AddFunction("function IsLeapYear(Year: Word): Boolean",
-                  [](NativeArgs& a) { a.Result().SetBool(IsLeapYear(a.Int(0))); });
+                  [](NativeArgs& a) { a.Result().SetBool(text::IsLeapYear(a.Int(0))); });
   env.AddFunction("function IncMonth(Date: TDateTime; NumberOfMonths: Integer = 1): TDateTime",
                   [](NativeArgs& a) { a.Result().SetReal(AddMonths(a.Real(0), a.Int(1))); });
 }
@@ -209,7 +210,7 @@ void RegisterDateUtils(Environment& env) {
   env.AddFunction("function Tomorrow: TDateTime",
                   [](NativeArgs& a) { a.Result().SetReal(Today() + 1); });
   env.AddFunction("function DaysInAMonth(AYear, AMonth: Word): Word", [](NativeArgs& a) {
-    const unsigned days = DaysInMonth(a.Int(0), static_cast<unsigned>(a.Int(1)));
+    const unsigned days = text::DaysInMonth(a.Int(0), static_cast<unsigned>(a.Int(1)));
     if (days == 0) throw Error("Invalid argument to date encode", ErrorClass::EConvertError);
     a.Result().SetInt(days);
   });

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Text/FormatSpec.h"
 #include "script/Convert.h"
 #include "script/DateTime.h"
 #include "script/Environment.h"
@@ -11,104 +12,59 @@
 namespace script {
 namespace {
 
-// Format(fmt, [args]): "%" [index ":"] ["-"] [width] ["." precision] type, types d u x s f,
-// and "%%". A specifier that does not fit its argument is an error, as it always was.
+// Format(fmt, [args]): the placeholders of Text/FormatSpec.h with the types d, u, x, s and f. A
+// placeholder that does not fit its argument is an error, as it always was.
 std::string FormatText(const std::string& fmt, const Cells* args) {
-  const std::size_t count = args ? args->v.size() : 0;
-  std::string out;
-  std::size_t next = 0;
-  auto invalid = [&]() -> std::string {
-    throw Error("Format '" + fmt + "' invalid or incompatible with argument",
-                ErrorClass::EConvertError);
-  };
-  for (std::size_t i = 0; i < fmt.size(); ++i) {
-    if (fmt[i] != '%') {
-      out += fmt[i];
-      continue;
-    }
-    if (++i >= fmt.size()) return invalid();
-    if (fmt[i] == '%') {
-      out += '%';
-      continue;
-    }
-    auto number = [&](long& v) {
-      bool any = false;
-      v = 0;
-      while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
-        if (v > 100000) invalid();
-        v = v * 10 + (fmt[i++] - '0');
-        any = true;
-      }
-      return any;
-    };
-    long n = 0;
-    const std::size_t mark = i;
-    if (number(n) && i < fmt.size() && fmt[i] == ':') {
-      next = static_cast<std::size_t>(n);
-      ++i;
-    } else {
-      i = mark;
-    }
-    const bool left = i < fmt.size() && fmt[i] == '-';
-    if (left) ++i;
-    long width = 0, precision = -1;
-    number(width);
-    if (i < fmt.size() && fmt[i] == '.') {
-      ++i;
-      if (!number(precision)) precision = 0;
-    }
-    if (i >= fmt.size() || next >= count) return invalid();
-    const Value& v = args->v[next++];
-    const char type = static_cast<char>(fmt[i] | 0x20);
+  auto piece = [&](const text::FormatSpec& spec, std::size_t index) -> std::optional<std::string> {
+    const Value& v = args->v[index];
+    const long precision = spec.precision;
     std::string text;
-    switch (type) {
+    switch (spec.type) {
       case 'd':
       case 'u':
       case 'x': {
-        if (v.tag() != Tag::Int) return invalid();
+        if (v.tag() != Tag::Int) return std::nullopt;
         std::uint64_t bits = static_cast<std::uint64_t>(v.i);
         if (v.i >= INT32_MIN && v.i <= std::int64_t{UINT32_MAX}) bits &= 0xFFFFFFFFu;  // 32-bit
-        const std::uint64_t magnitude = type != 'd' ? bits
-                                                    : (v.i < 0 ? 0 - static_cast<std::uint64_t>(v.i)
-                                                               : static_cast<std::uint64_t>(v.i));
+        const std::uint64_t magnitude =
+            spec.type != 'd'
+                ? bits
+                : (v.i < 0 ? 0 - static_cast<std::uint64_t>(v.i) : static_cast<std::uint64_t>(v.i));
         char buf[32];
-        std::snprintf(buf, sizeof buf, type == 'x' ? "%llX" : "%llu",
+        std::snprintf(buf, sizeof buf, spec.type == 'x' ? "%llX" : "%llu",
                       static_cast<unsigned long long>(magnitude));
         text = buf;
         if (precision > 0 && text.size() < static_cast<std::size_t>(precision)) {
           text.insert(0, static_cast<std::size_t>(precision) - text.size(), '0');
         }
-        if (type == 'd' && v.i < 0) text.insert(0, 1, '-');
-        break;
+        if (spec.type == 'd' && v.i < 0) text.insert(0, 1, '-');
+        return text;
       }
       case 's':
-        if (v.tag() != Tag::Str) return invalid();
+        if (v.tag() != Tag::Str) return std::nullopt;
         text = v.s;
         if (precision >= 0 && text.size() > static_cast<std::size_t>(precision)) {
           text.resize(static_cast<std::size_t>(precision));
         }
-        break;
+        return text;
       case 'f': {
-        if (v.tag() != Tag::Real) return invalid();
-        if (!std::isfinite(v.d)) {
-          text = RealToText(v.d);
-          break;
-        }
+        if (v.tag() != Tag::Real) return std::nullopt;
+        if (!std::isfinite(v.d)) return RealToText(v.d);
         char buf[400];
         std::snprintf(buf, sizeof buf, "%.*f",
                       static_cast<int>(precision < 0 ? 2 : std::min(precision, 18L)), v.d);
-        text = buf;
-        break;
+        return std::string(buf);
       }
-      default: return invalid();
+      default: return std::nullopt;
     }
-    if (text.size() < static_cast<std::size_t>(width)) {
-      const std::string pad(static_cast<std::size_t>(width) - text.size(), ' ');
-      text = left ? text + pad : pad + text;
-    }
-    out += text;
+  };
+  std::optional<std::string> out =
+      text::FormatPlaceholders(std::string_view(fmt), args ? args->v.size() : 0, piece);
+  if (!out) {
+    throw Error("Format '" + fmt + "' invalid or incompatible with argument",
+                ErrorClass::EConvertError);
   }
-  return out;
+  return *std::move(out);
 }
 
 const char* const kMonths[] = {"January",   "February", "March",    "April",

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Text/ValueText.h"
 #include "script/Convert.h"
 #include "script/Environment.h"
 #include "script/Runtime.h"
@@ -37,13 +38,6 @@ std::string Replace(const std::string& s, const std::string& from, const std::st
   }
   out.append(s, at, std::string::npos);
   return out;
-}
-
-std::string TrimText(const std::string& s, bool left, bool right) {
-  std::size_t b = 0, e = s.size();
-  while (left && b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (right && e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -181,11 +175,13 @@ void RegisterRtlStrings(Environment& env) {
     a.Result().SetStr(FoldCase(a.Str(0), false, env.isLeadByte));
   });
   env.AddFunction("function Trim(S: string): string",
-                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0), true, true)); });
-  env.AddFunction("function TrimLeft(S: string): string",
-                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0), true, false)); });
-  env.AddFunction("function TrimRight(S: string): string",
-                  [](NativeArgs& a) { a.Result().SetStr(TrimText(a.Str(0), false, true)); });
+                  [](NativeArgs& a) { a.Result().SetStr(text::TrimControl(a.Str(0))); });
+  env.AddFunction("function TrimLeft(S: string): string", [](NativeArgs& a) {
+    a.Result().SetStr(text::TrimControl(a.Str(0), text::TrimEnds::Left));
+  });
+  env.AddFunction("function TrimRight(S: string): string", [](NativeArgs& a) {
+    a.Result().SetStr(text::TrimControl(a.Str(0), text::TrimEnds::Right));
+  });
   env.AddFunction("function AnsiUpperCase(S: string): string", [&env](NativeArgs& a) {
     a.Result().SetStr(FoldCase(a.Str(0), true, env.isLeadByte));
   });

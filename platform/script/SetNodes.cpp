@@ -8,14 +8,14 @@ namespace {
 bool Wide(const Type* t) { return t->kind == Kind::ByteSet; }
 
 void SetBit(std::string& bits, std::int64_t n, bool on) {
-  if (n < 0 || n >= std::int64_t{kByteSetBytes * 8}) return;
+  if (n < 0 || n >= std::int64_t{kByteSetBytes} * 8) return;
   const auto mask = static_cast<char>(1u << (n & 7));
   char& byte = bits[static_cast<std::size_t>(n >> 3)];
   byte = static_cast<char>(on ? (byte | mask) : (byte & ~mask));
 }
 
 bool TestBit(const std::string& bits, std::int64_t n) {
-  if (n < 0 || n >= std::int64_t{kByteSetBytes * 8}) return false;
+  if (n < 0 || n >= std::int64_t{kByteSetBytes} * 8) return false;
   return (static_cast<unsigned char>(bits[static_cast<std::size_t>(n >> 3)]) >> (n & 7)) & 1;
 }
 

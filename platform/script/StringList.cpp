@@ -70,7 +70,8 @@ std::int64_t StringList::Add(std::string s, std::shared_ptr<Object> object) {
       ++at;  // after its equals, as a list sorted in order of adding
     }
   }
-  items.insert(items.begin() + at, Item{std::move(s), std::move(object)});
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+               Item{std::move(s), std::move(object)});
   return at;
 }
 

@@ -32,7 +32,7 @@ void InitValue(const Type* t, Value& cell) {
     case Kind::Class:
     case Kind::Event:
     case Kind::Nil: cell.SetObj(nullptr); return;
-    case Kind::DynArray: cell.SetArr(nullptr); return;
+    case Kind::DynArray:
     case Kind::ConstArray: cell.SetArr(nullptr); return;
     case Kind::Record: {
       auto block = std::make_shared<Cells>();

@@ -71,7 +71,7 @@ class BlockDigest {
   }
 
  private:
-  static constexpr std::size_t kWords = sizeof(Algo::kInit) / sizeof(Algo::kInit[0]);
+  static constexpr std::size_t kWords = std::size(Algo::kInit);
   void Reset() {
     for (std::size_t i = 0; i < kWords; ++i) state_[i] = Algo::kInit[i];
   }

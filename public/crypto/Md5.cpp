@@ -17,10 +17,12 @@ inline std::uint32_t H(std::uint32_t b, std::uint32_t c, std::uint32_t d) { retu
 inline std::uint32_t I(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return c ^ (b | ~d); }
 
 // Terms are added so that those not waiting for b (the previous step's result) go first.
-#define MD5_STEP(f, a, b, c, d, x, t, s) a = b + std::rotl(a + (x) + (t) + f(b, c, d), s)
+#define MD5_STEP(f, a, b, c, d, x, t, s) \
+  ((a) = (b) + std::rotl((a) + (x) + (t) + f((b), (c), (d)), (s)))
 // G's two halves never share a bit, so they may be added instead of or-ed: the half without b
 // can then be added before b is known.
-#define MD5_STEP_G(a, b, c, d, x, t, s) a = b + std::rotl(a + (x) + (t) + (c & ~d) + (b & d), s)
+#define MD5_STEP_G(a, b, c, d, x, t, s) \
+  ((a) = (b) + std::rotl((a) + (x) + (t) + ((c) & ~(d)) + ((b) & (d)), (s)))
 
 // The 64 steps written out: constants and rotations become immediates.
 void CompressMd5(std::uint32_t* state, const std::uint8_t* blocks, std::size_t count) {

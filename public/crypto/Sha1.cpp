@@ -26,10 +26,10 @@ inline std::uint32_t MAJ(std::uint32_t b, std::uint32_t c, std::uint32_t d) {
 #define W0(t) (w[t] = LoadBigEndian(blocks + 4 * (t)))
 #define W(t) \
   (w[(t)&15] = std::rotl(w[((t)-3) & 15] ^ w[((t)-8) & 15] ^ w[((t)-14) & 15] ^ w[(t)&15], 1))
-#define SHA1_STEP(f, a, b, c, d, e, k, wt)          \
-  do {                                              \
-    e += std::rotl(a, 5) + f(b, c, d) + (k) + (wt); \
-    b = std::rotl(b, 30);                           \
+#define SHA1_STEP(f, a, b, c, d, e, k, wt)                    \
+  do {                                                        \
+    (e) += std::rotl((a), 5) + f((b), (c), (d)) + (k) + (wt); \
+    (b) = std::rotl((b), 30);                                 \
   } while (0)
 
 }  // namespace

@@ -26,14 +26,14 @@ bool Sha1AccelAvailable() {
 #define SHA1_GROUP(g, eUse, eNext)                                                             \
   do {                                                                                         \
     if ((g) == 0) {                                                                            \
-      eUse = _mm_add_epi32(eUse, m[0]);                                                        \
+      (eUse) = _mm_add_epi32((eUse), m[0]);                                                    \
     } else {                                                                                   \
-      eUse = _mm_sha1nexte_epu32(eUse, m[(g) % 4]);                                            \
+      (eUse) = _mm_sha1nexte_epu32((eUse), m[(g) % 4]);                                        \
     }                                                                                          \
-    eNext = abcd;                                                                              \
+    (eNext) = abcd;                                                                            \
     if ((g) >= 3 && (g) <= 18)                                                                 \
       m[((g) + 1) % 4] = _mm_sha1msg2_epu32(m[((g) + 1) % 4], m[(g) % 4]);                     \
-    abcd = _mm_sha1rnds4_epu32(abcd, eUse, (g) / 5);                                           \
+    abcd = _mm_sha1rnds4_epu32(abcd, (eUse), (g) / 5);                                         \
     if ((g) >= 1 && (g) <= 16)                                                                 \
       m[((g) + 3) % 4] = _mm_sha1msg1_epu32(m[((g) + 3) % 4], m[(g) % 4]);                     \
     if ((g) >= 2 && (g) <= 17) m[((g) + 2) % 4] = _mm_xor_si128(m[((g) + 2) % 4], m[(g) % 4]); \

@@ -2,14 +2,14 @@
 
 #include <mutex>
 
+#include "Binders/KQWebLoginIntf.h"
 #include "bridge/RenderProcessHandler.h"
 #include "cache/CacheWiring.h"
+#include "cache/LoadState.h"
 #include "engine/CefStartup.h"
-#include "Binders/KQWebLoginIntf.h"
-#include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "native/WebNativeScheme.h"
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 #include "shell/Quillon.h"
 #include "shell/ScriptHost.h"
 #include "windows/BrowserFrame.h"
@@ -35,10 +35,10 @@ void WireLibrary() {
     // The browser windows show their pages in the framework's browser frame.
     windows::SetBrowserFrameFactory(&frame::CreateMyBrowser);
     // The frames hand "https://native//" and "http://native//" requests to the native scheme.
-    frame::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
+    cache::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
     // The offline cache: loaded at start, consulted and fed by the frames.
     engine.SetOfflineBufferLoader(&cache::LoadOfflineBuffer);
-    frame::SetOfflineCacheHooks(cache::FrameHooks());
+    cache::SetOfflineCacheHooks(cache::FrameHooks());
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
         [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
@@ -49,7 +49,7 @@ void WireLibrary() {
       if (binders::WebLoginLoaded()) binders::SetWebLoginOfflinePage(url);
     });
     // Windows and page frames run their scripts with the project's Pascal interpreter.
-    shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+    shell::SetScriptManagerFactory(&scripthost::MakePSScriptManager);
   });
 }
 

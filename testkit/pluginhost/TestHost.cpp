@@ -14,7 +14,7 @@
 namespace pluginhost {
 namespace {
 
-constexpr UINT kMsgRun = WM_APP + 25;
+constexpr UINT kWmRun = WM_APP + 25;
 
 HRESULT NotHere() { return web::ReportError(L"not offered by the test host"); }
 
@@ -27,7 +27,7 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 LRESULT CALLBACK HopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kMsgRun) {
+  if (message == kWmRun) {
     auto* method = reinterpret_cast<TWebMethod*>(wParam);
     method->Code(method->Data);
     return 0;
@@ -199,7 +199,7 @@ void MainThreadHop::Run(TWebMethod method) {
   if (::GetCurrentThreadId() == thread_) {
     method.Code(method.Data);
   } else {
-    ::SendMessageW(window_, kMsgRun, reinterpret_cast<WPARAM>(&method), 0);
+    ::SendMessageW(window_, kWmRun, reinterpret_cast<WPARAM>(&method), 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "RenderSide.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 #include "pageload/UrlText.h"
 
@@ -14,33 +15,9 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"CorvaneEngineBrowserWindow";
 
-LRESULT CALLBACK BrowserWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return win::Guarded("engine browser window", LRESULT{0}, [&] {
-    if (msg == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (auto* b = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-        b->View().Paint(hwnd, dc);
-      }
-      EndPaint(hwnd, &ps);
-      return LRESULT{0};
-    }
-    if (msg == WM_DESTROY) {
-      auto* raw = reinterpret_cast<BrowserImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-      if (raw) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        CefRefPtr<BrowserImpl> b(raw);
-        raw->Release();  // the reference the window held
-        Engine::Get().PostUi([b] { b->FinishClose(); });
-      }
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-  });
-}
-
-void RegisterWindowClass() {
+void RegisterWindowClass(WNDPROC proc) {
   WNDCLASSEXW wc{};
-  wc.lpfnWndProc = BrowserWndProc;
+  wc.lpfnWndProc = proc;
   wc.lpszClassName = kWindowClass;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   win::WindowClasses::Instance().Register(wc);
@@ -157,8 +134,25 @@ BrowserImpl::BrowserImpl(int id, CefRefPtr<CefClient> client, const CefBrowserSe
   frames_[main_->GetIdentifier()] = main_;
 }
 
+LRESULT BrowserImpl::WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    View().Paint(hwnd, dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  if (msg == WM_DESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    CefRefPtr<BrowserImpl> self(this);
+    Release();  // the reference the window held
+    Engine::Get().PostUi([self] { self->FinishClose(); });
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
 bool BrowserImpl::CreateHostWindow(const CefWindowInfo& info) {
-  RegisterWindowClass();
+  RegisterWindowClass(&win::MemberWindowProc<&BrowserImpl::WindowMessage, "engine browser window">);
   DWORD style =
       info.style ? info.style : (info.parent_window ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW);
   if (info.parent_window) style |= WS_CHILD;

@@ -148,6 +148,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   }
 
  private:
+  // The browser window procedure's member (win::MemberWindowProc).
+  LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void GoToOffset(int offset);  // in the history
   void AbortPending(CefRefPtr<FrameImpl> frame);
   void SetLoading(bool loading);

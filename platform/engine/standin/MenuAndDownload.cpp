@@ -156,7 +156,7 @@ class BeforeDownloadImpl : public CefBeforeDownloadCallback {
   IMPLEMENT_REFCOUNTING(BeforeDownloadImpl)
 };
 
-std::atomic<uint32> g_nextDownload{0};
+std::atomic<uint32> gNextDownload{0};
 
 }  // namespace
 
@@ -200,7 +200,7 @@ void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url,
     name = path.substr(path.rfind(L'/') == std::wstring::npos ? 0 : path.rfind(L'/') + 1);
     if (name.empty()) name = L"download";
   }
-  CefRefPtr<DownloadItemImpl> item = new DownloadItemImpl(++g_nextDownload, url, name);
+  CefRefPtr<DownloadItemImpl> item = new DownloadItemImpl(++gNextDownload, url, name);
   handler->OnBeforeDownload(browser, item, name, new BeforeDownloadImpl(browser, item));
 }
 

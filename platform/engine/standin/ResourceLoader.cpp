@@ -89,14 +89,14 @@ std::wstring MimeOfPath(const std::wstring& path) {
 }
 
 // Keeps jobs alive while they run (a job's owner may drop its handle).
-std::mutex g_jobsMutex;
+std::mutex gJobsMutex;
 std::vector<LoadJobPtr>& LiveJobs() {
   static std::vector<LoadJobPtr> jobs;
   return jobs;
 }
 void Forget(LoadJob* job) {
   LoadJobPtr keep;  // destroyed outside the lock
-  std::lock_guard lock(g_jobsMutex);
+  std::lock_guard lock(gJobsMutex);
   auto& jobs = LiveJobs();
   for (auto it = jobs.begin(); it != jobs.end(); ++it) {
     if (it->get() == job) {
@@ -249,7 +249,7 @@ LoadJobPtr StartLoad(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                      CefRefPtr<CefRequest> request, LoadDone done) {
   auto job = std::make_shared<LoadJob>(browser, frame, request, std::move(done));
   {
-    std::lock_guard lock(g_jobsMutex);
+    std::lock_guard lock(gJobsMutex);
     LiveJobs().push_back(job);
   }
   if (!Engine::Get().PostIo([job] { job->Begin(); }))

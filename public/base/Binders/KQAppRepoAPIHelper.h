@@ -45,7 +45,6 @@ class TKQAppRepoAPIHelper {
 
   bool Loaded() const { return static_cast<bool>(module_); }
   const std::string& RootPath() const { return rootPath_; }
-  const std::string& RepoLib() const { return repoLib_; }
 
   int InstallAppToRepo(const std::wstring& appId, const std::wstring& version,
                        const std::wstring& appPath, WideBuf& funParams);

@@ -24,8 +24,8 @@ constexpr int kAttachEntry = 2;
 constexpr int kDetachEntry = 3;
 constexpr int kServiceEntry = 5;
 
-void* g_table = nullptr;
-win::UniqueModule g_library;  // only when this binder loaded the file itself
+void* gTable = nullptr;
+win::UniqueModule gLibrary;  // only when this binder loaded the file itself
 
 HINSTANCE OwnInstance() {
   return win::ModuleOfAddress(reinterpret_cast<const void*>(&OwnInstance));
@@ -39,21 +39,21 @@ void* Entry(void* table, int index) { return static_cast<void**>(table)[index]; 
 
 // A fault of the module in the call raises win::OutsideCallError and leaves nothing attached.
 void Attach(void* table) {
-  g_table = table;
+  gTable = table;
   const auto attach = reinterpret_cast<AttachFn>(Entry(table, kAttachEntry));
-  void** variable = &g_table;
+  void** variable = &gTable;
   const HINSTANCE instance = OwnInstance();
   try {
     win::CallOutside("KQWebLogin.Attach", [&] { attach(variable, instance); });
   } catch (...) {
-    g_table = nullptr;
+    gTable = nullptr;
     throw;
   }
 }
 
 }  // namespace
 
-bool WebLoginLoaded() { return g_table && ClassTable(); }
+bool WebLoginLoaded() { return gTable && ClassTable(); }
 
 bool LoadKQWebLogin(const std::wstring& path) {
   try {
@@ -64,7 +64,7 @@ bool LoadKQWebLogin(const std::wstring& path) {
     }
     win::UniqueModule module = LoadPublishingModule(path, kqweblogin::kClassName, OwnInstance());
     if (!module) return false;
-    g_library = std::move(module);
+    gLibrary = std::move(module);
     Attach(ClassTable());
     return true;
   } catch (const std::exception& e) {
@@ -74,10 +74,10 @@ bool LoadKQWebLogin(const std::wstring& path) {
 }
 
 void UnloadKQWebLogin() {
-  if (!g_library) return;
-  if (g_table) {
-    const auto detach = reinterpret_cast<AttachFn>(Entry(g_table, kDetachEntry));
-    void** variable = &g_table;
+  if (!gLibrary) return;
+  if (gTable) {
+    const auto detach = reinterpret_cast<AttachFn>(Entry(gTable, kDetachEntry));
+    void** variable = &gTable;
     const HINSTANCE instance = OwnInstance();
     try {
       win::CallOutside("KQWebLogin.Detach", [&] { detach(variable, instance); });
@@ -85,8 +85,8 @@ void UnloadKQWebLogin() {
       Debug(L"[UnloadKQWebLogin]" + win::AnsiToWide(e.what()));
     }
   }
-  g_table = nullptr;
-  g_library.reset();
+  gTable = nullptr;
+  gLibrary.reset();
 }
 
 bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder,
@@ -97,10 +97,10 @@ bool LoadKQWebLoginBesideProgram(const std::wstring& programFolder,
 
 Service* WebLoginModule() {
   if (!WebLoginLoaded()) return nullptr;
-  auto cell = static_cast<void**>(Entry(g_table, kServiceEntry));
+  auto cell = static_cast<void**>(Entry(gTable, kServiceEntry));
   if (!cell || !*cell) return nullptr;
   const auto variableOf = reinterpret_cast<ServiceVarFn>(*cell);
-  void* table = g_table;
+  void* table = gTable;
   // A fault of the module here (logged) leaves it unusable: no service.
   Service** var = win::CallOutsideOr("KQWebLogin.Service", static_cast<Service**>(nullptr),
                                      [&] { return variableOf(table); });

@@ -25,7 +25,6 @@ class KwbDeviceLibrary {
   KwbDeviceLibrary(const KwbDeviceLibrary&) = delete;
   KwbDeviceLibrary& operator=(const KwbDeviceLibrary&) = delete;
 
-  bool Ready() const { return ready_; }
   // Device failures, a fault of the library among them (logged), count as a missing file.
   bool FileExists(const char* name);
   // Copies the device's file to `destination` (an ANSI path).

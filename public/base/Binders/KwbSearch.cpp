@@ -15,7 +15,6 @@
 namespace binders {
 namespace {
 
-using kwb::kDiskLibrary;
 using kwb::kProductFolder;
 
 // The installed library must be at least this version.

@@ -1,17 +1,11 @@
 #include "Http/HeaderLines.h"
 
 #include "Text/Utf.h"
+#include "Text/ValueText.h"
 
 #include <cstdint>
 
 namespace http {
-
-std::wstring TrimBlank(std::wstring_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= L' ') ++b;
-  while (e > b && s[e - 1] <= L' ') --e;
-  return std::wstring(s.substr(b, e - b));
-}
 
 bool IsNonAsciiUtf8(std::string_view bytes) {
   bool nonAscii = false;
@@ -69,7 +63,7 @@ std::wstring_view ValuePart(const std::wstring& line) {
 
 std::wstring HeaderLines::Name(int index) const {
   if (index < 0 || index >= Count()) return {};
-  return TrimBlank(NamePart(lines_[index]));
+  return text::TrimControl(NamePart(lines_[index]));
 }
 
 std::wstring HeaderLines::Value(std::wstring_view name) const {
@@ -79,17 +73,17 @@ std::wstring HeaderLines::Value(std::wstring_view name) const {
 
 std::wstring HeaderLines::ValueAt(int index) const {
   if (index < 0 || index >= Count()) return {};
-  return TrimBlank(ValuePart(lines_[index]));
+  return text::TrimControl(ValuePart(lines_[index]));
 }
 
 void HeaderLines::Set(std::wstring_view name, std::wstring_view value) {
-  const std::wstring v = TrimBlank(value);
+  const std::wstring v = text::TrimControl(value);
   const int i = IndexOfName(name);
   if (v.empty()) {
     if (i >= 0) Delete(i);
     return;
   }
-  std::wstring line = TrimBlank(name) + L":" + v;
+  std::wstring line = text::TrimControl(name) + L":" + v;
   if (i >= 0)
     lines_[i] = std::move(line);
   else
@@ -98,14 +92,14 @@ void HeaderLines::Set(std::wstring_view name, std::wstring_view value) {
 
 void HeaderLines::SetAt(int index, std::wstring_view value) {
   if (index < 0 || index >= Count()) return;
-  lines_[index] = std::wstring(NamePart(lines_[index])) + L":" + TrimBlank(value);
+  lines_[index] = std::wstring(NamePart(lines_[index])) + L":" + text::TrimControl(value);
 }
 
 int HeaderLines::IndexOfName(std::wstring_view name) const {
-  const std::wstring wanted = TrimBlank(name);
+  const std::wstring wanted = text::TrimControl(name);
   for (int i = 0; i < Count(); ++i) {
     if (lines_[i].find(L':') == std::wstring::npos) continue;
-    if (text::WideEqualsNoCase(TrimBlank(NamePart(lines_[i])), wanted)) return i;
+    if (text::WideEqualsNoCase(text::TrimControl(NamePart(lines_[i])), wanted)) return i;
   }
   return -1;
 }

@@ -33,7 +33,6 @@ class HeaderLines {
   std::vector<std::wstring> lines_;
 };
 
-std::wstring TrimBlank(std::wstring_view s);
 // True when the bytes hold non-ASCII characters and are well-formed UTF-8 throughout.
 bool IsNonAsciiUtf8(std::string_view bytes);
 

@@ -5,6 +5,7 @@
 
 #include "Http/HeaderLines.h"
 #include "Text/Utf.h"
+#include "Text/ValueText.h"
 #include "Win/Ansi.h"
 #include "Win/SystemMessage.h"
 
@@ -333,7 +334,7 @@ std::wstring QueryHeaderByName(HINTERNET request, const wchar_t* name) {
                              WINHTTP_NO_HEADER_INDEX))
     return {};
   value.resize(size / sizeof(wchar_t));
-  return TrimBlank(value);
+  return text::TrimControl(value);
 }
 
 bool QueryRawHeaders(HINTERNET request, std::wstring& text) {

@@ -346,15 +346,15 @@ IJsonArrayPtr JsonArrayFromText(std::wstring_view text);
 IJsonValuePtr JsonValueFromOwnedText(std::wstring text);
 template <class S, std::enable_if_t<std::is_same_v<S, std::wstring>, int> = 0>
 IJsonValuePtr JsonValueFromText(S&& text) {
-  return JsonValueFromOwnedText(std::move(text));
+  return JsonValueFromOwnedText(std::forward<S>(text));
 }
 template <class S, std::enable_if_t<std::is_same_v<S, std::wstring>, int> = 0>
 IJsonObjectPtr JsonObjectFromText(S&& text) {
-  return JsonValueFromOwnedText(std::move(text))->AsObject();
+  return JsonValueFromOwnedText(std::forward<S>(text))->AsObject();
 }
 template <class S, std::enable_if_t<std::is_same_v<S, std::wstring>, int> = 0>
 IJsonArrayPtr JsonArrayFromText(S&& text) {
-  return JsonValueFromOwnedText(std::move(text))->AsArray();
+  return JsonValueFromOwnedText(std::forward<S>(text))->AsArray();
 }
 IJsonValuePtr JsonValueFromFile(const std::wstring& fileName);
 IJsonArrayPtr JsonArrayFromFile(const std::wstring& fileName);

@@ -191,12 +191,10 @@ bool ParseInt64(std::wstring_view s, std::int64_t& value) {
   bool negative = false;
   if (i < s.size() && (s[i] == L'-' || s[i] == L'+')) negative = s[i++] == L'-';
   bool hex = false;
-  if (i < s.size() && s[i] == L'$') {
+  if (i < s.size() && (s[i] == L'$' || s[i] == L'x' || s[i] == L'X')) {
     hex = true, ++i;
   } else if (i + 1 < s.size() && s[i] == L'0' && (s[i + 1] == L'x' || s[i + 1] == L'X')) {
     hex = true, i += 2;
-  } else if (i < s.size() && (s[i] == L'x' || s[i] == L'X')) {
-    hex = true, ++i;
   }
   if (i == s.size()) return false;
   std::uint64_t v = 0;
@@ -304,12 +302,6 @@ void AppendFloat(std::wstring& out, double value) {
     std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent);
     AppendExponent(out, exponent);
   }
-}
-
-std::wstring FormatFloat(double value) {
-  std::wstring s;
-  AppendFloat(s, value);
-  return s;
 }
 
 void AppendInt64(std::wstring& out, std::int64_t value) {

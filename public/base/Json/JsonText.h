@@ -118,7 +118,6 @@ void PiecesFromLayout(const wchar_t* opener, const wchar_t* closer,
 bool ParseInt64(std::wstring_view text, std::int64_t& value);
 bool ParseFloat(std::wstring_view text, double& value);
 // General format, 15 significant digits, "." separator ("1.5", "1E20", "1.5E-7").
-std::wstring FormatFloat(double value);
 void AppendFloat(std::wstring& out, double value);
 void AppendInt64(std::wstring& out, std::int64_t value);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Text/Utf.h"
+#include "Text/ValueText.h"
 
 namespace text {
 
@@ -171,10 +172,7 @@ std::wstring DecodeKvValueW(std::wstring_view value) {
 }
 
 std::wstring GetKvValueW(std::wstring_view list, std::wstring_view name) {
-  const size_t first = list.find_first_not_of(L" \t\r\n");
-  const size_t last = list.find_last_not_of(L" \t\r\n");
-  std::wstring text = L";";
-  if (first != std::wstring_view::npos) text.append(list.substr(first, last - first + 1));
+  std::wstring text = L";" + Trim(list);
   std::wstring needle = L";" + EncodeKvValueW(name) + L"=";
 
   std::wstring folded = text;

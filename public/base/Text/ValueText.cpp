@@ -4,11 +4,36 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "Text/Utf.h"
 
 namespace text {
 namespace {
+
+template <typename Char>
+bool IsBlank(Char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Every character up to the space, compared unsigned: bytes above 0x7F are text.
+template <typename Char>
+bool IsControlOrSpace(Char c) {
+  return static_cast<std::make_unsigned_t<Char>>(c) <= ' ';
+}
+
+template <typename Char>
+std::basic_string_view<Char> TrimmedView(std::basic_string_view<Char> s, bool (*trimmed)(Char),
+                                         TrimEnds ends = TrimEnds::Both) {
+  std::size_t b = 0, e = s.size();
+  if (ends != TrimEnds::Right) {
+    while (b < e && trimmed(s[b])) ++b;
+  }
+  if (ends != TrimEnds::Left) {
+    while (e > b && trimmed(s[e - 1])) --e;
+  }
+  return s.substr(b, e - b);
+}
 
 template <typename Char>
 std::optional<std::int32_t> ParseIntT(std::basic_string_view<Char> s) {
@@ -111,11 +136,14 @@ std::wstring LowerText(std::wstring_view t) {
   return out;
 }
 
-std::wstring Trim(std::wstring_view s) {
-  constexpr std::wstring_view kBlanks = L" \t\r\n";
-  const size_t b = s.find_first_not_of(kBlanks);
-  if (b == std::wstring_view::npos) return {};
-  return std::wstring(s.substr(b, s.find_last_not_of(kBlanks) - b + 1));
+std::wstring Trim(std::wstring_view s) { return std::wstring(TrimmedView(s, IsBlank<wchar_t>)); }
+std::string Trim(std::string_view s) { return std::string(TrimmedView(s, IsBlank<char>)); }
+
+std::wstring TrimControl(std::wstring_view s, TrimEnds ends) {
+  return std::wstring(TrimmedView(s, IsControlOrSpace<wchar_t>, ends));
+}
+std::string TrimControl(std::string_view s, TrimEnds ends) {
+  return std::string(TrimmedView(s, IsControlOrSpace<char>, ends));
 }
 
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from) {

@@ -32,6 +32,12 @@ std::string FloatToText(double value);
 std::wstring LowerText(std::wstring_view s);
 // Without leading and trailing blanks, tabs and line ends.
 std::wstring Trim(std::wstring_view s);
+std::string Trim(std::string_view s);
+// Without the control characters and spaces (every character up to ' ', compared unsigned) at the
+// ends `ends` names: Delphi's Trim, TrimLeft and TrimRight.
+enum class TrimEnds { Both, Left, Right };
+std::wstring TrimControl(std::wstring_view s, TrimEnds ends = TrimEnds::Both);
+std::string TrimControl(std::string_view s, TrimEnds ends = TrimEnds::Both);
 // Position of `needle` in `haystack` from `from` on, compared without regard to case.
 std::size_t FindNoCase(std::wstring_view haystack, std::wstring_view needle, std::size_t from = 0);
 bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);

@@ -13,6 +13,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/FileTimes.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "Win/SharedWordLock.h"
@@ -21,7 +22,7 @@ namespace win {
 
 namespace {
 
-std::atomic<bool> g_purgePending{true};
+std::atomic<bool> gPurgePending{true};
 
 constexpr ULONGLONG kTicksPerDay = 24ULL * 3600ULL * 10000000ULL;
 
@@ -35,12 +36,7 @@ std::wstring FormatDate(const SYSTEMTIME& t) {
 std::wstring DateDaysBefore(const SYSTEMTIME& now, unsigned days) {
   FILETIME ft;
   ::SystemTimeToFileTime(&now, &ft);
-  ULARGE_INTEGER v;
-  v.LowPart = ft.dwLowDateTime;
-  v.HighPart = ft.dwHighDateTime;
-  v.QuadPart -= days * kTicksPerDay;
-  ft.dwLowDateTime = v.LowPart;
-  ft.dwHighDateTime = v.HighPart;
+  ft = FileTimeOfTicks(FileTimeTicks(ft) - days * kTicksPerDay);
   SYSTEMTIME then;
   ::FileTimeToSystemTime(&ft, &then);
   return FormatDate(then);
@@ -88,7 +84,7 @@ std::shared_ptr<FileLock> FileLockOf(const std::wstring& path) {
 }
 
 // The unit's initialisation: the folder exists from the moment the module is loaded.
-[[maybe_unused]] const bool g_folderCreated = win::CreateFolderTree(DayLogFolder());
+[[maybe_unused]] const bool gFolderCreated = win::CreateFolderTree(DayLogFolder());
 
 }  // namespace
 
@@ -157,7 +153,7 @@ void AppendDayLogLines(std::initializer_list<std::string_view> ansiTexts, std::w
   std::string lines;
   for (std::string_view text : ansiTexts) lines += DayLogLine(now, text);
 
-  if (g_purgePending.exchange(false)) PurgeOldFiles(tag, now);
+  if (gPurgePending.exchange(false)) PurgeOldFiles(tag, now);
 
   const std::wstring path = DayLogFileOfToday(tag, now);
   if (AppendLogBytes(path, lines) == ERROR_PATH_NOT_FOUND) {
@@ -184,11 +180,8 @@ void LogWithProcessTimes(std::string_view ansiText) {
   FILETIME creation, exitTime, kernel, user, nowFt;
   ::GetProcessTimes(::GetCurrentProcess(), &creation, &exitTime, &kernel, &user);
   ::GetSystemTimeAsFileTime(&nowFt);
-  auto ticks = [](const FILETIME& f) {
-    return (ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime;
-  };
-  const ULONGLONG now = ticks(nowFt);
-  const ULONGLONG created = ticks(creation);
+  const ULONGLONG now = FileTimeTicks(nowFt);
+  const ULONGLONG created = FileTimeTicks(creation);
 
   ULONGLONG since;
   {

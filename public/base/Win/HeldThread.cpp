@@ -41,7 +41,7 @@ bool StartHeldThread(const char* name, std::function<void()> work) {
     ::FreeLibrary(module);
     return false;
   }
-  held.release();  // the thread owns it now
+  (void)held.release();  // the thread owns it now
   return true;
 }
 

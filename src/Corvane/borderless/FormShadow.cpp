@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Win/BoundaryGuard.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 
 namespace borderless {
@@ -92,7 +93,7 @@ RECT WindowBounds(HWND window) {
 TFormShadow::TFormShadow() {
   WNDCLASSEXW wc{};
   wc.style = kShadowClassStyle;
-  wc.lpfnWndProc = &TFormShadow::ShadowProc;
+  wc.lpfnWndProc = &win::MemberWindowProc<&TFormShadow::ShadowMessage, "TFormShadow.WndProc">;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kShadowClass;
   win::WindowClasses::Instance().Register(wc);
@@ -122,27 +123,20 @@ TFormShadow::~TFormShadow() {
   }
 }
 
-LRESULT CALLBACK TFormShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return win::Guarded("TFormShadow.WndProc", LRESULT(0), [&]() -> LRESULT {
-    auto* self = reinterpret_cast<TFormShadow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    switch (msg) {
-      case WM_NCHITTEST: return HTTRANSPARENT;
-      case WM_ERASEBKGND: return 1;
-      case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN:
-        if (self) self->ShowShadow(true);
-        return 0;
-      case kWmResetShadow:
-        if (self) self->ResetShadow();
-        return 0;
-      case WM_NCDESTROY:
-        // Destroyed by the system with its owner, not by the shadow (which lets go first).
-        if (self) self->hwnd_ = nullptr;
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
-      default: return ::DefWindowProcW(hwnd, msg, wp, lp);
-    }
-  });
+LRESULT TFormShadow::ShadowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: ShowShadow(true); return 0;
+    case kWmResetShadow: ResetShadow(); return 0;
+    case WM_NCDESTROY:
+      // Destroyed by the system with its owner, not by the shadow (which lets go first).
+      hwnd_ = nullptr;
+      return ::DefWindowProcW(hwnd, msg, wp, lp);
+    default: return ::DefWindowProcW(hwnd, msg, wp, lp);
+  }
 }
 
 LRESULT CALLBACK TFormShadow::HookProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

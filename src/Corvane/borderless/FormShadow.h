@@ -50,7 +50,8 @@ class TFormShadow {
   int RebuildCount() const { return rebuilds_; }
 
  private:
-  static LRESULT CALLBACK ShadowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The shadow window procedure's member (win::MemberWindowProc).
+  LRESULT ShadowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void MakeWindow();
   // The shadow's window, made anew when the system destroyed it with its owner; false when
   // there is none.

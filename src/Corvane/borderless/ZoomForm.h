@@ -31,7 +31,6 @@ class TZoomForm {
   // previous control gets its own events back.
   void SetMouseEventControl(forms::TControl* control);
   void SetZoomEnable(bool enable);
-  bool ZoomEnable() const { return FTranSizeEnable; }
   int MinWidth = 100;
   int MinHeight = 100;
   bool ReSizeing() const { return FReSizeing; }

@@ -1,48 +1,29 @@
 #include "bridge/AppExternal.h"
 
 #include <array>
+#include <utility>
 
-#include "bridge/CallerContexts.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
+#include "bridge/BuiltInCalls.h"
+#include "bridge/CallerContexts.h"
 
 namespace bridge {
 namespace {
 
-constexpr std::array<const wchar_t*, 11> kSyncFunctions = {L"SyncCallFun",
-                                                           L"GetControlParams",
-                                                           L"SetControlParams",
-                                                           L"RunScript",
-                                                           L"OpenZqbrowser",
-                                                           L"ScreenSnapshot",
-                                                           L"RegisterFun",
-                                                           L"OpenApp",
-                                                           L"QueryInfo",
-                                                           L"Get",
-                                                           L"Set"};
-
-struct PageObject {
-  const wchar_t* name;
-  std::vector<const wchar_t*> functions;
-};
-
-const std::array<PageObject, 3>& PageObjects() {
-  static const std::array<PageObject, 3> objects = {{
-      {L"external",
-       {L"CallFun", L"SyncCallFun", L"LoadScript", L"CallScript", L"RunScript", L"OpenZqbrowser"}},
-      {L"Form", {L"MoveWindow", L"Max", L"Min", L"Close", L"ModalResult", L"Show", L"Get", L"Set"}},
-      {L"Quillon",
-       {L"GetControlParams", L"SetControlParams", L"Show", L"ScreenSnapshot", L"PopBubble",
-        L"RegisterFun", L"CallRegFun", L"OpenApp", L"QueryInfo", L"Get", L"Set"}},
-  }};
-  return objects;
-}
+// The page objects in the order they are defined.
+constexpr std::array<std::pair<const wchar_t*, unsigned>, 3> kPageObjects = {{
+    {L"external", kOnExternal},
+    {L"Form", kOnForm},
+    {L"Quillon", kOnQuillon},
+}};
 
 }  // namespace
 
 bool TTamberkAppExternal::IsSyncFunction(const std::wstring& name) {
-  for (const wchar_t* f : kSyncFunctions)
-    if (text::WideEqualsNoCase(name, f)) return true;
+  for (const PageFunction& f : PageFunctions()) {
+    if (f.sync && text::WideEqualsNoCase(name, f.name)) return true;
+  }
   return false;
 }
 
@@ -148,12 +129,14 @@ void DefinePageObjects(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Handler> 
   CefRefPtr<CefV8Value> global = context->GetGlobal();
   if (!global) return;
   const auto readOnly = V8_PROPERTY_ATTRIBUTE_READONLY;
-  for (const PageObject& object : PageObjects()) {
+  for (const auto& [name, bit] : kPageObjects) {
     CefRefPtr<CefV8Value> obj = CefV8Value::CreateObject();
     if (!obj) continue;
-    for (const wchar_t* f : object.functions)
-      obj->SetValue(f, CefV8Value::CreateFunction(f, handler), readOnly);
-    global->SetValue(object.name, obj, readOnly);
+    for (const PageFunction& f : PageFunctions()) {
+      if (f.objects & bit)
+        obj->SetValue(f.name, CefV8Value::CreateFunction(f.name, handler), readOnly);
+    }
+    global->SetValue(name, obj, readOnly);
   }
 }
 

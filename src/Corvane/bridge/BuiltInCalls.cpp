@@ -137,35 +137,42 @@ void SetControlParams(IPageFrame&, const BuiltInCall& call, std::string& reply) 
   reply = ControlParamsReply(call.Call(), true, false).value_or("0");
 }
 
-constexpr NamedRoute<BuiltInHandler> kBuiltIns[] = {
-    {L"MoveWindow", &MoveWindow},
-    {L"Max", &Max},
-    {L"Min", &Min},
-    {L"Restore", &Restore},
-    {L"Close", &Close},
-    {L"Show", &Show},
-    {L"PopBubble", &PopBubble},
-    {L"QueryInfo", &QueryInfo},
-    {L"Get", &Get},
-    {L"Set", &Set},
-    {L"ScreenSnapshot", &ScreenSnapshot},
-    {L"ModalResult", &ModalResult},
-    {L"LoadScript", &LoadScript},
-    {L"RunScript", &RunScript},
-    {L"CallScript", &CallScript},
-    {L"OpenZqbrowser", &OpenZqbrowserCall},
-    {L"OpenApp", &OpenAppCall},
-    {L"CallRegFun", &CallRegFunCall},
-    {L"RegisterFun", &RegisterFunCall},
-    {L"GetControlParams", &GetControlParams},
-    {L"SetControlParams", &SetControlParams},
+// name, page objects, waits for the reply, the frame's handler.
+constexpr PageFunction kPageFunctions[] = {
+    {L"CallFun", kOnExternal, false, nullptr},
+    {L"SyncCallFun", kOnExternal, true, nullptr},
+    {L"LoadScript", kOnExternal, false, &LoadScript},
+    {L"CallScript", kOnExternal, false, &CallScript},
+    {L"RunScript", kOnExternal, true, &RunScript},
+    {L"OpenZqbrowser", kOnExternal, true, &OpenZqbrowserCall},
+    {L"MoveWindow", kOnForm, false, &MoveWindow},
+    {L"Max", kOnForm, false, &Max},
+    {L"Min", kOnForm, false, &Min},
+    {L"Restore", 0, false, &Restore},
+    {L"Close", kOnForm, false, &Close},
+    {L"ModalResult", kOnForm, false, &ModalResult},
+    {L"GetControlParams", kOnQuillon, true, &GetControlParams},
+    {L"SetControlParams", kOnQuillon, true, &SetControlParams},
+    {L"Show", kOnForm | kOnQuillon, false, &Show},
+    {L"ScreenSnapshot", kOnQuillon, true, &ScreenSnapshot},
+    {L"PopBubble", kOnQuillon, false, &PopBubble},
+    {L"RegisterFun", kOnQuillon, true, &RegisterFunCall},
+    {L"CallRegFun", kOnQuillon, false, &CallRegFunCall},
+    {L"OpenApp", kOnQuillon, true, &OpenAppCall},
+    {L"QueryInfo", kOnQuillon, true, &QueryInfo},
+    {L"Get", kOnForm | kOnQuillon, true, &Get},
+    {L"Set", kOnForm | kOnQuillon, true, &Set},
 };
 
 }  // namespace
 
+std::span<const PageFunction> PageFunctions() { return kPageFunctions; }
+
 BuiltInHandler FindBuiltIn(const std::wstring& name) {
-  const BuiltInHandler* handler = FindRoute(kBuiltIns, name);
-  return handler ? *handler : nullptr;
+  for (const PageFunction& f : kPageFunctions) {
+    if (f.builtIn && Is(name, f.name)) return f.builtIn;
+  }
+  return nullptr;
 }
 
 }  // namespace bridge

@@ -1,8 +1,11 @@
 #pragma once
-// The built-in page functions of a frame (window commands, page data, snapshots, scripts,
-// program launches, registered functions, configuration), found by name: one row per name in
-// one table, so a new built-in is one handler and one row. Main thread only.
+// The functions of the page objects and the built-in ones among them (window commands, page
+// data, snapshots, scripts, program launches, registered functions, configuration): one row per
+// name in one table, from which the render side defines the page objects and the frame finds its
+// built-ins, so a new page function is one row (and a handler when the frame answers it).
+// The table is read on any thread; the handlers run on the main thread only.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "bridge/PageCall.h"
@@ -30,6 +33,21 @@ class BuiltInCall {
 
 // Runs one built-in for the frame; `reply` gets the answer of a waiting page.
 using BuiltInHandler = void (*)(IPageFrame& frame, const BuiltInCall& call, std::string& reply);
+
+// The page objects a function sits on.
+enum PageObjectBits : unsigned { kOnExternal = 1, kOnForm = 2, kOnQuillon = 4 };
+
+// One function of the page objects: the objects it sits on (none: only its name's process
+// message reaches it), whether the page waits for its reply, and the frame's own handler
+// (nullptr: the call goes to the host).
+struct PageFunction {
+  const wchar_t* name;
+  unsigned objects;
+  bool sync;
+  BuiltInHandler builtIn;
+};
+// Every page function, in the order the page objects list theirs.
+std::span<const PageFunction> PageFunctions();
 
 // The handler of the built-in named `name` (compared without regard to case), or nullptr when
 // the name is none.

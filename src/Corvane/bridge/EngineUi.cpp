@@ -9,11 +9,12 @@
 #include "Win/AtomicFile.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "bridge/FrameText.h"
 #include "bridge/ProgramLaunch.h"
 #include "bridge/SaveDialog.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "frame/FrameText.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace bridge {
@@ -41,7 +42,7 @@ void BuildContextMenu(CefRefPtr<CefMenuModel> model, const std::vector<std::wstr
   for (int i = 0; i < model->GetCount(); ++i) {
     const std::wstring label = model->GetLabelAt(i).ToWString();
     if (label.find(L"复制") != std::wstring::npos ||
-        frame::LowerCase(label).find(L"copy") != std::wstring::npos)
+        bridge::LowerCase(label).find(L"copy") != std::wstring::npos)
       return;
   }
   model->Clear();
@@ -75,17 +76,17 @@ bool AnswerJsDialog(HWND owner, cef_jsdialog_type_t type, const std::wstring& me
 
 bool TakeFilePopup(const std::wstring& url, CefRefPtr<CefBrowser> browser, HWND textSaver,
                    std::string& textUrl) {
-  if (frame::OpensInInternetExplorer(url)) {
+  if (bridge::OpensInInternetExplorer(url)) {
     ShellOpen(L"iexplore.exe", url, L"", SW_SHOWNORMAL);
     return true;
   }
   win::WriteLogMsgW(L"cefBrowserBeforePopup " + url);
   if (url.empty()) return true;
   std::wstring ext;
-  if (!frame::IsListedFileUrl(url, &ext)) return false;
+  if (!bridge::IsListedFileUrl(url, &ext)) return false;
   if (ext == L"txt") {
     textUrl = win::WideToAnsi(url);
-    ::PostMessageW(textSaver, kWmSaveTextFile, 1, 1);
+    ::PostMessageW(textSaver, shell::kWmSaveTextFile, 1, 1);
   } else if (browser) {
     browser->GetMainFrame()->LoadURL(url);
   }
@@ -95,7 +96,7 @@ bool TakeFilePopup(const std::wstring& url, CefRefPtr<CefBrowser> browser, HWND 
 void SaveTextFromUrl(HWND owner, const std::wstring& url) {
   std::string bytes;
   if (!HttpGetBytes(url, bytes)) return;
-  std::wstring file = frame::LastUrlSegment(url);
+  std::wstring file = bridge::LastUrlSegment(url);
   if (!RunSaveDialog(owner, file)) return;
   if (win::FileExists(file) &&
       forms::MessageBoxTopmost(owner, L"您要保存的文件已经存在，是否复盖？", L"提示",

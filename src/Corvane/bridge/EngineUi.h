@@ -26,12 +26,9 @@ inline constexpr int kMenuPrint = 1002;
 bool AnswerJsDialog(HWND owner, cef_jsdialog_type_t type, const std::wstring& message,
                     CefRefPtr<CefJSDialogCallback> callback);
 
-// Posted to a page host's window: save the text file a pop-up named (SaveTextFromUrl).
-inline constexpr UINT kWmSaveTextFile = 3032;
-
 // The pop-up rules both hosts apply before their own: a web-chat link is handed to Internet
 // Explorer, an empty URL opens nothing (both after the log line "cefBrowserBeforePopup " +
-// URL), a text file is remembered in `textUrl` and saved later (kWmSaveTextFile posted to
+// URL), a text file is remembered in `textUrl` and saved later (shell::kWmSaveTextFile posted to
 // `textSaver`), another listed file type is loaded in `browser` (the engine downloads it).
 // False for a page the host opens itself.
 bool TakeFilePopup(const std::wstring& url, CefRefPtr<CefBrowser> browser, HWND textSaver,

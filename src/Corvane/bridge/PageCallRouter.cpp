@@ -44,7 +44,7 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
   if (!frame_.IsNeedEvent()) return;
   if (!host.sync) {
     std::string ignored;
-    SendEvent(kEvAsyncCall, host.ansiName, ignored, *host.context.get(), host.callerNo);
+    SendEvent(corvane::kEvAsyncCall, host.ansiName, ignored, *host.context.get(), host.callerNo);
     return;
   }
   std::string reply;
@@ -58,7 +58,7 @@ void TPageCallRouter::RouteGeneric(const PageCall& call) {
     return;
   }
   std::string result;
-  if (SendEvent(kEvSyncCall, host.ansiName, result, *host.context.get(), host.callerNo))
+  if (SendEvent(corvane::kEvSyncCall, host.ansiName, result, *host.context.get(), host.callerNo))
     reply = result;
 }
 

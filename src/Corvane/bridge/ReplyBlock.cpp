@@ -7,14 +7,14 @@
 namespace bridge {
 namespace {
 
-std::mutex g_limitsLock;
-SyncCallLimits g_limits;
+std::mutex gLimitsLock;
+SyncCallLimits gLimits;
 
-std::atomic<std::uint32_t> g_lastSeq{0};
+std::atomic<std::uint32_t> gLastSeq{0};
 
 std::uint32_t NextSeq() {
   for (;;) {
-    const std::uint32_t seq = ++g_lastSeq;
+    const std::uint32_t seq = ++gLastSeq;
     if (seq != 0) return seq;
   }
 }
@@ -30,13 +30,13 @@ std::uint32_t ReadU32(const unsigned char* at) {
 }  // namespace
 
 SyncCallLimits CurrentSyncCallLimits() {
-  std::lock_guard lock(g_limitsLock);
-  return g_limits;
+  std::lock_guard lock(gLimitsLock);
+  return gLimits;
 }
 
 void SetSyncCallLimits(const SyncCallLimits& limits) {
-  std::lock_guard lock(g_limitsLock);
-  g_limits = limits;
+  std::lock_guard lock(gLimitsLock);
+  gLimits = limits;
 }
 
 TSyncReplyBlock::TSyncReplyBlock(std::string blockName) : mem_(blockName, false) {}

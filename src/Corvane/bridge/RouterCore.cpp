@@ -7,6 +7,7 @@
 #include "bridge/WebEvents.h"
 #include "forms/Seams.h"
 #include "shell/ConfigFiles.h"
+#include "shell/FrameMessages.h"
 
 namespace bridge {
 namespace {
@@ -37,7 +38,7 @@ PageCall CopyMessage(CefRefPtr<CefProcessMessage> message) {
 
 bool TRouterCore::Post(CefRefPtr<CefProcessMessage> message) {
   const std::uintptr_t id = pending_.Add(CopyMessage(message));
-  if (::PostMessageW(RouteWindow(), kWmRoutePageCall, WPARAM(id), 0)) return true;
+  if (::PostMessageW(RouteWindow(), shell::kWmRoutePageCall, WPARAM(id), 0)) return true;
   pending_.Take(id);
   return false;
 }

@@ -28,9 +28,6 @@
 
 namespace bridge {
 
-// Message 2045: WParam is the id of a pending page call of the host.
-inline constexpr UINT kWmRoutePageCall = 2045;
-
 // Copies name and arguments with their types (binary, dictionary and list as other values).
 PageCall CopyMessage(CefRefPtr<CefProcessMessage> message);
 

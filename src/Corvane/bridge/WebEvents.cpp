@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Text/KvList.h"
+#include "Text/ValueText.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "bridge/ReplyProtocol.h"
@@ -12,12 +13,6 @@ namespace bridge {
 namespace {
 
 constexpr UINT WM_WEB_CROSS_EVENT = 2034;
-
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string()
-                                : s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // Holds the block's lock until the scope ends, on every path.
 class BlockLock {
@@ -62,7 +57,7 @@ bool TEventSender::SendEvent(IEventHost& host, int type, const std::string& name
   }
   if (!bCanSendEvent) return false;
   win::WriteLogMsg("SendEvent url=" + ansiUrl);
-  if (Trimmed(ansiUrl).empty()) return false;
+  if (text::Trim(ansiUrl).empty()) return false;
   // The parent receives the incoming reply text, not this frame's context.
   return SendToParent(host, type, name, reply);
 }

@@ -5,26 +5,10 @@
 #include <string>
 
 #include "bridge/PageFrame.h"
+#include "corvane/HostHandler.h"
 #include "shell/CorvaneContext.h"
 
 namespace bridge {
-
-// Web event types.
-enum WebEventType : int {
-  kEvTitleChange = 1,
-  kEvNewWindow = 2,
-  kEvDocumentComplete = 3,
-  kEvStatusTextChange = 4,
-  kEvBeforeNavigate = 5,
-  kEvDownloadBegin = 6,
-  kEvDownloadComplete = 7,
-  kEvWindowClose = 8,
-  kEvAsyncCall = 9,
-  kEvSyncCall = 10,
-  kEvLoadFailed = 11,
-  kEvPopupMenuClick = 12,
-  kEvLoadError = 13,
-};
 
 // The parent's answer that stops a child's events for good.
 inline constexpr char kNoWebBrowserEvent[] = "NONEWebBrowserEvent";
@@ -49,7 +33,6 @@ class TEventSender {
   // event reached a handler.
   bool SendEvent(IEventHost& host, int type, const std::string& name, std::string& reply,
                  shell::TAppcontext& context, int callerNo, const std::string& ansiUrl);
-  bool CanSendEvent() const { return bCanSendEvent; }
 
  private:
   bool SendToParent(IEventHost& host, int type, const std::string& name, std::string& reply);

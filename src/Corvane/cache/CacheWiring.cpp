@@ -3,6 +3,7 @@
 #include "cache/HostRequests.h"
 #include "cache/ResManage.h"
 #include "cache/ResourceHandle.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -30,8 +31,8 @@ void LoadOfflineBuffer(shell::TQuillon& quillon) {
   manager->Resume();
 }
 
-frame::OfflineCacheHooks FrameHooks() {
-  frame::OfflineCacheHooks h;
+cache::OfflineCacheHooks FrameHooks() {
+  cache::OfflineCacheHooks h;
   h.networkReachable = [] { return GetResManage()->FbCanConect(); };
   h.setNetworkReachable = [](bool reachable) { GetResManage()->SetCanConnect(reachable); };
   h.loadCount = [] { return GetResManage()->FiLoadCnt(); };
@@ -46,7 +47,7 @@ frame::OfflineCacheHooks FrameHooks() {
   };
   h.forceSave = [] { SaveOfflineCache(); };
   h.checkHttps = [](const std::wstring& url, HWND frame) {
-    StartCheckUrlIsOk(url, kWmHttpsChecked, frame);
+    StartCheckUrlIsOk(url, shell::kWmHttpsChecked, frame);
   };
   return h;
 }

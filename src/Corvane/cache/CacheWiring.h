@@ -1,7 +1,7 @@
 #pragma once
 // Where the rest of the library meets the offline cache: the start-up loads it, the frames reach
 // it through their hooks, the windows save it when they close. Main thread.
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 
 namespace shell {
 class TQuillon;
@@ -13,7 +13,7 @@ namespace cache {
 // version URL, the offline host list, the request time-out) and its thread starts.
 void LoadOfflineBuffer(shell::TQuillon& quillon);
 // The frames' hooks: the manager's network state, counters, gate and clearing.
-frame::OfflineCacheHooks FrameHooks();
+cache::OfflineCacheHooks FrameHooks();
 // ForceSaveRes of the process's manager, when there is one.
 void SaveOfflineCache();
 

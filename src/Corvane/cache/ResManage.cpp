@@ -25,18 +25,18 @@ constexpr DWORD kFailureRestMs = 1000;
 constexpr int kMaxFailuresInRow = 11;
 constexpr DWORD kGiveUpRestMs = 3000;
 
-std::mutex g_managerLock;
+std::mutex gManagerLock;
 std::shared_ptr<TResManage>& Current() {
   static std::shared_ptr<TResManage> manager;
   return manager;
 }
 // A manager's thread gave up: later managers have no thread that would store what they queue.
-bool g_gaveUp = false;  // under g_managerLock
+bool gGaveUp = false;  // under gManagerLock
 
 // Forgets the manager when it is still the process's one.
 void Detach(const TResManage* manager) {
   std::shared_ptr<TResManage> gone;  // released outside the lock
-  std::lock_guard lock(g_managerLock);
+  std::lock_guard lock(gManagerLock);
   if (Current().get() == manager) gone = std::move(Current());
 }
 
@@ -57,10 +57,10 @@ std::wstring StoredEntry::StoredPath() const {
 }
 
 std::shared_ptr<TResManage> GetResManage() {
-  std::lock_guard lock(g_managerLock);
+  std::lock_guard lock(gManagerLock);
   if (!Current()) {
     Current() = std::make_shared<TResManage>();
-    Current()->offForSession_ = g_gaveUp;
+    Current()->offForSession_ = gGaveUp;
   }
   return Current();
 }
@@ -279,8 +279,8 @@ void TResManage::Execute() {
       if (++failures >= kMaxFailuresInRow) {
         Log(L"TResManage.Execute异常过多，退出此线程!");
         {
-          std::lock_guard lock(g_managerLock);
-          g_gaveUp = true;
+          std::lock_guard lock(gManagerLock);
+          gGaveUp = true;
         }
         Log(L"资源缓存管理已停止，本次运行不再缓存资源");
         Detach(this);

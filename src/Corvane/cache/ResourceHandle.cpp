@@ -8,10 +8,11 @@
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "cache/CacheText.h"
+#include "cache/LoadState.h"
 #include "cache/PreLoadWindow.h"
 #include "cache/ResManage.h"
 #include "engine/CefUrlRequest.h"
-#include "frame/LoadState.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -21,7 +22,7 @@ namespace {
 // notice waits only this long.
 constexpr unsigned kFailedStartLoadEndMs = 100;
 
-std::atomic<DWORD> g_lastPreLoadNotice{0};
+std::atomic<DWORD> gLastPreLoadNotice{0};
 
 void Log(const std::wstring& line) { win::WriteLogMsgW(line); }
 
@@ -43,13 +44,13 @@ class TKqCefUrlrequestClientOwn final : public CefURLRequestClient {
 
   void OnDownloadData(CefRefPtr<CefURLRequest>, const void* data, size_t length) override {
     record_->mResource.append(static_cast<const char*>(data), length);
-    if (!frame::FirstLoad()) return;
+    if (!cache::FirstLoad()) return;
     const DWORD now = ::GetTickCount();
-    DWORD last = g_lastPreLoadNotice;
+    DWORD last = gLastPreLoadNotice;
     if (!PreLoadNoticeDue(now, lastNotice_, last)) return;
-    if (!g_lastPreLoadNotice.compare_exchange_strong(last, now)) return;
+    if (!gLastPreLoadNotice.compare_exchange_strong(last, now)) return;
     lastNotice_ = now;
-    ::PostMessageW(record_->iCefHandle, kWmPreLoadWindow, ::GetCurrentThreadId(),
+    ::PostMessageW(record_->iCefHandle, shell::kWmPreLoadWindow, ::GetCurrentThreadId(),
                    reinterpret_cast<LPARAM>(this));
   }
   void OnRequestComplete(CefRefPtr<CefURLRequest> request) override {
@@ -88,7 +89,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       const std::string key = win::WideToAnsi(MakeIndexKey(url, Wide(r.sBufferHost)));
       const std::optional<StoredEntry> stored = manager_->Find(r.sBufferDir, key);
       if (stored && LoadStored(*stored)) {
-        ++frame::ServedResourceCount();
+        ++cache::ServedResourceCount();
         Log(L"缓存中加载End：" + url + L" [" + Wide(stored->entry.sStoreFileName) + L": " +
             Wide(r.MimeType) + L"]");
         callback->Continue();
@@ -105,10 +106,10 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       }
       if (!stored) {
         Log(L"缓存中加载End：" + url + L" [未被缓存，向服务器请求]");
-        ++frame::ServedResourceCount();
+        ++cache::ServedResourceCount();
       }
     } else {
-      ++frame::ServedResourceCount();
+      ++cache::ServedResourceCount();
     }
     return StartNetwork(request, callback);
   }
@@ -257,15 +258,15 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     }
     shell::TQuillon& quillon = shell::GetQuillon();
     if (win::WideEqualsNoCase(url, quillon.StartUrl())) {
-      frame::ServedResourceCount() = 0;
+      cache::ServedResourceCount() = 0;
       Log(L"首页加载失败!" + url);
       if (reachableAtStart_ && quillon.isCanSwitchtoHttp()) {
         Log(L"通知协议判断");
         // Noted before the request ends as a load error: the frame then shows no failure.
-        frame::NoteSwitchAskedFor(url);
-        ::PostMessageW(r.iCefHandle, kWmSwitchToHttp, 1, 1);
+        cache::NoteSwitchAskedFor(url);
+        ::PostMessageW(r.iCefHandle, shell::kWmSwitchToHttp, 1, 1);
       } else {
-        frame::LoadEndThresholdMs() = kFailedStartLoadEndMs;
+        cache::LoadEndThresholdMs() = kFailedStartLoadEndMs;
       }
     }
     dropped_ = true;

@@ -11,13 +11,6 @@
 
 namespace cache {
 
-// The window message that extends a frame's pre-load window while the first page's data arrives.
-inline constexpr UINT kWmPreLoadWindow = 2224;
-// The start page failed to load with nothing cached and an http switch may help.
-inline constexpr UINT kWmSwitchToHttp = 2034;
-// The https check's answer (WParam 1 when the https page answered, LParam its length).
-inline constexpr UINT kWmHttpsChecked = 2035;
-
 CefRefPtr<CefResourceHandler> NewResourceHandle(ResourceDataPtr record, bool preLoad);
 
 }  // namespace cache

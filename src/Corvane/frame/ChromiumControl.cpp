@@ -7,7 +7,7 @@
 namespace frame {
 
 TChromium::TChromium(IChromiumEvents* owner, HWND parent, const CefBrowserSettings& settings)
-    : owner_(owner), parent_(parent) {
+    : owner_(owner) {
   engine::cef_timer::ClientHandlerCreated();
   counted_ = true;
   RECT rc{};

@@ -129,7 +129,6 @@ class TChromium final : public CefClient,
 
   std::mutex m_;
   IChromiumEvents* owner_;
-  HWND parent_;
   CefRefPtr<CefBrowser> browser_;
   std::mutex browserLock_;  // browser_ for other threads
   bool created_ = false;

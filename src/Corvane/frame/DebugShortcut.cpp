@@ -7,6 +7,7 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 
 namespace frame {
 namespace {
@@ -17,8 +18,8 @@ struct Watch {
   int watchers = 0;
   win::UniqueHook hook;
 };
-std::mutex g_watchLock;
-std::map<DWORD, Watch> g_watches;
+std::mutex gWatchLock;
+std::map<DWORD, Watch> gWatches;
 
 bool IsDebugShortcut(const MSG& msg) {
   // F10 arrives as a system key: both kinds of key-down count.
@@ -43,7 +44,7 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM lp) {
     if (!IsDebugShortcut(msg)) return;
     if (HWND frame = FrameAround(msg.hwnd)) {
       // Posted: the window opens outside the loop that is taking this message.
-      ::PostMessageW(frame, kWmDebugShortcut, 0, 0);
+      ::PostMessageW(frame, shell::kWmDebugShortcut, 0, 0);
       msg.message = WM_NULL;  // the page does not see the key
     }
   });
@@ -54,16 +55,16 @@ LRESULT CALLBACK GetMessageHook(int code, WPARAM removal, LPARAM lp) {
 
 void WatchDebugShortcut() {
   const DWORD thread = ::GetCurrentThreadId();
-  std::lock_guard lock(g_watchLock);
-  Watch& watch = g_watches[thread];
+  std::lock_guard lock(gWatchLock);
+  Watch& watch = gWatches[thread];
   if (watch.watchers++ == 0)
     watch.hook.reset(::SetWindowsHookExW(WH_GETMESSAGE, &GetMessageHook, nullptr, thread));
 }
 
 void UnwatchDebugShortcut() {
-  std::lock_guard lock(g_watchLock);
-  const auto it = g_watches.find(::GetCurrentThreadId());
-  if (it != g_watches.end() && --it->second.watchers <= 0) g_watches.erase(it);
+  std::lock_guard lock(gWatchLock);
+  const auto it = gWatches.find(::GetCurrentThreadId());
+  if (it != gWatches.end() && --it->second.watchers <= 0) gWatches.erase(it);
 }
 
 }  // namespace frame

@@ -8,9 +8,7 @@
 
 namespace frame {
 
-// Posted to a frame's window: open the debug window.
-inline constexpr UINT kWmDebugShortcut = WM_APP + 0x10F;
-
+// The hook posts shell::kWmDebugShortcut to the frame's window.
 // The hook of a thread lives from its first frame to its last one (counted). The thread that
 // makes and frees the frame.
 void WatchDebugShortcut();

@@ -2,8 +2,9 @@
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/WindowServices.h"
 
@@ -18,23 +19,23 @@ void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& te
     win::WriteLogMsgW(L"子页面加载失败：" + detail);
     return;
   }
-  const bool reachable = OfflineCache().networkReachable();
+  const bool reachable = cache::OfflineCache().networkReachable();
   win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
                     (reachable ? L"True" : L"False"));
-  OfflineCache().countLoadError();
+  cache::OfflineCache().countLoadError();
   // The cache already asked for the http switch for this failure: the reload over http follows,
   // and an offline page or "OnLoadFailed" now would only flash before it.
-  if (TakeSwitchAskedFor(failedUrl)) {
+  if (cache::TakeSwitchAskedFor(failedUrl)) {
     win::WriteLogMsgW(L"首页加载失败已转为切换http协议：" + failedUrl);
     return;
   }
   const std::wstring start = windows::WindowServices().ControlParams().surl;
   if (win::WideEqualsNoCase(failedUrl, start) && reachable &&
       shell::GetQuillon().isCanSwitchtoHttp()) {
-    ::PostMessageW(switchTarget, kWmSwitchToHttp, 1, 1);
+    ::PostMessageW(switchTarget, shell::kWmSwitchToHttp, 1, 1);
     win::WriteLogMsgW(L"已通知切入http");
   } else {
-    ::PostMessageW(failedTarget, kWmShowOfflinePage, 2, 2);
+    ::PostMessageW(failedTarget, shell::kWmShowOfflinePage, 2, 2);
   }
 }
 

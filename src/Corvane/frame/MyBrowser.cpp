@@ -10,17 +10,20 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/MessagePump.h"
 #include "Win/WindowClasses.h"
 #include "bridge/CallBack.h"
+#include "bridge/FrameText.h"
 #include "bridge/RegisteredFunctions.h"
+#include "cache/LoadState.h"
+#include "corvane/HostMessages.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "frame/DebugShortcut.h"
 #include "frame/DebugWindow.h"
-#include "frame/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "frame/LoadState.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/MessageMemory.h"
@@ -33,9 +36,6 @@ namespace {
 // Two loads of one URL closer than this are one load.
 constexpr DWORD kSameUrlInterval = 500;
 constexpr int kProgressHeight = 16;
-
-std::mutex g_lastUrlLock;
-std::string g_lastUrl;
 
 std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -53,11 +53,6 @@ rules::TControlParams& Params() { return windows::WindowServices().ControlParams
 
 }  // namespace
 
-std::string LastFrameUrl() {
-  std::lock_guard lock(g_lastUrlLock);
-  return g_lastUrl;
-}
-
 std::unique_ptr<windows::IBrowserFrame> CreateMyBrowser(
     const windows::BrowserFrameOptions& options) {
   return std::make_unique<TMyBrowser>(options);
@@ -69,7 +64,7 @@ TMyBrowser::TMyBrowser(const windows::BrowserFrameOptions& options)
       FOnWebEventEx(options.Handler),
       router_(*this),
       FUseIE(options.UseIE) {
-  RegisterFrameClass(&TMyBrowser::WndProc);
+  RegisterFrameClass(&win::MemberWindowProc<&TMyBrowser::HandleMessage, "TMyBrowser.WndProc">);
   hwnd_ = ::CreateWindowExW(0, kFrameWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
                             0, 0, 0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
   if (!hwnd_) throw forms::EWindowCreateError("TMyBrowser");
@@ -163,16 +158,9 @@ TMyBrowser::~TMyBrowser() {
   win::WriteLogMsgW(self + L" END");
 }
 
-LRESULT CALLBACK TMyBrowser::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TMyBrowser*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  return win::Guarded("TMyBrowser.WndProc", LRESULT(0),
-                      [&] { return self->HandleMessage(msg, wp, lp); });
-}
-
 LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case windows::wm::WM_WEB_EXECUTE_SCRIPT: {
+    case shell::WM_WEB_EXECUTE_SCRIPT: {
       // The script's address may come from any module: read within its readable memory.
       const auto script = wp ? windows::ReadMessageText(reinterpret_cast<const void*>(wp))
                              : std::optional<std::string>(std::string());
@@ -180,9 +168,9 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ExcuteScript(script->c_str());
       return windows::wm::kHandled;
     }
-    case kWmLoadUrl: WmLoadUrl(wp); return 0;
-    case kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
-    case 2029: {  // WM_WEB_CALL_RESULT
+    case shell::kWmLoadUrl: WmLoadUrl(wp); return 0;
+    case shell::kWmShowOfflinePage: ShowOfflinePage(wp); return 0;
+    case shell::WM_WEB_CALL_RESULT: {
       // The main program sends its result text from its own module and worker thread: read
       // within its readable memory.
       const auto result = lp ? windows::ReadMessageText(reinterpret_cast<const void*>(lp))
@@ -194,11 +182,11 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return windows::wm::kScriptFailed;
     }
-    case kWmNoRuntimeFiles:
+    case shell::kWmNoRuntimeFiles:
       forms::MessageBoxTopmost(hwnd_, L"无法下载必要的运行文件！", L"错误", MB_ICONWARNING);
       return 0;
-    case kWmLoadEndAction: WmLoadEndAction(wp); return 0;
-    case kWmReshowModal: {
+    case shell::kWmLoadEndAction: WmLoadEndAction(wp); return 0;
+    case shell::kWmReshowModal: {
       // The form is compared with the live windows before it is used.
       auto* form = reinterpret_cast<windows::TMainForm*>(wp);
       if (windows::IsLiveForm(form)) {
@@ -211,20 +199,20 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case kWmResizeWeb: ResizeWeb(wp); return 0;
-    case kWmSwitchToHttp:
+    case shell::kWmResizeWeb: ResizeWeb(wp); return 0;
+    case shell::kWmSwitchToHttp:
       if (wp == 1) SwitchToHttp();
       return 0;
-    case kWmHttpsChecked: HttpsChecked(wp, lp); return 0;
-    case kWmLoadedNotice: return 0;
-    case kWmHealthResult: HealthResult(wp); return 0;
-    case bridge::kWmRoutePageCall:
+    case shell::kWmHttpsChecked: HttpsChecked(wp, lp); return 0;
+    case shell::kWmLoadedNotice: return 0;
+    case shell::kWmHealthResult: HealthResult(wp); return 0;
+    case shell::kWmRoutePageCall:
       if (cefBrowser) {
         router_.RoutePending(std::uintptr_t(wp));
       }
       return 0;
-    case kWmPreLoadWindow: FiCanPreLoadSetTime = ::GetTickCount(); return 0;
-    case kWmSaveTextFile: SaveTextFile(); return 0;
+    case shell::kWmPreLoadWindow: FiCanPreLoadSetTime = ::GetTickCount(); return 0;
+    case shell::kWmSaveTextFile: SaveTextFile(); return 0;
     case WM_SIZE: LayoutPage(); return 0;
     case WM_PAINT: {
       const LRESULT r = ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -234,7 +222,7 @@ LRESULT TMyBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return r;
     }
-    case kWmDebugShortcut: ShowDebugForm(); return 0;
+    case shell::kWmDebugShortcut: ShowDebugForm(); return 0;
     default: break;
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -248,7 +236,7 @@ void TMyBrowser::LayoutPage() {
   if (pnlArea) pnlArea->SetBounds(0, 0, rc.right, h);
   if (progress) pnlProgress->SetBounds(0, h, rc.right, kProgressHeight);
   win::WriteLogMsgW(L"pnlAreaResize self=" + Address(this));
-  ::PostMessageW(hwnd_, kWmResizeWeb, reinterpret_cast<WPARAM>(hwnd_), 1);
+  ::PostMessageW(hwnd_, shell::kWmResizeWeb, reinterpret_cast<WPARAM>(hwnd_), 1);
 }
 
 void TMyBrowser::ApplyPageSize() {
@@ -281,16 +269,6 @@ void TMyBrowser::ResizeWeb(WPARAM wp) {
 }
 
 bool TMyBrowser::UseIE() const { return Params().gIsUseCef ? FUseIE : true; }
-
-void TMyBrowser::SetUseIE(bool useIE) {
-  FUseIE = useIE;
-  if (!cefBrowser) return;
-  if (!useIE) {
-    if (HWND w = cefBrowser->BrowserWindow()) ::ShowWindow(w, SW_SHOW);
-    return;
-  }
-  RemoveSelf();
-}
 
 CefRefPtr<CefBrowser> TMyBrowser::EngineBrowser() {
   return cefBrowser ? cefBrowser->Browser() : nullptr;
@@ -346,15 +324,11 @@ void TMyBrowser::RemoveSelf() {
 void TMyBrowser::SetUrl(const std::string& ansiUrl) {
   FOfflined = false;
   if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
-  const FrameUrl parts = SplitOfflineMarker(win::AnsiToWide(ansiUrl));
+  const bridge::FrameUrl parts = bridge::SplitOfflineMarker(win::AnsiToWide(ansiUrl));
   if (!parts.offlinePage.empty() || ansiUrl.find("#KQ_OffLinePage=") != std::string::npos)
     FOfflineURl = parts.offlinePage;
   Furl = parts.url.empty() ? "about:blank" : win::WideToAnsi(parts.url);
-  {
-    std::lock_guard lock(g_lastUrlLock);
-    g_lastUrl = Furl;
-  }
-  ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1);
+  ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
 }
 
 void TMyBrowser::WmLoadUrl(WPARAM wp) {
@@ -428,11 +402,12 @@ void TMyBrowser::Reload() {
     b = EngineBrowser();
     if (!b) return;
   }
-  if (fresh || IsLocalPath(url)) {
+  if (fresh || bridge::IsLocalPath(url)) {
     b->GetMainFrame()->LoadURL(url);
   } else {
     // The URL goes into the page as a script string literal: no character of it ends the literal.
-    b->GetMainFrame()->ExecuteJavaScript(L"window.location.href=" + JsStringLiteral(url), L"", 0);
+    b->GetMainFrame()->ExecuteJavaScript(L"window.location.href=" + bridge::JsStringLiteral(url),
+                                         L"", 0);
   }
 }
 

@@ -32,20 +32,6 @@ class TfrmWEBDebug;
 // The class of the frames' own windows.
 inline constexpr wchar_t kFrameWindowClass[] = L"TMyBrowser";
 
-// Messages the frame answers (besides those of the bridge).
-inline constexpr UINT kWmLoadUrl = 2026;
-inline constexpr UINT kWmShowOfflinePage = 2027;
-inline constexpr UINT kWmNoRuntimeFiles = 2030;
-inline constexpr UINT kWmLoadEndAction = 2031;
-inline constexpr UINT kWmReshowModal = 2032;
-inline constexpr UINT kWmResizeWeb = 2033;
-inline constexpr UINT kWmSwitchToHttp = cache::kWmSwitchToHttp;
-inline constexpr UINT kWmHttpsChecked = cache::kWmHttpsChecked;
-inline constexpr UINT kWmLoadedNotice = 2036;
-inline constexpr UINT kWmHealthResult = 2044;
-inline constexpr UINT kWmPreLoadWindow = cache::kWmPreLoadWindow;
-inline constexpr UINT kWmSaveTextFile = bridge::kWmSaveTextFile;
-
 class TMyBrowser final : public windows::IBrowserFrame,
                          public bridge::IPageFrame,
                          public IChromiumEvents,
@@ -73,7 +59,6 @@ class TMyBrowser final : public windows::IBrowserFrame,
   // ---- Operations of the frame ----
   void createCefBrowser();
   bool UseIE() const;
-  void SetUseIE(bool useIE);
   void SetUrl(const std::string& ansiUrl);  // the `url` property
   const std::string& Url() const { return Furl; }
   void OpenUrl(const std::string& ansiUrl);
@@ -85,7 +70,6 @@ class TMyBrowser final : public windows::IBrowserFrame,
   bool isIncSubProcForm() { return IsIncSubProcForm(); }
   bool isNeedEvent() { return IsNeedEvent(); }
   void RemoveSelf();
-  void SetModalFormCallNo(std::int32_t callerNo) { FModalFormCallNo = callerNo; }
   std::int32_t ModalFormCallNo() const { return FModalFormCallNo; }
   // Calls the page function waiting for the result of a modal window this frame opened.
   void CallModalCallback(const std::vector<bridge::MsgValue>& args);
@@ -170,7 +154,7 @@ class TMyBrowser final : public windows::IBrowserFrame,
   void DownloadComplete() override;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc).
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void LayoutPage();
   void ApplyPageSize();
@@ -258,8 +242,5 @@ class TMyBrowser final : public windows::IBrowserFrame,
 // The factory the windows use for their frames.
 std::unique_ptr<windows::IBrowserFrame> CreateMyBrowser(
     const windows::BrowserFrameOptions& options);
-
-// The process-wide last URL given to a frame.
-std::string LastFrameUrl();
 
 }  // namespace frame

@@ -4,16 +4,17 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
 #include "bridge/EngineUi.h"
+#include "bridge/FrameText.h"
 #include "bridge/RouterCore.h"
 #include "bridge/TamberkActions.h"
 #include "bridge/WebEvents.h"
 #include "cache/CacheText.h"
+#include "cache/LoadState.h"
 #include "cache/PreLoadWindow.h"
 #include "forms/Application.h"
-#include "frame/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -47,7 +48,9 @@ void __stdcall SubWindowEvent(void* self, HWND sender, void* user, int type, con
 
 // ---- Chromium events ----
 
-void TMyBrowser::OnAfterCreated(CefRefPtr<CefBrowser>) { ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1); }
+void TMyBrowser::OnAfterCreated(CefRefPtr<CefBrowser>) {
+  ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
+}
 
 void TMyBrowser::OnAddressChange(CefRefPtr<CefFrame> frame, const std::wstring& url) {
   if (frame && frame->IsMain()) FCurBrowserUrl = win::WideToAnsi(url);
@@ -61,7 +64,7 @@ void TMyBrowser::TitleChange(const std::wstring& text) {
   if (root && !text.empty()) root->SetTitle(text);
   if (!IsNeedEvent()) return;
   shell::ComRef<shell::TAppcontext> ctx;
-  if (RaiseEvent(bridge::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}},
+  if (RaiseEvent(corvane::kEvTitleChange, "OnTitleChange", {{"Text", win::WideToAnsi(text)}},
                  &ctx)) {
     const std::string answer = ctx->FControlParamsInf().Bag().Get("Text");
     if (root && answer != win::WideToAnsi(text)) root->SetTitle(win::AnsiToWide(answer));
@@ -71,10 +74,10 @@ void TMyBrowser::TitleChange(const std::wstring& text) {
 void TMyBrowser::OnLoadStart(CefRefPtr<CefFrame>) { RefreshBackForward(); }
 
 bool TMyBrowser::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
-  if (OpensInInternetExplorer(url) || bridge::ExecuteTamberkAction(*this, url)) return true;
+  if (bridge::OpensInInternetExplorer(url) || bridge::ExecuteTamberkAction(*this, url)) return true;
   if (!IsNeedEvent()) return false;
   shell::ComRef<shell::TAppcontext> ctx;
-  if (!RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
+  if (!RaiseEvent(corvane::kEvBeforeNavigate, "OnBeforeNavigate2",
                   {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     return false;
   return bridge::AnswerBool(*ctx.get(), "Cancel", false);
@@ -92,7 +95,7 @@ bool TMyBrowser::DoClose() {
 }
 
 void TMyBrowser::SendWindowCloseEvent() {
-  RaiseEvent(bridge::kEvWindowClose, "OnEventWindowClose", {{"URL", Furl}});
+  RaiseEvent(corvane::kEvWindowClose, "OnEventWindowClose", {{"URL", Furl}});
 }
 
 void TMyBrowser::OnBeforeContextMenu(CefRefPtr<CefMenuModel> model) {
@@ -101,13 +104,13 @@ void TMyBrowser::OnBeforeContextMenu(CefRefPtr<CefMenuModel> model) {
 
 bool TMyBrowser::OnContextMenuCommand(int commandId) {
   if (commandId == bridge::kMenuReload) {
-    ::PostMessageW(hwnd_, kWmLoadUrl, 1, 1);
+    ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
   } else if (commandId == bridge::kMenuPrint) {
     if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetHost()->Print();
   } else {
     auto ctx = bridge::NewEventContext(*this);
     std::string reply;
-    router_.SendEvent(bridge::kEvPopupMenuClick, "OnPopupMenuClick", reply, *ctx.get(), commandId);
+    router_.SendEvent(corvane::kEvPopupMenuClick, "OnPopupMenuClick", reply, *ctx.get(), commandId);
   }
   return true;
 }
@@ -163,7 +166,7 @@ void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& 
   bool opened = false;
   shell::ComRef<shell::TAppcontext> ctx;
   if (IsNeedEvent() &&
-      RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
+      RaiseEvent(corvane::kEvNewWindow, "OnNewWindow2",
                  {{"URL", win::WideToAnsi(url)}, {"targetFrameName", win::WideToAnsi(frameName)}},
                  &ctx, true)) {
     if (bridge::AnswerBool(*ctx.get(), "Cancel", false)) return;
@@ -226,15 +229,15 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
   const std::wstring url = request->GetURL().ToWString();
   win::WriteLogMsgW(L"请求:" + url);
   if (url.rfind(L"https://native//", 0) == 0 || url.rfind(L"http://native//", 0) == 0) {
-    const NativeHandlerMaker maker = NativeHandler();
-    ++ServedResourceCount();
+    const cache::NativeHandlerMaker maker = cache::NativeHandler();
+    ++cache::ServedResourceCount();
     return maker ? maker(browser, frame, request) : nullptr;
   }
   const bool pageScript = IsPageScriptRequest(request);
   std::wstring host;
   const std::wstring folder = shell::GetQuillon().GetBufferDir(url, &host);
   if (folder.empty() && !pageScript) {
-    ++ServedResourceCount();
+    ++cache::ServedResourceCount();
     return nullptr;
   }
   auto record = std::make_shared<cache::TKqResoureData>();
@@ -267,7 +270,7 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
   }
   if (!IsNeedEvent()) return;
   shell::ComRef<shell::TAppcontext> ctx;
-  if (RaiseEvent(bridge::kEvBeforeNavigate, "OnBeforeNavigate2",
+  if (RaiseEvent(corvane::kEvBeforeNavigate, "OnBeforeNavigate2",
                  {{"URL", win::WideToAnsi(url)}, {"Cancel", "0"}}, &ctx))
     cancel = bridge::AnswerBool(*ctx.get(), "Cancel", false);
 }
@@ -275,7 +278,7 @@ void TMyBrowser::BeforeNavigate2(const std::wstring& url, bool& cancel) {
 void TMyBrowser::StatusTextChange(const std::wstring& text) {
   if (text.rfind(L"完成", 0) != 0) sCurOverUrl = win::WideToAnsi(text);
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvStatusTextChange, "OnStatusTextChange",
+    RaiseEvent(corvane::kEvStatusTextChange, "OnStatusTextChange",
                {{"Text", win::WideToAnsi(text)}});
 }
 
@@ -288,7 +291,7 @@ void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
   std::string url = sCurOverUrl;
   shell::ComRef<shell::TAppcontext> ctx;
   if (IsNeedEvent()) {
-    if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2", {{"URL", url}}, &ctx)) {
+    if (RaiseEvent(corvane::kEvNewWindow, "OnNewWindow2", {{"URL", url}}, &ctx)) {
       url = ctx->FControlParamsInf().Bag().Get("URL");
       if (url.empty()) {
         cancel = true;
@@ -329,18 +332,18 @@ void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
 }
 
 void TMyBrowser::DownloadBegin() {
-  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadBegin, "OnDownloadBegin", {});
+  if (IsNeedEvent()) RaiseEvent(corvane::kEvDownloadBegin, "OnDownloadBegin", {});
 }
 
 void TMyBrowser::DownloadComplete() {
-  if (IsNeedEvent()) RaiseEvent(bridge::kEvDownloadComplete, "OnDownloadComplete", {});
+  if (IsNeedEvent()) RaiseEvent(corvane::kEvDownloadComplete, "OnDownloadComplete", {});
 }
 
 void TMyBrowser::DocumentComplete(const std::wstring& url) {
-  if (IsIeErrorPage(url)) {
+  if (bridge::IsIeErrorPage(url)) {
     const std::wstring page = DefaultOfflinePage();
     if (FOfflineURl.empty()) FOfflineURl = page;
-    ::PostMessageW(hwnd_, kWmShowOfflinePage, 1, 1);
+    ::PostMessageW(hwnd_, shell::kWmShowOfflinePage, 1, 1);
   }
   windows::TMainForm* root = findRootForm();
   if (windows::WindowServices().DebugEnabled() && Params().Browser.AutoTestCnt > 0 && root &&
@@ -355,7 +358,7 @@ void TMyBrowser::DocumentComplete(const std::wstring& url) {
   win::WriteLogMsgW(std::wstring(L"wbBrowserDocumentComplete bInSubProc=") +
                     (IsNeedEvent() ? L"True" : L"False"));
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete", {{"URL", win::WideToAnsi(url)}});
+    RaiseEvent(corvane::kEvDocumentComplete, "OnDocumentComplete", {{"URL", win::WideToAnsi(url)}});
   win::WriteLogMsgW(L"end browser URL:" + url);
 }
 

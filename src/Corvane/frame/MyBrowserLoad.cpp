@@ -5,11 +5,12 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "bridge/FrameText.h"
 #include "bridge/WebEvents.h"
-#include "frame/FrameText.h"
+#include "cache/LoadState.h"
 #include "frame/LoadError.h"
-#include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
@@ -18,22 +19,25 @@ namespace frame {
 namespace {
 
 constexpr DWORD kMinLoadEndMs = 350;
-constexpr DWORD kHealthTickMs = 1000;
 // The http switch counts as good only after more loads than this without an error.
 constexpr int kSwitchMinLoads = 10;
 
 std::wstring Counts() {
-  return L"[" + std::to_wstring(OfflineCache().loadErrorCount()) + L"][" +
-         std::to_wstring(OfflineCache().loadCount()) + L"]";
+  return L"[" + std::to_wstring(cache::OfflineCache().loadErrorCount()) + L"][" +
+         std::to_wstring(cache::OfflineCache().loadCount()) + L"]";
 }
 
 class TextVisitor : public CefStringVisitor {
  public:
   explicit TextVisitor(HWND target) : target_(target) {}
   void Visit(const CefString& text) override {
-    switch (CheckPageSource(text.ToWString())) {
-      case SourceVerdict::Retry: ::PostMessageW(target_, kWmShowOfflinePage, 3, 3); break;
-      case SourceVerdict::LoadFailed: ::PostMessageW(target_, kWmShowOfflinePage, 2, 2); break;
+    switch (bridge::CheckPageSource(text.ToWString())) {
+      case bridge::SourceVerdict::Retry:
+        ::PostMessageW(target_, shell::kWmShowOfflinePage, 3, 3);
+        break;
+      case bridge::SourceVerdict::LoadFailed:
+        ::PostMessageW(target_, shell::kWmShowOfflinePage, 2, 2);
+        break;
       default: break;
     }
   }
@@ -71,15 +75,16 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     // The offline page stands in for a page that failed: its load end is no cached load end
     // (that would judge the save gate and the https check by a page that never loaded).
     const bool offlinePage = std::exchange(offlinePageOpened_, false);
-    if (FbCanPreLoad && !offlinePage && OfflineCache().loadCount() >= 1) {
+    if (FbCanPreLoad && !offlinePage && cache::OfflineCache().loadCount() >= 1) {
       FbCanPreLoad = false;
       StartLoadEndNotify();
       win::WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
       if (shell::GetQuillon().bIsSwitchedHttpProtocol())
-        OfflineCache().checkHttps(windows::WindowServices().ControlParams().sSrcUrl, hwnd_);
+        cache::OfflineCache().checkHttps(windows::WindowServices().ControlParams().sSrcUrl, hwnd_);
     }
     if (FbNeedSaveSwitchHttpFlag) {
-      if (OfflineCache().loadCount() <= kSwitchMinLoads || OfflineCache().loadErrorCount() > 0) {
+      if (cache::OfflineCache().loadCount() <= kSwitchMinLoads ||
+          cache::OfflineCache().loadErrorCount() > 0) {
         win::WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
       } else {
         FbNeedSaveSwitchHttpFlag = false;
@@ -95,27 +100,27 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     const std::string url = frame ? win::WideToAnsi(frame->GetURL().ToWString()) : Furl;
     const std::string code = std::to_string(status);
     if (status == 404 || status == 500)
-      RaiseEvent(bridge::kEvLoadError, "OnLoadError", {{"URL", url}, {"httpStatusCode", code}});
-    RaiseEvent(bridge::kEvDocumentComplete, "OnDocumentComplete",
+      RaiseEvent(corvane::kEvLoadError, "OnLoadError", {{"URL", url}, {"httpStatusCode", code}});
+    RaiseEvent(corvane::kEvDocumentComplete, "OnDocumentComplete",
                {{"URL", url}, {"httpStatusCode", code}});
   }
   if (windows::TMainForm* root = findRootForm()) {
-    ::PostMessageW(hwnd_, kWmLoadedNotice, 0, 0);
+    ::PostMessageW(hwnd_, shell::kWmLoadedNotice, 0, 0);
     ::PostMessageW(root->Handle(), windows::wm::WM_FRAME_CLEAR_TEMP, 0, 0);
   }
 }
 
 void TMyBrowser::LoadEndTick() {
   const DWORD e = ::GetTickCount() - FiCanPreLoadSetTime;
-  if (e < LoadEndThresholdMs()) {
+  if (e < cache::LoadEndThresholdMs()) {
     if (bExecuteLoadEnd || e < kMinLoadEndMs) return;
   } else {
     if (!FbCanPreLoad && FbNeedNotifyLoadEnd) {
       FbNeedNotifyLoadEnd = false;
-      if (ServedResourceCount() != 0) {
-        ::PostMessageW(hwnd_, kWmLoadEndAction, 1, 1);
+      if (cache::ServedResourceCount() != 0) {
+        ::PostMessageW(hwnd_, shell::kWmLoadEndAction, 1, 1);
       } else {
-        ::PostMessageW(hwnd_, kWmShowOfflinePage, 2, 2);
+        ::PostMessageW(hwnd_, shell::kWmShowOfflinePage, 2, 2);
         win::WriteLogMsgW(L"目标页加载失败,转入离线页面");
       }
       tmrLoadEnd.SetEnabled(false);
@@ -123,7 +128,7 @@ void TMyBrowser::LoadEndTick() {
     if (bExecuteLoadEnd) return;
   }
   bExecuteLoadEnd = true;
-  ::PostMessageW(hwnd_, kWmLoadEndAction, 2, 2);
+  ::PostMessageW(hwnd_, shell::kWmLoadEndAction, 2, 2);
 }
 
 void TMyBrowser::WmLoadEndAction(WPARAM wp) {
@@ -132,8 +137,8 @@ void TMyBrowser::WmLoadEndAction(WPARAM wp) {
     win::WriteLogMsgW(L"已触发OnLoadEnd");
   } else if (wp == 1) {
     win::WriteLogMsgW(L"缓存触发");
-    FirstLoad() = false;
-    OfflineCache().asyncSave();
+    cache::FirstLoad() = false;
+    cache::OfflineCache().asyncSave();
     FbDiableBuffer = false;
   }
 }
@@ -155,7 +160,7 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
       if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
       if (IsNeedEvent()) {
         shell::ComRef<shell::TAppcontext> ctx;
-        if (RaiseEvent(bridge::kEvLoadFailed, "OnLoadFailed",
+        if (RaiseEvent(corvane::kEvLoadFailed, "OnLoadFailed",
                        {{"URL", Furl}, {"OfflineUrl", win::WideToAnsi(FOfflineURl)}}, &ctx, true)) {
           FOfflineURl = win::AnsiToWide(ctx->FControlParamsInf().Bag().Get("OfflineUrl"));
         }
@@ -201,9 +206,9 @@ void TMyBrowser::SwitchToHttp() {
 
 void TMyBrowser::ReloadWithHttp() {
   win::WriteLogMsgW(L"开始自动切入http协议");
-  ForgetSwitchAsked();
+  cache::ForgetSwitchAsked();
   FbCanPreLoad = false;
-  OfflineCache().setNetworkReachable(true);
+  cache::OfflineCache().setNetworkReachable(true);
   // The old control goes (hidden, its browser closed); a new one takes the page.
   if (cefBrowser) {
     if (HWND w = cefBrowser->BrowserWindow())
@@ -212,7 +217,7 @@ void TMyBrowser::ReloadWithHttp() {
   }
   RemoveSelf();
   createCefBrowser();
-  OfflineCache().resetAutoSave();
+  cache::OfflineCache().resetAutoSave();
   FbDiableBuffer = true;
   tmrReLoadWithHttp.SetEnabled(false);
   FbNeedSaveSwitchHttpFlag = true;
@@ -230,16 +235,16 @@ void TMyBrowser::HealthTick() {
   if (int(::GetTickCount() - FPreUrlAccessTime) < limit) return;
   tmrAutoChkHealth.SetEnabled(false);
   if (healthTag_ >= 1) return;
-  if (!OfflineCache().networkReachable()) {
+  if (!cache::OfflineCache().networkReachable()) {
     win::WriteLogMsgW(L"检测到当前网络不通，不启用清缓存并刷新功能！");
     return;
   }
   win::WriteLogMsgW(L"自动清缓存并重新加载页面");
-  OfflineCache().clearCache();
+  cache::OfflineCache().clearCache();
   FbCanPreLoad = true;
   healthTag_ = 100;
-  OfflineCache().resetAutoSave();
-  OfflineCache().disableBuffer();
+  cache::OfflineCache().resetAutoSave();
+  cache::OfflineCache().disableBuffer();
   if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
     b->Reload();
   } else {
@@ -265,7 +270,7 @@ void TMyBrowser::HealthResult(WPARAM loaded) {
 void TMyBrowser::LoadTimedOut() {
   tmrLoadUrlTimeOut.SetEnabled(false);
   if (IsNeedEvent())
-    RaiseEvent(bridge::kEvLoadError, "OnLoadError", {{"URL", Furl}, {"httpStatusCode", "999"}});
+    RaiseEvent(corvane::kEvLoadError, "OnLoadError", {{"URL", Furl}, {"httpStatusCode", "999"}});
 }
 
 }  // namespace frame

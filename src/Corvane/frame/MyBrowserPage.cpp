@@ -7,17 +7,18 @@
 #include "Win/DayLog.h"
 #include "Win/HandleFields.h"
 #include "bridge/CallBack.h"
+#include "bridge/FrameText.h"
 #include "bridge/RouterCore.h"
+#include "cache/LoadState.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "frame/FrameText.h"
 #include "frame/InstanceMgnt.h"
-#include "frame/LoadState.h"
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
-#include "windows/NamedWindows.h"
 #include "windows/MainForm.h"
+#include "windows/NamedWindows.h"
 #include "windows/WindowOpener.h"
 #include "windows/WindowServices.h"
 
@@ -158,7 +159,7 @@ void TMyBrowser::OpenWindow(const bridge::ShowRequest& r) {
       shell::ComRef<shell::TAppcontext> ctx;
       // With the default window options, as a pop-up's event has them: the host reads the
       // window's size and open mode from it.
-      if (RaiseEvent(bridge::kEvNewWindow, "OnNewWindow2",
+      if (RaiseEvent(corvane::kEvNewWindow, "OnNewWindow2",
                      {{"URL", url}, {"targetFrameName", windowName}}, &ctx, true)) {
         const rules::ParamBag& answer = ctx->FControlParamsInf().Bag();
         if (win::AnsiEqualsNoCase(answer.Get("Cancel"), "true")) return;
@@ -273,7 +274,7 @@ void TMyBrowser::BeginInitPsScript(bool runMain) {
       const std::wstring url = win::AnsiToWide(r->script.Url());
       const std::optional<std::string> content = r->script.Content();
       if (content) text += *content;
-      if (IsMainScriptUrl(url) && !runMain) continue;
+      if (bridge::IsMainScriptUrl(url) && !runMain) continue;
       if (!content || content->empty()) {
         win::WriteLogMsgW(L"无法加载：" + url);
         if (Params().Browser.EnableDebugLog)
@@ -308,7 +309,7 @@ std::string TMyBrowser::GetIncludeScript(bool includeMain) {
   std::string out;
   for (const ResourceDataPtr& r : FlstResDatas.Items()) {
     const std::wstring url = win::AnsiToWide(r->script.Url());
-    if (IsMainScriptUrl(url) && !includeMain) continue;
+    if (bridge::IsMainScriptUrl(url) && !includeMain) continue;
     const std::optional<std::string> content = r->script.Content();
     if (!content || content->empty()) {
       win::WriteLogMsgW(L"GetIncludeScript无法加载：" + url);
@@ -374,12 +375,12 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
   return text::PackJsonParams(results);
 }
 
-bool TMyBrowser::NetworkReachable() { return OfflineCache().networkReachable(); }
+bool TMyBrowser::NetworkReachable() { return cache::OfflineCache().networkReachable(); }
 
 void TMyBrowser::PostHealthResult(int loaded) {
-  ::PostMessageW(hwnd_, kWmHealthResult, WPARAM(loaded), 1);
+  ::PostMessageW(hwnd_, shell::kWmHealthResult, WPARAM(loaded), 1);
 }
 
-void TMyBrowser::PostReloadUrl() { ::PostMessageW(hwnd_, kWmLoadUrl, 200, 200); }
+void TMyBrowser::PostReloadUrl() { ::PostMessageW(hwnd_, shell::kWmLoadUrl, 200, 200); }
 
 }  // namespace frame

@@ -1,5 +1,5 @@
 // The framework's own imports: its classes (TTamberkParams) and the Windows type aliases.
-#include "shell/TamberkParams.h"
+#include "scripthost/TamberkParams.h"
 #include "scripthost/Units.h"
 
 namespace scripthost {
@@ -22,7 +22,7 @@ class TypeAliasPlugin final : public script::ImportPlugin {
 
 }  // namespace
 
-void DeclareTamberkClasses(script::Environment& env) { shell::ImportTamberkParams(env); }
+void DeclareTamberkClasses(script::Environment& env) { ImportTamberkParams(env); }
 
 std::unique_ptr<script::ImportPlugin> MakeTypeAliasPlugin() {
   return std::make_unique<TypeAliasPlugin>();

@@ -8,7 +8,7 @@
 namespace shell {
 
 namespace {
-win::UniqueIcon g_appIcon;
+win::UniqueIcon gAppIcon;
 }
 
 std::wstring ResolveAppIconPath(const std::wstring& name, const std::wstring& programPath) {
@@ -23,10 +23,10 @@ int SetAppIcon(const std::wstring& name) {
   HICON icon = static_cast<HICON>(
       ::LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE));
   if (!icon) return 0;
-  g_appIcon.reset(icon);
+  gAppIcon.reset(icon);
   return 1;
 }
 
-HICON AppIconHandle() { return g_appIcon.get(); }
+HICON AppIconHandle() { return gAppIcon.get(); }
 
 }  // namespace shell

@@ -18,7 +18,7 @@ namespace shell {
 
 namespace {
 
-bool g_debug = false;
+bool gDebug = false;
 
 std::vector<std::wstring> CommandLineParams() {
   auto args = rules::SplitCommandLine(::GetCommandLineW());
@@ -47,7 +47,7 @@ class QuillonManifestHost final : public rules::IManifestHost {
     return q_.GetAppRunState(name, def);
   }
   void Log(const std::wstring& line) override { shell::Log(line); }
-  void SetDebugFlag(bool on) override { g_debug = on; }
+  void SetDebugFlag(bool on) override { gDebug = on; }
 
  private:
   TQuillon& q_;
@@ -62,8 +62,8 @@ class QuillonManifestHost final : public rules::IManifestHost {
 
 }  // namespace
 
-bool IsDebugEnabled() { return g_debug; }
-void SetDebugEnabled(bool on) { g_debug = on; }
+bool IsDebugEnabled() { return gDebug; }
+void SetDebugEnabled(bool on) { gDebug = on; }
 
 std::wstring TQuillon::LibraryFolder() { return win::GetModuleDir(); }
 

@@ -3,15 +3,16 @@
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
+#include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 #include "bridge/EngineUi.h"
+#include "bridge/FrameText.h"
 #include "bridge/ProgramLaunch.h"
 #include "bridge/RegisteredFunctions.h"
 #include "bridge/RouterCore.h"
+#include "cache/LoadState.h"
 #include "forms/Application.h"
-#include "frame/FrameText.h"
 #include "frame/LoadError.h"
-#include "frame/LoadState.h"
 #include "webcore/CefCoreRouter.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreMessages.h"
@@ -21,8 +22,6 @@ namespace webcore {
 namespace {
 
 constexpr wchar_t kSinkClass[] = L"TCefCoreEvent";
-// A pop-up the engine asked for on its I/O thread, taken over by the sink's window.
-constexpr UINT kWmPopupRequest = WM_APP + 0x125;
 
 std::wstring Id(const void* p) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -30,8 +29,9 @@ std::wstring Id(const void* p) { return std::to_wstring(reinterpret_cast<std::ui
 
 TCefCoreEvent::TCefCoreEvent(TfrmCefWebCore& form)
     : FWebCoreForm(form), router_(std::make_unique<TSinkRouter>(*this)) {
-  hwnd_ = win::CreateHiddenWindow(kSinkClass, &TCefCoreEvent::WndProc, WS_POPUP,
-                                  forms::Application().Handle(), this);
+  hwnd_ = win::CreateHiddenWindow(
+      kSinkClass, &win::MemberWindowProc<&TCefCoreEvent::HandleMessage, "TCefCoreEvent.WndProc">,
+      WS_POPUP, forms::Application().Handle(), this);
   bridge::TRegisteredFunctions::WebCoreSinks().AddFrame(this);
 }
 
@@ -57,19 +57,12 @@ bool TCefCoreEvent::SendToRender(CefRefPtr<CefProcessMessage> message) {
   return FWebCoreForm.SendToRender(message);
 }
 
-LRESULT CALLBACK TCefCoreEvent::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TCefCoreEvent*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-  return win::Guarded("TCefCoreEvent.WndProc", LRESULT(0),
-                      [&] { return self->HandleMessage(msg, wp, lp); });
-}
-
 LRESULT TCefCoreEvent::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case bridge::kWmRoutePageCall:
+    case kWmRoutePageCall:
       if (FWebCoreForm.EngineBrowser()) router_->RoutePending(std::uintptr_t(wp));
       return 0;
-    case bridge::kWmSaveTextFile:
+    case kWmSaveTextFile:
       bridge::SaveTextFromUrl(FWebCoreForm.Handle(), win::AnsiToWide(FcurTxtUrl));
       return 0;
     case kWmPopupRequest:
@@ -96,7 +89,7 @@ void TCefCoreEvent::OnLoadError(CefRefPtr<CefFrame> frame, int code, const std::
 }
 
 bool TCefCoreEvent::OnBeforeBrowse(CefRefPtr<CefFrame>, const std::wstring& url) {
-  if (frame::OpensInInternetExplorer(url)) {
+  if (bridge::OpensInInternetExplorer(url)) {
     bridge::ShellOpen(L"iexplore.exe", url, L"", SW_SHOWNORMAL);
     return true;
   }
@@ -176,7 +169,7 @@ CefRefPtr<CefResourceHandler> TCefCoreEvent::GetResourceHandler(CefRefPtr<CefBro
   win::WriteLogMsgW(L"请求[trd:" + std::to_wstring(::GetCurrentThreadId()) + L"]:" + url);
   if (url.rfind(L"https://native//", 0) != 0 && url.rfind(L"http://native//", 0) != 0)
     return nullptr;
-  const frame::NativeHandlerMaker maker = frame::NativeHandler();
+  const cache::NativeHandlerMaker maker = cache::NativeHandler();
   return maker ? maker(browser, frame, request) : nullptr;
 }
 

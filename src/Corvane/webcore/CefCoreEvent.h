@@ -70,7 +70,7 @@ class TCefCoreEvent final : public frame::IChromiumEvents, public bridge::IPageH
                                                    CefRefPtr<CefRequest> request) override;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc).
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
   void Popup(const std::wstring& url, const std::wstring& frameName);
 

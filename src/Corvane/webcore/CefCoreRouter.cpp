@@ -3,7 +3,7 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "bridge/CallBack.h"
-#include "frame/LoadState.h"
+#include "cache/LoadState.h"
 #include "webcore/CefCoreEvent.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreShow.h"
@@ -21,7 +21,7 @@ std::string Id(const void* p) { return std::to_string(reinterpret_cast<std::uint
 
 }  // namespace
 
-const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[18] = {
+const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[] = {
     {L"MoveWindow", &TSinkRouter::MoveWindow},
     {L"Max", &TSinkRouter::Max},
     {L"Min", &TSinkRouter::Min},
@@ -115,7 +115,7 @@ void TSinkRouter::RegisterFun(const bridge::PageCall& call) {
 
 void TSinkRouter::GetControlParams(const bridge::PageCall& call) {
   if (auto reply =
-          bridge::ControlParamsReply(call, false, frame::OfflineCache().networkReachable()))
+          bridge::ControlParamsReply(call, false, cache::OfflineCache().networkReachable()))
     Reply(call, *reply);
 }
 

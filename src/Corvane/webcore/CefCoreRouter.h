@@ -21,7 +21,7 @@ class TSinkRouter final : public bridge::TRouterCore {
 
  private:
   using Handler = void (TSinkRouter::*)(const bridge::PageCall&);
-  static const bridge::NamedRoute<Handler> kRoutes[18];
+  static const bridge::NamedRoute<Handler> kRoutes[];
 
   void MoveWindow(const bridge::PageCall& call);
   void Max(const bridge::PageCall& call);

@@ -7,10 +7,10 @@
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "Win/HandleFields.h"
+#include "bridge/FrameText.h"
 #include "bridge/RouterCore.h"
 #include "bridge/WebEvents.h"
 #include "forms/Application.h"
-#include "frame/FrameText.h"
 #include "shell/Quillon.h"
 #include "webcore/RootPanel.h"
 #include "webcore/TitleLabel.h"
@@ -31,7 +31,7 @@ constexpr int kProgressHeight = 17;
 constexpr int kDebugButtonWidth = 40;
 constexpr int kDebugButtonHeight = 18;
 
-unsigned g_loadTimeOutMs = kDefaultLoadTimeOutMs;
+unsigned gLoadTimeOutMs = kDefaultLoadTimeOutMs;
 
 std::vector<TFrmBaseWebCore*>& LiveForms() {
   static std::vector<TFrmBaseWebCore*> forms;
@@ -54,8 +54,8 @@ RECT Centred(int width, int height) {
 
 }  // namespace
 
-unsigned LoadTimeOutMs() { return g_loadTimeOutMs; }
-void SetLoadTimeOutMs(unsigned ms) { g_loadTimeOutMs = ms; }
+unsigned LoadTimeOutMs() { return gLoadTimeOutMs; }
+void SetLoadTimeOutMs(unsigned ms) { gLoadTimeOutMs = ms; }
 
 TFrmBaseWebCore* TFrmBaseWebCore::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
@@ -200,7 +200,7 @@ void TFrmBaseWebCore::SetTitle(const std::wstring& title) {
 
 void TFrmBaseWebCore::SetUrl(const std::string& ansiUrl) {
   if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
-  const frame::FrameUrl parts = frame::SplitOfflineMarker(win::AnsiToWide(ansiUrl));
+  const bridge::FrameUrl parts = bridge::SplitOfflineMarker(win::AnsiToWide(ansiUrl));
   if (ansiUrl.find("#KQ_OffLinePage=") != std::string::npos) FOfflineURl = parts.offlinePage;
   Furl = parts.url.empty() ? "about:blank" : win::WideToAnsi(parts.url);
   FOfflined = false;

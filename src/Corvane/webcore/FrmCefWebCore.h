@@ -30,8 +30,7 @@ class TfrmCefWebCore final : public TFrmBaseWebCore {
   // The engine browser (null before the first navigation).
   CefRefPtr<CefBrowser> EngineBrowser() const;
   TCefCoreEvent* Sink() const { return FCefCoreEvent.get(); }
-  // No load is running.
-  bool IsLoadEnd() const { return FisLoadEnd; }
+  // Marks that no load is running.
   void SetLoadEnd(bool done) { FisLoadEnd = done; }
   // `native` requests of the form's browser are being served.
   bool InOnGetResourceHandler() const;

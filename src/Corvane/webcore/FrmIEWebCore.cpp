@@ -3,9 +3,9 @@
 #include <ole2.h>
 
 #include "Win/Ansi.h"
+#include "bridge/FrameText.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
-#include "frame/FrameText.h"
 #include "webcore/WebCoreMessages.h"
 
 namespace webcore {
@@ -43,7 +43,7 @@ void TfrmIEWebCore::PageResized() {
 }
 
 void TfrmIEWebCore::DocumentComplete(const std::wstring& url) {
-  if (frame::IsIeErrorPage(url)) {
+  if (bridge::IsIeErrorPage(url)) {
     ::PostMessageW(Handle(), kWmLoadFailed, 2, 0);
     return;
   }

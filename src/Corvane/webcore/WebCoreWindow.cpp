@@ -35,21 +35,21 @@ bool TFrmBaseWebCore::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
     case kWmDragStep:
       windows::DragLoopStep(Handle(), kWmDragStep, FPreMousePos, ::GetAncestor(Handle(), GA_ROOT));
       return true;
-    case kWmExecuteScript: {
+    case WM_WEB_EXECUTE_SCRIPT: {
       const auto script = TextAt(wp);
       if (script) ExecuteScript(*script);
-      result = script ? kHandled : kRefused;
+      result = script ? kHandled : kFailed;
       return true;
     }
     case kWmReload: OpenUrl(Furl); return true;
     case kWmLoadFailed: LoadFailed(unsigned(wp)); return true;
-    case kWmCallResult: {
+    case WM_WEB_CALL_RESULT: {
       const auto text = TextAt(std::uintptr_t(lp));
-      result = !text ? kRefused : CallJsParamFun(std::int32_t(wp), *text) ? kHandled : kNotHandled;
+      result = !text ? kFailed : CallJsParamFun(std::int32_t(wp), *text) ? kHandled : kScriptFailed;
       return true;
     }
     case kWmGetWebId: result = LRESULT(Handle()); return true;
-    case kWmShowHide: ShowHide(wp); return true;
+    case WM_WEB_SHOW: ShowHide(wp); return true;
     case kWmOpenPopup:
       if (lp == kOwnRequest) OpenWaitingPopup(wp);
       return true;

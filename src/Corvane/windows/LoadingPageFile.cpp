@@ -16,7 +16,7 @@ bool ReadWhole(const std::wstring& path, std::string& out) {
                                   OPEN_EXISTING, 0, nullptr));
   if (!f) return false;
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(f.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
+  if (!::GetFileSizeEx(f.get(), &size) || size.QuadPart > 64LL * 1024 * 1024) return false;
   out.resize(static_cast<size_t>(size.QuadPart));
   DWORD read = 0;
   if (!out.empty() && !::ReadFile(f.get(), out.data(), DWORD(out.size()), &read, nullptr)) {

@@ -92,7 +92,6 @@ class TMainForm : public forms::TForm, public INamedWindow {
   bool CanClose() const { return FbCanClose; }
   void SetKeepSession(int keep) { FKeepSession = keep; }
   void SetIsMainForm(bool isMain) { FbIsMainForm = isMain; }
-  bool IsMainForm() const { return FbIsMainForm; }
   void SetFixed(bool fixed) { FbFixed = fixed; }
   bool Fixed() const { return FbFixed; }
   bool IsPopout() const { return FbSelfIsPopoutForm; }
@@ -104,8 +103,6 @@ class TMainForm : public forms::TForm, public INamedWindow {
   void SetMinSize(int width, int height);
   void SetPositionCode(std::uint8_t code) { FformPostion = code; }
   const RECT& SavedRect() const { return FSaveRect; }
-  bool Showed() const { return FFormShowed; }
-  void SetParamsUrl(const std::string& url) { FParamsUrl = url; }
   void SetCanPreLoad(bool canPreLoad) { FbCanPreLoad = canPreLoad; }
   bool HeadBarVisible() const;
   // The window's drop shadow (none for the framework main window, caller-bound windows and pop
@@ -123,7 +120,6 @@ class TMainForm : public forms::TForm, public INamedWindow {
   }
   IAppContext* ModalContext() const { return IModalAppContext.get(); }
   void SetFormName(const std::string& name) { FFormName = name; }
-  const std::string& FormName() const { return FFormName; }
   // A web-core page's Show of the name this window holds.
   void ShowByName(const NamedShow& show) override;
   void SetTitleCanChg(bool canChange) { FTitleCanChg = canChange; }

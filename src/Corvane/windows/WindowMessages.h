@@ -1,7 +1,11 @@
 #pragma once
-// Numbers of the private window messages of the framework's windows, of the records they carry
-// in shared blocks and of the workbench protocol. Pure code.
+// Numbers of the private window messages of the framework's windows (TMainForm and the windows
+// made from it) and of the records they carry in shared blocks. The workbench's protocol is in
+// WorkbenchMessages.h. Pure code.
 #include <cstdint>
+
+#include "Win/MessageNumbers.h"
+#include "corvane/HostMessages.h"
 
 namespace windows {
 namespace wm {
@@ -14,7 +18,7 @@ constexpr unsigned WM_FRAME_PING = 2030;
 constexpr unsigned WM_FRAME_CLEAR_TEMP = 2036;
 constexpr unsigned WM_WEB_FOCUS = 2037;
 constexpr unsigned WM_WEB_GET_WEBID = 2038;
-constexpr unsigned WM_WEB_SHOW = 2039;
+using corvane::WM_WEB_SHOW;  // published: a host sends it
 constexpr unsigned WM_FRAME_SET_SIZE = 2040;
 constexpr unsigned WM_FRAME_OPEN_NEW_BROWSER = 3026;
 constexpr unsigned WM_FRAME_CLOSE_FORM = 3027;
@@ -38,9 +42,36 @@ constexpr unsigned WM_FRAME_RUN_SCRIPT = 6036;
 constexpr std::uintptr_t COPYDATA_OPEN_COMMAND = 2035;  // WM_COPYDATA data tag
 // Secondary windows only.
 constexpr unsigned WM_FRAME_BRING_FRONT = 2358;
+static_assert(win::AllDifferent({WM_FRAME_DRAG_MOVE,
+                                 WM_FRAME_SHOW_HIDE,
+                                 WM_FRAME_SHOW_URL_IN_NEW_FORM,
+                                 WM_FRAME_PING,
+                                 WM_FRAME_CLEAR_TEMP,
+                                 WM_WEB_FOCUS,
+                                 WM_WEB_GET_WEBID,
+                                 WM_WEB_SHOW,
+                                 WM_FRAME_SET_SIZE,
+                                 WM_FRAME_OPEN_NEW_BROWSER,
+                                 WM_FRAME_CLOSE_FORM,
+                                 kWmFrameRequestNoOp,
+                                 WM_WEB_NAVIGATE,
+                                 WM_FRAME_REG_PARENT_PROC,
+                                 WM_FRAME_SET_OPEN_STATE,
+                                 WM_FRAME_SET_BOUNDS,
+                                 kWmFrameShapeNoOp,
+                                 WM_FRAME_MAXIMIZE,
+                                 kWmFrameResized,
+                                 WM_FRAME_LAYOUT_BUTTONS,
+                                 WM_FRAME_AUTO_TEST,
+                                 WM_WEB_GET_FORM,
+                                 WM_FRAME_CLOSE_WEB,
+                                 WM_FRAME_MODAL_RESULT,
+                                 WM_FRAME_RUN_SCRIPT,
+                                 WM_FRAME_BRING_FRONT}),
+              "two messages of the framework's windows share a number");
 
-// Sent or posted by the windows.
-constexpr unsigned WM_WEB_EXECUTE_SCRIPT = 2025;
+// Sent or posted by the windows (and by hosts: published).
+using corvane::WM_WEB_EXECUTE_SCRIPT;
 constexpr unsigned WM_FRAME_CALLER_ACTION = 2033;
 constexpr unsigned WM_FRAME_POPOUT_QUERY = 6116;
 
@@ -59,27 +90,14 @@ constexpr unsigned kSetOpenState = 1;
 constexpr unsigned kSetHideToolBar = 2;
 constexpr unsigned kSetHidePageControl = 3;
 
-// Results.
-constexpr long kHandled = 100;
+// Results (the common three are published).
+using corvane::kFailed;
+using corvane::kHandled;
+using corvane::kScriptFailed;
 constexpr long kHandledIE = 200;
 constexpr long kLengthMismatch = 200;
-constexpr long kScriptFailed = -100;
-constexpr long kFailed = -1;
 constexpr long kBoundsSet = 101;
 constexpr long kOpenCommandAnswer = 999;
-constexpr long kWorkbenchAlive = 201;
-
-// Workbench protocol (WParam: the manager address).
-constexpr unsigned kWbRegisterProcess = 2025;
-constexpr unsigned kWbEmbedWindow = 2026;
-constexpr unsigned kWbAnswerWindow = 2027;
-constexpr unsigned kWbShowEmbedded = 2028;
-constexpr unsigned kWbMinRestore = 2029;
-constexpr unsigned kWbAlive = 2030;
-constexpr unsigned kWbLoadFinished = 2031;
-constexpr unsigned kWbActivated = 2033;
-constexpr unsigned kWbMinimized = 101;
-constexpr unsigned kWbRestored = 102;
 
 }  // namespace wm
 

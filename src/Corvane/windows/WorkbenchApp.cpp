@@ -8,6 +8,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "windows/WindowMessages.h"
+#include "windows/WorkbenchMessages.h"
 
 namespace windows {
 
@@ -70,8 +71,8 @@ HWND TWorkbenchApp::Handle() {
 LRESULT CALLBACK TWorkbenchApp::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return win::Guarded(forms::kHandlerBoundary, LRESULT{0}, [&]() -> LRESULT {
     switch (msg) {
-      case wm::kWbAlive: return wm::kWorkbenchAlive;
-      case wm::kWbShowEmbedded:
+      case wm::kWmAlive: return wm::kWorkbenchAlive;
+      case wm::kWmShowEmbedded:
         if (forms::TForm* main = Workbench().FMainForm; main && forms::Application().Exists(main)) {
           main->Show();
         }
@@ -88,12 +89,12 @@ void TWorkbenchApp::EnsureCreated() {
   if (!IsRunInWorkBench()) return;
   forms::Application().OnMinimize.Add([this] {
     if (GetOpenMode() == OMInTab) {
-      ::SendMessageW(GetParentHD(), wm::kWbMinRestore, WPARAM(MgnAddr()), wm::kWbMinimized);
+      ::SendMessageW(GetParentHD(), wm::kWmMinRestore, WPARAM(MgnAddr()), wm::kWbMinimized);
     }
   });
   forms::Application().OnRestore.Add([this] {
     if (GetOpenMode() == OMInTab) {
-      ::SendMessageW(GetParentHD(), wm::kWbMinRestore, WPARAM(MgnAddr()), wm::kWbRestored);
+      ::SendMessageW(GetParentHD(), wm::kWmMinRestore, WPARAM(MgnAddr()), wm::kWbRestored);
     }
   });
   forms::Application().OnActivate.Add([this] { Activated(); });
@@ -107,7 +108,7 @@ void TWorkbenchApp::Activated() {
   if (now - last < 800) return;
   lastActivation_ = now;
   HWND focus = ::GetFocus();
-  ::PostMessageW(GetParentHD(), wm::kWbActivated, WPARAM(MgnAddr()),
+  ::PostMessageW(GetParentHD(), wm::kWmActivated, WPARAM(MgnAddr()),
                  LPARAM(::GetCurrentProcessId()));
   if (WorkbenchMainHD()) ::SetForegroundWindow(WorkbenchMainHD());
   if (focus) ::SetFocus(focus);
@@ -126,17 +127,17 @@ bool TWorkbenchApp::ReturnMainForm(forms::TForm* mainForm) {
   }
   FMainForm = mainForm;
   const WPARAM mgn = WPARAM(MgnAddr());
-  ::SendMessageW(GetParentHD(), wm::kWbEmbedWindow, mgn,
+  ::SendMessageW(GetParentHD(), wm::kWmEmbedWindow, mgn,
                  reinterpret_cast<LPARAM>(mainForm->Handle()));
-  ::SendMessageW(GetParentHD(), wm::kWbAnswerWindow, mgn, reinterpret_cast<LPARAM>(hwnd_));
+  ::SendMessageW(GetParentHD(), wm::kWmAnswerWindow, mgn, reinterpret_cast<LPARAM>(hwnd_));
   const LRESULT accepted =
-      ::SendMessageW(GetParentHD(), wm::kWbRegisterProcess, mgn, LPARAM(::GetCurrentProcessId()));
+      ::SendMessageW(GetParentHD(), wm::kWmRegisterProcess, mgn, LPARAM(::GetCurrentProcessId()));
   if (accepted < 1) forms::Application().ShowMainForm = showMainForm;
   return accepted > 0;
 }
 
 void TWorkbenchApp::LoadFinished() {
-  ::PostMessageW(GetParentHD(), wm::kWbLoadFinished, WPARAM(MgnAddr()),
+  ::PostMessageW(GetParentHD(), wm::kWmLoadFinished, WPARAM(MgnAddr()),
                  LPARAM(::GetCurrentProcessId()));
 }
 

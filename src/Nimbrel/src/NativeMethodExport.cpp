@@ -5,8 +5,8 @@
 #include "ops/NativeMethodIntf.h"
 #include "plugin/PluginLifetime.h"
 
-extern "C" nativepublic::INativeMethod** __stdcall NativeMethod() {
-  return win::Guarded("NativeMethod", static_cast<nativepublic::INativeMethod**>(nullptr), [] {
+extern "C" nimbrel::INativeMethod** __stdcall NativeMethod() {
+  return win::Guarded("NativeMethod", static_cast<nimbrel::INativeMethod**>(nullptr), [] {
     nimbrel::plugin::WirePluginClasses();
     nimbrel::plugin::WireMainThread();
     return nimbrel::ops::NativeMethodReference();

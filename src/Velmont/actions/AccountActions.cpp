@@ -15,7 +15,7 @@
 #include "logic/AppKeyRules.h"
 #include "logic/ResultJsonRules.h"
 #include "logic/SecretRules.h"
-#include "logic/TextRules.h"
+#include "Text/ValueText.h"
 #include "logic/UrlRules.h"
 #include "Binders/KQAccountBinder.h"
 
@@ -152,7 +152,7 @@ void TAccountSvr::SetMessageCenterToken(const std::wstring& token) {
 bool TAccountSvr::InnerSetLoginUser(const std::wstring& userJson) {
   Log(L"InnerSetLoginUser  in");
   bool logined = false;
-  const std::wstring text = logic::Trim(userJson);
+  const std::wstring text = text::TrimControl(userJson);
   if (ka::IKQABase* service = binders::KQAccountService()) {
     ka::IKQAUser* raw = nullptr;
     service->UserFromJson(text.c_str(), &raw);

@@ -25,7 +25,6 @@ class TActionRouter {
 
   // Registers the classes (main thread, once, before any call).
   void InitAllModules(const std::vector<CefAction>& classes);
-  bool HasActions() const { return !registry_.Empty(); }
   // Starts the action worker (main thread, at start-up).
   void StartActionWorker();
 

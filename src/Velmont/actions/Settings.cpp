@@ -2,13 +2,14 @@
 
 #include <windows.h>
 
+#include "Text/Utf.h"
+#include "Win/Ansi.h"
+#include "Win/FileTimes.h"
 #include "crypto/Base64.h"
 #include "crypto/DesString.h"
 #include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
 #include "logic/UrlRules.h"
-#include "Text/Utf.h"
-#include "Win/Ansi.h"
 
 namespace velmont::actions {
 
@@ -34,14 +35,6 @@ std::string EncryptUrlParam(const std::wstring& text) {
   return logic::UrlEscape(text::Utf8ToWide(cipher), false);
 }
 
-std::string MillisecondsSince1970Local() {
-  SYSTEMTIME local;
-  ::GetLocalTime(&local);
-  FILETIME ft;
-  ::SystemTimeToFileTime(&local, &ft);
-  const ULONGLONG ticks = (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-  constexpr ULONGLONG kEpochTicks = 116444736000000000ULL;  // 1601 -> 1970 in 100 ns
-  return std::to_string((ticks - kEpochTicks) / 10000);
-}
+std::string MillisecondsSince1970Local() { return std::to_string(win::LocalUnixMillisNow()); }
 
 }  // namespace velmont::actions

@@ -1,10 +1,10 @@
 #include "actions/SysActions.h"
 
-#include "crypto/AesString.h"
-#include "crypto/KeyTexts.h"
-#include "startup/StartupTimes.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
+#include "crypto/AesString.h"
+#include "crypto/KeyTexts.h"
+#include "framework/StartupTimes.h"
 
 namespace velmont::actions {
 
@@ -45,10 +45,10 @@ ActionResult TSys::DecryptStr(TCallerContext* context) {
 ActionResult TSys::Status(TCallerContext* context) {
   const std::wstring what = context && context->ArgCount() > 0 ? context->ArgText(0) : L"";
   if (text::WideEqualsNoCase(what, L"LoadTime")) {
-    return std::to_wstring(startup::StartupTimes().LoadTime.load());
+    return std::to_wstring(framework::StartupTimes().LoadTime.load());
   }
   if (text::WideEqualsNoCase(what, L"InitTime")) {
-    return std::to_wstring(startup::StartupTimes().InitTime.load());
+    return std::to_wstring(framework::StartupTimes().InitTime.load());
   }
   return std::wstring(L"0");
 }

@@ -2,21 +2,15 @@
 // and of the login form, and the page calls of business actions.
 #include "context/VeskContext.h"
 
-#include "framework/Corvane.h"
-#include "framework/FrameworkMessages.h"
-#include "splash/SplashForm.h"
-#include "startup/StartupTimes.h"
 #include "Win/Ansi.h"
+#include "corvane/HostHandler.h"
+#include "framework/Corvane.h"
+#include "framework/FrameWindows.h"
+#include "framework/StartupTimes.h"
+#include "splash/SplashForm.h"
 
 namespace velmont::context {
 namespace {
-
-// Web event types.
-constexpr int kEventNewWindow = 2;
-constexpr int kEventDocumentComplete = 3;
-constexpr int kEventWindowClose = 8;
-constexpr int kEventAsyncCall = 9;
-constexpr int kEventSyncCall = 10;
 
 // Size of a window a page opens (text values of the window parameters).
 constexpr char kNewWindowWidth[] = "900";
@@ -31,17 +25,17 @@ void TVeskContext::OnMainFormEvent(HWND, void*, int eventType, const char* event
   const std::string name = eventName ? eventName : "";
   Log("OnMainFormEvent IN " + name);
   const bool dotted = name.find('.') != std::string::npos;
-  if (eventType == kEventWindowClose) {
+  if (eventType == corvane::kEvWindowClose) {
     // nothing
-  } else if (eventType == kEventNewWindow) {
+  } else if (eventType == corvane::kEvNewWindow) {
     OnNewWindow(context);
-  } else if (eventType == kEventDocumentComplete) {
+  } else if (eventType == corvane::kEvDocumentComplete) {
     OnDocumentComplete();
   } else if (dotted) {
     RunAction(eventName, context, false);
-  } else if (eventType == kEventAsyncCall) {
+  } else if (eventType == corvane::kEvAsyncCall) {
     if (name == "OpenLogin" && window_) ::PostMessageW(window_, WM_CTX_OPEN_LOGIN, 0, 0);
-  } else if (eventType == kEventSyncCall && context) {
+  } else if (eventType == corvane::kEvSyncCall && context) {
     auto caller = framework::JsCallerOf(*context);
     if (caller) caller->SetRetData(name == "appKey" ? AppKeyJson().c_str() : "");
   }
@@ -83,7 +77,7 @@ void TVeskContext::OnNewWindow(IAppContext* context) {
 }
 
 void TVeskContext::OnDocumentComplete() {
-  auto& times = startup::StartupTimes();
+  auto& times = framework::StartupTimes();
   if (splash_) {
     times.LoadTime = times.Elapsed();
     CloseSplashAndShowMain();

@@ -2,11 +2,11 @@
 // of finished calls, the message center's start and the login form.
 #include <string_view>
 
-#include "context/VeskContext.h"
-#include "framework/Corvane.h"
-#include "framework/HostEvents.h"
-#include "logic/LoginHandOverRules.h"
 #include "Win/Ansi.h"
+#include "context/VeskContext.h"
+#include "corvane/HostHandler.h"
+#include "framework/Corvane.h"
+#include "logic/LoginHandOverRules.h"
 
 namespace velmont::context {
 namespace {
@@ -95,7 +95,7 @@ void TVeskContext::OpenLoginForm() {
   }
   const int modalResult = framework::Corvane().FormShowModal(
       this, false, win::WideToAnsi(FappPath + kLoginPage),
-      framework::MakeHostHandler<TVeskContext, &TVeskContext::OnLoginFormEvent>(this), form.Get());
+      corvane::MakeEventHandler<TVeskContext, &TVeskContext::OnLoginFormEvent>(this), form.Get());
   Log(L"OpenLogin iRet=" + std::to_wstring(modalResult));
 }
 

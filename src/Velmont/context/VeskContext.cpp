@@ -6,6 +6,7 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/FileText.h"
 #include "Win/Handle.h"
+#include "Win/MemberWindowProc.h"
 #include "actions/AccountActions.h"
 #include "actions/MessageCenter.h"
 #include "actions/Settings.h"
@@ -29,21 +30,10 @@ constexpr UINT_PTR kSplashTimer = 1;
 // encrypted parameters follow.
 const wchar_t kDefaultTaxCalendarHost[] = L"http://127.0.0.1/taxcalendar/client.php?vesk=";
 
-LRESULT CALLBACK ContextWndProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TVeskContext*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self) {
-    bool handled = false;
-    const LRESULT result = win::Guarded(
-        "TVeskContext", LRESULT{0}, [&] { return self->HandleMessage(message, wp, lp, handled); });
-    if (handled) return result;
-  }
-  return ::DefWindowProcW(hwnd, message, wp, lp);
-}
-
 void RegisterContextClass() {
   static const bool registered = [] {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = &ContextWndProc;
+    wc.lpfnWndProc = &win::MemberWindowProc<&TVeskContext::HandleMessage, "TVeskContext">;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = kWindowClass;
     return ::RegisterClassW(&wc) != 0;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Text/JsonMembers.h"
+#include "Win/MessageNumbers.h"
 #include "actions/ActionRouter.h"
 #include "actions/ActionTypes.h"
 #include "corvane/ContextIntf.h"
@@ -30,6 +31,9 @@ constexpr UINT WM_CTX_OPEN_LOGIN = 2025;         // 0, 0: open the login form
 constexpr UINT WM_CTX_CALL_RESULT = 2026;        // id of a pending result: answer its page
 constexpr UINT WM_CTX_UPDATE_LOGIN_USER = 2027;  // id of a handed-over login text
 constexpr UINT WM_CTX_INIT_MESSAGE_CENTER = 1125;
+static_assert(win::AllDifferent({WM_CTX_OPEN_LOGIN, WM_CTX_CALL_RESULT, WM_CTX_UPDATE_LOGIN_USER,
+                                 WM_CTX_INIT_MESSAGE_CENTER}),
+              "two messages of the context window share a number");
 // Results.
 constexpr LRESULT kCtxHandled = 100;
 constexpr LRESULT kCtxLoginNotUpdated = 206;
@@ -62,9 +66,7 @@ class TVeskContext : public actions::ActionHost {
 
   void SetAppID(std::wstring appId);
   void SetStartFlags(bool runInQov, bool needOpenHelp);
-  bool IsRunInQOV() const { return FIsRunInQOV; }
   void SetPopFormUrl(std::wstring url) { FpopFormUrl = std::move(url); }
-  const std::wstring& PopFormUrl() const { return FpopFormUrl; }
 
   actions::TActionRouter& Router() { return *FlstActions; }
   // Registers the program's business classes (app, sys, msg).

@@ -1,9 +1,9 @@
 #include "framework/JsCaller.h"
 
 #include "corvane/CorvaneApi.h"
+#include "corvane/HostMessages.h"
 #include "framework/ContextRefs.h"
 #include "framework/Corvane.h"
-#include "framework/FrameworkMessages.h"
 
 namespace velmont::framework {
 
@@ -19,8 +19,9 @@ bool TJsCaller::CallRegisterFun(const std::string& name, const TypedArgs& args) 
 
 bool TJsCaller::CallJsFunction(HWND webId, int callerNo, const std::string& result) {
   Corvane().WriteLog("CallJsFunction iCallerNo=" + std::to_string(callerNo));
-  const bool handled = ::SendMessageW(webId, WM_WEB_CALL_RESULT, WPARAM(callerNo),
-                                      reinterpret_cast<LPARAM>(result.c_str())) == kFrameHandled;
+  const bool handled =
+      ::SendMessageW(webId, corvane::WM_WEB_CALL_RESULT, WPARAM(callerNo),
+                     reinterpret_cast<LPARAM>(result.c_str())) == corvane::kHandled;
   Corvane().WriteLog("CallJsFunction iCallerNo=" + std::to_string(callerNo) +
                      " Result =" + (handled ? "-1" : "0"));
   return handled;

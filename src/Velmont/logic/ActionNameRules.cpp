@@ -1,13 +1,13 @@
 #include "logic/ActionNameRules.h"
 
-#include "logic/TextRules.h"
+#include "Text/ValueText.h"
 
 namespace velmont::logic {
 
 std::optional<ActionName> SplitActionName(std::string_view name) {
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  ActionName parts{Trim(name.substr(0, dot)), Trim(name.substr(dot + 1))};
+  ActionName parts{text::TrimControl(name.substr(0, dot)), text::TrimControl(name.substr(dot + 1))};
   if (parts.nameSpace.empty() || parts.method.empty()) return std::nullopt;
   return parts;
 }

@@ -2,7 +2,7 @@
 
 #include "Text/JsonMembers.h"
 #include "Text/Utf.h"
-#include "logic/TextRules.h"
+#include "Text/ValueText.h"
 
 namespace velmont::logic {
 namespace {
@@ -24,7 +24,7 @@ std::wstring ReadEnviParamsValue(std::wstring_view jsonText, std::wstring_view s
   if (!sec || !sec->is_object()) return def;
   const text::ojson* value = text::FindMemberNoCase(*sec, key);
   if (!value) return def;
-  const std::wstring text = Trim(text::JsonText(*value));
+  const std::wstring text = text::TrimControl(text::JsonText(*value));
   return text.empty() ? def : text;
 }
 

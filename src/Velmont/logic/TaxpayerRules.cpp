@@ -1,7 +1,7 @@
 #include "logic/TaxpayerRules.h"
 
 #include "Text/JsonMembers.h"
-#include "logic/TextRules.h"
+#include "Text/ValueText.h"
 
 namespace velmont::logic {
 
@@ -14,7 +14,7 @@ bool TaxpayerFileNamesATaxpayer(std::wstring_view jsonText) {
   const text::ojson& first = list->front();
   if (!first.is_object()) return false;
   const auto id = first.find("nsrsbh");
-  return id != first.end() && !Trim(text::JsonText(*id)).empty();
+  return id != first.end() && !text::TrimControl(text::JsonText(*id)).empty();
 }
 
 }  // namespace velmont::logic

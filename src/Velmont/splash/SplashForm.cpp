@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/Corvane.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
+#include "Win/MemberWindowProc.h"
+#include "framework/Corvane.h"
 
 namespace velmont::splash {
 namespace {
@@ -51,7 +52,7 @@ TfrmSplashFrm::TfrmSplashFrm(const std::wstring& programFolder) {
 
   static const bool registered = [] {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = &TfrmSplashFrm::WndProc;
+    wc.lpfnWndProc = &win::MemberWindowProc<&TfrmSplashFrm::WindowMessage, "TfrmSplashFrm">;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = kClass;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_APPSTARTING);
@@ -148,21 +149,24 @@ void TfrmSplashFrm::Paint(HDC dc) {
   }
 }
 
-LRESULT CALLBACK TfrmSplashFrm::WndProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TfrmSplashFrm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self && message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd, &ps);
-    win::GuardedVoid("TfrmSplashFrm", [&] { self->Paint(dc); });
-    ::EndPaint(hwnd, &ps);
-    return 0;
+LRESULT TfrmSplashFrm::WindowMessage(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(hwnd, &ps);
+      // A painting error must not skip EndPaint (the window would be painted forever).
+      win::GuardedVoid("TfrmSplashFrm", [&] { Paint(dc); });
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_TIMER:
+      if (wp != kAnimationTimer || frames_.empty()) break;
+      frame_ = (frame_ + 1) % frames_.size();
+      ::InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    default: break;
   }
-  if (self && message == WM_TIMER && wp == kAnimationTimer && !self->frames_.empty()) {
-    self->frame_ = (self->frame_ + 1) % self->frames_.size();
-    ::InvalidateRect(hwnd, nullptr, FALSE);
-    return 0;
-  }
-  if (message == WM_ERASEBKGND) return 1;
   return ::DefWindowProcW(hwnd, message, wp, lp);
 }
 

@@ -58,7 +58,8 @@ class TfrmSplashFrm {
   SIZE ClientSize() const { return {width_, height_}; }
 
  private:
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+  // The window procedure's member (win::MemberWindowProc).
+  LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
   void Paint(HDC dc);
   void PaintBuiltIn(HDC dc);
   void LoadAnimation(const std::wstring& imageFolder);

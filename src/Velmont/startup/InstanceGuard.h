@@ -39,7 +39,6 @@ class TInstanceGuard {
   bool TakeInstance();
   // Closes the mutex early (the hand-over road).
   void ReleaseMutex() { mutex_.reset(); }
-  UINT InstanceMessage() const { return message_; }
 
  private:
   static LRESULT CALLBACK InstanceMessageProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Binders/KQAccountBinder.h"
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
@@ -12,19 +13,18 @@
 #include "Win/ModulePath.h"
 #include "Win/ProcessInfo.h"
 #include "context/VeskContext.h"
+#include "corvane/HostHandler.h"
 #include "framework/Application.h"
 #include "framework/Corvane.h"
 #include "framework/FrameworkLibrary.h"
-#include "framework/HostEvents.h"
+#include "framework/StartupTimes.h"
 #include "logic/CommandLineRules.h"
 #include "logic/EnviParamsRules.h"
-#include "Binders/KQAccountBinder.h"
 #include "outside/SiblingBinder.h"
 #include "splash/SplashForm.h"
 #include "startup/HandOff.h"
 #include "startup/InstanceGuard.h"
 #include "startup/StartupSteps.h"
-#include "startup/StartupTimes.h"
 
 namespace velmont::startup {
 namespace {
@@ -67,7 +67,7 @@ bool InitProgram(Program& p) {
 }
 
 int RunClient(Program& p) {
-  auto& times = StartupTimes();
+  auto& times = framework::StartupTimes();
   times.StartTick = ::GetTickCount();
   StartEmergencyHelper(p.appPath);
   p.context = std::make_unique<context::TVeskContext>(p.appPath, framework::Application().Handle());
@@ -97,7 +97,7 @@ int RunClient(Program& p) {
   corvane.AppContext().RegContext("VeskContext", p.context.get());
   const HWND mainForm = corvane.InitMainForm(
       false, p.context.get(),
-      framework::MakeHostHandler<context::TVeskContext, &context::TVeskContext::OnMainFormEvent>(
+      corvane::MakeEventHandler<context::TVeskContext, &context::TVeskContext::OnMainFormEvent>(
           p.context.get()),
       "");
   p.context->SetMainFormHD(mainForm);

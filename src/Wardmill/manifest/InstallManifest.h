@@ -38,6 +38,7 @@ class ImportantFilesList : public JsonDataBindingList {
   explicit ImportantFilesList(json::IJsonValuePtr node) : JsonDataBindingList(std::move(node)) {}
   // A typed list answers as a binding and as its own type; the generic list is its workings.
   bool Implements(const InterfaceId& id) const override {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): not as the generic list, on purpose
     return id == ids::kJsonImportantFilesTypeList || JsonDataBinding::Implements(id);
   }
   // The element at the index, or nullptr.
@@ -86,6 +87,7 @@ class PackageList : public JsonDataBindingList {
  public:
   explicit PackageList(json::IJsonValuePtr node);
   bool Implements(const InterfaceId& id) const override {
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): not as the generic list, on purpose
     return id == ids::kJsonInstalledPackageTypeList || JsonDataBinding::Implements(id);
   }
   std::shared_ptr<PackageBinding> Package(int index) {

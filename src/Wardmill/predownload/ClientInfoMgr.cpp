@@ -6,6 +6,7 @@
 
 #include <cwctype>
 
+#include "Text/ValueText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "util/DaemonKv.h"
@@ -29,16 +30,10 @@ std::wstring NewGuidText() {
   return text;
 }
 
-std::wstring Trim(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return {};
-  return text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 bool ReadFlag(const std::wstring& text) {
-  const std::wstring t = Trim(text);
+  const std::wstring t = text::Trim(text);
   if (win::WideEqualsNoCase(t, L"true")) return true;
   if (win::WideEqualsNoCase(t, L"false")) return false;
   if (t.empty()) return true;
@@ -53,7 +48,7 @@ std::vector<std::wstring> SplitProductInfo(const std::wstring& text) {
   std::wstring current;
   bool quoted = false;
   const auto flush = [&] {
-    const std::wstring item = Trim(current);
+    const std::wstring item = text::Trim(current);
     if (!item.empty()) items.push_back(item);
     current.clear();
   };

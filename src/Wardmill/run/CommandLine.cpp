@@ -1,21 +1,13 @@
 #include "run/CommandLine.h"
 
+#include "Text/ValueText.h"
+
 namespace wardmill {
-namespace {
-
-std::wstring Trim(const std::wstring& text) {
-  const size_t first = text.find_first_not_of(L" \t\r\n");
-  if (first == std::wstring::npos) return {};
-  const size_t last = text.find_last_not_of(L" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 CommandLine::CommandLine(const std::vector<std::wstring>& arguments) {
   std::wstring joined;
   for (const auto& argument : arguments) joined.append(argument).append(L";");
-  joined = Trim(joined);
+  joined = text::Trim(joined);
   size_t start = 0;
   while (start <= joined.size()) {
     size_t end = joined.find(L';', start);

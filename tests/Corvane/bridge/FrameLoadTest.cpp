@@ -12,6 +12,7 @@
 #include "forms/Timer.h"
 #include "frame/MyBrowser.h"
 #include "platform/engine/TestScheme.h"
+#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 
@@ -52,8 +53,8 @@ TEST(FrameLoadChild, DISABLED_OfflinePageRetryAndHttpSwitch) {
   EXPECT_NE(failed->params["OfflineUrl"].find("offLine\\OffLine.html"), std::string::npos);
   // The retry happens once per frame.
   const HWND web = form->getCurrentCef(false)->Handle();
-  ::PostMessageW(web, frame::kWmShowOfflinePage, 3, 3);
-  ::PostMessageW(web, frame::kWmShowOfflinePage, 3, 3);
+  ::PostMessageW(web, shell::kWmShowOfflinePage, 3, 3);
+  ::PostMessageW(web, shell::kWmShowOfflinePage, 3, 3);
   host.Pump([] { return false; }, 300);
   EXPECT_EQ(CountInDayLog(Ansi("重试：nowhere://fail/")), 1);
 
@@ -71,7 +72,7 @@ TEST(FrameLoadChild, DISABLED_OfflinePageRetryAndHttpSwitch) {
   EXPECT_TRUE(q.FHttpsSwitched);
   EXPECT_EQ(q.ControlParams.surl, L"http://127.0.0.1:9/start.html");
   // Asked again (the resource handling and the load-error path may both ask): nothing happens.
-  ::PostMessageW(start->getCurrentCef(false)->Handle(), frame::kWmSwitchToHttp, 1, 1);
+  ::PostMessageW(start->getCurrentCef(false)->Handle(), shell::kWmSwitchToHttp, 1, 1);
   host.Pump([] { return false; }, 300);
   EXPECT_EQ(CountInDayLog(Ansi("判断切协议！")), 1);
   EXPECT_EQ(CountInDayLog(Ansi("开始自动切入http协议")), 1);

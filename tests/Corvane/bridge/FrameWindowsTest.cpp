@@ -8,8 +8,9 @@
 #include <functional>
 
 #include "BridgeFixture.h"
-#include "frame/MyBrowser.h"
 #include "Win/Ansi.h"
+#include "frame/MyBrowser.h"
+#include "shell/FrameMessages.h"
 #include "windows/MainForm.h"
 #include "windows/SubBrowser.h"
 
@@ -180,7 +181,7 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
     modalAgain = windows::IsLiveForm(again) && ::IsWindowVisible(again->Handle()) &&
                  !::IsWindowEnabled(opener->Handle());
   });
-  ::PostMessageW(frame->Handle(), frame::kWmReshowModal, reinterpret_cast<WPARAM>(again), 0);
+  ::PostMessageW(frame->Handle(), shell::kWmReshowModal, reinterpret_cast<WPARAM>(again), 0);
   inModal.Post();
   ::PostMessageW(again->Handle(), WM_CLOSE, 0, 0);  // ends the modal show
   EXPECT_TRUE(host.Pump([&] { return modalAgain; }));
@@ -189,13 +190,13 @@ TEST(FrameWindowsChild, DISABLED_DebugButtonsModalPagesAndReload) {
   int handledFirst = 0;
   Probe queued([&] { ++handledFirst; });
   queued.Post();
-  ::SendMessageW(frame->Handle(), frame::kWmResizeWeb, reinterpret_cast<WPARAM>(frame->Handle()),
+  ::SendMessageW(frame->Handle(), shell::kWmResizeWeb, reinterpret_cast<WPARAM>(frame->Handle()),
                  1);
   EXPECT_EQ(handledFirst, 1);
 
   // Messages whose ids or addresses nobody handed out are ignored.
   ::PostMessageW(frame->Handle(), 2045, 0xDEAD, 0);
-  ::PostMessageW(frame->Handle(), frame::kWmReshowModal, 0x1234, 0);
+  ::PostMessageW(frame->Handle(), shell::kWmReshowModal, 0x1234, 0);
   ::PostMessageW(frame->Handle(), 2029, 77, 0);
 
   // Reloading a URL with quotes in it reloads that URL.

@@ -198,16 +198,16 @@ TEST(CefStartup, IeFeatureValuesAreWrittenOnceAndKeepExistingOnes) {
 }
 
 namespace {
-int g_ticks = 0;
-bool g_throw = false;
-bool g_throwOther = false;  // not a std::exception
-std::vector<std::string> g_logged;
-void CollectLine(const std::string& line) { g_logged.push_back(line); }
+int gTicks = 0;
+bool gThrow = false;
+bool gThrowOther = false;  // not a std::exception
+std::vector<std::string> gLogged;
+void CollectLine(const std::string& line) { gLogged.push_back(line); }
 void NestedWork() {
-  ++g_ticks;
+  ++gTicks;
   engine::cef_timer::TimerProc(nullptr, 0, 0, 0);  // a nested tick (modal loop inside the work)
-  if (g_throw) throw std::runtime_error("boom");
-  if (g_throwOther) throw 42;
+  if (gThrow) throw std::runtime_error("boom");
+  if (gThrowOther) throw 42;
 }
 }  // namespace
 
@@ -215,22 +215,22 @@ TEST(CefStartup, TimerTickSkipsNestedTicksAndSurvivesFailures) {
   win::SetBoundaryLogSink(&CollectLine);
   engine::cef_timer::SetLoopWork(&NestedWork);
   engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
-  EXPECT_EQ(g_ticks, 0);  // no client handler alive
+  EXPECT_EQ(gTicks, 0);  // no client handler alive
   engine::cef_timer::ClientHandlerCreated();
   engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
-  EXPECT_EQ(g_ticks, 1);
-  g_throw = true;
+  EXPECT_EQ(gTicks, 1);
+  gThrow = true;
   engine::cef_timer::TimerProc(nullptr, 0, 0, 0);  // logged, not raised
-  g_throw = false;
-  g_throwOther = true;
+  gThrow = false;
+  gThrowOther = true;
   engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
-  g_throwOther = false;
+  gThrowOther = false;
   engine::cef_timer::TimerProc(nullptr, 0, 0, 0);
-  EXPECT_EQ(g_ticks, 4);
+  EXPECT_EQ(gTicks, 4);
   engine::cef_timer::ClientHandlerDestroyed();
   EXPECT_EQ(engine::cef_timer::LiveClientHandlers(), 0);
   engine::cef_timer::SetLoopWork(nullptr);
   win::SetBoundaryLogSink(nullptr);
   const std::string prefix = win::WideToAnsi(L"异常 TimerProc CefDoMessageLoopWork ：");
-  EXPECT_EQ(g_logged, (std::vector<std::string>{prefix + "boom", prefix + "unknown exception"}));
+  EXPECT_EQ(gLogged, (std::vector<std::string>{prefix + "boom", prefix + "unknown exception"}));
 }

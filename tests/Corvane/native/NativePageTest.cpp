@@ -10,23 +10,13 @@
 #include "native/NativePath.h"
 #include "native/WebNativeScheme.h"
 #include "platform/engine/PageDriver.h"
+#include "support/NativeClient.h"
 #include "support/TestSupport.h"
 
 using engine_test::PageDriver;
-using engine_test::TestClient;
+using testing_support::NativeClient;
 
 namespace {
-
-// The browser frame's routing of the engine's canonical "https://native//" form.
-class NativeClient : public TestClient {
- public:
-  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
-                                                   CefRefPtr<CefFrame> frame,
-                                                   CefRefPtr<CefRequest> request) override {
-    if (!native::IsNativeHttpForm(request->GetURL().ToWString())) return nullptr;
-    return native::CreateNativeSchemeHandler(browser, frame, request);
-  }
-};
 
 constexpr char kPage[] = R"(<html><head><title>start</title></head><body><script>
 var expected = 'he said "it\'s"\\ C:\\dir\\a.txt\r\nline2\t\u2028 <' + '/script>';

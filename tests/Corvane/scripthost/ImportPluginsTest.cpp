@@ -51,7 +51,7 @@ TEST(ImportPlugins, AFailingPlugInIsRaisedFromCompileWithTheManagersText) {
   };
   for (const auto& [atRunSide, text] : cases) {
     SCOPED_TRACE(text);
-    shell::TPSScriptMgnt manager(nullptr);
+    scripthost::TPSScriptMgnt manager(nullptr);
     manager.AddImportPlugin(std::make_unique<FailingPlugin>(atRunSide));
     manager.SetScript({"uses Failing, Registry; begin end."});
     try {

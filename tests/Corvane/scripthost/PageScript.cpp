@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "support/TestSupport.h"
 #include "Win/Ansi.h"
 #include "Win/FileText.h"
 #include "forms/InputDialog.h"
 #include "forms/Seams.h"
+#include "support/TestSupport.h"
 
 namespace scripthost_test {
 
@@ -80,7 +80,7 @@ RegisteredCalculator::~RegisteredCalculator() {
   ::RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + kCalculatorClsid).c_str());
 }
 
-PageRun Run(shell::TPSScriptMgnt& manager, const std::string& ansiScript) {
+PageRun Run(scripthost::TPSScriptMgnt& manager, const std::string& ansiScript) {
   PageRun run;
   DialogAnswers answers(run.shown);
   manager.SetScript({ansiScript});
@@ -98,7 +98,7 @@ PageRun RunFixture(const std::string& name, const std::wstring& temp, forms::TFo
     text.replace(at, 6, folder);
     at += folder.size();
   }
-  shell::TPSScriptMgnt manager(owner);
+  scripthost::TPSScriptMgnt manager(owner);
   return Run(manager, text);
 }
 

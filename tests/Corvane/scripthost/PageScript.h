@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 #include "support/TestSupport.h"
 
 namespace forms {
@@ -64,7 +64,7 @@ class RegisteredCalculator {
 };
 
 // Compiles and runs the ANSI script text with `manager` (the dialogs answered as above).
-PageRun Run(shell::TPSScriptMgnt& manager, const std::string& ansiScript);
+PageRun Run(scripthost::TPSScriptMgnt& manager, const std::string& ansiScript);
 PageRun RunFixture(const std::string& name, const std::wstring& temp,
                    forms::TForm* owner = nullptr);
 

@@ -92,7 +92,7 @@ TEST(PageStyleScripts, AFormsButtonCallsItsScriptProcedure) {
   auto* form = forms::Application().CreateForm<OwnerForm>();
   std::vector<std::string> shown;
   {
-    shell::TPSScriptMgnt manager(form);
+    scripthost::TPSScriptMgnt manager(form);
     std::string text = scripthost_test::FixtureText("form.pas");
     const auto run = scripthost_test::Run(manager, text);
     ASSERT_TRUE(run.executed) << run.messages.back();
@@ -131,7 +131,7 @@ TEST(PageStyleScripts, AScriptsOwnFormShowsModallyAndGivesBackItsValues) {
 // run-time error joins the messages.
 TEST(PageStyleScripts, AFailingEventProcedureLeavesItsErrorInTheMessages) {
   auto* form = forms::Application().CreateForm<OwnerForm>();
-  shell::TPSScriptMgnt manager(form);
+  scripthost::TPSScriptMgnt manager(form);
   const auto run = scripthost_test::Run(
       manager,
       "var b: TButton;\n"

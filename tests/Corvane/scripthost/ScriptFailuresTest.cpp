@@ -57,7 +57,7 @@ TEST(ScriptFailures, EachFormGivesItsMessageRowAndColumn) {
        "(scripttest.dll): write of address " +
            address},
   };
-  shell::TPSScriptMgnt manager(nullptr);
+  scripthost::TPSScriptMgnt manager(nullptr);
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
     const auto run = scripthost_test::Run(manager, f.script);
@@ -141,7 +141,7 @@ TEST(ScriptFailures, MisusedHostClassesEndTheScriptNotTheProcess) {
        {},
        "[Runtime error] (2:11), bytecode(1:0): Stack overflow: calls nested too deeply"},
   };
-  shell::TPSScriptMgnt manager(nullptr);
+  scripthost::TPSScriptMgnt manager(nullptr);
   for (const Probe& p : probes) {
     SCOPED_TRACE(p.name);
     const auto run = scripthost_test::Run(manager, p.script);

@@ -9,6 +9,7 @@
 #include "windows/BrowserWindowOpener.h"
 #include "windows/FrameworkWindows.h"
 #include "windows/WorkbenchApp.h"
+#include "windows/WorkbenchMessages.h"
 
 using testing_support::EnvVar;
 
@@ -143,7 +144,7 @@ struct FakeWorkbench {
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg >= 2025 && msg <= 2033) {
       log.push_back({msg, wp, lp});
-      return msg == windows::wm::kWbRegisterProcess ? 1 : 0;
+      return msg == windows::wm::kWmRegisterProcess ? 1 : 0;
     }
     return ::DefWindowProcW(h, msg, wp, lp);
   }
@@ -173,13 +174,13 @@ TEST(WorkbenchTest, AWorkbenchInAnotherProcessEmbedsTheMainWindow) {
   const DWORD code = RunChildPumping(
       "WorkbenchChild.DISABLED_EmbedsItsMainWindow",
       {{L"WT_WORKBENCH", std::to_wstring(AsNumber(wb))}}, [&](HANDLE) {
-        if (step == 0 && fake.Find(windows::wm::kWbRegisterProcess)) {
-          mainWindow = reinterpret_cast<HWND>(fake.Find(windows::wm::kWbEmbedWindow)->lp);
-          HWND answerWindow = reinterpret_cast<HWND>(fake.Find(windows::wm::kWbAnswerWindow)->lp);
-          alive = ::SendMessageW(answerWindow, windows::wm::kWbAlive, 0, 0);
+        if (step == 0 && fake.Find(windows::wm::kWmRegisterProcess)) {
+          mainWindow = reinterpret_cast<HWND>(fake.Find(windows::wm::kWmEmbedWindow)->lp);
+          HWND answerWindow = reinterpret_cast<HWND>(fake.Find(windows::wm::kWmAnswerWindow)->lp);
+          alive = ::SendMessageW(answerWindow, windows::wm::kWmAlive, 0, 0);
           ::PostMessageW(mainWindow, windows::wm::WM_WEB_SHOW, 1, 0);  // the page is ready: show it
           step = 1;
-        } else if (step == 1 && fake.Find(windows::wm::kWbLoadFinished)) {
+        } else if (step == 1 && fake.Find(windows::wm::kWmLoadFinished)) {
           // Minimising and restoring the embedded window is reported to the workbench.
           ::SendMessageW(mainWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
           ::SendMessageW(mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -190,18 +191,18 @@ TEST(WorkbenchTest, AWorkbenchInAnotherProcessEmbedsTheMainWindow) {
   EXPECT_EQ(code, 0xFFFFFFFFu);  // closed like any main window
   ASSERT_EQ(step, 2);
   EXPECT_EQ(alive, 201);
-  const auto* reg = fake.Find(windows::wm::kWbRegisterProcess);
+  const auto* reg = fake.Find(windows::wm::kWmRegisterProcess);
   EXPECT_EQ(reg->wp, 7u);
   EXPECT_NE(reg->lp, 0);
   // Order: the window to embed, the answering window, then the registration.
   ASSERT_GE(fake.log.size(), 4u);
-  EXPECT_EQ(fake.log[0].msg, windows::wm::kWbEmbedWindow);
-  EXPECT_EQ(fake.log[1].msg, windows::wm::kWbAnswerWindow);
-  EXPECT_EQ(fake.log[2].msg, windows::wm::kWbRegisterProcess);
-  EXPECT_EQ(fake.Find(windows::wm::kWbLoadFinished)->lp, reg->lp);
+  EXPECT_EQ(fake.log[0].msg, windows::wm::kWmEmbedWindow);
+  EXPECT_EQ(fake.log[1].msg, windows::wm::kWmAnswerWindow);
+  EXPECT_EQ(fake.log[2].msg, windows::wm::kWmRegisterProcess);
+  EXPECT_EQ(fake.Find(windows::wm::kWmLoadFinished)->lp, reg->lp);
   std::vector<LPARAM> minRestore;
   for (const auto& m : fake.log) {
-    if (m.msg == windows::wm::kWbMinRestore) minRestore.push_back(m.lp);
+    if (m.msg == windows::wm::kWmMinRestore) minRestore.push_back(m.lp);
   }
   EXPECT_EQ(minRestore, (std::vector<LPARAM>{101, 102}));
   ::DestroyWindow(wb);

@@ -6,13 +6,13 @@
 
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
-#include "corvane/CorvaneApi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/HandleFields.h"
 #include "WindowsFixture.h"
+#include "corvane/CorvaneApi.h"
 #include "forms/Application.h"
-#include "shell/PSScriptMgnt.h"
+#include "scripthost/PSScriptMgnt.h"
 #include "support/TestSupport.h"
 #include "windows/BrowserWindowOpener.h"
 #include "windows/CreateWebCorForm.h"
@@ -259,7 +259,7 @@ TEST_F(ProtocolTest, AddressesOfAnotherModuleAreTakenWithinReadableMemory) {
   ASSERT_TRUE(windows::IsLiveForm(window));
   EXPECT_EQ(window->Url(), "http://foreign-window/");
 
-  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  shell::SetScriptManagerFactory(&scripthost::MakePSScriptManager);
   struct Reset {
     ~Reset() { shell::SetScriptManagerFactory(nullptr); }
   } reset;
@@ -322,7 +322,7 @@ TEST_F(ProtocolTest, MessagesAnswerMinusOneWhenTheBlockCannotBeOpened) {
 // 6036 runs the script with the script host: compile errors apart from run-time errors, in the
 // answer buffer (never beyond the size its sender registered) and in the day log.
 TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBuffer) {
-  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  shell::SetScriptManagerFactory(&scripthost::MakePSScriptManager);
   struct Reset {
     ~Reset() { shell::SetScriptManagerFactory(nullptr); }
   } reset;
@@ -386,7 +386,7 @@ TEST_F(ProtocolTest, RunScriptAnswersTheScriptHostsMessagesWithinTheRegisteredBu
 // written past the documented bound, the text is terminated within it and ends with a whole
 // character (the messages here are Chinese text; both parities of the cut are tried).
 TEST_F(ProtocolTest, RunScriptWritesAtMostTheDocumentedBoundIntoAHostBuffer) {
-  shell::SetScriptManagerFactory(&shell::MakePSScriptManager);
+  shell::SetScriptManagerFactory(&scripthost::MakePSScriptManager);
   struct Reset {
     ~Reset() { shell::SetScriptManagerFactory(nullptr); }
   } reset;

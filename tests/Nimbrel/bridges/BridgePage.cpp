@@ -7,7 +7,7 @@
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
 #include "ops/NativeMethod.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 
 namespace bridges_test {
 namespace {
@@ -23,7 +23,7 @@ void CollectBoundaryLine(const std::string& line) {
 std::wstring TraceFile() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  return nimbrel::ops::TraceLogFile(win::ModulePath(nullptr), now);
+  return nimbrel::workers::TraceLogFile(win::ModulePath(nullptr), now);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "BridgePage.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
+#include "bridges/KwbMethods.h"
 #include "workers/WorkerIntf.h"
 
 using ::testing::ElementsAre;
@@ -130,6 +131,16 @@ TEST_F(KwbWithoutLibrary, EveryOperationAnswersItsFailure) {
                                         {L"KWBPullOut", {}, L"false"},
                                         {L"KWBGetAllAddApps", {}, L"[]"},
                                     });
+}
+
+// The binder's wait for a disk handles the thread's messages; a quit request of the host's loop
+// taken meanwhile stays for that loop.
+TEST(KwbDiskWait, KeepsTheQuitRequestOfTheThreadsLoop) {
+  ::PostQuitMessage(42);
+  nimbrel::bridges::KwbDiskWait(50);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, WPARAM(42));
 }
 
 // "KwbQovInfo.dll" beside the host program tells whether a device is inserted; a child runs

@@ -26,23 +26,12 @@
 #include "platform/engine/PageDriver.h"
 #include "platform/engine/TestScheme.h"
 #include "public/base/Http/HttpFixture.h"
+#include "support/NativeClient.h"
 #include "support/TestSupport.h"
 
 using namespace pluginhost;
 
 namespace {
-
-// The browser frame's routing of the engine's canonical "https://native//" form to the
-// framework's scheme.
-class NativeClient : public engine_test::TestClient {
- public:
-  CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
-                                                   CefRefPtr<CefFrame> frame,
-                                                   CefRefPtr<CefRequest> request) override {
-    if (!native::IsNativeHttpForm(request->GetURL().ToWString())) return nullptr;
-    return native::CreateNativeSchemeHandler(browser, frame, request);
-  }
-};
 
 // A page with "public\ajax.js", served by the test's "page" scheme.
 class PageFixture : public ::testing::Test {
@@ -81,7 +70,7 @@ class ClientPage : public PageFixture {
   void SetUp() override {
     native::MakeMainThreadWindow();
     ASSERT_TRUE(native::RegisterNativeSchemeFactory());
-    OpenPage(new NativeClient);
+    OpenPage(new testing_support::NativeClient);
   }
   void TearDown() override {
     if (browser) {

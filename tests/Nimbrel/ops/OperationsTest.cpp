@@ -9,7 +9,6 @@
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "ops/NativeMethod.h"
-#include "ops/TraceLog.h"
 #include "plugin/NativeLog.h"
 #include "support/TestSupport.h"
 
@@ -199,20 +198,6 @@ TEST(Operations, HttpSettingsReachTheSharedClient) {
   EXPECT_EQ(client->DownloadRequestTimes(), 3u);
   EXPECT_EQ(client->Agent(), L"A/1") << "members that are absent change nothing";
   EXPECT_THROW(native.HttpConfig(L"[1]"), std::exception);
-}
-
-TEST(Operations, TraceLinesCarryTheirPrefixesInTheMonthlyFileBesideTheHost) {
-  SYSTEMTIME december{2026, 12, 0, 5};
-  EXPECT_EQ(TraceLogFile(L"C:\\P\\App.exe", december), L"C:\\P\\App_202612.log");
-  const std::wstring marker = L"marker " + std::to_wstring(::GetCurrentProcessId());
-  TraceError(marker);
-  TraceInfo(marker);
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
-  const std::string text =
-      testing_support::ReadFileBytes(TraceLogFile(testing_support::ExePath(), now));
-  EXPECT_NE(text.find(win::WideToAnsi(L"】【异常】" + marker + L"\r\n")), std::string::npos);
-  EXPECT_NE(text.find(win::WideToAnsi(L"】【信息】" + marker + L"\r\n")), std::string::npos);
 }
 
 TEST(Operations, DayLogLinesOfTwoThreadsAreAllKept) {

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "NativePublic/INativeMethod.h"
 #include "Web/WebNativeCall.h"
+#include "nimbrel/INativeMethod.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using nativepublic::INativeMethod;
+using nimbrel::INativeMethod;
 using I = INativeMethod;
 
 // Pins every operation to the next slot, from `first` on.
@@ -84,7 +84,7 @@ class NativeMethodExport : public ::testing::Test {
     module = ::LoadLibraryExW((testing_support::ExeDir() + L"Nimbrel.dll").c_str(), nullptr,
                               LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(module, nullptr);
-    get = reinterpret_cast<nativepublic::NativeMethodFn>(
+    get = reinterpret_cast<nimbrel::NativeMethodFn>(
         reinterpret_cast<void*>(::GetProcAddress(module, "NativeMethod")));
     ASSERT_NE(get, nullptr);
     variable = get();
@@ -108,7 +108,7 @@ class NativeMethodExport : public ::testing::Test {
     return result.str();
   }
   HMODULE module = nullptr;
-  nativepublic::NativeMethodFn get = nullptr;
+  nimbrel::NativeMethodFn get = nullptr;
   I** variable = nullptr;
   I* object = nullptr;
   void** table = nullptr;
@@ -116,9 +116,8 @@ class NativeMethodExport : public ::testing::Test {
 
 TEST_F(NativeMethodExport, SlotsCalledRawReachTheirOperations) {
   I* second = nullptr;
-  ASSERT_EQ(
-      object->QueryInterface(nativepublic::IID_INativeMethod2, reinterpret_cast<void**>(&second)),
-      S_OK);
+  ASSERT_EQ(object->QueryInterface(nimbrel::IID_INativeMethod2, reinterpret_cast<void**>(&second)),
+            S_OK);
   EXPECT_EQ(second, object);
   second->Release();
 
@@ -130,7 +129,7 @@ TEST_F(NativeMethodExport, SlotsCalledRawReachTheirOperations) {
   Raw<void>(8, std::uint8_t(1));
   EXPECT_EQ(Raw<std::uint8_t>(5), 1);
   EXPECT_NE(Raw<void*>(9), nullptr);
-  nativepublic::TNativeUrlParts parts{};
+  nimbrel::TNativeUrlParts parts{};
   ASSERT_EQ(Raw<std::uint8_t>(12, L"http://h.example:81/a/b?q=1", &parts), 1);
   EXPECT_EQ(std::wstring(parts.HostName), L"h.example");
   EXPECT_EQ(parts.Port, 81);

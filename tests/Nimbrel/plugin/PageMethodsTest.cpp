@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 #include "Text/Utf.h"
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
@@ -31,10 +31,10 @@ class PageMethods : public ::testing::Test {
                  std::move(headers));
   }
   // Calls a holder the way operations and workers do (through its dispatch object).
-  void Invoke(const nativepublic::OleVariant& holder,
-              std::initializer_list<nativepublic::OleVariant> values) {
-    nativepublic::OleVariant result;
-    nativepublic::CallJsFunction(holder.get(), values, result);
+  void Invoke(const ostools::OleVariant& holder,
+              std::initializer_list<ostools::OleVariant> values) {
+    ostools::OleVariant result;
+    ostools::CallJsFunction(holder.get(), values, result);
   }
   std::wstring LastScript() {
     auto scripts = context->Scripts();
@@ -60,7 +60,7 @@ std::wstring Encoded(const std::wstring& text) {
 
 TEST_F(PageMethods, AOneValueCallbackRunsOnlyCheckedJsonAsScript) {
   struct Case {
-    nativepublic::OleVariant value;
+    ostools::OleVariant value;
     const wchar_t* script;
   };
   const Case cases[] = {
@@ -89,7 +89,7 @@ TEST_F(PageMethods, AOneValueCallbackRunsOnlyCheckedJsonAsScript) {
 
 TEST_F(PageMethods, ATwoValueCallbackPassesABooleanOrTextThenCheckedJsonOrText) {
   struct Case {
-    nativepublic::OleVariant first, second;
+    ostools::OleVariant first, second;
     const wchar_t* script;
   };
   const Case cases[] = {

@@ -17,10 +17,10 @@
 #include "Win/ComObject.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
-#include "ops/TraceLog.h"
 #include "pluginhost/TestHost.h"
 #include "support/TestSupport.h"
 #include "workers/BackgroundWorker.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 using namespace nimbrel::workers;
@@ -61,7 +61,8 @@ struct Journal {
 std::string TraceText() {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  return testing_support::ReadFileBytes(nimbrel::ops::TraceLogFile(win::ModulePath(nullptr), now));
+  return testing_support::ReadFileBytes(
+      nimbrel::workers::TraceLogFile(win::ModulePath(nullptr), now));
 }
 
 std::string Ansi(const std::wstring& text) { return win::WideToAnsi(text); }

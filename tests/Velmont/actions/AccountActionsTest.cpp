@@ -12,8 +12,8 @@
 #include "crypto/Des.h"
 #include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
+#include "framework/StartupTimes.h"
 #include "logic/AppKeyRules.h"
-#include "startup/StartupTimes.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ TEST(SysActions, EncryptionStatusAndHelpFlag) {
             "abc");
 
   EXPECT_EQ(f.Sync("sys.Status", {"loadtime"}), "0");  // before the first document complete
-  velmont::startup::StartupTimes().LoadTime = 1234;
+  velmont::framework::StartupTimes().LoadTime = 1234;
   EXPECT_EQ(f.Sync("sys.Status", {"loadtime"}), "1234");
   EXPECT_EQ(f.Sync("sys.Status", {"other"}), "0");
   EXPECT_EQ(f.Sync("sys.test"), A(L"这是Test的返回值"));

@@ -11,9 +11,9 @@
 #include "crypto/AesString.h"
 #include "crypto/KeyTexts.h"
 #include "framework/Corvane.h"
+#include "framework/StartupTimes.h"
 #include "logic/AppKeyRules.h"
 #include "splash/SplashForm.h"
-#include "startup/StartupTimes.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(VeskContext, LoginHandOverByCopyData) {
 TEST(VeskContext, MainWindowShowsOnceAtDocumentCompleteOrTimeout) {
   ProgramFolder folder;
   FrameWindow mainForm;
-  auto& times = velmont::startup::StartupTimes();
+  auto& times = velmont::framework::StartupTimes();
   {
     TVeskContext context(folder.Path(), nullptr);
     context.SetMainFormHD(mainForm.Handle());

@@ -8,8 +8,8 @@
 #include "Win/Ansi.h"
 #include "framework/CallerParam.h"
 #include "framework/Corvane.h"
+#include "framework/FrameWindows.h"
 #include "framework/FrameworkLibrary.h"
-#include "framework/FrameworkMessages.h"
 #include "framework/ParamPacking.h"
 #include "support/TestSupport.h"
 

@@ -8,6 +8,8 @@
 #include "Velmont/support/VelmontFixture.h"
 #include "Binders/KQAccountBinder.h"
 
+using testing_support::VtableSlot;
+
 namespace {
 
 namespace ka = binders::kqaccount;
@@ -40,32 +42,20 @@ TEST(AccountBinder, AttachesThroughTheRegisteredClass) {
   ::FreeLibrary(other);
 }
 
-// Slot of a virtual member function (a pointer to it holds 1 + the slot's byte offset).
-template <typename Method>
-int SlotOf(Method method) {
-  struct {
-    uintptr_t ptr;
-    ptrdiff_t adjust;
-  } rep;
-  static_assert(sizeof(method) == sizeof(rep));
-  std::memcpy(&rep, &method, sizeof rep);
-  return int((rep.ptr - 1) / sizeof(void*));
-}
-
 TEST(AccountBinder, InterfaceSlotsOfTheModule) {
-  EXPECT_EQ(SlotOf(&ka::IKQABase::LoginManager), 10);
-  EXPECT_EQ(SlotOf(&ka::IKQABase::Initialize), 12);
-  EXPECT_EQ(SlotOf(&ka::IKQABase::SignIn), 17);
-  EXPECT_EQ(SlotOf(&ka::IKQABase::UserFromJson), 20);
-  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::SignedIn), 7);
-  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::CurrentUser), 8);
-  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::SetAppId), 13);
-  EXPECT_EQ(SlotOf(&ka::IKQALoginManager::SetCurrentUser), 14);
-  EXPECT_EQ(SlotOf(&ka::IKQAUser::UserJson), 4);
-  EXPECT_EQ(SlotOf(&ka::IKQAUser::Token), 6);
-  EXPECT_EQ(SlotOf(&ka::IKQAUser::AccountId), 7);
-  EXPECT_EQ(SlotOf(&ka::IKQAUser::Refresh), 15);
-  EXPECT_EQ(SlotOf(&ka::IKQAError::Message), 7);
+  EXPECT_EQ(VtableSlot(&ka::IKQABase::LoginManager), 10);
+  EXPECT_EQ(VtableSlot(&ka::IKQABase::Initialize), 12);
+  EXPECT_EQ(VtableSlot(&ka::IKQABase::SignIn), 17);
+  EXPECT_EQ(VtableSlot(&ka::IKQABase::UserFromJson), 20);
+  EXPECT_EQ(VtableSlot(&ka::IKQALoginManager::SignedIn), 7);
+  EXPECT_EQ(VtableSlot(&ka::IKQALoginManager::CurrentUser), 8);
+  EXPECT_EQ(VtableSlot(&ka::IKQALoginManager::SetAppId), 13);
+  EXPECT_EQ(VtableSlot(&ka::IKQALoginManager::SetCurrentUser), 14);
+  EXPECT_EQ(VtableSlot(&ka::IKQAUser::UserJson), 4);
+  EXPECT_EQ(VtableSlot(&ka::IKQAUser::Token), 6);
+  EXPECT_EQ(VtableSlot(&ka::IKQAUser::AccountId), 7);
+  EXPECT_EQ(VtableSlot(&ka::IKQAUser::Refresh), 15);
+  EXPECT_EQ(VtableSlot(&ka::IKQAError::Message), 7);
 }
 
 }  // namespace

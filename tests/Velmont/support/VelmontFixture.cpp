@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "framework/FrameworkMessages.h"
+#include "corvane/HostMessages.h"
 #include "shell/CorvaneContext.h"
 
 namespace velmont_test {
@@ -66,13 +66,13 @@ LRESULT CALLBACK FrameWindow::Proc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp
   auto* self = reinterpret_cast<FrameWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return ::DefWindowProcW(hwnd, message, wp, lp);
   switch (message) {
-    case framework::WM_WEB_CALL_RESULT:
+    case corvane::WM_WEB_CALL_RESULT:
       self->results_.push_back({int(wp), reinterpret_cast<const char*>(lp)});
-      return framework::kFrameHandled;
-    case framework::WM_WEB_EXECUTE_SCRIPT:
+      return corvane::kHandled;
+    case corvane::WM_WEB_EXECUTE_SCRIPT:
       self->scripts_.push_back(reinterpret_cast<const char*>(wp));
-      return framework::kFrameHandled;
-    case framework::WM_WEB_SHOW: ++self->shows_; return framework::kFrameHandled;
+      return corvane::kHandled;
+    case corvane::WM_WEB_SHOW: ++self->shows_; return corvane::kHandled;
     default: return ::DefWindowProcW(hwnd, message, wp, lp);
   }
 }

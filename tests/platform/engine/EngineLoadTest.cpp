@@ -11,8 +11,8 @@ using testing_support::WriteFileBytes;
 
 namespace {
 
-std::atomic<bool> g_hangCancelled{false};
-std::atomic<int> g_hangCreated{0};
+std::atomic<bool> gHangCancelled{false};
+std::atomic<int> gHangCreated{0};
 
 std::vector<std::string> LoadEvents(const std::vector<std::string>& all) {
   std::vector<std::string> out;
@@ -106,13 +106,13 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
    public:
     CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                          const CefString&, CefRefPtr<CefRequest>) override {
-      ++g_hangCreated;
+      ++gHangCreated;
       class Wait : public CefResourceHandler {
        public:
         bool ProcessRequest(CefRefPtr<CefRequest>, CefRefPtr<CefCallback>) override { return true; }
         void GetResponseHeaders(CefRefPtr<CefResponse>, int64&, CefString&) override {}
         bool ReadResponse(void*, int, int&, CefRefPtr<CefCallback>) override { return false; }
-        void Cancel() override { g_hangCancelled = true; }
+        void Cancel() override { gHangCancelled = true; }
         IMPLEMENT_REFCOUNTING(Wait)
       };
       return new Wait;
@@ -126,17 +126,17 @@ TEST(EngineLoad, NewNavigationOrStopAbortsThePendingOne) {
   CefRefPtr<TestClient> client = new TestClient;
   auto browser = driver.Open(client, L"hang://slow/");
   ASSERT_TRUE(
-      driver.PumpUntil([&] { return g_hangCreated == 1; }));  // the request reached its handler
+      driver.PumpUntil([&] { return gHangCreated == 1; }));  // the request reached its handler
   browser->GetMainFrame()->LoadURL(L"page://fast/");
   ASSERT_TRUE(driver.PumpUntil([&] { return client->Has("end 200"); }));
   EXPECT_TRUE(client->Has("error -3 hang://slow/"));
   EXPECT_TRUE(client->Has("title second"));
-  EXPECT_TRUE(driver.PumpUntil([&] { return g_hangCancelled.load(); }));
+  EXPECT_TRUE(driver.PumpUntil([&] { return gHangCancelled.load(); }));
 
   // Stop aborts a pending load too.
-  g_hangCancelled = false;
+  gHangCancelled = false;
   browser->GetMainFrame()->LoadURL(L"hang://again/");
-  ASSERT_TRUE(driver.PumpUntil([&] { return g_hangCreated == 2; }));
+  ASSERT_TRUE(driver.PumpUntil([&] { return gHangCreated == 2; }));
   browser->StopLoad();
   EXPECT_TRUE(driver.PumpUntil(
       [&] { return client->Has("error -3 hang://again/") && !browser->IsLoading(); }));

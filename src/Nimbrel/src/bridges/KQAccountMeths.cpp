@@ -130,7 +130,7 @@ void TKQAccountMeths::SetLoginedUser(const std::wstring& userJson) {
   setUser(user.Get());
 }
 
-bool TKQAccountMeths::OnLoginUserChanged(const nativepublic::OleVariant& callback) {
+bool TKQAccountMeths::OnLoginUserChanged(const ostools::OleVariant& callback) {
   callback_ = callback;
   if (auto manager = binders::AccountLoginManager()) {
     SetChangeEvent(manager.Get(), &LoginChanged, this);
@@ -157,7 +157,7 @@ void __stdcall TKQAccountMeths::LoginChanged(void* self, const wchar_t* oldUser,
     changer->AddString(L"appId", appId ? appId : L"");
     change->AddObject(L"changer", changer);
     meths->pageCalls_.Run([meths, text = change->ToString()] {
-      ops::CallPage(meths->callback_, {nativepublic::OleVariant(std::wstring_view(text))});
+      ops::CallPage(meths->callback_, {ostools::OleVariant(std::wstring_view(text))});
     });
   });
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 #include "workers/MainThreadQueue.h"
 
 namespace nimbrel::bridges {
@@ -37,13 +37,13 @@ class TKQAccountMeths {
   // ID and a name is signed in; any other text changes nothing.
   void SetLoginedUser(const std::wstring& userJson);
   // Stores the callback (an empty variant clears it) and registers the change event.
-  bool OnLoginUserChanged(const nativepublic::OleVariant& callback);
+  bool OnLoginUserChanged(const ostools::OleVariant& callback);
 
  private:
   // The module's change event, on the thread that made the change.
   static void __stdcall LoginChanged(void* self, const wchar_t* oldUser, const wchar_t* newUser,
                                      std::uint32_t processId, const wchar_t* appId);
-  nativepublic::OleVariant callback_;  // main thread
+  ostools::OleVariant callback_;  // main thread
   bool eventSet_ = false;
   workers::MainThreadQueue pageCalls_;
 };

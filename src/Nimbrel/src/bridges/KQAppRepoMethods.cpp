@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Json/JsonIntf.h"
-#include "NativePublic/DiskInfo.h"
+#include "OsTools/DiskInfo.h"
 #include "Text/KvPair.h"
 #include "Win/Ansi.h"
 
@@ -38,7 +38,7 @@ WideBuf Buffer(const std::wstring& text = {}) {
 }
 
 std::wstring RootPathOfThisMachine() {
-  return win::AnsiToWide(nativepublic::SystemDriveEnv()) + L"\\Tamberk\\ZQEnvUpdate\\";
+  return win::AnsiToWide(ostools::SystemDriveEnv()) + L"\\Tamberk\\ZQEnvUpdate\\";
 }
 
 }  // namespace

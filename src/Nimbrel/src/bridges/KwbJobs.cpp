@@ -12,22 +12,22 @@
 
 #include "Binders/KwbAbi.h"
 #include "Json/JsonIntf.h"
-#include "Text/Utf.h"
 #include "KwbJobRules.h"
 #include "KwbMethods.h"
 #include "KwbShared.h"
 #include "Text/KvPair.h"
+#include "Text/Utf.h"
 #include "Text/ValueText.h"
 #include "Win/BoundaryGuard.h"
 #include "ops/JobWorkers.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {
 namespace {
 
 using binders::KwbExport;
-using nativepublic::OleVariant;
+using ostools::OleVariant;
 using workers::ComRef;
 using workers::IBackgroundWorker;
 using workers::WorkerEvent;
@@ -250,11 +250,11 @@ void Work(KwbShared& shared, KwbJob& job, IBackgroundWorker* worker) {
       job.success = true;
     } else {
       job.SetMessage(FromLibrary(buffer.Value("ResultMsgStr")));
-      ops::TraceInfo(TraceName(job.subject.kind) + job.Message());
+      workers::TraceInfo(TraceName(job.subject.kind) + job.Message());
     }
   } catch (const std::exception& e) {
     job.SetMessage(IsRunJob(job.subject.kind) ? text::Utf8ToWide(e.what()) : std::wstring());
-    ops::TraceInfo(TraceName(job.subject.kind) + job.Message());
+    workers::TraceInfo(TraceName(job.subject.kind) + job.Message());
   }
 }
 
@@ -293,7 +293,7 @@ void OnJobEvent(const std::shared_ptr<KwbShared>& shared, const std::shared_ptr<
       default: break;
     }
   } catch (const std::exception& e) {
-    ops::TraceError(TraceName(job->subject.kind) + text::Utf8ToWide(e.what()));
+    workers::TraceError(TraceName(job->subject.kind) + text::Utf8ToWide(e.what()));
   }
 }
 
@@ -352,7 +352,7 @@ bool StartJob(const std::shared_ptr<KwbShared>& shared, const KwbJobSubject& sub
     if (subject.kind == KwbJobKind::InstallApp) AddOnce(shared->installing, subject.appId);
     return true;
   } catch (const std::exception& e) {
-    ops::TraceError(TraceName(subject.kind) + text::Utf8ToWide(e.what()));
+    workers::TraceError(TraceName(subject.kind) + text::Utf8ToWide(e.what()));
     return false;
   }
 }

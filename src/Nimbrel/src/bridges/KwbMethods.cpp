@@ -7,17 +7,18 @@
 #include "Binders/KwbAbi.h"
 #include "Binders/KwbDevice.h"
 #include "Json/JsonIntf.h"
+#include "KwbShared.h"
+#include "OsTools/DiskInfo.h"
+#include "Text/KvPair.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
-#include "KwbShared.h"
-#include "NativePublic/DiskInfo.h"
-#include "Text/KvPair.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/GuardedCall.h"
 #include "Win/Handle.h"
+#include "Win/MessagePump.h"
 #include "Win/ModulePath.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {
@@ -35,21 +36,9 @@ std::wstring HostFolder() { return text::FolderOf(win::ModulePath(nullptr)); }
 
 // The plug-in's binder: the installed library under the system drive the environment names, the
 // search from the host program's folder; a disk that is still coming up is waited for with the
-// calling thread's messages handled.
-void PumpFor(DWORD milliseconds) {
-  const ULONGLONG end = ::GetTickCount64() + milliseconds;
-  for (ULONGLONG now; (now = ::GetTickCount64()) < end;) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(end - now), QS_ALLINPUT);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-  }
-}
-
+// calling thread's messages handled (KwbDiskWait).
 binders::KwbLocations PluginLocations() {
-  return {HostFolder(), win::AnsiToWide(nativepublic::SystemDriveEnv()) +
+  return {HostFolder(), win::AnsiToWide(ostools::SystemDriveEnv()) +
                             L"\\Tamberk\\CommonFiles\\Wardmill\\KWBAppAPI.dll"};
 }
 
@@ -62,8 +51,8 @@ void OnDeviceChange(UINT_PTR shared, workers::TMessage& message, bool&) {
 // The library's failure message under the operation's trace name; whether it succeeded.
 bool Succeeded(const wchar_t* operation, int result, KwbBuffer& buffer) {
   if (result == 0) return true;
-  ops::TraceInfo(std::wstring(L"[TKWBMethods.") + operation + L"]" +
-                 FromLibrary(buffer.Value("ResultMsgStr")));
+  workers::TraceInfo(std::wstring(L"[TKWBMethods.") + operation + L"]" +
+                     FromLibrary(buffer.Value("ResultMsgStr")));
   return false;
 }
 
@@ -99,6 +88,10 @@ std::string TaxpayerItems(const std::wstring& data, const std::string& head) {
 
 }  // namespace
 
+void KwbDiskWait(DWORD milliseconds) {
+  win::PumpUntil([] { return false; }, milliseconds);
+}
+
 KwbBuffer::KwbBuffer(const std::string& input) : bytes_(kKwbAnswerBytes, '\0') {
   if (input.size() >= bytes_.size()) throw std::length_error("KvList too long for the library");
   std::copy(input.begin(), input.end(), bytes_.begin());
@@ -111,7 +104,7 @@ std::string KwbBuffer::Value(const char* name) {
 }
 
 KwbShared::KwbShared()
-    : binder(PluginLocations(), binders::KwbBinderOptions{false, false, &PumpFor}) {}
+    : binder(PluginLocations(), binders::KwbBinderOptions{false, false, &KwbDiskWait}) {}
 
 std::string ToLibrary(const std::wstring& text) { return win::WideToAnsi(text); }
 std::wstring FromLibrary(const std::string& text) { return win::AnsiToWide(text); }
@@ -138,13 +131,13 @@ TKWBMethods::~TKWBMethods() {
     if (auto list = workers::ExistingGlobalWorkerList()) {
       if (auto watcher = list->Find(kWatcherName)) watcher->Cancel();
     }
-    shared_->pullIn = nativepublic::OleVariant();
-    shared_->pullOut = nativepublic::OleVariant();
+    shared_->pullIn = ostools::OleVariant();
+    shared_->pullOut = ostools::OleVariant();
     shared_->watcher.Reset();
     ::SwitchToThread();
     workers::GlobalWorkerFactory()->RemoveMessageHook(&OnDeviceChange);
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TKWBMethods.Destroy]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TKWBMethods.Destroy]" + text::Utf8ToWide(e.what()));
   }
 }
 
@@ -257,7 +250,8 @@ std::wstring TKWBMethods::GetTaxpayers(const std::wstring& nsrsbh) {
     if (!Succeeded(L"GetTaxpayers", result, buffer)) return std::wstring(L"[]");
     const std::wstring file = FromLibrary(buffer.Value("taxpayerfile"));
     if (!win::FileExists(file)) {
-      ops::TraceInfo(L"[TKWBMethods.GetTaxpayers][" + file + L"]文件不存在，也许是无企业信息！");
+      workers::TraceInfo(L"[TKWBMethods.GetTaxpayers][" + file +
+                         L"]文件不存在，也许是无企业信息！");
       return std::wstring(L"[]");
     }
     std::wstring taxpayers = L"[]";

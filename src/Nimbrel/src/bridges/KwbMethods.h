@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 
 namespace nimbrel::bridges {
 
@@ -58,23 +58,25 @@ class TKWBMethods {
 
   // Start a job (true), or give a running job of the same subject the new callbacks (true; a
   // running job of the name with another subject: false).
-  bool AddApp(const std::wstring& app, const nativepublic::OleVariant& onProgress,
-              const nativepublic::OleVariant& onDone);
-  bool InstallApp(const std::wstring& appId, const nativepublic::OleVariant& onProgress,
-                  const nativepublic::OleVariant& onDone);
+  bool AddApp(const std::wstring& app, const ostools::OleVariant& onProgress,
+              const ostools::OleVariant& onDone);
+  bool InstallApp(const std::wstring& appId, const ostools::OleVariant& onProgress,
+                  const ostools::OleVariant& onDone);
   bool RunBsSoft(const std::wstring& softId, const std::wstring& options,
-                 const nativepublic::OleVariant& onProgress,
-                 const nativepublic::OleVariant& onDone);
+                 const ostools::OleVariant& onProgress, const ostools::OleVariant& onDone);
   bool AppInitToLocal(const std::wstring& softId, const std::wstring& options,
-                      const nativepublic::OleVariant& onProgress,
-                      const nativepublic::OleVariant& onDone);
+                      const ostools::OleVariant& onProgress, const ostools::OleVariant& onDone);
 
   // Store the callback (an empty variant clears it) and start the device watcher once.
-  bool OnPullIn(const nativepublic::OleVariant& callback);
-  bool OnPullOut(const nativepublic::OleVariant& callback);
+  bool OnPullIn(const ostools::OleVariant& callback);
+  bool OnPullOut(const ostools::OleVariant& callback);
 
  private:
   std::shared_ptr<KwbShared> shared_;
 };
+
+// The binder's wait for a disk that may still be coming up: the calling thread's messages are
+// handled meanwhile; a WM_QUIT taken then is put back for the thread's loop and ends the wait.
+void KwbDiskWait(DWORD milliseconds);
 
 }  // namespace nimbrel::bridges

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Binders/KwbBinder.h"
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 #include "Win/Handle.h"
 #include "workers/WorkerIntf.h"
 
@@ -46,7 +46,7 @@ struct KwbShared {
   std::vector<std::wstring> adding, installing;
   // The device watcher's callbacks (main thread) and drives (the watcher's thread writes them
   // before it reports; the main thread reads them in the report's handler).
-  nativepublic::OleVariant pullIn, pullOut;
+  ostools::OleVariant pullIn, pullOut;
   std::mutex driveLock;
   std::wstring drive;          // without trailing delimiter; "" while no device is known
   std::wstring previousDrive;  // the drive pulled out last

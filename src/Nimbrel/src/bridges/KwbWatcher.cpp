@@ -3,19 +3,19 @@
 #include "Binders/KwbFiles.h"
 #include "Binders/KwbSearchRules.h"
 #include "Json/JsonIntf.h"
-#include "Text/Utf.h"
 #include "KwbMethods.h"
 #include "KwbShared.h"
+#include "Text/Utf.h"
 #include "Win/FileSystem.h"
 #include "ops/IniRegistryOps.h"
 #include "ops/JobWorkers.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {
 namespace {
 
-using nativepublic::OleVariant;
+using ostools::OleVariant;
 using workers::IBackgroundWorker;
 using workers::WorkerEvent;
 
@@ -99,7 +99,7 @@ void OnWatcherEvent(const std::shared_ptr<KwbShared>& shared, const WorkerEvent&
     if (event.kind == workers::weWork) Watch(*shared, event.worker);
     if (event.kind == workers::weFeedback) Tell(*shared);
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TKWBMethods.Watcher]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TKWBMethods.Watcher]" + text::Utf8ToWide(e.what()));
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include "Binders/KQWebLoginIntf.h"
 #include "Json/JsonIntf.h"
-#include "NativePublic/AnonymousFunction.h"
-#include "NativePublic/FileFacts.h"
+#include "OsTools/AnonymousFunction.h"
+#include "OsTools/FileFacts.h"
 #include "Text/PathText.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/ComObject.h"
@@ -69,7 +69,7 @@ void TWebFormMethods::Register(kw::IKQWebLoginService* service) {
                    [&] { service->SetUpdateUserInfoEvent(&UpdateUserInfo, self); });
   win::CallOutside("KQWebLogin.SetMessageEvent", [&] { service->SetMessageEvent(&Message, self); });
   const std::wstring debug =
-      nativepublic::ReadIniValue(HostFolder() + L"config.ini", L"system", L"debug", L"");
+      ostools::ReadIniValue(HostFolder() + L"config.ini", L"system", L"debug", L"");
   const std::uint8_t flag = debug == L"1" ? 1 : 0;
   win::CallOutside("KQWebLogin.SetDebug", [&] { service->SetDebug(flag); });
 }
@@ -158,29 +158,29 @@ void TWebFormMethods::SetCompanyBindType(const std::wstring& bindType) {
   win::CallOutside("KQWebLogin.SetCompanyBindType", [&] { service.SetCompanyBindType(text); });
 }
 
-bool TWebFormMethods::OnAddCompany(const nativepublic::OleVariant& callback) {
+bool TWebFormMethods::OnAddCompany(const ostools::OleVariant& callback) {
   addCompany_ = callback;
   return true;
 }
 
-bool TWebFormMethods::OnUpdateUserInfo(const nativepublic::OleVariant& callback) {
+bool TWebFormMethods::OnUpdateUserInfo(const ostools::OleVariant& callback) {
   updateUserInfo_ = callback;
   return true;
 }
 
-bool TWebFormMethods::OnGetMessage(const nativepublic::OleVariant& callback) {
+bool TWebFormMethods::OnGetMessage(const ostools::OleVariant& callback) {
   message_ = callback;
   return true;
 }
 
-void TWebFormMethods::Raise(nativepublic::OleVariant TWebFormMethods::*callback,
+void TWebFormMethods::Raise(ostools::OleVariant TWebFormMethods::*callback,
                             std::vector<std::wstring> texts) {
   pageCalls_.Run([this, callback, texts = std::move(texts)] {
     // A page function holder: a JSON text goes in as its value, any other text as a string.
-    std::vector<nativepublic::OleVariant> values;
+    std::vector<ostools::OleVariant> values;
     for (const std::wstring& text : texts) values.emplace_back(std::wstring_view(text));
-    nativepublic::OleVariant result;
-    nativepublic::CallJsFunction((this->*callback).get(), values.data(), values.size(), result);
+    ostools::OleVariant result;
+    ostools::CallJsFunction((this->*callback).get(), values.data(), values.size(), result);
   });
 }
 

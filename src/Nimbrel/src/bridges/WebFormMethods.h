@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Binders/KQWebLoginAbi.h"
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 #include "plugin/WebApi.h"
 #include "workers/MainThreadQueue.h"
 
@@ -39,12 +39,12 @@ class TWebFormMethods {
   std::wstring Modal(const std::wstring& url, std::int32_t width, std::int32_t height);
   // Starts the modal form job; `onDone` gets {"url","width","height","result"}.
   bool ShowModal(IWebContext* context, const std::wstring& url, std::int32_t width,
-                 std::int32_t height, const nativepublic::OleVariant& onDone);
+                 std::int32_t height, const ostools::OleVariant& onDone);
   std::wstring CompanyBindType();
   void SetCompanyBindType(const std::wstring& bindType);
-  bool OnAddCompany(const nativepublic::OleVariant& callback);
-  bool OnUpdateUserInfo(const nativepublic::OleVariant& callback);
-  bool OnGetMessage(const nativepublic::OleVariant& callback);
+  bool OnAddCompany(const ostools::OleVariant& callback);
+  bool OnUpdateUserInfo(const ostools::OleVariant& callback);
+  bool OnGetMessage(const ostools::OleVariant& callback);
 
  private:
   void Register(binders::kqweblogin::IKQWebLoginService* service);
@@ -56,8 +56,8 @@ class TWebFormMethods {
   static void __stdcall Message(std::int32_t kind, const wchar_t* title, const wchar_t* content,
                                 std::int32_t flags, void* self);
   // Hands the module's events to the main thread and calls the callback in force there.
-  void Raise(nativepublic::OleVariant TWebFormMethods::*callback, std::vector<std::wstring> texts);
-  nativepublic::OleVariant addCompany_, updateUserInfo_, message_;  // main thread
+  void Raise(ostools::OleVariant TWebFormMethods::*callback, std::vector<std::wstring> texts);
+  ostools::OleVariant addCompany_, updateUserInfo_, message_;  // main thread
   bool registered_ = false;
   workers::MainThreadQueue pageCalls_;
 };

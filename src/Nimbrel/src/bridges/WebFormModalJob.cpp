@@ -10,8 +10,8 @@
 #include "WebFormMethods.h"
 #include "ops/JobWorkers.h"
 #include "ops/NativeMethod.h"
-#include "ops/TraceLog.h"
 #include "plugin/MainInvoke.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::bridges {
@@ -27,7 +27,7 @@ struct ModalJob {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::wstring result;  // written on the main thread while the job's thread waits
-  nativepublic::OleVariant callback;
+  ostools::OleVariant callback;
 };
 
 // On the main thread, while the job's thread waits.
@@ -38,7 +38,7 @@ void RunForm(void* data) {
       job.result = form->Modal(job.url, job.width, job.height);
     }
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TWebFormMethods.Modal]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TWebFormMethods.Modal]" + text::Utf8ToWide(e.what()));
   }
 }
 
@@ -71,20 +71,20 @@ void OnModalEvent(const std::shared_ptr<ModalJob>& job, const WorkerEvent& event
       plugin::MainInvoke(job->context.Get(), &RunForm, job.get(), true);
     } else if (event.kind == workers::weComplete) {
       const std::wstring done = Completion(*job);
-      const nativepublic::OleVariant callback = std::move(job->callback);
+      const ostools::OleVariant callback = std::move(job->callback);
       job->context.Reset();
       event.worker->SetParam1(0);
-      ops::CallPage(callback, {nativepublic::OleVariant(std::wstring_view(done))});
+      ops::CallPage(callback, {ostools::OleVariant(std::wstring_view(done))});
     }
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TWebFormMethods.ShowModal]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TWebFormMethods.ShowModal]" + text::Utf8ToWide(e.what()));
   }
 }
 
 }  // namespace
 
 bool TWebFormMethods::ShowModal(IWebContext* context, const std::wstring& url, std::int32_t width,
-                                std::int32_t height, const nativepublic::OleVariant& onDone) {
+                                std::int32_t height, const ostools::OleVariant& onDone) {
   if (width < 1 || height < 1) return false;
   auto job = std::make_shared<ModalJob>();
   job->context = context;

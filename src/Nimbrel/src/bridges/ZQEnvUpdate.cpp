@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Binders/BindExport.h"
-#include "NativePublic/DiskInfo.h"
-#include "NativePublic/FileFacts.h"
+#include "OsTools/DiskInfo.h"
+#include "OsTools/FileFacts.h"
 #include "Text/KvPair.h"
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
@@ -31,7 +31,7 @@ std::vector<char> ParameterBuffer(const std::string& text) {
 
 std::wstring LibraryFileOfThisMachine() {
   const std::wstring shared =
-      win::AnsiToWide(nativepublic::SystemDriveEnv()) + L"\\Tamberk\\EnvUpdate\\ZQEnvUpdateSDK.dll";
+      win::AnsiToWide(ostools::SystemDriveEnv()) + L"\\Tamberk\\EnvUpdate\\ZQEnvUpdateSDK.dll";
   if (win::FileExists(shared)) return shared;
   return text::FolderOf(win::ModulePath(nullptr)) + L"ZQEnvUpdateSDK.dll";
 }
@@ -46,10 +46,9 @@ std::wstring CommonIniOfThisMachine() {
 
 std::wstring ReadAreaCode(const std::wstring& commonIni) {
   if (!win::FileExists(commonIni)) return L"0000";
-  return ops::AreaCodeFromCommonIni(
-             nativepublic::ReadIniValue(commonIni, L"QYXX", L"SWJGDM", L""),
-             nativepublic::ReadIniValue(commonIni, L"Common", L"Areacode", L""),
-             kTrackingAreaDigits)
+  return ops::AreaCodeFromCommonIni(ostools::ReadIniValue(commonIni, L"QYXX", L"SWJGDM", L""),
+                                    ostools::ReadIniValue(commonIni, L"Common", L"Areacode", L""),
+                                    kTrackingAreaDigits)
       .value_or(L"0000");
 }
 

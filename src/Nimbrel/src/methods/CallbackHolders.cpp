@@ -2,7 +2,7 @@
 
 #include "Json/JsonIntf.h"
 #include "Win/BoundaryGuard.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::methods {
 namespace {
@@ -16,8 +16,8 @@ bool LooksLikeContainer(const std::wstring& t) {
 // traced, and nothing reaches the page.
 bool HasValues(const wchar_t* holder, LONG highIndex, LONG wanted) {
   if (highIndex + 1 == wanted) return true;
-  ops::TraceError(std::wstring(L"[") + holder + L".Invoke]" + std::to_wstring(highIndex + 1) +
-                  L" values, " + std::to_wstring(wanted) + L" expected");
+  workers::TraceError(std::wstring(L"[") + holder + L".Invoke]" + std::to_wstring(highIndex + 1) +
+                      L" values, " + std::to_wstring(wanted) + L" expected");
   return false;
 }
 
@@ -29,7 +29,7 @@ TMyAnonymousFunction::TMyAnonymousFunction(IWebContext* context, std::wstring fu
 void STDMETHODCALLTYPE TMyAnonymousFunction::Invoke(VARIANT* args, LONG highIndex, VARIANT*) {
   win::GuardedVoid("TMyAnonymousFunction.Invoke", [&] {
     if (NamesNoFunction(function_) || !HasValues(L"TMyAnonymousFunction", highIndex, 1)) return;
-    const std::wstring text = nativepublic::OleVariant(args[0]).ToText();
+    const std::wstring text = ostools::OleVariant(args[0]).ToText();
     CallPageFunction(context_.Get(), function_, {JsonOrText(text)});
   });
 }
@@ -41,28 +41,28 @@ void STDMETHODCALLTYPE TMyAnonymousFunction2::Invoke(VARIANT* args, LONG highInd
     const VARIANT& first = args[0];
     PageArg firstArg = first.vt == VT_BOOL
                            ? PageArg{PageArg::Boolean, L"", first.boolVal != VARIANT_FALSE}
-                           : PageArg{PageArg::Text, nativepublic::OleVariant(first).ToText()};
-    const std::wstring second = nativepublic::OleVariant(args[1]).ToText();
+                           : PageArg{PageArg::Text, ostools::OleVariant(first).ToText()};
+    const std::wstring second = ostools::OleVariant(args[1]).ToText();
     PageArg secondArg =
         LooksLikeContainer(second) ? JsonOrText(second) : PageArg{PageArg::Text, second};
     CallPageFunction(context_.Get(), function_, {firstArg, secondArg});
   });
 }
 
-nativepublic::OleVariant CallbackVariant(IWebContext* context, const std::wstring& function,
-                                         bool twoValues) {
-  plugin::ComRef<nativepublic::IAnonymousFunction> holder;
+ostools::OleVariant CallbackVariant(IWebContext* context, const std::wstring& function,
+                                    bool twoValues) {
+  plugin::ComRef<nimbrel::IAnonymousFunction> holder;
   if (twoValues) {
     holder = win::MakeComObject<TMyAnonymousFunction2>(context, function);
   } else {
     holder = win::MakeComObject<TMyAnonymousFunction>(context, function);
   }
-  return nativepublic::OleVariant(nativepublic::WrapFunctionAsDispatch(holder.Get()).Get());
+  return ostools::OleVariant(ostools::WrapFunctionAsDispatch(holder.Get()).Get());
 }
 
-nativepublic::OleVariant LastingCallbackVariant(IWebContext* context, const std::wstring& function,
-                                                bool twoValues) {
-  if (NamesNoFunction(function)) return nativepublic::OleVariant();
+ostools::OleVariant LastingCallbackVariant(IWebContext* context, const std::wstring& function,
+                                           bool twoValues) {
+  if (NamesNoFunction(function)) return ostools::OleVariant();
   return CallbackVariant(context, function, twoValues);
 }
 

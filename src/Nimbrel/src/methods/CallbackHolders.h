@@ -3,14 +3,14 @@
 // name) into a holder that keeps the request's context, wrapped as a script function object
 // (IDispatch) inside a variant; operations and workers call it later on the main thread, and the
 // holder calls the page function in the frame that made the request.
-#include "NativePublic/AnonymousFunction.h"
-#include "NativePublic/OleVariant.h"
+#include "OsTools/AnonymousFunction.h"
+#include "OsTools/OleVariant.h"
 #include "PageValues.h"
 
 namespace nimbrel::methods {
 
 // One value: its text goes as a checked JSON script or as a quoted text.
-class TMyAnonymousFunction : public nativepublic::TAnonymousFunction {
+class TMyAnonymousFunction : public ostools::TAnonymousFunction {
  public:
   TMyAnonymousFunction(IWebContext* context, std::wstring function);
   // Called through the dispatch object by native code on the main thread.
@@ -31,11 +31,11 @@ class TMyAnonymousFunction2 : public TMyAnonymousFunction {
 
 // A callback argument as a variant holding the holder's dispatch object (also for a name that
 // names no function: such a holder does nothing).
-nativepublic::OleVariant CallbackVariant(IWebContext* context, const std::wstring& function,
-                                         bool twoValues);
+ostools::OleVariant CallbackVariant(IWebContext* context, const std::wstring& function,
+                                    bool twoValues);
 // For callbacks that are kept: the empty variant when the name names no function.
-nativepublic::OleVariant LastingCallbackVariant(IWebContext* context, const std::wstring& function,
-                                                bool twoValues);
+ostools::OleVariant LastingCallbackVariant(IWebContext* context, const std::wstring& function,
+                                           bool twoValues);
 
 // The receiver of a host file dialog's result: the chosen paths go to the page function as an
 // array.

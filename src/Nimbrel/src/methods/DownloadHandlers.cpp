@@ -9,7 +9,7 @@
 namespace nimbrel::methods {
 namespace {
 
-nativepublic::OleVariant OneValue(HandlerCall& call, int index) {
+ostools::OleVariant OneValue(HandlerCall& call, int index) {
   return CallbackVariant(call.Context(), call.Text(index), false);
 }
 

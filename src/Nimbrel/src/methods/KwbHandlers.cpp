@@ -11,11 +11,11 @@ namespace {
 
 bridges::TKWBMethods& Kwb() { return Live(ops::NativeInstance().KWB()); }
 
-nativepublic::OleVariant Holder(HandlerCall& call, int index) {
+ostools::OleVariant Holder(HandlerCall& call, int index) {
   return CallbackVariant(call.Context(), call.Text(index), false);
 }
 
-nativepublic::OleVariant Kept(HandlerCall& call, int index) {
+ostools::OleVariant Kept(HandlerCall& call, int index) {
   return LastingCallbackVariant(call.Context(), call.Text(index), false);
 }
 

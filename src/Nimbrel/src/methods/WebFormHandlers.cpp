@@ -20,7 +20,7 @@ bridges::TWebFormMethods* Available(HandlerCall& call) {
   return nullptr;
 }
 
-nativepublic::OleVariant Kept(HandlerCall& call, int index, bool twoValues = false) {
+ostools::OleVariant Kept(HandlerCall& call, int index, bool twoValues = false) {
   return LastingCallbackVariant(call.Context(), call.Text(index), twoValues);
 }
 

@@ -3,7 +3,7 @@
 
 #include "Json/JsonIntf.h"
 #include "NativeMethod.h"
-#include "NativePublic/DiskInfo.h"
+#include "OsTools/DiskInfo.h"
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
@@ -61,7 +61,7 @@ std::vector<std::wstring> SectionKeys(const std::wstring& file, const wchar_t* s
 }  // namespace
 
 std::wstring TNativeMethod::FindCefLib(const std::wstring& version) {
-  const std::wstring drive = win::AnsiToWide(nativepublic::SystemDriveEnv());
+  const std::wstring drive = win::AnsiToWide(ostools::SystemDriveEnv());
   const std::wstring installed =
       drive + L"\\Tamberk\\CommonFiles\\Ceflib\\" + version + L"\\libcef.dll";
   if (win::FileExists(installed)) return installed;

@@ -1,18 +1,10 @@
 #include "CommandTexts.h"
 
 #include "Text/Utf.h"
+#include "Text/ValueText.h"
 
 namespace nimbrel::ops {
 namespace {
-
-bool IsBlank(wchar_t c) { return c <= L' '; }
-
-std::wstring Trimmed(const std::wstring& text) {
-  size_t start = 0, end = text.size();
-  while (start < end && IsBlank(text[start])) ++start;
-  while (end > start && IsBlank(text[end - 1])) --end;
-  return text.substr(start, end - start);
-}
 
 bool SafeInQuotes(const std::wstring& text) {
   for (wchar_t c : text) {
@@ -24,11 +16,11 @@ bool SafeInQuotes(const std::wstring& text) {
 }  // namespace
 
 std::wstring QuotedCommandLine(const std::wstring& program, const std::wstring& parameters) {
-  const std::wstring trimmed = Trimmed(program);
+  const std::wstring trimmed = text::TrimControl(program);
   std::wstring line =
       !trimmed.empty() && trimmed.front() == L'"' ? trimmed : L"\"" + trimmed + L"\"";
   line += L' ';
-  line += Trimmed(parameters);
+  line += text::TrimControl(parameters);
   return line;
 }
 

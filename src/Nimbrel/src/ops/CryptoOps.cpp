@@ -9,7 +9,6 @@
 #include "Json/JsonIntf.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -20,6 +19,7 @@
 #include "crypto/KeyTexts.h"
 #include "crypto/Md5.h"
 #include "crypto/Sha1.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 namespace {
@@ -134,13 +134,13 @@ std::wstring GetZQPortalNsrInfos(const std::wstring& request) {
   if (!win::FileExists(path)) return L"[]";
   win::UniqueModule library(::LoadLibraryW(path.c_str()));
   if (!library) {
-    WriteTraceLog(L"加载[" + path + L"]失败：" + win::SystemMessage(::GetLastError()));
+    workers::WriteTraceLog(L"加载[" + path + L"]失败：" + win::SystemMessage(::GetLastError()));
     return L"[]";
   }
   const auto call = reinterpret_cast<GetNsrRegListFn>(
       reinterpret_cast<void*>(::GetProcAddress(library.get(), kNsrExport)));
   if (!call) {
-    WriteTraceLog(L"[NsrsbhRegList.dll]没有导出GetNsrRegList接口！");
+    workers::WriteTraceLog(L"[NsrsbhRegList.dll]没有导出GetNsrRegList接口！");
     return L"[]";
   }
   // Our own buffers stay ours to free whatever the library does with the pointers it is given;
@@ -155,12 +155,14 @@ std::wstring GetZQPortalNsrInfos(const std::wstring& request) {
     return given ? std::string(given, strnlen(given, own.size())) : std::string();
   };
   if (!ok) {
-    WriteTraceLog(L"[TNativeMethod.GetZQPortalNsrInfos]" + win::AnsiToWide(text(errorText, error)));
+    workers::WriteTraceLog(L"[TNativeMethod.GetZQPortalNsrInfos]" +
+                           win::AnsiToWide(text(errorText, error)));
     return L"[]";
   }
   const std::string list = text(outputText, output);
   if (list.empty()) {
-    WriteTraceLog(L"[TNativeMethod.GetZQPortalNsrInfos]调用GetNsrRegList接口接口返回的信息为空！");
+    workers::WriteTraceLog(
+        L"[TNativeMethod.GetZQPortalNsrInfos]调用GetNsrRegList接口接口返回的信息为空！");
     return L"[]";
   }
   return win::AnsiToWide(list);

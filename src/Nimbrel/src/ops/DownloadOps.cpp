@@ -9,16 +9,16 @@
 #include "JobWorkers.h"
 #include "Json/JsonIntf.h"
 #include "NativeMethod.h"
-#include "NativePublic/FileFacts.h"
+#include "OsTools/FileFacts.h"
 #include "PathTexts.h"
 #include "SharedBlocks.h"
 #include "SystemOps.h"
 #include "Text/BlockNames.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {
@@ -68,8 +68,8 @@ struct DownloadJob : std::enable_shared_from_this<DownloadJob> {
   DownloadIdentity identity;
   std::wstring statusText;
   std::wstring lastError;
-  nativepublic::OleVariant onProgress;
-  nativepublic::OleVariant onDone;
+  ostools::OleVariant onProgress;
+  ostools::OleVariant onDone;
   SharedBlock block;
   bool owner = true;
   bool listed = false;
@@ -98,7 +98,7 @@ std::wstring ResolvedDownloadFile(std::wstring file) {
   for (wchar_t& c : file) {
     if (c == L'/') c = L'\\';
   }
-  return FullPath(nativepublic::HostRelativePath(file));
+  return FullPath(ostools::HostRelativePath(file));
 }
 
 void RemoveFromList(DownloadJob& job) {
@@ -204,7 +204,8 @@ void Publish(DownloadJob& job) {
   if (!job.owner || !job.block || WriteWideText(job.block.Get(), job.statusText)) return;
   const auto shorter = WithoutNames(job.statusText);
   if (!shorter || !WriteWideText(job.block.Get(), *shorter)) {
-    TraceError(L"[TNativeMethod.Download]the status does not fit the shared block of " + job.file);
+    workers::TraceError(L"[TNativeMethod.Download]the status does not fit the shared block of " +
+                        job.file);
   }
 }
 
@@ -318,7 +319,7 @@ void EndDownload(IBackgroundWorker* worker, DownloadJob& job, const std::wstring
     end.message = !failure.empty()        ? failure
                   : job.lastError.empty() ? std::wstring(kUnfinishedText)
                                           : job.lastError;
-    CallPage(job.onDone, {nativepublic::OleVariant(CompleteStatus(job.identity, end))});
+    CallPage(job.onDone, {ostools::OleVariant(CompleteStatus(job.identity, end))});
   }
   job.onProgress.Clear();
   job.onDone.Clear();
@@ -331,12 +332,12 @@ void OnDownloadEvent(const std::shared_ptr<DownloadJob>& job, const WorkerEvent&
     case workers::weWork: RunDownload(event.worker, *job); return;
     case workers::weProgress:
       Publish(*job);
-      CallPage(job->onProgress, {nativepublic::OleVariant(job->statusText)});
+      CallPage(job->onProgress, {ostools::OleVariant(job->statusText)});
       return;
     case workers::weFeedback:
       Publish(*job);
       job->reportedEnd = true;
-      CallPage(job->onDone, {nativepublic::OleVariant(job->statusText)});
+      CallPage(job->onDone, {ostools::OleVariant(job->statusText)});
       return;
     case workers::weComplete: EndDownload(event.worker, *job, event.failure); return;
     default: return;
@@ -346,8 +347,8 @@ void OnDownloadEvent(const std::shared_ptr<DownloadJob>& job, const WorkerEvent&
 }  // namespace
 
 bool TNativeMethod::Download(const std::wstring& url, const std::wstring& file,
-                             const std::wstring& md5, const nativepublic::OleVariant& onProgress,
-                             const nativepublic::OleVariant& onDone) {
+                             const std::wstring& md5, const ostools::OleVariant& onProgress,
+                             const ostools::OleVariant& onDone) {
   if (url.empty() || file.find_first_not_of(L" \t") == std::wstring::npos) return false;
   const auto list = workers::GlobalWorkerList();
   std::shared_ptr<DownloadJob> predecessor;
@@ -380,9 +381,8 @@ bool TNativeMethod::Download(const std::wstring& url, const std::wstring& file,
   return true;
 }
 
-bool TNativeMethod::IsDownloading(const std::wstring& url,
-                                  const nativepublic::OleVariant& onProgress,
-                                  const nativepublic::OleVariant& onDone) {
+bool TNativeMethod::IsDownloading(const std::wstring& url, const ostools::OleVariant& onProgress,
+                                  const ostools::OleVariant& onDone) {
   ComRef<IBackgroundWorker> worker = workers::GlobalWorkerList()->Find(WorkerName(url));
   DownloadJob* job = worker ? JobOf(worker.Get()) : nullptr;
   if (!job || !Runs(worker.Get())) return false;
@@ -401,7 +401,7 @@ bool TNativeMethod::StopDownload(const std::wstring& url, bool abort) {
     RemoveFromList(*job);
     return true;
   } catch (const std::exception& e) {
-    TraceError(L"[TNativeMethod.StopDownload]" + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TNativeMethod.StopDownload]" + text::Utf8ToWide(e.what()));
     return false;
   }
 }
@@ -418,7 +418,8 @@ std::int32_t TNativeMethod::DownloadFile(const std::wstring& url, const std::wst
   http::SharedHttpClient()->Clone(client.GetAddressOf());
   client->SetResumeBrokenTransfer(resume);
   const std::int32_t result = client->DownloadFile(url, file, {}, nullptr, nullptr);
-  if (result != 0) WriteTraceLog(L"下载[" + url + L"][" + file + L"]" + client->LastError());
+  if (result != 0)
+    workers::WriteTraceLog(L"下载[" + url + L"][" + file + L"]" + client->LastError());
   return result;
 }
 

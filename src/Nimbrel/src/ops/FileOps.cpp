@@ -8,16 +8,17 @@
 
 #include "CryptoFile/FileDigest.h"
 #include "CryptoFile/FileReading.h"
-#include "NativePublic/DiskInfo.h"
-#include "NativePublic/FileFacts.h"
-#include "NativePublic/SystemInfo.h"
 #include "OperationError.h"
+#include "OsTools/DiskInfo.h"
+#include "OsTools/FileFacts.h"
+#include "OsTools/SystemInfo.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/AtomicFile.h"
 #include "Win/FileSystem.h"
+#include "Win/FileTimes.h"
 #include "Win/SystemMessage.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 namespace {
@@ -78,53 +79,51 @@ bool ConvertFromUnicode(IMultiLanguage* service, UINT codePage, const std::wstri
 }  // namespace
 
 bool FileExists(const std::wstring& path) {
-  return ::GetFileAttributesW(nativepublic::HostRelativePath(path).c_str()) !=
-         INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(ostools::HostRelativePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool DirExists(const std::wstring& path) {
-  return win::FolderExists(nativepublic::HostRelativePath(path));
+  return win::FolderExists(ostools::HostRelativePath(path));
 }
 
 bool ForceDir(const std::wstring& path) {
   if (path.empty()) return false;
-  return win::CreateFolderTree(nativepublic::HostRelativePath(path));
+  return win::CreateFolderTree(ostools::HostRelativePath(path));
 }
 
 std::int64_t GetFileSize(const std::wstring& path) {
-  return nativepublic::GetFileSizeByName(nativepublic::HostRelativePath(path));
+  return ostools::GetFileSizeByName(ostools::HostRelativePath(path));
 }
 
 std::wstring GetFileMd5Code(const std::wstring& path) {
   crypto::Md5Digest digest{};
-  cryptofile::MD5File(nativepublic::HostRelativePath(path), digest);
+  cryptofile::MD5File(ostools::HostRelativePath(path), digest);
   return text::Utf8ToWide(crypto::MD5DigestToHex(digest));
 }
 
 std::wstring GetFileSHA1Code(const std::wstring& path) {
   crypto::Sha1Digest digest{};
-  cryptofile::SHA1File(nativepublic::HostRelativePath(path), digest);
+  cryptofile::SHA1File(ostools::HostRelativePath(path), digest);
   return text::Utf8ToWide(crypto::SHA1DigestToHex(digest));
 }
 
 std::wstring GetFileVersion(const std::wstring& path) {
-  return nativepublic::GetFileVersionText(nativepublic::HostRelativePath(path));
+  return ostools::GetFileVersionText(ostools::HostRelativePath(path));
 }
 
 double GetFileLastModified(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(nativepublic::HostRelativePath(path).c_str(), GetFileExInfoStandard,
+  if (!::GetFileAttributesExW(ostools::HostRelativePath(path).c_str(), GetFileExInfoStandard,
                               &data)) {
     return 0;
   }
-  const ULONGLONG ticks =
-      (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-  return double(ticks) / kFileTimeTicksPerDay - kFileTimeToOleDays;
+  return double(win::FileTimeTicks(data.ftLastWriteTime)) / kFileTimeTicksPerDay -
+         kFileTimeToOleDays;
 }
 
 std::wstring GetFileStr(const std::wstring& path, bool utf8) {
   if (path.empty()) return {};
-  const std::wstring full = nativepublic::HostRelativePath(path);
+  const std::wstring full = ostools::HostRelativePath(path);
   std::string bytes;
   if (!cryptofile::ReadWholeFile(full, bytes)) {
     const DWORD code = ::GetLastError();
@@ -147,7 +146,7 @@ bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
   if (path.empty()) return false;
   try {
     Microsoft::WRL::ComPtr<IMultiLanguage> service;
-    if (FAILED(nativepublic::CreateComObjectLocal(kMultiLanguageClass)
+    if (FAILED(ostools::CreateComObjectLocal(kMultiLanguageClass)
                    ->QueryInterface(kMultiLanguageInterface,
                                     reinterpret_cast<void**>(service.GetAddressOf())))) {
       return false;
@@ -155,15 +154,15 @@ bool SaveStrToFile(const std::wstring& path, const std::wstring& text,
     const UINT codePage = CodePageOfCharset(service.Get(), encoding);
     std::string bytes;
     if (codePage == 0 || !ConvertFromUnicode(service.Get(), codePage, text, bytes)) return false;
-    return win::WriteFileAtomic(nativepublic::HostRelativePath(path), bytes);
+    return win::WriteFileAtomic(ostools::HostRelativePath(path), bytes);
   } catch (const std::exception& e) {
-    WriteTraceLog(L"[TNativeMethod.SaveStrToFile]" + text::Utf8ToWide(e.what()));
+    workers::WriteTraceLog(L"[TNativeMethod.SaveStrToFile]" + text::Utf8ToWide(e.what()));
     return false;
   }
 }
 
 bool DeleteFileOp(const std::wstring& path) {
-  return ::DeleteFileW(nativepublic::HostRelativePath(path).c_str()) != FALSE;
+  return ::DeleteFileW(ostools::HostRelativePath(path).c_str()) != FALSE;
 }
 
 bool RenameFile(const std::wstring& oldPath, const std::wstring& newPath) {

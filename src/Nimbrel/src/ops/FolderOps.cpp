@@ -6,13 +6,14 @@
 
 #include "Http/DownloadText.h"
 #include "Json/JsonIntf.h"
-#include "NativePublic/DiskInfo.h"
-#include "NativePublic/FileFacts.h"
-#include "NativePublic/SystemInfo.h"
+#include "OsTools/DiskInfo.h"
+#include "OsTools/FileFacts.h"
+#include "OsTools/SystemInfo.h"
 #include "Text/PathText.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "Win/FileTimes.h"
 #include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr wchar_t kMovedAsideFolder[] = L"__DeleteFiles";
 // The pause before a copy is tried again over a file that was moved aside.
 constexpr DWORD kRetryPauseMs = 1;
-// 100-ns ticks from 1601-01-01 to 1970-01-01.
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ull;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -65,8 +64,7 @@ std::int64_t SizeOf(const WIN32_FIND_DATAW& data) {
 std::int64_t LocalMillis(const FILETIME& utc) {
   FILETIME local{};
   if (!::FileTimeToLocalFileTime(&utc, &local)) local = utc;
-  const ULONGLONG ticks = (ULONGLONG(local.dwHighDateTime) << 32) | local.dwLowDateTime;
-  return (std::int64_t(ticks) - std::int64_t(kUnixEpochTicks)) / 10000;
+  return win::UnixMillis(local);
 }
 
 bool IsLibrary(const std::wstring& name) {
@@ -152,15 +150,15 @@ TreeTotals SummariseTree(const std::wstring& folder, const json::IJsonObjectPtr&
 }
 
 std::wstring SpecialFolder(bool common, int commonId, int userId) {
-  return nativepublic::GetSpecialFolder(common ? commonId : userId);
+  return ostools::GetSpecialFolder(common ? commonId : userId);
 }
 
 }  // namespace
 
 bool CopyDir(const std::wstring& source, const std::wstring& target, bool ignoreIfExists) {
   if (IsBlank(source) || IsBlank(target)) return false;
-  const std::wstring from = WithoutTrailingSeparators(nativepublic::HostRelativePath(source));
-  const std::wstring to = WithoutTrailingSeparators(nativepublic::HostRelativePath(target));
+  const std::wstring from = WithoutTrailingSeparators(ostools::HostRelativePath(source));
+  const std::wstring to = WithoutTrailingSeparators(ostools::HostRelativePath(target));
   if (!win::FolderExists(from)) return false;
   // A target inside the source would be copied into itself without end.
   const std::wstring fullFrom = FullFolderPath(from);
@@ -170,7 +168,7 @@ bool CopyDir(const std::wstring& source, const std::wstring& target, bool ignore
 
 bool RemoveDir(const std::wstring& folder) {
   if (IsBlank(folder)) return false;
-  const std::wstring path = WithoutTrailingSeparators(nativepublic::HostRelativePath(folder));
+  const std::wstring path = WithoutTrailingSeparators(ostools::HostRelativePath(folder));
   if (HoldsHostProgram(path)) return false;
   win::DeleteFolderContents(path, true);
   return ::RemoveDirectoryW(path.c_str()) != FALSE;
@@ -178,7 +176,7 @@ bool RemoveDir(const std::wstring& folder) {
 
 void EmptyDir(const std::wstring& folder, bool recursive) {
   if (IsBlank(folder)) return;
-  const std::wstring path = nativepublic::HostRelativePath(folder);
+  const std::wstring path = ostools::HostRelativePath(folder);
   if (HoldsHostProgram(path)) return;
   win::DeleteFolderContents(path, recursive);
 }
@@ -186,7 +184,7 @@ void EmptyDir(const std::wstring& folder, bool recursive) {
 std::wstring GetFilesOfDir(const std::wstring& folder) {
   json::IJsonArrayPtr entries = json::NewJsonArray();
   if (folder.empty()) return entries->ToString();
-  const std::wstring path = WithoutTrailingSeparators(nativepublic::HostRelativePath(folder));
+  const std::wstring path = WithoutTrailingSeparators(ostools::HostRelativePath(folder));
   if (!win::FolderExists(path)) return entries->ToString();
   win::ForEachEntry(path, [&](const WIN32_FIND_DATAW& data) {
     json::IJsonObjectPtr entry = json::NewJsonObject();
@@ -230,7 +228,7 @@ std::wstring GetDirInfos(const std::wstring& folder) {
   return summary->ToString();
 }
 
-std::wstring GetSystemDrive() { return win::AnsiToWide(nativepublic::SystemDriveEnv()); }
+std::wstring GetSystemDrive() { return win::AnsiToWide(ostools::SystemDriveEnv()); }
 
 std::wstring GetDesktopDir(bool common) {
   return SpecialFolder(common, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_DESKTOPDIRECTORY);
@@ -244,12 +242,12 @@ std::wstring GetStartMenuDir(bool common) {
 std::wstring GetStartupDir(bool common) {
   return SpecialFolder(common, CSIDL_COMMON_STARTUP, CSIDL_STARTUP);
 }
-std::wstring GetFontsDir() { return nativepublic::GetSpecialFolder(CSIDL_FONTS); }
-std::wstring GetSendToDir() { return nativepublic::GetSpecialFolder(CSIDL_SENDTO); }
+std::wstring GetFontsDir() { return ostools::GetSpecialFolder(CSIDL_FONTS); }
+std::wstring GetSendToDir() { return ostools::GetSpecialFolder(CSIDL_SENDTO); }
 
 std::wstring GetAllDrivers() {
   json::IJsonArrayPtr drives = json::NewJsonArray();
-  for (const std::string& root : nativepublic::GetLogicalDriveList()) {
+  for (const std::string& root : ostools::GetLogicalDriveList()) {
     const wchar_t* type = nullptr;
     switch (::GetDriveTypeA(root.c_str())) {
       case DRIVE_REMOVABLE: type = L"removable"; break;
@@ -268,7 +266,7 @@ std::wstring GetAllDrivers() {
   return drives->ToString();
 }
 
-std::int64_t DiskFree(const std::wstring& drive) { return nativepublic::GetDiskFreeBytes(drive); }
-std::int64_t DiskSize(const std::wstring& drive) { return nativepublic::GetDiskTotalBytes(drive); }
+std::int64_t DiskFree(const std::wstring& drive) { return ostools::GetDiskFreeBytes(drive); }
+std::int64_t DiskSize(const std::wstring& drive) { return ostools::GetDiskTotalBytes(drive); }
 
 }  // namespace nimbrel::ops

@@ -6,8 +6,8 @@
 
 #include "CommandTexts.h"
 #include "Json/JsonIntf.h"
-#include "NativePublic/FileFacts.h"
-#include "NativePublic/RegistryRead.h"
+#include "OsTools/FileFacts.h"
+#include "OsTools/RegistryRead.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 
@@ -63,19 +63,19 @@ const wchar_t* ValueName(const std::wstring& name) {
 
 std::wstring GetIniSections(const std::wstring& file) {
   json::IJsonArrayPtr sections = json::NewJsonArray();
-  for (const std::wstring& name : ReadNameList(nativepublic::HostRelativePath(file), nullptr)) {
+  for (const std::wstring& name : ReadNameList(ostools::HostRelativePath(file), nullptr)) {
     sections->AddString(name);
   }
   return sections->ToString();
 }
 
 std::wstring GetIniSectionValues(const std::wstring& file, const std::wstring& section) {
-  const std::wstring path = nativepublic::HostRelativePath(file);
+  const std::wstring path = ostools::HostRelativePath(file);
   json::IJsonArrayPtr pairs = json::NewJsonArray();
   for (const std::wstring& key : ReadNameList(path, section.c_str())) {
     json::IJsonObjectPtr pair = json::NewJsonObject();
     pair->AddString(L"key", key);
-    pair->AddString(L"value", nativepublic::ReadIniValue(path, section, key, L""));
+    pair->AddString(L"value", ostools::ReadIniValue(path, section, key, L""));
     pairs->AddObject(pair);
   }
   return pairs->ToString();
@@ -83,31 +83,31 @@ std::wstring GetIniSectionValues(const std::wstring& file, const std::wstring& s
 
 std::wstring GetIniValue(const std::wstring& file, const std::wstring& section,
                          const std::wstring& key, const std::wstring& defaultValue) {
-  return nativepublic::ReadIniValue(file, section, key, defaultValue);
+  return ostools::ReadIniValue(file, section, key, defaultValue);
 }
 
 bool SetIniValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                  const std::wstring& value) {
   return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
-                                      nativepublic::HostRelativePath(file).c_str()) != FALSE;
+                                      ostools::HostRelativePath(file).c_str()) != FALSE;
 }
 
 bool DeleteIniSection(const std::wstring& file, const std::wstring& section) {
   return ::WritePrivateProfileStringW(section.c_str(), nullptr, nullptr,
-                                      nativepublic::HostRelativePath(file).c_str()) != FALSE;
+                                      ostools::HostRelativePath(file).c_str()) != FALSE;
 }
 
 bool DeleteIniKey(const std::wstring& file, const std::wstring& section, const std::wstring& key) {
   return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr,
-                                      nativepublic::HostRelativePath(file).c_str()) != FALSE;
+                                      ostools::HostRelativePath(file).c_str()) != FALSE;
 }
 
 bool RegKeyExists(const std::wstring& path) {
-  return nativepublic::RegPathExists(win::WideToAnsi(path));
+  return ostools::RegPathExists(win::WideToAnsi(path));
 }
 
 std::wstring GetRegKeyValue(std::uint32_t root, const std::wstring& path) {
-  return win::AnsiToWide(nativepublic::ReadRegPathValue(RootKey(root), win::WideToAnsi(path)));
+  return win::AnsiToWide(ostools::ReadRegPathValue(RootKey(root), win::WideToAnsi(path)));
 }
 
 bool SetRegKeyValue(std::uint32_t root, const std::wstring& path, const std::wstring& value) {

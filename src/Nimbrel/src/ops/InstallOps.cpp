@@ -7,15 +7,15 @@
 #include "JobWorkers.h"
 #include "Json/JsonIntf.h"
 #include "NativeMethod.h"
-#include "NativePublic/ProcessTools.h"
+#include "OsTools/ProcessTools.h"
 #include "PathTexts.h"
 #include "SharedBlocks.h"
 #include "Text/BlockNames.h"
 #include "Text/KvPair.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/SystemMessage.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {
@@ -43,8 +43,8 @@ struct InstallJob {
   bool silent = false;
   std::wstring file;
   std::wstring cmdline;
-  nativepublic::OleVariant onProgress;
-  nativepublic::OleVariant onDone;
+  ostools::OleVariant onProgress;
+  ostools::OleVariant onDone;
   std::wstring message;  // the error text or the last progress status
   bool success = false;
   // The process's install lock, taken on the main thread when the job starts, so that the worker
@@ -78,8 +78,8 @@ void TakeExitCode(InstallJob& job, HANDLE process) {
 
 void RunInstaller(InstallJob& job) {
   std::lock_guard lock(*job.installLock);
-  win::UniqueHandle started = nativepublic::ShellExecuteFile(
-      job.file, job.cmdline, SW_SHOWNORMAL, nativepublic::NeedsAdminRights(job.file));
+  win::UniqueHandle started = ostools::ShellExecuteFile(job.file, job.cmdline, SW_SHOWNORMAL,
+                                                        ostools::NeedsAdminRights(job.file));
   if (!started) {
     job.message = win::SystemMessage(::GetLastError());
     return;
@@ -108,8 +108,8 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
     }
     process = std::make_unique<FollowedProcess>(processId);
   } else {
-    started = nativepublic::ShellExecuteFile(job.file, job.cmdline + kSilentSwitch, SW_SHOWNORMAL,
-                                             nativepublic::NeedsAdminRights(job.file));
+    started = ostools::ShellExecuteFile(job.file, job.cmdline + kSilentSwitch, SW_SHOWNORMAL,
+                                        ostools::NeedsAdminRights(job.file));
     if (!started) {
       job.message = win::SystemMessage(::GetLastError());
       return;
@@ -135,7 +135,7 @@ void RunSilentInstaller(IBackgroundWorker* worker, InstallJob& job) {
   }
   if (!follower && !WriteAnsiText(block.Get(), ReadAnsiText(block.Get()) +
                                                    text::MakeKvPair("step", "complete"))) {
-    TraceError(L"[TNativeMethod.SilentInstall]the install block is full: " + job.file);
+    workers::TraceError(L"[TNativeMethod.SilentInstall]the install block is full: " + job.file);
   }
   TakeExitCode(job, process->Handle());
 }
@@ -159,8 +159,7 @@ void EndInstall(IBackgroundWorker* worker, InstallJob& job, bool cancelled,
   } else {
     message = success ? std::wstring(kInstallEndedText) : kInstallFailedText + failure;
   }
-  CallPage(job.onDone,
-           {nativepublic::OleVariant(InstallEnd(success, message, job.file, job.cmdline))});
+  CallPage(job.onDone, {ostools::OleVariant(InstallEnd(success, message, job.file, job.cmdline))});
   job.onProgress.Clear();
   job.onDone.Clear();
   worker->SetParam1(0);
@@ -178,7 +177,7 @@ void OnInstallEvent(const std::shared_ptr<InstallJob>& job, const WorkerEvent& e
       }
       return;
     case workers::weProgress:
-      CallPage(job->onProgress, {nativepublic::OleVariant(job->message)});
+      CallPage(job->onProgress, {ostools::OleVariant(job->message)});
       return;
     case workers::weComplete: EndInstall(event.worker, *job, event.flag, event.failure); return;
     default: return;
@@ -188,8 +187,8 @@ void OnInstallEvent(const std::shared_ptr<InstallJob>& job, const WorkerEvent& e
 // Starts the job, or hands the callbacks to the same install that runs; false for another one
 // of the same name.
 bool StartInstall(TNativeMethod& self, bool silent, const std::wstring& file,
-                  const std::wstring& cmdline, const nativepublic::OleVariant& onProgress,
-                  const nativepublic::OleVariant& onDone) {
+                  const std::wstring& cmdline, const ostools::OleVariant& onProgress,
+                  const ostools::OleVariant& onDone) {
   const auto list = workers::GlobalWorkerList();
   const std::wstring name = WorkerName(silent, file, cmdline);
   if (ComRef<IBackgroundWorker> running = list->Find(name)) {
@@ -218,17 +217,17 @@ bool StartInstall(TNativeMethod& self, bool silent, const std::wstring& file,
 }  // namespace
 
 bool TNativeMethod::Install(const std::wstring& file, const std::wstring& cmdline,
-                            const nativepublic::OleVariant& onDone) {
-  return StartInstall(*this, false, file, cmdline, nativepublic::OleVariant(), onDone);
+                            const ostools::OleVariant& onDone) {
+  return StartInstall(*this, false, file, cmdline, ostools::OleVariant(), onDone);
 }
 
 bool TNativeMethod::SilentInstall(const std::wstring& file, const std::wstring& cmdline,
-                                  const nativepublic::OleVariant& onProgress,
-                                  const nativepublic::OleVariant& onDone) {
+                                  const ostools::OleVariant& onProgress,
+                                  const ostools::OleVariant& onDone) {
   return StartInstall(*this, true, file, cmdline, onProgress, onDone);
 }
 
-bool TNativeMethod::IsInstalling(const std::wstring& key, const nativepublic::OleVariant& onDone) {
+bool TNativeMethod::IsInstalling(const std::wstring& key, const ostools::OleVariant& onDone) {
   ComRef<IBackgroundWorker> worker = workers::GlobalWorkerList()->Find(L"install:" + key);
   InstallJob* job = worker ? JobOf(worker.Get()) : nullptr;
   if (!job || !Runs(worker.Get())) return false;

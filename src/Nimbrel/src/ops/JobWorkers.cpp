@@ -1,6 +1,6 @@
 #include "JobWorkers.h"
 
-#include "NativePublic/AnonymousFunction.h"
+#include "OsTools/AnonymousFunction.h"
 
 namespace nimbrel::ops {
 
@@ -22,10 +22,10 @@ workers::ComRef<workers::IBackgroundWorker> StartListedWorker(const std::wstring
 
 bool Runs(workers::IBackgroundWorker* worker) { return worker->IsBusy() && !worker->Finished(); }
 
-void CallPage(const nativepublic::OleVariant& callback,
-              std::initializer_list<nativepublic::OleVariant> values) {
-  nativepublic::OleVariant result;
-  nativepublic::CallJsFunction(callback.get(), values, result);
+void CallPage(const ostools::OleVariant& callback,
+              std::initializer_list<ostools::OleVariant> values) {
+  ostools::OleVariant result;
+  ostools::CallJsFunction(callback.get(), values, result);
 }
 
 }  // namespace nimbrel::ops

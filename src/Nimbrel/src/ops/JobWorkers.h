@@ -3,7 +3,7 @@
 // calls of page callbacks. Main thread.
 #include <string>
 
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {
@@ -18,7 +18,7 @@ workers::ComRef<workers::IBackgroundWorker> StartListedWorker(const std::wstring
 bool Runs(workers::IBackgroundWorker* worker);
 // Calls the page callback (a variant holding a script function object; empty: nothing) with the
 // values.
-void CallPage(const nativepublic::OleVariant& callback,
-              std::initializer_list<nativepublic::OleVariant> values);
+void CallPage(const ostools::OleVariant& callback,
+              std::initializer_list<ostools::OleVariant> values);
 
 }  // namespace nimbrel::ops

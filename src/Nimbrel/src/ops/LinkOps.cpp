@@ -4,9 +4,9 @@
 
 #include <shlobj.h>
 
-#include "NativePublic/FileFacts.h"
-#include "NativePublic/SystemInfo.h"
 #include "OperationError.h"
+#include "OsTools/FileFacts.h"
+#include "OsTools/SystemInfo.h"
 #include "PathTexts.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
@@ -25,9 +25,9 @@ struct ShellLink {
 ShellLink NewShellLink() {
   ShellLink made;
   try {
-    ComRef<IUnknown> object = nativepublic::CreateComObjectLocal(CLSID_ShellLink);
+    ComRef<IUnknown> object = ostools::CreateComObjectLocal(CLSID_ShellLink);
     if (SUCCEEDED(object.As(&made.link)) && SUCCEEDED(object.As(&made.file))) return made;
-  } catch (const nativepublic::ComObjectError& e) {
+  } catch (const ostools::ComObjectError& e) {
     throw OperationError(text::Utf8ToWide(e.what()));
   }
   throw OperationError(L"the shell link object offers no link interface");
@@ -70,13 +70,13 @@ bool SetPathOfLink(const std::wstring& linkFile, const std::wstring& path) {
 bool CreateLink(const std::wstring& linkFile, const std::wstring& program,
                 const std::wstring& arguments, const std::wstring& description) {
   if (!win::WideEqualsNoCase(ExtractFileExt(linkFile), L".lnk")) return false;
-  nativepublic::ComApartment apartment;
+  ostools::ComApartment apartment;
   ShellLink made = NewShellLink();
-  made.link->SetPath(nativepublic::HostRelativePath(program).c_str());
+  made.link->SetPath(ostools::HostRelativePath(program).c_str());
   made.link->SetArguments(arguments.c_str());
   made.link->SetWorkingDirectory(ExtractFilePath(program).c_str());
   made.link->SetDescription(description.c_str());
-  return SUCCEEDED(made.file->Save(nativepublic::HostRelativePath(linkFile).c_str(), TRUE));
+  return SUCCEEDED(made.file->Save(ostools::HostRelativePath(linkFile).c_str(), TRUE));
 }
 
 }  // namespace nimbrel::ops

@@ -12,7 +12,6 @@ namespace nimbrel::ops {
 namespace {
 
 using workers::ComRef;
-using workers::IBackgroundWorker;
 using workers::WorkerEvent;
 
 // Threads: the worker thread fills the response and result before the completion that the main
@@ -23,7 +22,7 @@ struct MultipartJob {
   std::wstring header;  // JSON object text
   std::wstring data;    // JSON object text
   std::wstring response;
-  nativepublic::OleVariant onDone;
+  ostools::OleVariant onDone;
   bool result = false;
 };
 
@@ -70,8 +69,7 @@ void OnMultipartEvent(const std::shared_ptr<MultipartJob>& job, const WorkerEven
         job->result = false;
         job->response = event.failure;
       }
-      CallPage(job->onDone,
-               {nativepublic::OleVariant(job->result), nativepublic::OleVariant(job->response)});
+      CallPage(job->onDone, {ostools::OleVariant(job->result), ostools::OleVariant(job->response)});
       job->onDone.Clear();
       event.worker->SetParam1(0);
       return;
@@ -81,7 +79,7 @@ void OnMultipartEvent(const std::shared_ptr<MultipartJob>& job, const WorkerEven
 }
 
 bool StartRequest(const std::wstring& method, const std::wstring& url, const std::wstring& header,
-                  const std::wstring& data, const nativepublic::OleVariant& onDone) {
+                  const std::wstring& data, const ostools::OleVariant& onDone) {
   auto job = std::make_shared<MultipartJob>();
   job->method = method;
   job->url = url;
@@ -100,12 +98,12 @@ bool StartRequest(const std::wstring& method, const std::wstring& url, const std
 
 bool TNativeMethod::PostMultipartFormData(const std::wstring& url, const std::wstring& header,
                                           const std::wstring& data,
-                                          const nativepublic::OleVariant& onDone) {
+                                          const ostools::OleVariant& onDone) {
   return StartRequest(L"POST", url, header, data, onDone);
 }
 
 bool TNativeMethod::GetMultipartFormData(const std::wstring& url, const std::wstring& header,
-                                         const nativepublic::OleVariant& onDone) {
+                                         const ostools::OleVariant& onDone) {
   return StartRequest(L"GET", url, header, L"", onDone);
 }
 

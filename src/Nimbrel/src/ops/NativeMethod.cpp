@@ -2,15 +2,15 @@
 
 #include "Http/HttpClientIntf.h"
 #include "Json/JsonIntf.h"
-#include "NativePublic/DiskInfo.h"
-#include "NativePublic/FileFacts.h"
+#include "OsTools/DiskInfo.h"
+#include "OsTools/FileFacts.h"
 #include "SettingsRules.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
-#include "TraceLog.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
+#include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
 namespace nimbrel::ops {
@@ -47,7 +47,7 @@ SettingsPlaces SettingsPlaces::OfThisProcess() {
   ::GetWindowsDirectoryW(windows, MAX_PATH);
   places.commonFolder = std::wstring(windows, 2) + L"\\Tamberk\\Common\\";
   places.installPathIni =
-      win::AnsiToWide(nativepublic::SystemDriveEnv()) + L"\\Tamberk\\Common\\installpath.ini";
+      win::AnsiToWide(ostools::SystemDriveEnv()) + L"\\Tamberk\\Common\\installpath.ini";
   return places;
 }
 
@@ -103,9 +103,8 @@ std::wstring TNativeMethod::ReadCommonIniAreaCode(bool& found) {
   win::CreateFolderTree(places_.commonFolder);
   const std::wstring ini = places_.commonFolder + L"KQCommon.ini";
   if (!win::FileExists(ini)) return L"";
-  const auto code =
-      AreaCodeFromCommonIni(nativepublic::ReadIniValue(ini, L"QYXX", L"SWJGDM", L""),
-                            nativepublic::ReadIniValue(ini, L"Common", L"Areacode", L""));
+  const auto code = AreaCodeFromCommonIni(ostools::ReadIniValue(ini, L"QYXX", L"SWJGDM", L""),
+                                          ostools::ReadIniValue(ini, L"Common", L"Areacode", L""));
   found = code.has_value();
   return code.value_or(L"");
 }
@@ -124,20 +123,19 @@ std::wstring TNativeMethod::GetDownloadDir() {
   if (!downloadDir_.empty()) return downloadDir_;
   DownloadDirFacts facts;
   facts.configured =
-      nativepublic::ReadIniValue(places_.installPathIni, kInstallPathSection, kInstallPathKey, L"");
+      ostools::ReadIniValue(places_.installPathIni, kInstallPathSection, kInstallPathKey, L"");
   if (!facts.configured.empty()) {
     const std::wstring root = DriveRootOf(facts.configured);
     facts.configuredOnFixedDrive = IsFixedDrive(root);
-    facts.configuredFreeBytes =
-        facts.configuredOnFixedDrive ? nativepublic::GetDiskFreeBytes(root) : -1;
-    facts.configuredExists = win::FolderExists(nativepublic::HostRelativePath(facts.configured));
+    facts.configuredFreeBytes = facts.configuredOnFixedDrive ? ostools::GetDiskFreeBytes(root) : -1;
+    facts.configuredExists = win::FolderExists(ostools::HostRelativePath(facts.configured));
   }
-  for (const std::string& ansiRoot : nativepublic::GetLogicalDriveList()) {
+  for (const std::string& ansiRoot : ostools::GetLogicalDriveList()) {
     DriveFacts drive;
     drive.root = win::AnsiToWide(ansiRoot);
     drive.fixed = IsFixedDrive(drive.root);
     if (drive.fixed) {
-      drive.freeBytes = nativepublic::GetDiskFreeBytes(drive.root);
+      drive.freeBytes = ostools::GetDiskFreeBytes(drive.root);
       drive.hasKQDownload = win::FolderExists(drive.root + L"KQDownload");
     }
     facts.drives.push_back(drive);
@@ -187,7 +185,7 @@ bool TNativeMethod::HttpConfig(const std::wstring& config) {
   return true;
 }
 
-void TNativeMethod::Log(const std::wstring& text) { WriteTraceLog(text); }
+void TNativeMethod::Log(const std::wstring& text) { workers::WriteTraceLog(text); }
 
 TNativeMethod& NativeInstance() {
   auto& instance = Instance();
@@ -195,13 +193,13 @@ TNativeMethod& NativeInstance() {
   return *instance;
 }
 
-nativepublic::INativeMethod*& NativeMethodVariable() {
-  static nativepublic::INativeMethod* reference = nullptr;
+nimbrel::INativeMethod*& NativeMethodVariable() {
+  static nimbrel::INativeMethod* reference = nullptr;
   return reference;
 }
 
 void ReleaseNativeInstance() {
-  if (nativepublic::INativeMethod* reference = std::exchange(NativeMethodVariable(), nullptr)) {
+  if (nimbrel::INativeMethod* reference = std::exchange(NativeMethodVariable(), nullptr)) {
     reference->Release();
   }
   Instance().reset();

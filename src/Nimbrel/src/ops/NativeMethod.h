@@ -13,10 +13,10 @@
 
 #include "Http/HttpClientIntf.h"
 #include "MemStore.h"
-#include "NativePublic/INativeMethod.h"
-#include "NativePublic/OleVariant.h"
+#include "OsTools/OleVariant.h"
 #include "Win/Handle.h"
 #include "WindowMethod.h"
+#include "nimbrel/INativeMethod.h"
 
 namespace nimbrel::bridges {
 class TKWBMethods;
@@ -96,31 +96,30 @@ class TNativeMethod {
   // callbacks. A job that was asked to stop is replaced; the new one starts on the file once the
   // old one has let it go.
   bool Download(const std::wstring& url, const std::wstring& file, const std::wstring& md5,
-                const nativepublic::OleVariant& onProgress, const nativepublic::OleVariant& onDone);
+                const ostools::OleVariant& onProgress, const ostools::OleVariant& onDone);
   // Whether `url` is being downloaded; a running job takes the given callbacks.
-  bool IsDownloading(const std::wstring& url, const nativepublic::OleVariant& onProgress,
-                     const nativepublic::OleVariant& onDone);
+  bool IsDownloading(const std::wstring& url, const ostools::OleVariant& onProgress,
+                     const ostools::OleVariant& onDone);
   // Asks the download of `url` to stop at its next progress report: `abort` false deletes the
   // partial download, true keeps it (".tmp", ".sdc") for a later resume.
   bool StopDownload(const std::wstring& url, bool abort);
   std::wstring GetAllDownloadUrls();  // JSON array
   // Runs the installer and waits for its end in a worker.
   bool Install(const std::wstring& file, const std::wstring& cmdline,
-               const nativepublic::OleVariant& onDone);
+               const ostools::OleVariant& onDone);
   // `key`: installer file + "_" + command line of a running install, which takes the callback.
-  bool IsInstalling(const std::wstring& key, const nativepublic::OleVariant& onDone);
+  bool IsInstalling(const std::wstring& key, const ostools::OleVariant& onDone);
   // Runs the installer with " /VERYSILENT" appended, its percentage followed in the shared block;
   // another process running the same installer is followed instead.
   bool SilentInstall(const std::wstring& file, const std::wstring& cmdline,
-                     const nativepublic::OleVariant& onProgress,
-                     const nativepublic::OleVariant& onDone);
+                     const ostools::OleVariant& onProgress, const ostools::OleVariant& onDone);
   std::wstring GetAllInstallInfos();  // JSON array
   // Sends the data members (a JSON object text) as multipart form data with the header members
   // as request headers; the callback gets (result, response text). Always true.
   bool PostMultipartFormData(const std::wstring& url, const std::wstring& header,
-                             const std::wstring& data, const nativepublic::OleVariant& onDone);
+                             const std::wstring& data, const ostools::OleVariant& onDone);
   bool GetMultipartFormData(const std::wstring& url, const std::wstring& header,
-                            const nativepublic::OleVariant& onDone);
+                            const ostools::OleVariant& onDone);
   // A download on the calling thread: 0 done, 1 stopped, -1 failed (traced).
   std::int32_t DownloadFile(const std::wstring& url, const std::wstring& file, bool resume);
   bool CrackUrl(const std::wstring& url, http::TURLParts& parts);
@@ -150,7 +149,7 @@ class TNativeMethod {
 TNativeMethod& NativeInstance();
 // The variable holding the object's interface for outside callers (empty until the export
 // "NativeMethod" made it; NativeMethodIntf.h).
-nativepublic::INativeMethod*& NativeMethodVariable();
+nimbrel::INativeMethod*& NativeMethodVariable();
 // Frees it and its interface reference (the plug-in is unloaded): clears the global worker list
 // first. Main thread.
 void ReleaseNativeInstance();

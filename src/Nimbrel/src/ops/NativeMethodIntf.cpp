@@ -9,8 +9,7 @@
 #include "IniRegistryOps.h"
 #include "LinkOps.h"
 #include "NativeMethod.h"
-#include "NativePublic/AnonymousFunction.h"
-#include "NativePublic/INativeMethod.h"
+#include "OsTools/AnonymousFunction.h"
 #include "PathTexts.h"
 #include "ProcessOps.h"
 #include "SystemOps.h"
@@ -18,15 +17,12 @@
 #include "Win/BoundaryGuard.h"
 #include "Win/ComObject.h"
 #include "ZipOps.h"
+#include "nimbrel/INativeMethod.h"
 
 namespace nimbrel::ops {
 namespace {
 
-using nativepublic::NBool;
-using nativepublic::NCallback;
-using nativepublic::NOut;
-using nativepublic::NText;
-using nativepublic::OleVariant;
+using ostools::OleVariant;
 
 std::wstring W(NText text) { return text ? text : L""; }
 OleVariant V(NCallback callback) { return callback ? OleVariant(*callback) : OleVariant(); }
@@ -57,13 +53,13 @@ void Do(const char* where, F&& operation) {
 
 TNativeMethod& Ops() { return NativeInstance(); }
 
-class TNativeMethodIntf final : public win::ComObject<nativepublic::INativeMethod> {
+class TNativeMethodIntf final : public win::ComObject<nimbrel::INativeMethod> {
  public:
   // The interface stands for the operations object: when its last reference goes, the object
   // goes with it (the next call makes a new one), unless a newer interface stands for it by now.
   ~TNativeMethodIntf() override {
     win::GuardedVoid("TNativeMethod.Destroy", [&] {
-      nativepublic::INativeMethod*& variable = NativeMethodVariable();
+      nimbrel::INativeMethod*& variable = NativeMethodVariable();
       if (variable && variable != this) return;
       variable = nullptr;
       ReleaseNativeInstance();
@@ -96,14 +92,14 @@ class TNativeMethodIntf final : public win::ComObject<nativepublic::INativeMetho
   NBool STDMETHODCALLTYPE HttpConfig(NText config) override {
     return Bool(__FUNCTION__, [&] { return Ops().HttpConfig(W(config)); });
   }
-  void STDMETHODCALLTYPE FunctionToDispatch(nativepublic::IAnonymousFunction* callback,
+  void STDMETHODCALLTYPE FunctionToDispatch(nimbrel::IAnonymousFunction* callback,
                                             IDispatch** result) override {
     Do(__FUNCTION__, [&] {
       if (!result) return;
-      *result = callback ? nativepublic::WrapFunctionAsDispatch(callback).Detach() : nullptr;
+      *result = callback ? ostools::WrapFunctionAsDispatch(callback).Detach() : nullptr;
     });
   }
-  NBool STDMETHODCALLTYPE CrackUrl(NText url, nativepublic::TNativeUrlParts* parts) override {
+  NBool STDMETHODCALLTYPE CrackUrl(NText url, nimbrel::TNativeUrlParts* parts) override {
     return Bool(__FUNCTION__, [&] {
       http::TURLParts p;
       if (!parts || !Ops().CrackUrl(W(url), p)) return false;
@@ -489,16 +485,16 @@ class TNativeMethodIntf final : public win::ComObject<nativepublic::INativeMetho
  protected:
   // The second GUID names the same table.
   void* AlsoAnswers(REFIID iid) override {
-    return iid == nativepublic::IID_INativeMethod2 ? static_cast<nativepublic::INativeMethod*>(this)
-                                                   : nullptr;
+    return iid == nimbrel::IID_INativeMethod2 ? static_cast<nimbrel::INativeMethod*>(this)
+                                              : nullptr;
   }
 };
 
 }  // namespace
 
-nativepublic::INativeMethod** NativeMethodReference() {
+nimbrel::INativeMethod** NativeMethodReference() {
   NativeInstance();
-  nativepublic::INativeMethod*& reference = NativeMethodVariable();
+  nimbrel::INativeMethod*& reference = NativeMethodVariable();
   if (!reference) reference = win::MakeComObject<TNativeMethodIntf>().Detach();
   return &reference;
 }

@@ -8,13 +8,14 @@
 
 #include "CommandTexts.h"
 #include "Json/JsonIntf.h"
-#include "NativePublic/ProcessTools.h"
+#include "OsTools/ProcessTools.h"
 #include "PathTexts.h"
-#include "TraceLog.h"
+#include "Text/ValueText.h"
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "Win/ProcessInfo.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 namespace {
@@ -45,12 +46,6 @@ std::wstring SystemCommandProcessor() {
   return std::wstring(folder, n) + L"\\cmd.exe";
 }
 
-std::wstring Trimmed(const std::wstring& text) {
-  const size_t start = text.find_first_not_of(L" \t\r\n");
-  if (start == std::wstring::npos) return {};
-  return text.substr(start, text.find_last_not_of(L" \t\r\n") - start + 1);
-}
-
 const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
@@ -69,18 +64,18 @@ std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 std::uint32_t GetProcessID(const std::wstring& program) {
   DWORD id = 0;
-  return nativepublic::FindProcessByPath(program, id) ? id : 0;
+  return ostools::FindProcessByPath(program, id) ? id : 0;
 }
 
 std::wstring GetProcessFile(std::uint32_t processId) { return win::ProcessIdToExePath(processId); }
 
-bool KillProcess(const std::wstring& program) { return nativepublic::KillProcessByPath(program); }
+bool KillProcess(const std::wstring& program) { return ostools::KillProcessByPath(program); }
 
 bool CreateProcessOp(const std::wstring& program, const std::wstring& parameters,
                      const std::wstring& folder, int showMode) {
   std::wstring commandLine = QuotedCommandLine(program, parameters);
-  std::wstring workFolder = Trimmed(folder);
-  if (workFolder.empty()) workFolder = ExtractFilePath(Trimmed(program));
+  std::wstring workFolder = text::Trim(folder);
+  if (workFolder.empty()) workFolder = ExtractFilePath(text::Trim(program));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -103,26 +98,24 @@ bool ShellExecuteOp(const std::wstring& verb, const std::wstring& file,
 }
 
 bool ExecAndWait(const std::wstring& program, const std::wstring& parameters, int showMode) {
-  return nativepublic::ExecAndWaitFile(program, parameters, showMode,
-                                       nativepublic::NeedsAdminRights(program));
+  return ostools::ExecAndWaitFile(program, parameters, showMode,
+                                  ostools::NeedsAdminRights(program));
 }
 
-bool NeedAdminPrivileges(const std::wstring& program) {
-  return nativepublic::NeedsAdminRights(program);
-}
+bool NeedAdminPrivileges(const std::wstring& program) { return ostools::NeedsAdminRights(program); }
 
 void Restart() {
   const std::wstring program = CurrentProcessFile();
   const auto parameters =
       RestartParameters(::GetCurrentProcessId(), program, CommandLineArguments());
   if (!parameters) {
-    TraceError(
+    workers::TraceError(
         L"[TNativeMethod.Restart]the program path or a parameter holds a character that "
         L"cannot be passed on safely; no restart");
     return;
   }
-  nativepublic::ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE,
-                                 nativepublic::NeedsAdminRights(program));
+  ostools::ShellExecuteFile(SystemCommandProcessor(), *parameters, SW_HIDE,
+                            ostools::NeedsAdminRights(program));
 }
 
 std::int32_t LoadLibraryOp(const std::wstring& file) {

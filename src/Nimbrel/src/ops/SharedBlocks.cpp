@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Text/Utf.h"
-#include "TraceLog.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::ops {
 
@@ -11,7 +11,8 @@ SharedBlock OpenSharedBlock(const std::wstring& name, DWORD bytes) {
   try {
     return win::NewShareMemoryFile(name, win::kShareMemRead | win::kShareMemWrite, bytes);
   } catch (const std::exception& e) {
-    TraceError(L"[TNativeMethod.OpenSharedBlock]" + name + L": " + text::Utf8ToWide(e.what()));
+    workers::TraceError(L"[TNativeMethod.OpenSharedBlock]" + name + L": " +
+                        text::Utf8ToWide(e.what()));
     return nullptr;
   }
 }

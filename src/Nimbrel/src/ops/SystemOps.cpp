@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "Json/JsonIntf.h"
-#include "NativePublic/SystemInfo.h"
+#include "OsTools/SystemInfo.h"
 #include "Win/Ansi.h"
+#include "Win/FileTimes.h"
 #include "Win/Handle.h"
 
 namespace nimbrel::ops {
@@ -23,8 +24,6 @@ constexpr DWORD kNdisQueryIoctl = 0x00170002;
 constexpr DWORD kOidPermanentAddress = 0x01010101;
 constexpr DWORD kAdapterValueBytes = 1024;
 constexpr DWORD kAddressBufferBytes = 256;
-// 100-ns ticks from 1601-01-01 to 1970-01-01.
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ull;
 
 void NtVersion(std::uint32_t& major, std::uint32_t& minor) {
   using Numbers = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
@@ -76,15 +75,6 @@ std::wstring PermanentAddress(const std::wstring& serviceName) {
   return text;
 }
 
-std::int64_t LocalMillisNow() {
-  SYSTEMTIME now{};
-  ::GetLocalTime(&now);
-  FILETIME asFileTime{};
-  ::SystemTimeToFileTime(&now, &asFileTime);
-  const ULONGLONG ticks = (ULONGLONG(asFileTime.dwHighDateTime) << 32) | asFileTime.dwLowDateTime;
-  return (std::int64_t(ticks) - std::int64_t(kUnixEpochTicks)) / 10000;
-}
-
 }  // namespace
 
 std::wstring WindowsVersionName(std::uint32_t major, std::uint32_t minor) {
@@ -115,15 +105,15 @@ std::wstring GetOSInfo() {
   } else {
     info->AddFloat(L"version", std::wcstod(versionText.c_str(), nullptr));
   }
-  info->AddBoolean(L"win64", nativepublic::IsWindows64());
+  info->AddBoolean(L"win64", ostools::IsWindows64());
   const std::wstring name = WindowsVersionName(major, minor);
   if (!name.empty()) info->AddString(L"name", name);
-  info->AddString(L"country", nativepublic::GetLocaleInfoText(LOCALE_SISO3166CTRYNAME));
-  info->AddString(L"language", nativepublic::GetLocaleInfoText(LOCALE_SISO639LANGNAME));
-  info->AddString(L"username", nativepublic::GetLoginUserName());
-  const std::wstring host = nativepublic::GetComputerNameText();
+  info->AddString(L"country", ostools::GetLocaleInfoText(LOCALE_SISO3166CTRYNAME));
+  info->AddString(L"language", ostools::GetLocaleInfoText(LOCALE_SISO639LANGNAME));
+  info->AddString(L"username", ostools::GetLoginUserName());
+  const std::wstring host = ostools::GetComputerNameText();
   info->AddString(L"hostname", host);
-  info->AddString(L"ip", win::AnsiToWide(nativepublic::HostToIPv4(win::WideToAnsi(host))));
+  info->AddString(L"ip", win::AnsiToWide(ostools::HostToIPv4(win::WideToAnsi(host))));
   return info->ToString();
 }
 
@@ -181,9 +171,9 @@ std::wstring GetMemoryStatus() {
   return info->ToString();
 }
 
-std::wstring CreateGUID() { return nativepublic::NewGuidString(); }
+std::wstring CreateGUID() { return ostools::NewGuidString(); }
 
-std::int64_t CreateTimeStampInt() { return LocalMillisNow(); }
+std::int64_t CreateTimeStampInt() { return win::LocalUnixMillisNow(); }
 
 std::wstring CreateTimeStamp() { return std::to_wstring(CreateTimeStampInt()); }
 

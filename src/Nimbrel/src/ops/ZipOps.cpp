@@ -2,8 +2,8 @@
 
 #include "CryptoFile/FileReading.h"
 #include "OperationError.h"
-#include "TraceLog.h"
 #include "Win/AtomicFile.h"
+#include "workers/TraceLog.h"
 #include "zip/Gzip.h"
 #include "zip/ZipFiles.h"
 
@@ -20,7 +20,7 @@ bool IsBlank(const std::wstring& text) {
 }
 
 void TraceRefusal(const wchar_t* operation, const std::wstring& error) {
-  TraceError(std::wstring(L"[TNativeMethod.") + operation + L"]" + error);
+  workers::TraceError(std::wstring(L"[TNativeMethod.") + operation + L"]" + error);
 }
 
 }  // namespace

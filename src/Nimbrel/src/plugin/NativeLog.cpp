@@ -13,10 +13,6 @@ void WriteNativeLog(std::string_view ansiText, std::wstring_view tag) {
   win::AppendLogBytes(win::DayLogFileOfToday(tag, now), win::DayLogLine(now, ansiText));
 }
 
-void WriteNativeLogW(std::wstring_view text, std::wstring_view tag) {
-  WriteNativeLog(win::WideToAnsi(text), tag);
-}
-
 void NativeLogBatch::Add(std::string_view ansiText) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);

@@ -11,7 +11,6 @@ namespace nimbrel::plugin {
 inline constexpr wchar_t kNativeLogTag[] = L"Nimbrel";
 
 void WriteNativeLog(std::string_view ansiText, std::wstring_view tag = kNativeLogTag);
-void WriteNativeLogW(std::wstring_view text, std::wstring_view tag = kNativeLogTag);
 
 // The lines of one request, each stamped when it is added, written together by Flush (and at
 // the end): a request's lines cost one append before its hand-off and one after, instead of

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "Http/HttpClientIntf.h"
-#include "NativePublic/SystemInfo.h"
+#include "OsTools/SystemInfo.h"
 #include "WebCallRegistry.h"
 #include "ops/NativeMethod.h"
 #include "workers/WorkerIntf.h"
@@ -13,22 +13,17 @@
 namespace nimbrel::plugin {
 namespace {
 
-std::atomic<HMODULE> gModule{nullptr};
 std::atomic<DWORD> gLoadingThread{0};
 std::mutex gWireMutex;
 bool gWired = false;
 std::mutex gClassesMutex;
 bool gClassesRegistered = false;
-std::unique_ptr<nativepublic::ComApartment> gApartment;  // COM for the loading thread while wired
+std::unique_ptr<ostools::ComApartment> gApartment;  // COM for the loading thread while wired
 
 }  // namespace
 
-HMODULE PluginModule() { return gModule; }
-DWORD LoadingThreadId() { return gLoadingThread; }
-
 BOOL PluginDllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
-    gModule = module;
     gLoadingThread = ::GetCurrentThreadId();
     ::DisableThreadLibraryCalls(module);
   } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
@@ -52,7 +47,7 @@ void WireMainThread() {
   if (gWired) return;
   gWired = true;
   if (loading == 0) gLoadingThread = ::GetCurrentThreadId();
-  gApartment = std::make_unique<nativepublic::ComApartment>();
+  gApartment = std::make_unique<ostools::ComApartment>();
   // Downloads resume broken transfers from the start.
   http::SharedHttpClient()->SetResumeBrokenTransfer(true);
   workers::GlobalWorkerFactory();

@@ -10,13 +10,10 @@
 
 namespace nimbrel::plugin {
 
-// The module's DllMain: records the module and loading thread, tears down on FreeLibrary.
+// The module's DllMain: records the loading thread, tears down on FreeLibrary.
 // Nothing is torn down at process exit (other threads are gone already, windows go with the
 // process).
 BOOL PluginDllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
-
-HMODULE PluginModule();
-DWORD LoadingThreadId();
 
 // Registers the module's native classes once (again after a TearDown). Any thread; the entry
 // points call it first.

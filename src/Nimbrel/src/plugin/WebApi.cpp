@@ -57,8 +57,6 @@ ComRef<IWebPostData> GetBody(IWebResponse* response) {
   return body;
 }
 
-void AnswerOk(IWebResponse* response) { response->OK(nullptr); }
-
 void AnswerError(IWebResponse* response, const std::wstring& message) {
   web::Bstr text(message);
   response->Error(text.get());

@@ -34,7 +34,6 @@ ComRef<IWebPostData> GetBody(IWebResponse* response);
 
 // Answers that never fail their caller (the response is the host's; a failing host leaves
 // nothing more to do).
-void AnswerOk(IWebResponse* response);
 void AnswerError(IWebResponse* response, const std::wstring& message);
 void AnswerStatus(IWebResponse* response, int status, const std::wstring& text);
 

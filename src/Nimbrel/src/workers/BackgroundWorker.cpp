@@ -6,7 +6,7 @@
 
 #include "Text/Utf.h"
 #include "Win/BoundaryGuard.h"
-#include "ops/TraceLog.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::workers {
 namespace {
@@ -65,8 +65,8 @@ TBackgroundWorker::~TBackgroundWorker() {
   // A busy worker is referenced by its thread until its completion was handled, and shutting down
   // releases it explicitly; reaching here busy means both were bypassed.
   if (IsBusy()) {
-    ops::TraceError(L"[TBackgroundWorker.Destroy]" +
-                    FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", name_));
+    TraceError(L"[TBackgroundWorker.Destroy]" +
+               FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", name_));
   }
 }
 
@@ -125,7 +125,7 @@ static void TracedEvent(const wchar_t* where, F&& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    ops::TraceError(std::wstring(where) + MessageOf(e));
+    TraceError(std::wstring(where) + MessageOf(e));
   }
 }
 
@@ -145,7 +145,7 @@ void TBackgroundWorker::DoWork() {
   } catch (...) {
     failure = L"unknown error";
   }
-  ops::TraceError(L"[TBackgroundWorker.DoWork]" + failure);
+  TraceError(L"[TBackgroundWorker.DoWork]" + failure);
   std::lock_guard lock(mutex_);
   failure_ = std::move(failure);
 }
@@ -268,8 +268,8 @@ bool TBackgroundWorker::PostReport(UINT message, WPARAM wParam, LPARAM lParam,
     ::ResetEvent(waitEvent->get());
   }
   if (!::PostMessageW(window_, message, wParam, lParam)) {
-    ops::TraceError(L"[TBackgroundWorker.PostReport]" + std::to_wstring(message) + L" " +
-                    std::to_wstring(::GetLastError()));
+    TraceError(L"[TBackgroundWorker.PostReport]" + std::to_wstring(message) + L" " +
+               std::to_wstring(::GetLastError()));
     return false;  // never wait for a report that cannot arrive
   }
   if (waitEvent) {
@@ -281,28 +281,28 @@ bool TBackgroundWorker::PostReport(UINT message, WPARAM wParam, LPARAM lParam,
 
 void TBackgroundWorker::ReportProgress(int32_t value) {
   CheckWorkerThread(L"ReportProgress", false);
-  PostReport(kMsgProgress, WPARAM(value), 0, nullptr);
+  PostReport(kWmProgress, WPARAM(value), 0, nullptr);
 }
 
 void TBackgroundWorker::ReportProgressWait(int32_t value) {
   CheckWorkerThread(L"ReportProgressWait", false);
-  PostReport(kMsgProgressWait, WPARAM(value), 0, &progressWait_);
+  PostReport(kWmProgressWait, WPARAM(value), 0, &progressWait_);
 }
 
 void TBackgroundWorker::ReportFeedback(UINT_PTR value1, UINT_PTR value2) {
   CheckWorkerThread(L"ReportFeedback", true);
-  PostReport(kMsgFeedback, value1, LPARAM(value2), nullptr);
+  PostReport(kWmFeedback, value1, LPARAM(value2), nullptr);
 }
 
 void TBackgroundWorker::ReportFeedbackWait(UINT_PTR value1, UINT_PTR value2) {
   CheckWorkerThread(L"ReportFeedbackWait", true);
-  PostReport(kMsgFeedbackWait, value1, LPARAM(value2), &feedbackWait_);
+  PostReport(kWmFeedbackWait, value1, LPARAM(value2), &feedbackWait_);
 }
 
 void TBackgroundWorker::Synchronize(const SyncMethod& method, void* argument) {
   CheckWorkerThread(L"Synchronize", true);
   SyncRecord record{&method, argument};
-  PostReport(kMsgSynchronize, reinterpret_cast<WPARAM>(&record), 0, &syncWait_);
+  PostReport(kWmSynchronize, reinterpret_cast<WPARAM>(&record), 0, &syncWait_);
 }
 
 void TBackgroundWorker::AcceptCancellation() {
@@ -329,7 +329,7 @@ void TBackgroundWorker::RunThread() {
   // The last act: the completion. Should the main thread's queue be full, keep trying until it
   // takes the message or the worker is shut down.
   const WPARAM cancelled = cancelled_ ? 1 : 0;
-  while (!::PostMessageW(window_, kMsgComplete, cancelled, 0)) {
+  while (!::PostMessageW(window_, kWmComplete, cancelled, 0)) {
     if (::WaitForSingleObject(abort_.get(), kCompletionRetryMs) == WAIT_OBJECT_0) {
       ::SignalObjectAndWait(leaving_.get(), park_.get(), INFINITE, FALSE);
       return;
@@ -342,17 +342,17 @@ LRESULT TBackgroundWorker::HandleMessage(HWND, UINT message, WPARAM wParam, LPAR
                                          bool& handled) {
   handled = true;
   switch (message) {
-    case kMsgFeedback: DoWorkFeedback(wParam, UINT_PTR(lParam)); return 0;
-    case kMsgFeedbackWait:
+    case kWmFeedback: DoWorkFeedback(wParam, UINT_PTR(lParam)); return 0;
+    case kWmFeedbackWait:
       DoWorkFeedback(wParam, UINT_PTR(lParam));
       if (feedbackWait_) ::SetEvent(feedbackWait_.get());
       return 0;
-    case kMsgProgress: DoWorkProgress(int32_t(wParam)); return 0;
-    case kMsgProgressWait:
+    case kWmProgress: DoWorkProgress(int32_t(wParam)); return 0;
+    case kWmProgressWait:
       DoWorkProgress(int32_t(wParam));
       if (progressWait_) ::SetEvent(progressWait_.get());
       return 0;
-    case kMsgSynchronize: {
+    case kWmSynchronize: {
       auto* record = reinterpret_cast<SyncRecord*>(wParam);
       TracedEvent(L"[TBackgroundWorker.Synchronize]", [&] {
         if (record && record->method && *record->method) (*record->method)(record->argument);
@@ -360,7 +360,7 @@ LRESULT TBackgroundWorker::HandleMessage(HWND, UINT message, WPARAM wParam, LPAR
       if (syncWait_) ::SetEvent(syncWait_.get());
       return 0;
     }
-    case kMsgComplete: CompleteJob(wParam != 0); return 0;
+    case kWmComplete: CompleteJob(wParam != 0); return 0;
     default: handled = false; return 0;
   }
 }
@@ -410,8 +410,8 @@ void TBackgroundWorker::ShutDown(ULONGLONG deadline, bool underLoaderLock) {
     // Under the loader lock a thread cannot finish its exit; a parked one holds no lock and is
     // ended safely. A work routine that ignored the cancellation is ended as the last resort.
     if (!left_work) {
-      ops::TraceError(L"[TBackgroundWorker.Destroy]" +
-                      FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", Name()));
+      TraceError(L"[TBackgroundWorker.Destroy]" +
+                 FormatText(L"在关闭应用程序之前, 必须先关闭【%s】", Name()));
     }
     ::TerminateThread(thread_.get(), 1);
     ::WaitForSingleObject(thread_.get(), 1000);

@@ -8,7 +8,7 @@ namespace nimbrel::workers {
 namespace {
 
 // The wake-up of the queue's window: run what was queued.
-constexpr UINT kMsgRunQueued = WM_APP + 1;
+constexpr UINT kWmRunQueued = WM_APP + 1;
 
 }  // namespace
 
@@ -29,14 +29,14 @@ void MainThreadQueue::Run(std::function<void()> call) {
     calls_.push_back(std::move(call));
     wake = !std::exchange(wakePosted_, true);
   }
-  if (wake && !::PostMessageW(window_, kMsgRunQueued, 0, 0)) {
+  if (wake && !::PostMessageW(window_, kWmRunQueued, 0, 0)) {
     std::lock_guard guard(lock_);
     wakePosted_ = false;  // the next call tries again
   }
 }
 
 LRESULT MainThreadQueue::HandleMessage(HWND, UINT message, WPARAM, LPARAM, bool& handled) {
-  if (message != kMsgRunQueued) return 0;
+  if (message != kWmRunQueued) return 0;
   handled = true;
   RunDue();
   return 0;

@@ -6,10 +6,10 @@
 
 #include "BackgroundWorker.h"
 #include "HiddenWindow.h"
-#include "WorkerList.h"
-#include "ops/TraceLog.h"
 #include "Text/Utf.h"
 #include "Win/ComObject.h"
+#include "WorkerList.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::workers {
 namespace {
@@ -24,12 +24,12 @@ class WindowCreator final : HiddenWindowHandler {
 
  private:
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
-    if (message == kMsgCreateWindow) {
+    if (message == kWmCreateWindow) {
       handled = true;
       auto* handler = reinterpret_cast<HiddenWindowHandler*>(wParam);
       return LRESULT(lParam ? CreateMessageOnlyWindow(handler) : CreateHiddenWindow(handler));
     }
-    if (message == kMsgDestroyWindow) {
+    if (message == kWmDestroyWindow) {
       handled = true;
       DestroyHiddenWindow(reinterpret_cast<HWND>(wParam));
     }
@@ -94,7 +94,7 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
     try {
       if (worker) StopIfBusy(worker);
     } catch (const std::exception& e) {
-      ops::TraceError(L"[TWorkerFactory.CancelWorker]" + text::Utf8ToWide(e.what()));
+      TraceError(L"[TWorkerFactory.CancelWorker]" + text::Utf8ToWide(e.what()));
     }
   }
   void FreeWorker(ComRef<IBackgroundWorker>& worker) override {
@@ -102,7 +102,7 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
       CancelWorker(worker.Get());
       worker.Reset();
     } catch (const std::exception& e) {
-      ops::TraceError(L"[TWorkerFactory.FreeWorker]" + text::Utf8ToWide(e.what()));
+      TraceError(L"[TWorkerFactory.FreeWorker]" + text::Utf8ToWide(e.what()));
     }
   }
 
@@ -184,7 +184,8 @@ class TWorkerFactory final : public win::ComObject<IWorkerFactory>, HiddenWindow
       hooks = hooks_;
     }
     for (size_t i = hooks.size(); i-- > 0 && !handled;) hooks[i].proc(hooks[i].value, msg, handled);
-    if (!handled && onMessage_) onMessage_(msg, handled);
+    const MessageProc onMessage = onMessage_;
+    if (!handled && onMessage) onMessage(msg, handled);
     return msg.Result;
   }
 
@@ -211,7 +212,7 @@ HWND CreateMainThreadWindow(HiddenWindowHandler* handler, bool messageOnly) {
   HWND creator = gCreator ? gCreator->Handle() : nullptr;
   if (!creator) return nullptr;
   return reinterpret_cast<HWND>(
-      ::SendMessageW(creator, kMsgCreateWindow, reinterpret_cast<WPARAM>(handler), messageOnly));
+      ::SendMessageW(creator, kWmCreateWindow, reinterpret_cast<WPARAM>(handler), messageOnly));
 }
 
 void DestroyMainThreadWindow(HWND window) {
@@ -221,7 +222,7 @@ void DestroyMainThreadWindow(HWND window) {
     return;
   }
   if (HWND creator = gCreator ? gCreator->Handle() : nullptr) {
-    ::SendMessageW(creator, kMsgDestroyWindow, reinterpret_cast<WPARAM>(window), 0);
+    ::SendMessageW(creator, kWmDestroyWindow, reinterpret_cast<WPARAM>(window), 0);
   }
 }
 

@@ -18,21 +18,28 @@
 #include <stdexcept>
 #include <string>
 
+#include "Win/MessageNumbers.h"
+
 namespace nimbrel::workers {
 
 template <typename T>
 using ComRef = Microsoft::WRL::ComPtr<T>;
 
 // Messages of a worker's window.
-constexpr UINT kMsgFeedback = 1025;
-constexpr UINT kMsgFeedbackWait = 1026;
-constexpr UINT kMsgProgress = 1027;
-constexpr UINT kMsgProgressWait = 1028;
-constexpr UINT kMsgSynchronize = 1029;
-constexpr UINT kMsgComplete = 1030;
+constexpr UINT kWmFeedback = 1025;
+constexpr UINT kWmFeedbackWait = 1026;
+constexpr UINT kWmProgress = 1027;
+constexpr UINT kWmProgressWait = 1028;
+constexpr UINT kWmSynchronize = 1029;
+constexpr UINT kWmComplete = 1030;
+static_assert(win::AllDifferent({kWmFeedback, kWmFeedbackWait, kWmProgress, kWmProgressWait,
+                                 kWmSynchronize, kWmComplete}),
+              "two messages of a worker's window share a number");
 // Messages of the window creator.
-constexpr UINT kMsgCreateWindow = 1025;
-constexpr UINT kMsgDestroyWindow = 1026;
+constexpr UINT kWmCreateWindow = 1025;
+constexpr UINT kWmDestroyWindow = 1026;
+static_assert(win::AllDifferent({kWmCreateWindow, kWmDestroyWindow}),
+              "two messages of the window creator share a number");
 
 enum WorkerEventKind : BYTE {
   weStart = 0,     // on the thread that starts the worker: Param1, Param2

@@ -3,15 +3,15 @@
 #include <stdexcept>
 
 #include "BackgroundWorker.h"
-#include "ops/TraceLog.h"
 #include "Text/Utf.h"
+#include "workers/TraceLog.h"
 
 namespace nimbrel::workers {
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 // Asks the owning thread to apply changed settings.
-constexpr UINT kMsgUpdateTimer = WM_APP + 1;
+constexpr UINT kWmUpdateTimer = WM_APP + 1;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void TTimer::RequestUpdate() {
   if (::GetCurrentThreadId() == ::GetWindowThreadProcessId(window_, nullptr)) {
     UpdateTimer();
   } else {
-    ::PostMessageW(window_, kMsgUpdateTimer, 0, 0);
+    ::PostMessageW(window_, kWmUpdateTimer, 0, 0);
   }
 }
 
@@ -65,7 +65,7 @@ void TTimer::UpdateTimer() {
 }
 
 LRESULT TTimer::HandleMessage(HWND, UINT message, WPARAM, LPARAM, bool& handled) {
-  if (message == kMsgUpdateTimer) {
+  if (message == kWmUpdateTimer) {
     handled = true;
     UpdateTimer();
     return 0;
@@ -80,7 +80,7 @@ LRESULT TTimer::HandleMessage(HWND, UINT message, WPARAM, LPARAM, bool& handled)
   try {
     if (onTimer) onTimer();
   } catch (const std::exception& e) {
-    ops::TraceError(L"[TTimer.WndProc]" + text::Utf8ToWide(e.what()));
+    TraceError(L"[TTimer.WndProc]" + text::Utf8ToWide(e.what()));
     throw;  // the window procedure's guard stops it
   }
   return 0;

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge/FrameText.h"
 #include "bridge/PageCall.h"
 #include "bridge/ReplyProtocol.h"
 #include "bridge/TamberkUrl.h"
-#include "frame/FrameText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bridge::OpeUrlTarget(wide);
   for (const auto& item : bridge::SplitDllItems(wide)) bridge::IsRelativeLibraryName(item);
   bridge::CallJsParamArgs(wide);
-  frame::JsStringLiteral(wide);
-  frame::CheckPageSource(wide);
+  bridge::JsStringLiteral(wide);
+  bridge::CheckPageSource(wide);
   bridge::PageCall call{L"Show", {}};
   for (size_t i = 0; i < size && i < 12; ++i) {
     switch (data[i] % 4) {

@@ -1,9 +1,9 @@
 // Text rules of the browser frame.
 #include <gtest/gtest.h>
 
-#include "frame/FrameText.h"
+#include "bridge/FrameText.h"
 
-using namespace frame;
+using namespace bridge;
 
 TEST(FrameText, ScriptLiteralsCannotBeEndedByTheUrl) {
   struct Case {

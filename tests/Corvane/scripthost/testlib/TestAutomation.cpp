@@ -143,13 +143,13 @@ class Factory final : public IClassFactory {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };
 
-Factory g_factory;
+Factory gFactory;
 
 }  // namespace
 
 extern "C" HRESULT __stdcall DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (clsid != kCalculator) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(iid, out);
+  return gFactory.QueryInterface(iid, out);
 }
 
 // Stays loaded: the tests load it once anyway.

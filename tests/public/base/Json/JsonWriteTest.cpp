@@ -69,10 +69,10 @@ TEST(JsonWrite, CompactAndFormattedOutput) {
 }
 
 namespace {
-int g_called = 0;
+int gCalled = 0;
 void Record(void* data, void* arg1, const IJsonValuePtr& param, void* arg2) {
-  g_called = *static_cast<int*>(data) + int(param->AsInteger()) + *static_cast<int*>(arg1) +
-             *static_cast<int*>(arg2);
+  gCalled = *static_cast<int*>(data) + int(param->AsInteger()) + *static_cast<int*>(arg1) +
+            *static_cast<int*>(arg2);
 }
 }  // namespace
 
@@ -95,7 +95,7 @@ TEST(JsonWrite, CallMethodPassesArgumentsAndReportsMissingOnes) {
   const IJsonObjectPtr o = NewJsonObject();
   o->AddMethod(L"m", JsonMethod{&Record, &data});
   o->CallMethodText(L"m", L"40", &x, &y);
-  EXPECT_EQ(g_called, 1360);
+  EXPECT_EQ(gCalled, 1360);
   const IJsonArrayPtr a = NewJsonArray();
   a->AddInteger(1);
   try {

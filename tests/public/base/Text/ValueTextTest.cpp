@@ -93,4 +93,32 @@ TEST(ValueText, TrimCutsBlanksTabsAndLineEndsAtBothEnds) {
   for (const auto& row : rows) {
     EXPECT_EQ(text::Trim(row.text), row.trimmed) << std::wstring_view(row.text).size();
   }
+  EXPECT_EQ(text::Trim(std::string_view(" \t\x01a b\r\n")), "\x01a b") << "other controls stay";
+}
+
+// Every character up to the space goes, at the ends asked for; bytes of double-byte characters
+// (above 0x7F) are text. The wide form follows the same rule.
+TEST(ValueText, TrimControlCutsControlCharactersAndSpacesAtTheEndsAskedFor) {
+  using namespace std::string_view_literals;
+  using E = text::TrimEnds;
+  const struct {
+    std::string_view text;
+    E ends;
+    std::string_view trimmed;
+  } rows[] = {
+      {"\x01\x1f a\x7f b \x0b\0"sv, E::Both, "a\x7f b"sv},
+      {"\xb0\xa1 \t"sv, E::Both, "\xb0\xa1"sv},
+      {" \t a \t "sv, E::Left, "a \t "sv},
+      {" \t a \t "sv, E::Right, " \t a"sv},
+      {"\x02\x03"sv, E::Both, ""sv},
+  };
+  auto widened = [](std::string_view bytes) {
+    std::wstring out;
+    for (char c : bytes) out += wchar_t(static_cast<unsigned char>(c));
+    return out;
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(text::TrimControl(row.text, row.ends), row.trimmed) << row.text.size();
+    EXPECT_EQ(text::TrimControl(widened(row.text), row.ends), widened(row.trimmed));
+  }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::wstring g_journal;  // the tests call from one thread
+std::wstring gJournal;  // the tests call from one thread
 
 struct Rec {
   int slot;
@@ -67,7 +67,7 @@ template <typename... A>
 HRESULT Hit(int slot, A... args) {
   Rec r{slot, {}};
   (Put(r, args), ...);
-  g_journal = Number(slot) + r.text;
+  gJournal = Number(slot) + r.text;
   return S_OK;
 }
 
@@ -76,7 +76,7 @@ template <typename I, typename... Parents>
 class Probe : public win::ComObject<I> {
  public:
   HRESULT STDMETHODCALLTYPE Implementor(void** result) override {
-    g_journal = L"3";
+    gJournal = L"3";
     *result = static_cast<void*>(this);
     return S_OK;
   }
@@ -278,7 +278,7 @@ HRESULT __stdcall CreateWebProbe(int kind, IUnknown** out) {
 }
 
 BSTR __stdcall ProbeJournal() {
-  return ::SysAllocStringLen(g_journal.data(), UINT(g_journal.size()));
+  return ::SysAllocStringLen(gJournal.data(), UINT(gJournal.size()));
 }
 
 }  // extern "C"

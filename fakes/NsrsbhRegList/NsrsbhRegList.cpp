@@ -6,13 +6,14 @@
 //   "full"   fills the whole output buffer without a terminating zero
 //   "own"    puts a pointer to its own (static) text in place of the output buffer
 //   other    answers [{"zqpath":"<request>"}]
-// Journal: "GetNsrRegList|<request>".
+// Journal: "GetNsrRegList|<request>". Faults on request (common/Fault.h).
 #include <windows.h>
 
 #include <cstring>
 #include <string>
 
 #include "common/FakeJournal.h"
+#include "common/Fault.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ char gOwnText[] = "[\"own\"]";
 }  // namespace
 
 extern "C" BYTE WINAPI GetNsrRegList(const char* request, char** output, char** error) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetNsrRegList");
   const std::string text = request ? request : "";
   fakes::Journal({L"GetNsrRegList", fakes::FromAnsi(text.c_str())});
   if (text == "fail") {

@@ -202,6 +202,12 @@ TEST(PortalMethods, DISABLED_TaxpayerListChild) {
   EXPECT_EQ(list(L"full"), std::wstring(1048575, L'x'));
   // A text the library put in place of the buffer is read; the library keeps its memory.
   EXPECT_EQ(list(L"own"), L"[\"own\"]");
+  // A fault inside the library ends only the call.
+  const std::wstring faults = testing_support::ExeDir() + L"NsrsbhRegList.faults.txt";
+  ASSERT_TRUE(testing_support::WriteFileBytes(faults, "GetNsrRegList\r\n"));
+  EXPECT_EQ(list(L"faulting"), L"[]");
+  ::DeleteFileW(faults.c_str());
+  EXPECT_EQ(list(L"again"), L"[{\"zqpath\":\"again\"}]");
   ::DeleteFileW((testing_support::ExeDir() + L"NsrsbhRegList.dll").c_str());
   EXPECT_EQ(list(L"gone"), L"[]");
 }
@@ -214,7 +220,7 @@ TEST(PortalMethods, TheTaxpayerListComesFromTheLibraryBesideTheHostProgram) {
             0u);
   // The library's journal shows that the child called it (before it was removed), and the
   // trace log beside the host program the failures, but nothing for the missing library.
-  EXPECT_EQ(testing_support::JournalLines(dir.path(), L"NsrsbhRegList").size(), 5u);
+  EXPECT_EQ(testing_support::JournalLines(dir.path(), L"NsrsbhRegList").size(), 6u);
   WIN32_FIND_DATAW found;
   HANDLE find = ::FindFirstFileW((dir / L"nimbrel_machine_tests_*.log").c_str(), &found);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);

@@ -9,6 +9,7 @@
 #include "Json/JsonIntf.h"
 #include "Text/PathText.h"
 #include "Text/Utf.h"
+#include "Win/GuardedCall.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
@@ -149,7 +150,14 @@ std::wstring GetZQPortalNsrInfos(const std::wstring& request) {
   char* outputText = output.data();
   char* errorText = error.data();
   const std::string requestText = win::WideToAnsi(request);
-  const bool ok = call(requestText.c_str(), &outputText, &errorText) != 0;
+  // A fault inside the library ends only this call (logged by the guard); what it may have left
+  // in the buffers or in their pointers is then not read.
+  constexpr int kFaulted = -1;
+  const int answer = win::CallOutsideOr("GetNsrRegList", kFaulted, [&] {
+    return static_cast<int>(call(requestText.c_str(), &outputText, &errorText));
+  });
+  if (answer == kFaulted) return L"[]";
+  const bool ok = answer != 0;
   const auto text = [](char* given, std::vector<char>& own) {
     if (given == own.data()) return BufferText(own.data(), own.size());
     return given ? std::string(given, strnlen(given, own.size())) : std::string();

@@ -1,11 +1,12 @@
 // A library that pages call through "tamberk://DLL/PageLib.dll/Run/...": the export Run takes
 // the items as an open array of system strings and answers a script for the page.
-// Journal: "Run <items joined by ,>".
+// Journal: "Run <items joined by ,>". Faults on request (common/Fault.h).
 #include <windows.h>
 #include <oleauto.h>
 
 #include <string>
 
+#include "common/Fault.h"
 #include "common/Journal.h"
 
 namespace {
@@ -19,6 +20,7 @@ HMODULE Self() {
 }  // namespace
 
 extern "C" BOOL __stdcall Run(BSTR* items, int highIndex, BSTR* result) {
+  fakes::FaultWhenScripted(Self(), L"Run");
   std::wstring joined;
   for (int i = 0; i <= highIndex; ++i)
     joined += (i ? L"," : L"") + std::wstring(items[i] ? items[i] : L"");

@@ -9,6 +9,7 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
 #include "bridge/ProgramLaunch.h"
 #include "bridge/TamberkUrl.h"
@@ -68,8 +69,15 @@ void CallPageLibrary(IPageFrame& frame, const std::wstring& rest) {
       reinterpret_cast<void*>(::GetProcAddress(module, win::WideToAnsi(items[1]).c_str())));
   if (!entry) return;
   BstrList args(std::vector<std::wstring>(items.begin() + 2, items.end()));
-  const BOOL answer = entry(args.data(), args.high(), &args.result);
-  if ((answer & 0xFF) == 0 || !args.result || !::SysStringLen(args.result)) return;
+  // A fault inside the page's library ends only this call (logged by the guard); a result it
+  // may have left half made is not read or freed.
+  const BOOL answer = win::CallOutsideOr(
+      "tamberk://DLL/", BOOL{FALSE}, [&] { return entry(args.data(), args.high(), &args.result); });
+  if ((answer & 0xFF) == 0) {
+    args.result = nullptr;
+    return;
+  }
+  if (!args.result || !::SysStringLen(args.result)) return;
   try {
     frame.ExcuteScript(win::WideToAnsi(std::wstring(args.result, ::SysStringLen(args.result))));
   } catch (...) {

@@ -39,6 +39,8 @@ TEST(Tamberk, CommandUrlsOfBothCores) {
   folder.AddFake(L"PageLib.dll", L"sub\\PageLib.dll");
   ASSERT_TRUE(::CopyFileW((testing_support::ExeDir() + L"fakes\\PageLib.dll").c_str(),
                           (folder.root() + L"ParentLib.dll").c_str(), FALSE));
+  folder.AddFake(L"PageLib.dll", L"FaultLib.dll");
+  testing_support::WriteFileBytes(folder / L"FaultLib.faults.txt", "Run\r\n");
   testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
   testing_support::WriteFileBytes(folder / L"ie2.html", "<title>ie two</title>");
   testing_support::WriteFileBytes(folder / L"ie3.html", "<title>ie three</title>");
@@ -52,7 +54,7 @@ TEST(Tamberk, CommandUrlsOfBothCores) {
   std::vector<std::string> runs;
   for (const std::string& line : folder.Journal())
     if (line.rfind("Run ", 0) == 0) runs.push_back(line);
-  EXPECT_EQ(runs, (std::vector<std::string>{"Run a,b", "Run s", "Run p", "Run ie"}));
+  EXPECT_EQ(runs, (std::vector<std::string>{"Run a,b", "Run s", "Run p", "Run q", "Run ie"}));
 }
 
 TEST(TamberkChild, DISABLED_CommandUrls) {
@@ -105,6 +107,10 @@ TEST(TamberkChild, DISABLED_CommandUrls) {
   EXPECT_TRUE(host.WaitTitle("lib:s"));
   go("tamberk://DLL/ParentLib.dll/Run/p");
   EXPECT_TRUE(host.WaitTitle("lib:p"));
+  // A library that faults ends only its own call.
+  go("tamberk://DLL/FaultLib.dll/Run/f");
+  go("tamberk://DLL/PageLib.dll/Run/q");
+  EXPECT_TRUE(host.WaitTitle("lib:q"));
 
   // The Internet Explorer core: the same commands, navigated by the control.
   windows::TMainForm* ie =

@@ -19,6 +19,7 @@
 
 #include "Binders/KQPNSAbi.h"
 #include "common/FakeJournal.h"
+#include "common/Fault.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ int __stdcall SetConfig(const wchar_t* clientId, const wchar_t* appId, const wch
                         const wchar_t* token, const wchar_t* mac, const wchar_t* companies,
                         const wchar_t* areaCode, int a, int b, wchar_t** uniRegId,
                         wchar_t** error) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"SetConfig");
   fakes::Journal({L"SetConfig", Text(clientId), Text(appId), Text(secret), Text(accountType),
                   Text(accountName), Text(token), Text(mac), Text(companies), Text(areaCode),
                   std::to_wstring(a), std::to_wstring(b)});
@@ -127,6 +129,7 @@ int __stdcall SetConfig(const wchar_t* clientId, const wchar_t* appId, const wch
 int __stdcall FetchEx(const wchar_t* uniRegId, const wchar_t* type, int count,
                       kp::JsonCallback callback, const wchar_t* empty, std::int64_t* begin,
                       std::int64_t* end, wchar_t** error, kp::MessageFilter filter) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"FetchEx");
   const std::int64_t from = begin ? *begin : 0;
   fakes::Journal(
       {L"FetchEx", Text(uniRegId), Text(type), std::to_wstring(count), std::to_wstring(from)});
@@ -141,6 +144,7 @@ int __stdcall FetchEx(const wchar_t* uniRegId, const wchar_t* type, int count,
 int __stdcall FetchOffsetEx(const wchar_t* uniRegId, const wchar_t* type, int count,
                             std::int64_t offset, kp::JsonCallback callback, const wchar_t* empty,
                             std::int64_t* end, wchar_t** error, kp::MessageFilter filter) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"FetchOffsetEx");
   fakes::Journal({L"FetchOffsetEx", Text(uniRegId), Text(type), std::to_wstring(count),
                   std::to_wstring(offset)});
   std::int64_t handed = 0;
@@ -152,12 +156,14 @@ int __stdcall FetchOffsetEx(const wchar_t* uniRegId, const wchar_t* type, int co
 }
 
 int __stdcall HttpRequestFetch(const wchar_t* uniRegId, wchar_t** error) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"HttpRequestFetch");
   fakes::Journal({L"HttpRequestFetch", Text(uniRegId)});
   Put(error, kp::kErrorBufferBytes, L"");
   return 0;
 }
 
 int __stdcall GetLastNetFetchError(const wchar_t* uniRegId, wchar_t** code, wchar_t** message) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"GetLastNetFetchError");
   fakes::Journal({L"GetLastNetFetchError", Text(uniRegId)});
   const json script = Script();
   const json last = script.contains("lastError") ? script["lastError"] : json::object();
@@ -167,6 +173,7 @@ int __stdcall GetLastNetFetchError(const wchar_t* uniRegId, wchar_t** code, wcha
 }
 
 int __stdcall SendMsgReceipt(const wchar_t* uniRegId, int messageId, int receipt, wchar_t** error) {
+  fakes::FaultWhenScripted(fakes::ThisModule(), L"SendMsgReceipt");
   fakes::Journal(
       {L"SendMsgReceipt", Text(uniRegId), std::to_wstring(messageId), std::to_wstring(receipt)});
   Put(error, kp::kErrorBufferBytes, L"");

@@ -6,6 +6,7 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
+#include "Win/GuardedCall.h"
 #include "actions/Settings.h"
 #include "crypto/AesString.h"
 #include "crypto/Base64.h"
@@ -288,7 +289,12 @@ ActionResult TAccountSvr::DllFun(TCallerContext* context) {
   using LibraryFunction = corvane::DBool(__stdcall*)(IAppContext*);
   auto fn = reinterpret_cast<LibraryFunction>(
       reinterpret_cast<void*>(::GetProcAddress(library, funName.c_str())));
-  if (!fn || !fn(&context->CallerParam())) return std::wstring();
+  if (!fn) return std::wstring();
+  // A fault inside the library ends only this call (logged by the guard).
+  IAppContext* param = &context->CallerParam();
+  if (!win::CallOutsideOr("DllFun", false, [fn, param] { return fn(param) != 0; })) {
+    return std::wstring();
+  }
   auto caller = context->JsCaller();
   return caller ? Ansi2W(caller->GetRetData()) : std::wstring();
 }

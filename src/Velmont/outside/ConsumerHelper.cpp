@@ -6,6 +6,7 @@
 #include "Binders/KQPNSAbi.h"
 #include "logic/MessageFilterRules.h"
 #include "Win/Ansi.h"
+#include "Win/GuardedCall.h"
 
 namespace velmont::outside {
 namespace {
@@ -94,11 +95,11 @@ struct MissingExport : std::runtime_error {
 TConsumerHelper::TConsumerHelper(const std::wstring& libraryPath)
     : module_(::LoadLibraryW(libraryPath.c_str())) {}
 
-template <typename Fn>
-Fn TConsumerHelper::Export(const char* name) {
+template <typename Fn, typename... Args>
+int TConsumerHelper::Call(const char* name, Args... args) {
   auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module_.get(), name)));
   if (!fn) throw MissingExport(name);
-  return fn;
+  return win::CallOutside(name, [&] { return fn(args...); });
 }
 
 int TConsumerHelper::SetCofig(const std::wstring& clientId, const std::wstring& appId,
@@ -110,10 +111,10 @@ int TConsumerHelper::SetCofig(const std::wstring& clientId, const std::wstring& 
   ::OutputDebugStringW(L"SetCofig start");
   return Guard(*this, L"SetCofig", error, [&] {
     OutText id(kp::kUniRegIdBufferBytes), err(kp::kErrorBufferBytes);
-    const int r = Export<kp::SetConfigFn>("SetConfig")(
-        clientId.c_str(), appId.c_str(), appSecret.c_str(), accountType.c_str(),
-        accountName.c_str(), token.c_str(), mac.c_str(), companies.c_str(), areaCode.c_str(), 30,
-        60, id.Slot(), err.Slot());
+    const int r =
+        Call<kp::SetConfigFn>("SetConfig", clientId.c_str(), appId.c_str(), appSecret.c_str(),
+                              accountType.c_str(), accountName.c_str(), token.c_str(), mac.c_str(),
+                              companies.c_str(), areaCode.c_str(), 30, 60, id.Slot(), err.Slot());
     uniRegId = id.Text();
     error = err.Text();
     return r;
@@ -127,9 +128,8 @@ int TConsumerHelper::FetchEx(const std::wstring& uniRegId, const std::wstring& t
   return Guard(*this, L"Fetch", error, [&] {
     OutText err(kp::kErrorBufferBytes);
     tCallbackJson.clear();
-    const int r =
-        Export<kp::FetchExFn>("FetchEx")(uniRegId.c_str(), type.c_str(), count, &TakeJson, L"",
-                                         &begin, &end, err.Slot(), &MessageFetchFilter);
+    const int r = Call<kp::FetchExFn>("FetchEx", uniRegId.c_str(), type.c_str(), count, &TakeJson,
+                                      L"", &begin, &end, err.Slot(), &MessageFetchFilter);
     json = std::move(tCallbackJson);
     error = err.Text();
     return r;
@@ -143,9 +143,9 @@ int TConsumerHelper::FetchOffsetEx(const std::wstring& uniRegId, const std::wstr
   return Guard(*this, L"FetchOffset", error, [&] {
     OutText err(kp::kErrorBufferBytes);
     tCallbackJson.clear();
-    const int r = Export<kp::FetchOffsetExFn>("FetchOffsetEx")(uniRegId.c_str(), type.c_str(),
-                                                               count, offset, &TakeJson, L"", &end,
-                                                               err.Slot(), &MessageFetchFilter);
+    const int r =
+        Call<kp::FetchOffsetExFn>("FetchOffsetEx", uniRegId.c_str(), type.c_str(), count, offset,
+                                  &TakeJson, L"", &end, err.Slot(), &MessageFetchFilter);
     json = std::move(tCallbackJson);
     error = err.Text();
     return r;
@@ -156,7 +156,7 @@ int TConsumerHelper::HttpRequestFetch(const std::wstring& uniRegId, std::wstring
   std::lock_guard lock(lock_);
   return Guard(*this, L"HttpRequestFetch", error, [&] {
     OutText err(kp::kErrorBufferBytes);
-    const int r = Export<kp::HttpRequestFetchFn>("HttpRequestFetch")(uniRegId.c_str(), err.Slot());
+    const int r = Call<kp::HttpRequestFetchFn>("HttpRequestFetch", uniRegId.c_str(), err.Slot());
     error = err.Text();
     return r;
   });
@@ -168,8 +168,8 @@ void TConsumerHelper::GetLastNetFetchError(const std::wstring& uniRegId, std::ws
   code.clear();
   Guard(*this, L"GetLastNetFetchError", message, [&] {
     OutText c(kp::kErrorBufferBytes), m(kp::kErrorBufferBytes);
-    const int r = Export<kp::GetLastNetFetchErrorFn>("GetLastNetFetchError")(uniRegId.c_str(),
-                                                                             c.Slot(), m.Slot());
+    const int r = Call<kp::GetLastNetFetchErrorFn>("GetLastNetFetchError", uniRegId.c_str(),
+                                                   c.Slot(), m.Slot());
     code = c.Text();
     message = m.Text();
     return r;
@@ -180,8 +180,8 @@ int TConsumerHelper::SendMsgReceipt(const std::wstring& uniRegId, int messageId,
                                     std::wstring& error) {
   return Guard(*this, L"SendMsgReceipt", error, [&] {
     OutText err(kp::kErrorBufferBytes);
-    const int r = Export<kp::SendMsgReceiptFn>("SendMsgReceipt")(uniRegId.c_str(), messageId,
-                                                                 receipt, err.Slot());
+    const int r = Call<kp::SendMsgReceiptFn>("SendMsgReceipt", uniRegId.c_str(), messageId, receipt,
+                                             err.Slot());
     error = err.Text();
     return r;
   });

@@ -49,8 +49,10 @@ class TConsumerHelper {
   static constexpr int kFailed = -1;
 
  private:
-  template <typename Fn>
-  Fn Export(const char* name);
+  // Calls the module's export `name` under the outside-call guard: a fault inside it is logged
+  // and raised as win::OutsideCallError, which the operation answers as its error.
+  template <typename Fn, typename... Args>
+  int Call(const char* name, Args... args);
 
   win::UniqueModule module_;
   std::recursive_mutex lock_;

@@ -114,6 +114,9 @@ TEST(ActionRouting, NamespaceLibraryIsOnlyAPlainNameBesideTheProgram) {
   ASSERT_TRUE(::CopyFileW((testing_support::ExeDir() + L"velmont_gate.dll").c_str(),
                           (f.folder / L"sys.dll").c_str(), FALSE));
   EXPECT_EQ(f.Sync("sys.Echo", {"from-library"}), "from-library");
+  // A function of the library that faults ends only its own call.
+  EXPECT_EQ(f.Sync("sys.Fault", {}), "");
+  EXPECT_EQ(f.Sync("sys.Echo", {"after-fault"}), "after-fault");
 
   const std::wstring outside = L"C:\\velmontlib" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
   ::CreateDirectoryW(outside.c_str(), nullptr);

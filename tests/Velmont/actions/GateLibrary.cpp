@@ -3,8 +3,10 @@
 //   Wait: sets the event "VelmontGateEntered-<process id>", then waits (at most a minute) for
 //         the event "VelmontGate-<process id>"; answers "gate".
 //   Echo: answers its first argument.
+//   Fault: writes to address 0 (an access violation, which no C++ catch of the caller sees).
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "corvane/ContextIntf.h"
@@ -43,6 +45,12 @@ corvane::DBool __stdcall Echo(IAppContext* context) {
   const std::string first = caller && caller->FunCount() > 0 ? caller->GetFunParamValue(0) : "";
   if (caller) caller->Release();
   return Answer(context, first);
+}
+
+corvane::DBool __stdcall Fault(IAppContext*) {
+  volatile std::uintptr_t zero = 0;  // read at run time: the compiler cannot drop the write
+  *reinterpret_cast<volatile int*>(zero) = 1;
+  return 1;
 }
 
 }  // extern "C"

@@ -186,4 +186,19 @@ TEST(MessageCenter, ErrorTextFillingTheBufferIsReadWithinIt) {
   EXPECT_EQ(json, L"[]");
 }
 
+// A fault inside the module ends only the call: the operation answers its failure and names it.
+TEST(MessageCenter, AFaultInsideTheModuleAnswersTheOperationsError) {
+  velmont_test::ProgramFolder folder;
+  folder.InstallFake(L"KQPNSApi.dll", L"KQPNSApi.dll");
+  folder.Write(L"KQPNSApi.script.json", "{}");
+  folder.Write(L"KQPNSApi.faults.txt", "FetchEx\r\n");
+  velmont::outside::TConsumerHelper helper(folder / L"KQPNSApi.dll");
+  std::int64_t begin = 0, end = 0;
+  std::wstring json, error;
+  EXPECT_EQ(helper.FetchEx(L"REG", L"notice", 1, begin, end, json, error), -1);
+  EXPECT_EQ(error.rfind(L"TConsumerHelper.Fetch", 0), 0u) << win::WideToAnsi(error);
+  EXPECT_NE(error.find(L"FetchEx"), std::wstring::npos) << win::WideToAnsi(error);
+  EXPECT_EQ(helper.HttpRequestFetch(L"REG", error), 0);
+}
+
 }  // namespace

@@ -34,9 +34,10 @@ bool HostPrefixMatches(std::wstring_view bare, std::wstring_view prefix) {
   if (bare.size() == prefix.size() || (!prefix.empty() && prefix.back() == L'/')) return true;
   const wchar_t next = bare[prefix.size()];
   if (kAuthorityEnd.find(next) != std::wstring_view::npos) return true;
-  // A ":" begins a port only right after the host (within a path it is text) and only when
-  // digits follow, up to the path, query, fragment or the end.
-  if (next != L':' || prefix.find(L'/') != std::wstring_view::npos) return false;
+  // A ":" begins a port only right after the host (within a path it is text, after a listed port
+  // it makes no host at all) and only when digits follow, up to the path, query, fragment or the
+  // end.
+  if (next != L':' || prefix.find_first_of(L"/:") != std::wstring_view::npos) return false;
   const std::wstring_view rest = bare.substr(prefix.size() + 1);
   const std::wstring_view port = rest.substr(0, rest.find_first_of(kAuthorityEnd));
   return !port.empty() &&

@@ -36,8 +36,11 @@ TEST(QuillonText, BufferDirIsTheFirstHostPrefixOfTheUrl) {
 // longer host, or another host behind user-info, never takes the listed host's folder (and with
 // it, through "Catch-Key", its keys).
 TEST(QuillonText, BufferDirPrefixEndsAtAUrlBoundary) {
-  const rules::HostList hosts = {
-      {L"a", L"www.a.com"}, {L"app", L"b.com/app"}, {L"slash", L"c.com/s/"}, {L"empty", L""}};
+  const rules::HostList hosts = {{L"a", L"www.a.com"},
+                                 {L"app", L"b.com/app"},
+                                 {L"slash", L"c.com/s/"},
+                                 {L"port", L"d.com:81"},
+                                 {L"empty", L""}};
   const struct {
     const wchar_t* url;
     const wchar_t* folder;
@@ -64,6 +67,10 @@ TEST(QuillonText, BufferDirPrefixEndsAtAUrlBoundary) {
       {L"http://www.a.com/x@y.js", L"a"},  // an "@" in the path is no user-info
       {L"http://www.a.com?next=@evil.net", L"a"},
       {L"https://b.com/app:1/x.js", L""},
+      // A prefix with a port of its own takes no second port ("d.com:81:81" is no host of it).
+      {L"http://d.com:81/x.js", L"port"},
+      {L"http://d.com:81:81/x.js", L""},
+      {L"http://d.com:810/x.js", L""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rules::FindBufferDir(hosts, c.url, nullptr), c.folder) << c.url;

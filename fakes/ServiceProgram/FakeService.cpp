@@ -58,8 +58,9 @@ DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
 void WINAPI ServiceMain(DWORD, wchar_t** argv) {
   gStatus = ::RegisterServiceCtrlHandlerExW(argv && argv[0] ? argv[0] : L"", Handler, nullptr);
   if (!gStatus) return;
-  Report(SERVICE_RUNNING);
+  // Journaled before it is reported: a test that sees the service running finds the line.
   fakes::Journal({L"start"});
+  Report(SERVICE_RUNNING);
   ::WaitForSingleObject(gStop, INFINITE);
   if (gMode == "slowstop") ::Sleep(kSlowStopMs);
   fakes::Journal({L"stopped"});

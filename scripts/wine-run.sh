@@ -12,6 +12,14 @@ trap 'rm -f "$out"' EXIT
 limit=${CORVANE_RUN_SECONDS:-280}
 timeout --kill-after=5 "$limit" wine "$@" </dev/null >"$out" 2>&1
 rc=$?
+# Every test program prints before it does anything else, so a failure with no output at all is
+# Wine failing to start it (seen once in thousands of starts on a loaded machine): start it once
+# more, saying so. A program that fails that way twice still fails.
+if [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] && [ ! -s "$out" ]; then
+  echo "wine-run: wine ended with $rc before $1 printed anything; starting it again"
+  timeout --kill-after=5 "$limit" wine "$@" </dev/null >"$out" 2>&1
+  rc=$?
+fi
 cat "$out"
 [ "$rc" -eq 124 ] && echo "wine-run: $1 did not end within $limit s and was ended"
 exit "$rc"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Text/FormatSpec.h"
+#include "Text/FormatPlaceholder.h"
 #include "script/Convert.h"
 #include "script/DateTime.h"
 #include "script/Environment.h"
@@ -12,14 +12,15 @@
 namespace script {
 namespace {
 
-// Format(fmt, [args]): the placeholders of Text/FormatSpec.h with the types d, u, x, s and f. A
-// placeholder that does not fit its argument is an error, as it always was.
+// Format(fmt, [args]): the placeholders of Text/FormatPlaceholder.h with the types d, u, x, s and
+// f. A placeholder that does not fit its argument is an error, as it always was.
 std::string FormatText(const std::string& fmt, const Cells* args) {
-  auto piece = [&](const text::FormatSpec& spec, std::size_t index) -> std::optional<std::string> {
+  auto piece = [&](const text::FormatPlaceholder& field,
+                   std::size_t index) -> std::optional<std::string> {
     const Value& v = args->v[index];
-    const long precision = spec.precision;
+    const long precision = field.precision;
     std::string text;
-    switch (spec.type) {
+    switch (field.type) {
       case 'd':
       case 'u':
       case 'x': {
@@ -27,17 +28,17 @@ std::string FormatText(const std::string& fmt, const Cells* args) {
         std::uint64_t bits = static_cast<std::uint64_t>(v.i);
         if (v.i >= INT32_MIN && v.i <= std::int64_t{UINT32_MAX}) bits &= 0xFFFFFFFFu;  // 32-bit
         const std::uint64_t magnitude =
-            spec.type != 'd'
+            field.type != 'd'
                 ? bits
                 : (v.i < 0 ? 0 - static_cast<std::uint64_t>(v.i) : static_cast<std::uint64_t>(v.i));
         char buf[32];
-        std::snprintf(buf, sizeof buf, spec.type == 'x' ? "%llX" : "%llu",
+        std::snprintf(buf, sizeof buf, field.type == 'x' ? "%llX" : "%llu",
                       static_cast<unsigned long long>(magnitude));
         text = buf;
         if (precision > 0 && text.size() < static_cast<std::size_t>(precision)) {
           text.insert(0, static_cast<std::size_t>(precision) - text.size(), '0');
         }
-        if (spec.type == 'd' && v.i < 0) text.insert(0, 1, '-');
+        if (field.type == 'd' && v.i < 0) text.insert(0, 1, '-');
         return text;
       }
       case 's':

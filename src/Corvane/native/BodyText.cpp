@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Text/CivilDate.h"
-#include "Text/FormatSpec.h"
+#include "Text/FormatPlaceholder.h"
 #include "Text/Utf.h"
 #include "Text/ValueText.h"
 
@@ -79,16 +79,17 @@ std::wstring DateTimeText(double oleDate) {
 
 std::wstring FormatText(std::wstring_view format, const std::vector<FormatArg>& args) {
   using K = FormatArg::Kind;
-  auto piece = [&](const text::FormatSpec& spec, std::size_t index) -> std::optional<std::wstring> {
+  auto piece = [&](const text::FormatPlaceholder& field,
+                   std::size_t index) -> std::optional<std::wstring> {
     const FormatArg& a = args[index];
-    const int precision = spec.precision;
+    const int precision = field.precision;
     wchar_t buf[512];
-    switch (spec.type) {
+    switch (field.type) {
       case 'd':
       case 'u': {
         if (a.kind != K::Integer) return std::nullopt;
-        std::wstring piece = spec.type == 'u' ? std::to_wstring(std::uint32_t(a.integer))
-                                              : std::to_wstring(a.integer);
+        std::wstring piece = field.type == 'u' ? std::to_wstring(std::uint32_t(a.integer))
+                                               : std::to_wstring(a.integer);
         if (precision > 0) {
           const bool minus = !piece.empty() && piece[0] == L'-';
           std::wstring body = minus ? piece.substr(1) : piece;
@@ -112,8 +113,8 @@ std::wstring FormatText(std::wstring_view format, const std::vector<FormatArg>& 
       case 'n':
       case 'm': {
         if (a.kind != K::Float) return std::nullopt;
-        const int p = std::min(precision < 0 ? (spec.type == 'g' ? 15 : 2) : precision, 60);
-        const wchar_t* form = spec.type == 'e' ? L"%.*E" : spec.type == 'g' ? L"%.*G" : L"%.*f";
+        const int p = std::min(precision < 0 ? (field.type == 'g' ? 15 : 2) : precision, 60);
+        const wchar_t* form = field.type == 'e' ? L"%.*E" : field.type == 'g' ? L"%.*G" : L"%.*f";
         std::swprintf(buf, 512, form, p, a.number);
         return buf;
       }

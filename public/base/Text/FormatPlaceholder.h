@@ -15,14 +15,14 @@ namespace text {
 // gigantic padding).
 inline constexpr std::size_t kFormatNumberMax = 100000;
 
-struct FormatSpec {
+struct FormatPlaceholder {
   bool left = false;      // "-": pad on the right
   std::size_t width = 0;  // the least length of the piece
   int precision = -1;     // -1: none given ("." alone gives 0)
   char type = 0;          // the type letter, lower case
 };
 
-// Formats `format` with `argCount` arguments: `piece(spec, argIndex)` answers the text of the
+// Formats `format` with `argCount` arguments: `piece(field, argIndex)` answers the text of the
 // argument for the placeholder, or nullopt when the argument does not fit its type. nullopt
 // for a malformed placeholder, one past the arguments, or an argument that does not fit.
 template <typename Char, typename Piece>
@@ -51,7 +51,7 @@ std::optional<std::basic_string<Char>> FormatPlaceholders(std::basic_string_view
       }
       return i > start;
     };
-    FormatSpec spec;
+    FormatPlaceholder field;
     const std::size_t mark = i;
     std::size_t n = 0;
     if (number(n) && i < format.size() && format[i] == Char(':')) {
@@ -61,24 +61,24 @@ std::optional<std::basic_string<Char>> FormatPlaceholders(std::basic_string_view
       i = mark;
     }
     if (i < format.size() && format[i] == Char('-')) {
-      spec.left = true;
+      field.left = true;
       ++i;
     }
-    number(spec.width);
+    number(field.width);
     if (i < format.size() && format[i] == Char('.')) {
       ++i;
       std::size_t precision = 0;
       number(precision);
-      spec.precision = int(precision);
+      field.precision = int(precision);
     }
     if (tooLarge || i >= format.size() || next >= argCount) return std::nullopt;
     const auto code = static_cast<std::make_unsigned_t<Char>>(format[i]);
-    if (code < 0x80) spec.type = char(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
-    std::optional<std::basic_string<Char>> text = piece(spec, next++);
+    if (code < 0x80) field.type = char(code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code);
+    std::optional<std::basic_string<Char>> text = piece(field, next++);
     if (!text) return std::nullopt;
-    if (text->size() < spec.width) {
-      const std::basic_string<Char> pad(spec.width - text->size(), Char(' '));
-      *text = spec.left ? *text + pad : pad + *text;
+    if (text->size() < field.width) {
+      const std::basic_string<Char> pad(field.width - text->size(), Char(' '));
+      *text = field.left ? *text + pad : pad + *text;
     }
     out += *text;
   }

@@ -2,7 +2,7 @@
 // sign and what makes a format malformed. The pieces here show the parsed placeholder.
 #include <gtest/gtest.h>
 
-#include "Text/FormatSpec.h"
+#include "Text/FormatPlaceholder.h"
 
 namespace {
 
@@ -10,15 +10,15 @@ namespace {
 std::optional<std::string> Format(std::string_view format, std::size_t args = 3) {
   return text::FormatPlaceholders(
       format, args,
-      [](const text::FormatSpec& spec, std::size_t index) -> std::optional<std::string> {
-        if (spec.type == 'q') return std::nullopt;  // an argument that does not fit
-        return std::to_string(index) + spec.type + "." + std::to_string(spec.precision);
+      [](const text::FormatPlaceholder& field, std::size_t index) -> std::optional<std::string> {
+        if (field.type == 'q') return std::nullopt;  // an argument that does not fit
+        return std::to_string(index) + field.type + "." + std::to_string(field.precision);
       });
 }
 
 }  // namespace
 
-TEST(FormatSpec, PlaceholdersTakeTheirArgumentsAndArePadded) {
+TEST(FormatPlaceholder, PlaceholdersTakeTheirArgumentsAndArePadded) {
   const struct {
     const char *format, *text;
   } rows[] = {
@@ -32,7 +32,7 @@ TEST(FormatSpec, PlaceholdersTakeTheirArgumentsAndArePadded) {
   for (const auto& row : rows) EXPECT_EQ(Format(row.format), row.text) << row.format;
 }
 
-TEST(FormatSpec, MalformedPlaceholdersAndMissingArgumentsFail) {
+TEST(FormatPlaceholder, MalformedPlaceholdersAndMissingArgumentsFail) {
   for (const char* bad : {"50%", "%", "%5", "%3:s", "%s%s%s%s", "%100001d", "%.100001s", "%q"}) {
     EXPECT_EQ(Format(bad), std::nullopt) << bad;
   }

@@ -69,15 +69,17 @@ void CallPageLibrary(IPageFrame& frame, const std::wstring& rest) {
       reinterpret_cast<void*>(::GetProcAddress(module, win::WideToAnsi(items[1]).c_str())));
   if (!entry) return;
   BstrList args(std::vector<std::wstring>(items.begin() + 2, items.end()));
-  // A fault inside the page's library ends only this call (logged by the guard); a result it
-  // may have left half made is not read or freed.
-  const BOOL answer = win::CallOutsideOr(
-      "tamberk://DLL/", BOOL{FALSE}, [&] { return entry(args.data(), args.high(), &args.result); });
-  if ((answer & 0xFF) == 0) {
+  BOOL answer = FALSE;
+  try {
+    answer = win::CallOutside("tamberk://DLL/",
+                              [&] { return entry(args.data(), args.high(), &args.result); });
+  } catch (const win::OutsideCallError&) {
+    // A fault inside the page's library ends only this call (logged by the guard); a result it
+    // may have left half made is not read or freed.
     args.result = nullptr;
     return;
   }
-  if (!args.result || !::SysStringLen(args.result)) return;
+  if ((answer & 0xFF) == 0 || !args.result || !::SysStringLen(args.result)) return;
   try {
     frame.ExcuteScript(win::WideToAnsi(std::wstring(args.result, ::SysStringLen(args.result))));
   } catch (...) {

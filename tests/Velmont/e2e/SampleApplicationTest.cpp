@@ -112,7 +112,7 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
   ::GetWindowRect(second.topLevel, &secondRect);
   // The secondary window's page paints its whole client area, also where it lies over the
   // empty (black) screen: an unpainted area would keep what was on the screen before. Painting
-  // takes a moment after the move, so the picture is retaken until it is whole.
+  // takes a moment after the move, so the picture is retaken until it is whole and white.
   RECT client{};
   ::GetClientRect(second.topLevel, &client);
   POINT origin{0, 0};
@@ -125,7 +125,8 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
     const bool bandGone = band == 0xFFFFFF || picture->CountColor(oldBand, band) < 20;
     return bandGone && picture->DarkPixels(mainText) > 500 &&
            picture->DarkPixels(secondRect) > 500 &&
-           picture->CountColor(client, 0x000000) < area / 100;
+           picture->CountColor(client, 0x000000) < area / 100 &&
+           picture->CountColor(client, 0xFFFFFF) > area * 8 / 10;
   }));
   EXPECT_GT(picture->CountColor(client, 0xFFFFFF), area * 8 / 10);
   EXPECT_LT(picture->CountColor(client, 0x000000), area / 100);

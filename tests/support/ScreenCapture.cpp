@@ -67,6 +67,19 @@ std::size_t ScreenPicture::CountColor(const RECT& area, std::uint32_t color) con
   return Count(pixels_, width_, height_, area, [color](std::uint32_t p) { return p == color; });
 }
 
+RECT ScreenPicture::ColorBounds(const RECT& area, std::uint32_t color) const {
+  RECT bounds{};
+  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, height_); ++y) {
+    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, width_); ++x) {
+      if ((pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] & 0xFFFFFF) != color)
+        continue;
+      const RECT pixel{x, y, x + 1, y + 1};
+      ::UnionRect(&bounds, &bounds, &pixel);
+    }
+  }
+  return bounds;
+}
+
 bool ScreenPicture::SavePng(const std::wstring& path) const {
   return Taken() && WritePng(path, width_, height_, pixels_.data());
 }

@@ -21,6 +21,9 @@ class ScreenPicture {
   // The colour at a point (0x00RRGGBB), and how many pixels of the rectangle have it.
   std::uint32_t PixelAt(int x, int y) const;
   std::size_t CountColor(const RECT& area, std::uint32_t color) const;
+  // The smallest rectangle holding every pixel of the area with that colour (empty when none):
+  // where a failed check looks.
+  RECT ColorBounds(const RECT& area, std::uint32_t color) const;
   bool SavePng(const std::wstring& path) const;
 
  private:

@@ -37,6 +37,38 @@ std::string AllPages(DWORD processId) {
   return all;
 }
 
+std::string RectText(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+// The visible top-level windows from the top of the Z order down, for failure messages about
+// what covers what on the screen.
+std::string VisibleZOrder() {
+  std::string all;
+  for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(w)) continue;
+    wchar_t name[128] = {};
+    ::GetClassNameW(w, name, 128);
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    all += Narrow(name) + " " + RectText(r) + "\n";
+  }
+  return all;
+}
+
+// Lifts a top-level window to the top of the display's own stack. Under Wine's X11 driver the
+// display's stack follows the system's Z order only when a window comes to the top, and a
+// layered window whose display window is made anew (a drop shadow, when its image is first set)
+// lies above every other until one of them comes to the top again: the main window's shadow
+// could then cover the secondary window although the system's Z order puts it below. A pass
+// through the topmost band brings the window to the top of both stacks and leaves it there.
+void LiftOnTheDisplay(HWND window) {
+  constexpr UINT kInPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kInPlace);
+  ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, kInPlace);
+}
+
 // Waits for a page of the program whose text holds `needle`; its view (no window when none
 // came).
 PageView AwaitPage(const Running& program, const std::wstring& needle) {
@@ -120,14 +152,20 @@ TEST(SampleApplication, MainRoadAnswersOnThePage) {
   ::OffsetRect(&client, origin.x, origin.y);
   const std::size_t area = std::size_t(client.right - client.left) * (client.bottom - client.top);
   std::unique_ptr<testing_support::ScreenPicture> picture;
+  LiftOnTheDisplay(second.topLevel);
   EXPECT_TRUE(WaitUntil([&] {
     picture = std::make_unique<testing_support::ScreenPicture>();
     const bool bandGone = band == 0xFFFFFF || picture->CountColor(oldBand, band) < 20;
-    return bandGone && picture->DarkPixels(mainText) > 500 &&
-           picture->DarkPixels(secondRect) > 500 &&
-           picture->CountColor(client, 0x000000) < area / 100 &&
-           picture->CountColor(client, 0xFFFFFF) > area * 8 / 10;
-  }));
+    const bool shown = bandGone && picture->DarkPixels(mainText) > 500 &&
+                       picture->DarkPixels(secondRect) > 500 &&
+                       picture->CountColor(client, 0x000000) < area / 100 &&
+                       picture->CountColor(client, 0xFFFFFF) > area * 8 / 10;
+    if (!shown) LiftOnTheDisplay(second.topLevel);  // a shadow's display window made meanwhile
+    return shown;
+  })) << "black in the secondary window's client area "
+      << RectText(client) << ": " << RectText(picture->ColorBounds(client, 0x000000))
+      << "\nwindows, top first:\n"
+      << VisibleZOrder();
   EXPECT_GT(picture->CountColor(client, 0xFFFFFF), area * 8 / 10);
   EXPECT_LT(picture->CountColor(client, 0x000000), area / 100);
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

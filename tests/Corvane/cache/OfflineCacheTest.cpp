@@ -103,8 +103,15 @@ TEST(OfflineCacheChild, DISABLED_LoadsAndWaitsForTheIndex) {
   Host host;
   ASSERT_TRUE(host.started());
   ASSERT_TRUE(OpenStartPage(host));
-  const std::wstring index = shell::TQuillon::LibraryFolder() + L"DataBuffer\\site\\MainIndex.idx";
-  EXPECT_TRUE(host.Pump([&] { return win::FileExists(index); }, 20000)) << "no index was written";
+  // The save writes the index, then the server's version: both, before the process ends.
+  const std::wstring buffer = shell::TQuillon::LibraryFolder() + L"DataBuffer\\";
+  EXPECT_TRUE(host.Pump(
+      [&] {
+        return win::FileExists(buffer + L"site\\MainIndex.idx") &&
+               win::FileExists(buffer + L"version.txt");
+      },
+      20000))
+      << "no index or no version was written";
   EndChild();
 }
 

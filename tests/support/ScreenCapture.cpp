@@ -38,15 +38,21 @@ ScreenPicture::ScreenPicture() {
 
 namespace {
 
+// Calls `visit(x, y, colour)` for each pixel of the area that lies on the picture.
+template <typename Visit>
+void ForEachPixel(const std::vector<std::uint32_t>& pixels, int width, int height, const RECT& area,
+                  Visit visit) {
+  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, height); ++y) {
+    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, width); ++x)
+      visit(x, y, pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF);
+  }
+}
+
 template <typename Test>
 std::size_t Count(const std::vector<std::uint32_t>& pixels, int width, int height, const RECT& area,
                   Test test) {
   std::size_t n = 0;
-  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, height); ++y) {
-    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, width); ++x) {
-      if (test(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] & 0xFFFFFF)) ++n;
-    }
-  }
+  ForEachPixel(pixels, width, height, area, [&](int, int, std::uint32_t p) { n += test(p); });
   return n;
 }
 
@@ -69,14 +75,10 @@ std::size_t ScreenPicture::CountColor(const RECT& area, std::uint32_t color) con
 
 RECT ScreenPicture::ColorBounds(const RECT& area, std::uint32_t color) const {
   RECT bounds{};
-  for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, height_); ++y) {
-    for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, width_); ++x) {
-      if ((pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] & 0xFFFFFF) != color)
-        continue;
-      const RECT pixel{x, y, x + 1, y + 1};
-      ::UnionRect(&bounds, &bounds, &pixel);
-    }
-  }
+  ForEachPixel(pixels_, width_, height_, area, [&](int x, int y, std::uint32_t p) {
+    const RECT pixel{x, y, x + 1, y + 1};
+    if (p == color) ::UnionRect(&bounds, &bounds, &pixel);
+  });
   return bounds;
 }
 

@@ -4,7 +4,9 @@
 # compile_commands.json, read by clang for the same target; build the tree first), with the
 # findings in the project's headers. Each file's result is kept in ~/.cache/corvane/tidy under a
 # key of the checks, its compile command and the contents of everything it includes, so a run
-# checks again only what changed. Exits non-zero and lists the findings when there are any.
+# checks again only what changed. It also holds one rule of its own: thread_local variables hold
+# only pointers and scalars (the reason is with the rule). Exits non-zero and lists the
+# findings when there are any.
 # Usage: scripts/check-tidy.sh [files...]   (default: all; CORVANE_TIDY_JOBS sets the parallel runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -117,7 +119,31 @@ def check(f):
 
 with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, int(jobs))) as pool:
     results = list(pool.map(check, sorted(entries)))
-findings = sorted({l for r in results for l in r.splitlines()})
+findings = {l for r in results for l in r.splitlines()}
+
+# A rule clang-tidy has no check for: thread_local variables hold only pointers and scalars. With
+# the cross compiler's emulated thread storage a thread's storage is freed before the destructors
+# of its thread_local objects run, so such a destructor works on freed memory when a thread ends.
+plain = re.compile(r'\bthread_local\s+(?:static\s+)?(?:const\s+)?(?:'
+                   r'(?:bool|char|wchar_t|int|unsigned|long|short|float|double|size_t|std::size_t|'
+                   r'DWORD|HANDLE|HWND|std::u?int(?:8|16|32|64)_t)\b(?!\s*<)'
+                   r'|[\w:]+(?:<[^;=]*>)?\s*\*)')
+listed = subprocess.run(['git', 'ls-files', '--', *own, 'tests/'], cwd=root, capture_output=True,
+                        text=True).stdout.split()
+for rel in listed:
+    if not rel.endswith(('.c', '.cc', '.cpp', '.h', '.hpp')):
+        continue
+    try:
+        lines = open(os.path.join(root, rel), encoding='utf-8', errors='replace').read().splitlines()
+    except OSError:
+        continue
+    for n, line in enumerate(lines, 1):
+        code = line.split('//', 1)[0]
+        if re.search(r'\bthread_local\b', code) and not plain.search(code):
+            findings.add('%s:%d:1: warning: a thread_local variable of a type with a destructor '
+                         '(its destructor runs after the thread\'s storage is freed) '
+                         '[thread-local-destructor]' % (rel, n))
+findings = sorted(findings)
 for l in findings:
     print(l)
 print('check-tidy: %d files, %d findings' % (len(entries), len(findings)))

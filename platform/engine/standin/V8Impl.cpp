@@ -1,6 +1,9 @@
 #include "V8Impl.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
@@ -18,7 +21,46 @@ namespace {
 constexpr const char* kHandlerId = DUK_HIDDEN_SYMBOL("hid");
 constexpr const char* kHandlerName = DUK_HIDDEN_SYMBOL("hname");
 
-thread_local std::vector<ContextImpl*> t_entered;
+// The contexts each thread entered, innermost last. Not a thread_local vector: with this
+// toolchain's emulated thread storage a thread's storage is freed before the destructors of its
+// thread_local objects run, so the vector's destructor would free through freed memory when a
+// render thread ends.
+class EnteredContexts {
+ public:
+  void Push(ContextImpl* c) {
+    std::lock_guard lock(lock_);
+    byThread_[std::this_thread::get_id()].push_back(c);
+  }
+  // Removes the thread's innermost entry of `c`; false when the thread had not entered it.
+  bool Remove(ContextImpl* c) {
+    std::lock_guard lock(lock_);
+    const auto entry = byThread_.find(std::this_thread::get_id());
+    if (entry == byThread_.end()) return false;
+    std::vector<ContextImpl*>& stack = entry->second;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      if (*it == c) {
+        stack.erase(std::next(it).base());
+        if (stack.empty()) byThread_.erase(entry);  // nothing stays behind an ended thread
+        return true;
+      }
+    }
+    return false;
+  }
+  ContextImpl* Innermost() {
+    std::lock_guard lock(lock_);
+    const auto entry = byThread_.find(std::this_thread::get_id());
+    return entry == byThread_.end() ? nullptr : entry->second.back();
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::thread::id, std::vector<ContextImpl*>> byThread_;  // no empty stacks
+};
+
+EnteredContexts& Entered() {
+  static EnteredContexts entered;
+  return entered;
+}
 
 // Runs f(duk) as a protected call: Duktape errors raised inside do not unwind C++ frames.
 // f works in the caller's stack frame (its nargs inputs are the top values: use negative
@@ -339,20 +381,15 @@ CefRefPtr<CefV8Value> ContextImpl::GetGlobal() {
 
 bool ContextImpl::Enter() {
   if (!duk_ || !Engine::Get().OnRender()) return false;
-  t_entered.push_back(this);
+  Entered().Push(this);
   AddRef();
   return true;
 }
 
 bool ContextImpl::Exit() {
-  for (auto it = t_entered.rbegin(); it != t_entered.rend(); ++it) {
-    if (*it == this) {
-      t_entered.erase(std::next(it).base());
-      Release();  // the reference Enter took
-      return true;
-    }
-  }
-  return false;
+  if (!Entered().Remove(this)) return false;
+  Release();  // the reference Enter took
+  return true;
 }
 
 bool ContextImpl::Eval(const CefString& code, CefRefPtr<CefV8Value>& retval,
@@ -450,17 +487,10 @@ int ContextImpl::InvokeHandler(CefRefPtr<CefV8Handler> handler, const std::wstri
 
 // ---- scopes and conversions ----
 
-ContextScope::ContextScope(ContextImpl* c) : c_(c) { t_entered.push_back(c_); }
-ContextScope::~ContextScope() {
-  for (auto it = t_entered.rbegin(); it != t_entered.rend(); ++it) {
-    if (*it == c_) {
-      t_entered.erase(std::next(it).base());
-      break;
-    }
-  }
-}
+ContextScope::ContextScope(ContextImpl* c) : c_(c) { Entered().Push(c_); }
+ContextScope::~ContextScope() { Entered().Remove(c_); }
 
-CefRefPtr<ContextImpl> CurrentContext() { return t_entered.empty() ? nullptr : t_entered.back(); }
+CefRefPtr<ContextImpl> CurrentContext() { return Entered().Innermost(); }
 
 CefRefPtr<CefV8Value> WrapValue(ContextImpl* c, duk_idx_t idx) {
   duk_context* d = c->duk();

@@ -117,9 +117,26 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
     if (depth > 64) more.pop_back();
     --depth;
   };
-  // Separators of the group's own level, when its layout is wanted (reused between calls).
-  thread_local std::vector<std::uint32_t> separators;
-  separators.clear();
+  // Separators of the group's own level, when its layout is wanted: the first ones in place, so
+  // that a group allocates only for the layout it keeps.
+  constexpr std::size_t kInlineSeparators = 64;
+  std::uint32_t inline_separators[kInlineSeparators];
+  std::size_t separator_count = 0;
+  std::vector<std::uint32_t> more_separators;
+  auto add_separator = [&](std::uint32_t s) {
+    if (separator_count < kInlineSeparators)
+      inline_separators[separator_count] = s;
+    else
+      more_separators.push_back(s);
+    ++separator_count;
+  };
+  auto separators = [&] {
+    std::vector<std::uint32_t> all;
+    all.reserve(separator_count);
+    all.assign(inline_separators, inline_separators + std::min(separator_count, kInlineSeparators));
+    all.insert(all.end(), more_separators.begin(), more_separators.end());
+    return all;
+  };
   bool slash = false;
   const GroupTable& table = sink ? kGroupLayout : kGroup;
   push(*p == L'[' ? L']' : L'}');
@@ -141,7 +158,7 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
       ++p;
     } else if (c == L',' || c == L':') {
       if (depth == 1) {
-        separators.push_back(std::uint32_t(p - opener) | (c == L':' ? kLayoutColon : 0));
+        add_separator(std::uint32_t(p - opener) | (c == L':' ? kLayoutColon : 0));
       }
       ++p;
     } else if (c == L'/') {
@@ -153,7 +170,7 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
         if (depth == 0) {
           if (sink && !slash && std::size_t(p - opener) >= kLayoutMinChars &&
               std::size_t(p - opener) < kLayoutColon) {
-            sink->Keep(opener, p, std::vector<std::uint32_t>(separators));
+            sink->Keep(opener, p, separators());
           }
           return p;
         }

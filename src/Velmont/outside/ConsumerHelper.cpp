@@ -34,11 +34,28 @@ class OutText {
   wchar_t* pointer_ = nullptr;
 };
 
-// The JSON text the module hands to the callback during a call; each call runs under the
-// consumer lock on one thread, and the text is taken right after it.
-thread_local std::wstring tCallbackJson;
+// Where the module's callback puts the JSON text during a fetch: the fetch's own result, on
+// the fetching thread, under the consumer lock. A pointer, not a thread_local string: with this
+// toolchain's emulated thread storage a thread's storage is freed before the destructors of its
+// thread_local objects run, so a string's destructor freed whatever its freed (and maybe reused)
+// storage held when a fetching thread ended, which now and then crashed the process.
+thread_local std::wstring* tCallbackJson = nullptr;
 
-void __stdcall TakeJson(const wchar_t* json, const wchar_t*) { tCallbackJson = json ? json : L""; }
+void __stdcall TakeJson(const wchar_t* json, const wchar_t*) {
+  if (tCallbackJson) *tCallbackJson = json ? json : L"";
+}
+
+// Points the callback at `json` for one call.
+class CallbackTarget {
+ public:
+  explicit CallbackTarget(std::wstring& json) {
+    json.clear();
+    tCallbackJson = &json;
+  }
+  ~CallbackTarget() { tCallbackJson = nullptr; }
+  CallbackTarget(const CallbackTarget&) = delete;
+  CallbackTarget& operator=(const CallbackTarget&) = delete;
+};
 
 std::wstring MemberText(kp::IKQPNSMessage& message, const wchar_t* name) {
   BSTR value = nullptr;
@@ -127,10 +144,9 @@ int TConsumerHelper::FetchEx(const std::wstring& uniRegId, const std::wstring& t
   std::lock_guard lock(lock_);
   return Guard(*this, L"Fetch", error, [&] {
     OutText err(kp::kErrorBufferBytes);
-    tCallbackJson.clear();
+    CallbackTarget target(json);
     const int r = Call<kp::FetchExFn>("FetchEx", uniRegId.c_str(), type.c_str(), count, &TakeJson,
                                       L"", &begin, &end, err.Slot(), &MessageFetchFilter);
-    json = std::move(tCallbackJson);
     error = err.Text();
     return r;
   });
@@ -142,11 +158,10 @@ int TConsumerHelper::FetchOffsetEx(const std::wstring& uniRegId, const std::wstr
   std::lock_guard lock(lock_);
   return Guard(*this, L"FetchOffset", error, [&] {
     OutText err(kp::kErrorBufferBytes);
-    tCallbackJson.clear();
+    CallbackTarget target(json);
     const int r =
         Call<kp::FetchOffsetExFn>("FetchOffsetEx", uniRegId.c_str(), type.c_str(), count, offset,
                                   &TakeJson, L"", &end, err.Slot(), &MessageFetchFilter);
-    json = std::move(tCallbackJson);
     error = err.Text();
     return r;
   });

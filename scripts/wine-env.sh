@@ -152,6 +152,15 @@ _wine_env_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# A program that crashes under Wine starts the debugger, whose crash dialog waits on the test
+# display for a click that never comes: the test then hangs until its time-out. Without the
+# dialog the debugger prints the crash's backtrace and ends the program at once.
+_wine_env_no_crash_dialog() {
+  grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null && return
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1 || true
+}
+
 wine_env_start() {
   _wine_env_locale
   _wine_env_display || return 1
@@ -166,6 +175,7 @@ wine_env_start() {
   fi
   # Warm up: the first process of a server starts the prefix's services.
   wine cmd /c exit >/dev/null 2>&1 || true
+  _wine_env_no_crash_dialog
 }
 
 wine_env_stop() {

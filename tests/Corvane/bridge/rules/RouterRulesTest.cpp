@@ -104,7 +104,9 @@ TEST(RouterRules, BuiltInArguments) {
   for (const auto& c : loads) {
     const auto got = LoadResultReply(c.name, c.call);
     EXPECT_EQ(got.has_value(), c.reply != nullptr) << c.name;
-    if (got && c.reply) EXPECT_EQ(*got, c.reply) << c.name;
+    if (got && c.reply) {
+      EXPECT_EQ(*got, c.reply) << c.name;
+    }
   }
 
   EXPECT_FALSE(ReadControlParams(withReply({W(L"Quillon"), W(L"Net"), W(L"State")})));

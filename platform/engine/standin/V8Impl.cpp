@@ -24,7 +24,7 @@ constexpr const char* kHandlerName = DUK_HIDDEN_SYMBOL("hname");
 // The contexts each thread entered, innermost last. Not a thread_local vector: with this
 // toolchain's emulated thread storage a thread's storage is freed before the destructors of its
 // thread_local objects run, so the vector's destructor would free through freed memory when a
-// render thread ends.
+// render thread ends. Any thread; each sees only its own entries.
 class EnteredContexts {
  public:
   void Push(ContextImpl* c) {

@@ -110,6 +110,17 @@ bool MainWindowShown(DWORD processId) {
   return false;
 }
 
+// Calls f with the path of each day-log file of the client in `folder`.
+template <class F>
+void ForEachDayLog(const std::wstring& folder, F&& f) {
+  WIN32_FIND_DATAW data;
+  win::UniqueFind find(::FindFirstFileW((folder + L"Temp\\Quillon_[*].log").c_str(), &data));
+  if (!find) return;
+  do {
+    f(folder + L"Temp\\" + data.cFileName);
+  } while (::FindNextFileW(find.get(), &data));
+}
+
 // One client run: its start time, when its main window showed, and its day log.
 struct ClientRun {
   std::int64_t startLocalMs = 0;
@@ -124,13 +135,7 @@ class Client {
   // Outside the clock: the run's day log starts empty, so it holds this run's lines only.
   void Prepare() {
     run_ = ClientRun{};
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((folder_ + L"Temp\\Quillon_[*].log").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-      ::DeleteFileW((folder_ + L"Temp\\" + data.cFileName).c_str());
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
+    ForEachDayLog(folder_, [](const std::wstring& file) { ::DeleteFileW(file.c_str()); });
   }
 
   // Seconds from the client's start to its main window showing; -1 when it did not show.
@@ -157,15 +162,10 @@ class Client {
 
   std::string Check() {
     if (run_.shownMs < 0) return "the main window did not show";
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((folder_ + L"Temp\\Quillon_[*].log").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::string bytes;
-        if (win::ReadFileBytes(folder_ + L"Temp\\" + data.cFileName, bytes)) run_.dayLog += bytes;
-      } while (::FindNextFileW(find, &data));
-      ::FindClose(find);
-    }
+    ForEachDayLog(folder_, [&](const std::wstring& file) {
+      std::string bytes;
+      if (win::ReadFileBytes(file, bytes)) run_.dayLog += bytes;
+    });
     if (run_.dayLog.find("OnDocumentComplete") == std::string::npos)
       return "no document-complete event in the run's day log";
     runs_.push_back(run_);
@@ -226,7 +226,8 @@ class Floor {
 
   void Prepare() {
     ::ResetEvent(painted_.get());
-    signalled_ = false;
+    signalled_ = timedOut_ = false;
+    seconds_ = 0;
     exitCode_ = 1;
   }
 
@@ -236,22 +237,29 @@ class Floor {
     win::UniqueHandle process = Start(program_, eventName_, BenchDir());
     if (!process) return -1;
     const HANDLE both[] = {painted_.get(), process.get()};
-    signalled_ = ::WaitForMultipleObjects(2, both, FALSE, kTimeoutMs) == WAIT_OBJECT_0;
+    const DWORD waited = ::WaitForMultipleObjects(2, both, FALSE, kTimeoutMs);
+    signalled_ = waited == WAIT_OBJECT_0;
+    timedOut_ = waited == WAIT_TIMEOUT;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ::WaitForSingleObject(process.get(), kTimeoutMs);
     ::GetExitCodeProcess(process.get(), &exitCode_);
+    seconds_ = seconds;
     return seconds;
   }
 
   std::string Check() const {
-    if (!signalled_) return "the floor program did not paint";
-    return exitCode_ == 0 ? "" : "the floor program ended with " + std::to_string(exitCode_);
+    const std::string ended = "the floor program ended with " + std::to_string(exitCode_) +
+                              " after " + std::to_string(int(seconds_ * 1000)) + " ms";
+    if (timedOut_) return "the floor program did not paint within the time-out";
+    if (!signalled_) return "the floor program did not paint (" + ended + ")";
+    return exitCode_ == 0 ? "" : ended;
   }
 
  private:
   std::wstring program_, eventName_;
   win::UniqueHandle painted_;
-  bool signalled_ = false;
+  bool signalled_ = false, timedOut_ = false;
+  double seconds_ = 0;
   DWORD exitCode_ = 1;
 };
 

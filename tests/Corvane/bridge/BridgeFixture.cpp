@@ -5,6 +5,7 @@
 #include "LibraryMain.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "engine/CefLibrary.h"
 #include "engine/CefStartup.h"
 #include "forms/Application.h"
@@ -96,13 +97,12 @@ std::vector<std::string> EngineFolder::Journal() const {
 std::string EngineFolder::DayLogs() const {
   std::string all;
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((program_ + L"Temp\\*.log").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return all;
+  win::UniqueFind find(::FindFirstFileW((program_ + L"Temp\\*.log").c_str(), &data));
+  if (!find) return all;
   do {
     all += "==== " + win::WideToAnsi(data.cFileName) + "\n" +
            ReadFileBytes(program_ + L"Temp\\" + data.cFileName);
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
+  } while (::FindNextFileW(find.get(), &data));
   return all;
 }
 

@@ -12,6 +12,7 @@
 #include "PageCalls.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
+#include "Win/Handle.h"
 #include "crypto/Des.h"
 #include "crypto/Hex.h"
 #include "crypto/KeyTexts.h"
@@ -222,9 +223,8 @@ TEST(PortalMethods, TheTaxpayerListComesFromTheLibraryBesideTheHostProgram) {
   // trace log beside the host program the failures, but nothing for the missing library.
   EXPECT_EQ(testing_support::JournalLines(dir.path(), L"NsrsbhRegList").size(), 6u);
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((dir / L"nimbrel_machine_tests_*.log").c_str(), &found);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  ::FindClose(find);
+  ASSERT_TRUE(
+      win::UniqueFind(::FindFirstFileW((dir / L"nimbrel_machine_tests_*.log").c_str(), &found)));
   const std::string trace = testing_support::ReadFileBytes(dir / found.cFileName);
   const auto ansi = [](const wchar_t* text) {
     std::string bytes(256, '\0');

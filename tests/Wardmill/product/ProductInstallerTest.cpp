@@ -9,6 +9,7 @@
 #include "Text/Utf.h"
 #include "Wardmill/support/DaemonTestSupport.h"
 #include "Win/Ansi.h"
+#include "Win/Handle.h"
 #include "product/BackupPlan.h"
 #include "product/InstallProduct.h"
 #include "product/ProductInstaller.h"
@@ -233,9 +234,7 @@ TEST(ProductInstaller, LeftoverBackupWithoutRecordIsSetAsideNotDeleted) {
   EXPECT_TRUE(f.box.Logged(L"发现未完成的备份"));
   // The stamped copy keeps its content.
   WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((f.installDir + L"_Backup.*").c_str(), &data);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  ::FindClose(find);
+  ASSERT_TRUE(win::UniqueFind(::FindFirstFileW((f.installDir + L"_Backup.*").c_str(), &data)));
   EXPECT_EQ(GetFile(f.installDir.substr(0, f.installDir.find_last_of(L'\\') + 1) + data.cFileName +
                     L"\\files\\a.exe"),
             "someone's copy");

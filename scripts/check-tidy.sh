@@ -128,15 +128,12 @@ plain = re.compile(r'\bthread_local\s+(?:static\s+)?(?:const\s+)?(?:'
                    r'(?:bool|char|wchar_t|int|unsigned|long|short|float|double|size_t|std::size_t|'
                    r'DWORD|HANDLE|HWND|std::u?int(?:8|16|32|64)_t)\b(?!\s*<)'
                    r'|[\w:]+(?:<[^;=]*>)?\s*\*)')
-listed = subprocess.run(['git', 'ls-files', '--', *own, 'tests/'], cwd=root, capture_output=True,
-                        text=True).stdout.split()
-for rel in listed:
-    if not rel.endswith(('.c', '.cc', '.cpp', '.h', '.hpp')):
-        continue
-    try:
-        lines = open(os.path.join(root, rel), encoding='utf-8', errors='replace').read().splitlines()
-    except OSError:
-        continue
+sources = [os.path.join(d, f) for top in own + ('tests/',)
+           for d, _, files in os.walk(os.path.join(root, top)) for f in files
+           if f.endswith(('.c', '.cc', '.cpp', '.h', '.hpp'))]
+for path in sorted(sources):
+    rel = os.path.relpath(path, root)
+    lines = open(path, encoding='utf-8', errors='replace').read().splitlines()
     for n, line in enumerate(lines, 1):
         code = line.split('//', 1)[0]
         if re.search(r'\bthread_local\b', code) and not plain.search(code):

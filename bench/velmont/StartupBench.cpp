@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Text/PathText.h"
@@ -23,6 +24,7 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
+#include "Win/FolderEntries.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "common/AlternatingRuns.h"
@@ -110,15 +112,14 @@ bool MainWindowShown(DWORD processId) {
   return false;
 }
 
-// Calls f with the path of each day-log file of the client in `folder`.
+// Calls f with the path of each day-log file ("Quillon_[<day>].log") of the client in `folder`.
 template <class F>
 void ForEachDayLog(const std::wstring& folder, F&& f) {
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((folder + L"Temp\\Quillon_[*].log").c_str(), &data));
-  if (!find) return;
-  do {
-    f(folder + L"Temp\\" + data.cFileName);
-  } while (::FindNextFileW(find.get(), &data));
+  win::ForEachEntry(folder + L"Temp", [&](const WIN32_FIND_DATAW& data) {
+    const std::wstring_view name = data.cFileName;
+    if (name.starts_with(L"Quillon_[") && name.ends_with(L"].log"))
+      f(folder + L"Temp\\" + data.cFileName);
+  });
 }
 
 // One client run: its start time, when its main window showed, and its day log.
@@ -240,11 +241,10 @@ class Floor {
     const DWORD waited = ::WaitForMultipleObjects(2, both, FALSE, kTimeoutMs);
     signalled_ = waited == WAIT_OBJECT_0;
     timedOut_ = waited == WAIT_TIMEOUT;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    seconds_ = std::chrono::duration<double>(Clock::now() - start).count();
     ::WaitForSingleObject(process.get(), kTimeoutMs);
     ::GetExitCodeProcess(process.get(), &exitCode_);
-    seconds_ = seconds;
-    return seconds;
+    return seconds_;
   }
 
   std::string Check() const {

@@ -91,52 +91,55 @@ inline const wchar_t* SkipString(const wchar_t* p, const wchar_t* end) {
   return end;
 }
 
+// A list whose first N items lie in place and the rest on the heap, so that the usual small
+// group costs no allocation while depth and length stay unbounded by the stack.
+template <typename T, std::size_t N>
+class InlineFirst {
+ public:
+  void Push(T item) {
+    if (size_ < N)
+      inline_[size_] = item;
+    else
+      more_.push_back(item);
+    ++size_;
+  }
+  T Back() const { return size_ <= N ? inline_[size_ - 1] : more_.back(); }
+  void Pop() {
+    if (size_ > N) more_.pop_back();
+    --size_;
+  }
+  std::size_t Size() const { return size_; }
+  std::vector<T> ToVector() const {
+    std::vector<T> all;
+    all.reserve(size_);
+    all.assign(inline_, inline_ + std::min(size_, N));
+    all.insert(all.end(), more_.begin(), more_.end());
+    return all;
+  }
+
+ private:
+  T inline_[N];
+  std::size_t size_ = 0;
+  std::vector<T> more_;
+};
+
 }  // namespace
 
 const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* owner,
                           LayoutSink* sink) {
   if (*p == L'"') return SkipString(p + 1, end);
   const wchar_t* const opener = p;
-  // Closers still expected, innermost last. Kept on the heap so depth never costs stack.
-  wchar_t inline_stack[64];
-  std::vector<wchar_t> more;
-  int depth = 0;
+  // Closers still expected, innermost last.
+  InlineFirst<wchar_t, 64> closers;
   auto push = [&](wchar_t closer) {
-    if (depth >= kJsonMaxNesting) {
+    if (closers.Size() >= std::size_t(kJsonMaxNesting)) {
       RaiseParseError(owner,
                       L"nesting deeper than " + std::to_wstring(kJsonMaxNesting) + L" levels");
     }
-    if (depth < 64)
-      inline_stack[depth] = closer;
-    else
-      more.push_back(closer);
-    ++depth;
+    closers.Push(closer);
   };
-  auto top = [&]() { return depth <= 64 ? inline_stack[depth - 1] : more.back(); };
-  auto pop = [&]() {
-    if (depth > 64) more.pop_back();
-    --depth;
-  };
-  // Separators of the group's own level, when its layout is wanted: the first ones in place, so
-  // that a group allocates only for the layout it keeps.
-  constexpr std::size_t kInlineSeparators = 64;
-  std::uint32_t inline_separators[kInlineSeparators];
-  std::size_t separator_count = 0;
-  std::vector<std::uint32_t> more_separators;
-  auto add_separator = [&](std::uint32_t s) {
-    if (separator_count < kInlineSeparators)
-      inline_separators[separator_count] = s;
-    else
-      more_separators.push_back(s);
-    ++separator_count;
-  };
-  auto separators = [&] {
-    std::vector<std::uint32_t> all;
-    all.reserve(separator_count);
-    all.assign(inline_separators, inline_separators + std::min(separator_count, kInlineSeparators));
-    all.insert(all.end(), more_separators.begin(), more_separators.end());
-    return all;
-  };
+  // Separators of the group's own level, when its layout is wanted.
+  InlineFirst<std::uint32_t, 64> separators;
   bool slash = false;
   const GroupTable& table = sink ? kGroupLayout : kGroup;
   push(*p == L'[' ? L']' : L'}');
@@ -157,20 +160,20 @@ const wchar_t* MatchGroup(const wchar_t* p, const wchar_t* end, const wchar_t* o
       push(L'}');
       ++p;
     } else if (c == L',' || c == L':') {
-      if (depth == 1) {
-        add_separator(std::uint32_t(p - opener) | (c == L':' ? kLayoutColon : 0));
+      if (closers.Size() == 1) {
+        separators.Push(std::uint32_t(p - opener) | (c == L':' ? kLayoutColon : 0));
       }
       ++p;
     } else if (c == L'/') {
       slash = true;
       ++p;
     } else {
-      if (c == top()) {
-        pop();
-        if (depth == 0) {
+      if (c == closers.Back()) {
+        closers.Pop();
+        if (closers.Size() == 0) {
           if (sink && !slash && std::size_t(p - opener) >= kLayoutMinChars &&
               std::size_t(p - opener) < kLayoutColon) {
-            sink->Keep(opener, p, separators());
+            sink->Keep(opener, p, separators.ToVector());
           }
           return p;
         }

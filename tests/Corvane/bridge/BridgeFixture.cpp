@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "LibraryMain.h"
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
-#include "Win/Handle.h"
+#include "Win/FolderEntries.h"
 #include "engine/CefLibrary.h"
 #include "engine/CefStartup.h"
 #include "forms/Application.h"
@@ -96,13 +98,11 @@ std::vector<std::string> EngineFolder::Journal() const {
 
 std::string EngineFolder::DayLogs() const {
   std::string all;
-  WIN32_FIND_DATAW data;
-  win::UniqueFind find(::FindFirstFileW((program_ + L"Temp\\*.log").c_str(), &data));
-  if (!find) return all;
-  do {
+  win::ForEachEntry(program_ + L"Temp", [&](const WIN32_FIND_DATAW& data) {
+    if (!std::wstring_view(data.cFileName).ends_with(L".log")) return;
     all += "==== " + win::WideToAnsi(data.cFileName) + "\n" +
            ReadFileBytes(program_ + L"Temp\\" + data.cFileName);
-  } while (::FindNextFileW(find.get(), &data));
+  });
   return all;
 }
 

@@ -91,8 +91,7 @@ int main() {
   info.style &= ~WS_VISIBLE;
   CefBrowserHost::CreateBrowser(info, client.get(), "bench://host/page", CefBrowserSettings{});
   bench::Pump([&] { return client->loaded != nullptr; });
-  auto control = reinterpret_cast<cef_standin_control_t>(
-      reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
+  CefStandinControl* control = FindStandinControl();
   // The page's answer: how many of n synchronous requests came back "ok".
   auto run = [&](int n) {
     CefRefPtr<Result> r = new Result;

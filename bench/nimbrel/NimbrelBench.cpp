@@ -141,8 +141,7 @@ int main() {
   info.style &= ~WS_VISIBLE;
   CefBrowserHost::CreateBrowser(info, client.get(), "page://site/index.html", CefBrowserSettings{});
   bench::Pump([&] { return client->loaded != nullptr; });
-  auto control = reinterpret_cast<cef_standin_control_t>(
-      reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
+  CefStandinControl* control = FindStandinControl();
 
   auto eval = [&](const std::wstring& code) {
     CefRefPtr<Result> r = new Result;

@@ -34,9 +34,6 @@ class CefClient : public virtual CefBase {
 class CefDisplayHandler : public virtual CefBase {
  public:
   // Thread: UI.
-  virtual void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool /*isLoading*/, bool /*canGoBack*/,
-                                    bool /*canGoForward*/) {}
-  // Thread: UI.
   virtual void OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                const CefString& /*url*/) {}
   // Thread: UI.
@@ -77,6 +74,9 @@ class CefLifeSpanHandler : public virtual CefBase {
 class CefLoadHandler : public virtual CefBase {
  public:
   // Thread: UI.
+  virtual void OnLoadingStateChange(CefRefPtr<CefBrowser>, bool /*isLoading*/, bool /*canGoBack*/,
+                                    bool /*canGoForward*/) {}
+  // Thread: UI.
   virtual void OnLoadStart(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) {}
   // Thread: UI.
   virtual void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int /*httpStatusCode*/) {}
@@ -84,8 +84,6 @@ class CefLoadHandler : public virtual CefBase {
   virtual void OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                            cef_errorcode_t /*errorCode*/, const CefString& /*errorText*/,
                            const CefString& /*failedUrl*/) {}
-  // Thread: UI.
-  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t) {}
 };
 
 class CefRequestHandler : public virtual CefBase {

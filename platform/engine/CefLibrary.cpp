@@ -1,36 +1,24 @@
-// Binding of the engine library's exports and the port's entry points that forward to it.
+// Binding of the engine library's exports, and the face's entry points that call them.
 #include "CefLibrary.h"
-
-#include <mutex>
 
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "Win/SystemMessage.h"
+#include "wrap/WrapConvert.h"
+#include "wrap/WrapSettings.h"
 
 namespace {
 
-struct Bindings {
-  win::UniqueModule module;
-  cef_execute_process_t execute_process = nullptr;
-  cef_initialize_t initialize = nullptr;
-  cef_do_message_loop_work_t do_message_loop_work = nullptr;
-  cef_shutdown_t shutdown = nullptr;
-  cef_register_scheme_handler_factory_t register_scheme_handler_factory = nullptr;
-  cef_register_extension_t register_extension = nullptr;
-  cef_add_web_plugin_directory_t add_web_plugin_directory = nullptr;
-  CefEngineObjects* objects = nullptr;
-};
-
 // At process exit the library stays loaded: objects of it may still be released by other
 // static destructors (the system unloads it afterwards).
-struct ProcessBindings {
-  Bindings b;
-  ~ProcessBindings() { b.module.release(); }
+struct ProcessModule {
+  win::UniqueModule module;
+  ~ProcessModule() { module.release(); }
 };
 
-Bindings& Bound() {
-  static ProcessBindings holder;
-  return holder.b;
+win::UniqueModule& Bound() {
+  static ProcessModule holder;
+  return holder.module;
 }
 
 std::string SystemErrorText(DWORD code) {
@@ -46,118 +34,165 @@ void Bind(HMODULE m, const char* name, F& out) {
   if (!out) throw cef_library::LoadError("Invalid CEF Library version");
 }
 
-CefEngineObjects* Objects() { return Bound().objects; }
+const CefCapiExports& E() { return wrap::Exports(); }
+
+// An object the engine should have made and did not: the call that needed it ends with its
+// failure value, logged once.
+template <class R>
+R Made(R object, const char* what) {
+  if (!object) wrap::ReportMissing(what);
+  return object;
+}
 
 }  // namespace
 
 namespace cef_library {
 
 void Load(const std::wstring& fullPath) {
-  Bindings& b = Bound();
-  if (b.module) return;
+  if (Bound()) return;
   win::UniqueModule m(LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!m) throw LoadError(SystemErrorText(GetLastError()));
-  Bindings n;
-  cef_port_abi_version_t version = nullptr;
-  cef_engine_objects_t objects = nullptr;
-  Bind(m.get(), "cef_port_abi_version", version);
-  Bind(m.get(), "cef_execute_process", n.execute_process);
-  Bind(m.get(), "cef_initialize", n.initialize);
-  Bind(m.get(), "cef_do_message_loop_work", n.do_message_loop_work);
-  Bind(m.get(), "cef_shutdown", n.shutdown);
-  Bind(m.get(), "cef_register_scheme_handler_factory", n.register_scheme_handler_factory);
-  Bind(m.get(), "cef_register_extension", n.register_extension);
-  Bind(m.get(), "cef_add_web_plugin_directory", n.add_web_plugin_directory);
-  Bind(m.get(), "cef_engine_objects", objects);
-  if (version() != kCefPortAbiVersion) throw LoadError("Invalid CEF Library version");
-  n.objects = objects();
-  n.module = std::move(m);
-  b = std::move(n);
+  CefCapiExports exports;
+#define CEF_BIND_EXPORT(name, ret, params) Bind(m.get(), #name, exports.name);
+  CEF_CAPI_EXPORTS(CEF_BIND_EXPORT)
+#undef CEF_BIND_EXPORT
+  wrap::SetExports(exports);
+  Bound() = std::move(m);
 }
 
-bool IsLoaded() { return static_cast<bool>(Bound().module); }
-HMODULE Module() { return Bound().module.get(); }
-void Unload() { Bound() = Bindings{}; }
+bool IsLoaded() { return static_cast<bool>(Bound()); }
+HMODULE Module() { return Bound().get(); }
+void Unload() {
+  wrap::SetExports({});
+  Bound().reset();
+}
 
 }  // namespace cef_library
 
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application) {
-  auto f = Bound().execute_process;
-  return f ? f(&args, application.get()) : -1;
+  if (!E().cef_execute_process) return -1;
+  const cef_main_args_t a = wrap::ToCMainArgs(args);
+  return E().cef_execute_process(&a, wrap::ToC(application));
 }
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application) {
-  auto f = Bound().initialize;
-  return f && f(&args, &settings, application.get()) != 0;
+  if (!E().cef_initialize) return false;
+  const cef_main_args_t a = wrap::ToCMainArgs(args);
+  const cef_settings_t s = wrap::ToCSettings(settings);
+  return E().cef_initialize(&a, &s, wrap::ToC(application)) != 0;
 }
 void CefDoMessageLoopWork() {
-  if (auto f = Bound().do_message_loop_work) f();
+  if (E().cef_do_message_loop_work) E().cef_do_message_loop_work();
 }
 void CefShutdown() {
-  if (auto f = Bound().shutdown) f();
+  if (E().cef_shutdown) E().cef_shutdown();
 }
 bool CefRegisterSchemeHandlerFactory(const CefString& scheme_name, const CefString& domain_name,
                                      CefRefPtr<CefSchemeHandlerFactory> factory) {
-  auto f = Bound().register_scheme_handler_factory;
-  return f && f(&scheme_name, &domain_name, factory.get()) != 0;
+  return E().cef_register_scheme_handler_factory &&
+         E().cef_register_scheme_handler_factory(scheme_name.GetStruct(), domain_name.GetStruct(),
+                                                 wrap::ToC(factory)) != 0;
 }
 bool CefRegisterExtension(const CefString& extension_name, const CefString& javascript_code,
                           CefRefPtr<CefV8Handler> handler) {
-  auto f = Bound().register_extension;
-  return f && f(&extension_name, &javascript_code, handler.get()) != 0;
+  return E().cef_register_extension &&
+         E().cef_register_extension(extension_name.GetStruct(), javascript_code.GetStruct(),
+                                    wrap::ToC(handler)) != 0;
 }
 void CefAddWebPluginDirectory(const CefString& dir) {
-  if (auto f = Bound().add_web_plugin_directory) f(&dir);
+  if (E().cef_add_web_plugin_directory) E().cef_add_web_plugin_directory(dir.GetStruct());
 }
 bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
-  return Objects() && Objects()->PostTask(threadId, task);
+  return E().cef_post_task && E().cef_post_task(threadId, wrap::ToC(task)) != 0;
 }
-bool CefCurrentlyOn(CefThreadId threadId) { return Objects() && Objects()->CurrentlyOn(threadId); }
+bool CefCurrentlyOn(CefThreadId threadId) {
+  return E().cef_currently_on && E().cef_currently_on(threadId) != 0;
+}
 
 bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
                                    const CefString& url, const CefBrowserSettings& settings) {
-  return Objects() && Objects()->CreateBrowser(windowInfo, client, url, settings);
+  if (!E().cef_browser_host_create_browser) return false;
+  const cef_window_info_t w = wrap::ToCWindowInfo(windowInfo);
+  const cef_browser_settings_t s = wrap::ToCBrowserSettings(settings);
+  return E().cef_browser_host_create_browser(&w, wrap::ToC(client), url.GetStruct(), &s, nullptr) !=
+         0;
 }
 CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo,
                                                         CefRefPtr<CefClient> client,
                                                         const CefString& url,
                                                         const CefBrowserSettings& settings) {
-  return Objects() ? Objects()->CreateBrowserSync(windowInfo, client, url, settings) : nullptr;
+  if (!E().cef_browser_host_create_browser_sync) return nullptr;
+  const cef_window_info_t w = wrap::ToCWindowInfo(windowInfo);
+  const cef_browser_settings_t s = wrap::ToCBrowserSettings(settings);
+  return Made(wrap::FromC(E().cef_browser_host_create_browser_sync(&w, wrap::ToC(client),
+                                                                   url.GetStruct(), &s, nullptr)),
+              "browser from cef_browser_host_create_browser_sync");
 }
-CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager() {
-  return Objects() ? Objects()->GetGlobalCookieManager() : nullptr;
+
+#define CEF_FACE_MAKE(Result, Declaration, Export, ...)                        \
+  Result Declaration {                                                         \
+    if (!E().Export) return nullptr;                                           \
+    return Made(wrap::FromC(E().Export(__VA_ARGS__)), "object from " #Export); \
+  }
+CEF_FACE_MAKE(CefRefPtr<CefCookieManager>, CefCookieManager::GetGlobalManager(),
+              cef_cookie_manager_get_global_manager)
+CEF_FACE_MAKE(CefRefPtr<CefURLRequest>,
+              CefURLRequest::Create(CefRefPtr<CefRequest> request,
+                                    CefRefPtr<CefURLRequestClient> client),
+              cef_urlrequest_create, wrap::ToC(request), wrap::ToC(client))
+CEF_FACE_MAKE(CefRefPtr<CefCommandLine>, CefCommandLine::CreateCommandLine(),
+              cef_command_line_create)
+CEF_FACE_MAKE(CefRefPtr<CefCommandLine>, CefCommandLine::GetGlobalCommandLine(),
+              cef_command_line_get_global)
+CEF_FACE_MAKE(CefRefPtr<CefRequest>, CefRequest::Create(), cef_request_create)
+CEF_FACE_MAKE(CefRefPtr<CefPostData>, CefPostData::Create(), cef_post_data_create)
+CEF_FACE_MAKE(CefRefPtr<CefPostDataElement>, CefPostDataElement::Create(),
+              cef_post_data_element_create)
+CEF_FACE_MAKE(CefRefPtr<CefResponse>, CefResponse::Create(), cef_response_create)
+CEF_FACE_MAKE(CefRefPtr<CefProcessMessage>, CefProcessMessage::Create(const CefString& name),
+              cef_process_message_create, name.GetStruct())
+CEF_FACE_MAKE(CefRefPtr<CefBinaryValue>, CefBinaryValue::Create(const void* data, size_t size),
+              cef_binary_value_create, data, size)
+CEF_FACE_MAKE(CefRefPtr<CefDictionaryValue>, CefDictionaryValue::Create(),
+              cef_dictionary_value_create)
+CEF_FACE_MAKE(CefRefPtr<CefListValue>, CefListValue::Create(), cef_list_value_create)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateUndefined(), cef_v8value_create_undefined)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateNull(), cef_v8value_create_null)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateBool(bool value), cef_v8value_create_bool,
+              value ? 1 : 0)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateInt(int32 value), cef_v8value_create_int,
+              value)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateUInt(uint32 value), cef_v8value_create_uint,
+              value)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateDouble(double value),
+              cef_v8value_create_double, value)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateString(const CefString& value),
+              cef_v8value_create_string, value.GetStruct())
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateObject(), cef_v8value_create_object, nullptr)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>, CefV8Value::CreateArray(int length), cef_v8value_create_array,
+              length)
+CEF_FACE_MAKE(CefRefPtr<CefV8Value>,
+              CefV8Value::CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler),
+              cef_v8value_create_function, name.GetStruct(), wrap::ToC(handler))
+#undef CEF_FACE_MAKE
+
+CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date) {
+  if (!E().cef_v8value_create_date) return nullptr;
+  const cef_time_t t = wrap::ToCTime(date);
+  return Made(wrap::FromC(E().cef_v8value_create_date(&t)), "object from cef_v8value_create_date");
 }
-CefRefPtr<CefURLRequest> CefURLRequest::Create(CefRefPtr<CefRequest> request,
-                                               CefRefPtr<CefURLRequestClient> client) {
-  return Objects() ? Objects()->CreateURLRequest(request, client) : nullptr;
-}
-CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() {
-  return Objects() ? Objects()->CreateCommandLine() : nullptr;
-}
-CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() {
-  return Objects() ? Objects()->GetGlobalCommandLine() : nullptr;
-}
+
+// Null without a context is an answer, not a failure: no line.
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
-  return Objects() ? Objects()->GetCurrentContext() : nullptr;
+  return E().cef_v8context_get_current_context
+             ? wrap::FromC(E().cef_v8context_get_current_context())
+             : nullptr;
 }
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
-  return Objects() ? Objects()->GetEnteredContext() : nullptr;
+  return E().cef_v8context_get_entered_context
+             ? wrap::FromC(E().cef_v8context_get_entered_context())
+             : nullptr;
 }
-bool CefV8Context::InContext() { return Objects() && Objects()->InContext(); }
-
-#define CEF_V8_CREATE(Name, Params, Args)                        \
-  CefRefPtr<CefV8Value> CefV8Value::Create##Name Params {        \
-    return Objects() ? Objects()->CreateV8##Name Args : nullptr; \
-  }
-CEF_V8_CREATE(Undefined, (), ())
-CEF_V8_CREATE(Null, (), ())
-CEF_V8_CREATE(Bool, (bool value), (value))
-CEF_V8_CREATE(Int, (int32 value), (value))
-CEF_V8_CREATE(UInt, (uint32 value), (value))
-CEF_V8_CREATE(Double, (double value), (value))
-CEF_V8_CREATE(Date, (const CefTime& date), (date))
-CEF_V8_CREATE(String, (const CefString& value), (value))
-CEF_V8_CREATE(Object, (), ())
-CEF_V8_CREATE(Array, (int length), (length))
-CEF_V8_CREATE(Function, (const CefString& name, CefRefPtr<CefV8Handler> handler), (name, handler))
-#undef CEF_V8_CREATE
+bool CefV8Context::InContext() {
+  return E().cef_v8context_in_context && E().cef_v8context_in_context() != 0;
+}

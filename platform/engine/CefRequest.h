@@ -53,8 +53,6 @@ class CefRequest : public virtual CefBase {
   virtual void SetFirstPartyForCookies(const CefString& url) = 0;
   virtual cef_resource_type_t GetResourceType() = 0;
   virtual cef_transition_type_t GetTransitionType() = 0;
-  // Set by the engine for the requests it makes itself.
-  virtual void SetResourceType(cef_resource_type_t type) = 0;
 };
 
 class CefResponse : public virtual CefBase {
@@ -71,8 +69,4 @@ class CefResponse : public virtual CefBase {
   virtual CefString GetHeader(const CefString& name) = 0;  // name compared without case
   virtual void GetHeaderMap(HeaderMap& headerMap) = 0;
   virtual void SetHeaderMap(const HeaderMap& headerMap) = 0;
-  // A resource handler that cannot answer a request sets an error here in GetResponseHeaders:
-  // the request then fails with it (a main frame's load reports it as its load error).
-  virtual cef_errorcode_t GetError() = 0;
-  virtual void SetError(cef_errorcode_t error) = 0;
 };

@@ -26,8 +26,6 @@ class CefResourceHandler : public virtual CefBase {
   // and call callback->Continue() later when more data is ready; false when the body ended.
   virtual bool ReadResponse(void* data_out, int bytes_to_read, int& bytes_read,
                             CefRefPtr<CefCallback> callback) = 0;
-  virtual bool CanGetCookie(const CefString& /*cookie*/) { return true; }
-  virtual bool CanSetCookie(const CefString& /*cookie*/) { return true; }
   virtual void Cancel() = 0;
 };
 

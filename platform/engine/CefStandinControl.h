@@ -1,8 +1,13 @@
 #pragma once
-// Test-control interface of the stand-in engine library (export "cef_standin_control"). Tests
-// use it to read back what the application did with the engine and to raise what a user or a
-// page would. The application itself never uses it. Methods marked "UI" must be called on the
+// Test-control interface of the stand-in engine library. Tests use it to read back what the
+// application did with the engine and to raise what a user or a page would. It is not part of
+// the engine's interface: the library exports nothing of its own, and publishes the control
+// through the process-wide window class kStandinControlClass instead, whose class record's
+// window-procedure field holds the control's address (no window of the class is ever made).
+// The application never reads it. Methods marked "UI" must be called on the
 // thread that initialised the engine; their effects arrive through CefDoMessageLoopWork.
+#include <windows.h>
+
 #include <vector>
 
 #include "CefBrowser.h"
@@ -51,6 +56,11 @@ class CefStandinControl {
   ~CefStandinControl() = default;
 };
 
-extern "C" {
-using cef_standin_control_t = CefStandinControl*(__stdcall*)();  // "cef_standin_control"
+inline constexpr wchar_t kStandinControlClass[] = L"cef.standin.control";
+
+// The loaded stand-in's control, or null when no stand-in engine is loaded. Any thread.
+inline CefStandinControl* FindStandinControl() {
+  WNDCLASSW wc{};
+  if (!::GetClassInfoW(::GetModuleHandleW(nullptr), kStandinControlClass, &wc)) return nullptr;
+  return reinterpret_cast<CefStandinControl*>(wc.lpfnWndProc);
 }

@@ -1,9 +1,15 @@
 #pragma once
-// The engine's string: UTF-16 text in a fixed C layout (pointer, length, release function), so a
-// string made in one module is released by the module that allocated it. Pure, no windows.h.
+// The engine's string: UTF-16 text in the engine's own layout (cef_string_t: pointer, length,
+// release function), so a string made in one module is released by the module that made it.
+// A CefString either owns its text (released through the text's release function) or is a view
+// of a string another module keeps alive for the duration of a call (Borrow): views let a call
+// across the engine boundary read the caller's text without copying it. Copies always own.
+// Pure, no windows.h.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "capi/CefStringCapi.h"
 
 class CefString {
  public:
@@ -19,20 +25,32 @@ class CefString {
   CefString& operator=(CefString&& o) noexcept;
   ~CefString();
 
-  const wchar_t* c_str() const { return str_ ? str_ : L""; }
-  size_t length() const { return length_; }
-  bool empty() const { return length_ == 0; }
-  std::wstring ToWString() const { return std::wstring(c_str(), length_); }
+  // A view of `s` (null reads as empty); `s` must outlive the view and every move of it.
+  static CefString Borrow(const cef_string_t* s);
+  // Takes over the text of `s` with its release function and leaves `s` empty.
+  static CefString Adopt(cef_string_t& s);
+
+  const wchar_t* c_str() const { return s_.str ? s_.str : L""; }
+  size_t length() const { return s_.length; }
+  bool empty() const { return s_.length == 0; }
+  std::wstring ToWString() const { return std::wstring(c_str(), s_.length); }
   std::string ToString() const;  // UTF-8
-  std::wstring_view view() const { return {c_str(), length_}; }
+  std::wstring_view view() const { return {c_str(), s_.length}; }
   void clear();
+
+  // The engine's view of this text, valid while this object is unchanged.
+  const cef_string_t* GetStruct() const { return &s_; }
+  // For an engine call that writes a string: the callee releases the old text through its
+  // release function and leaves new text with its own.
+  cef_string_t* GetWritableStruct() { return &s_; }
 
   friend bool operator==(const CefString& a, const CefString& b) { return a.view() == b.view(); }
   friend bool operator<(const CefString& a, const CefString& b) { return a.view() < b.view(); }
 
  private:
+  struct BorrowTag {};
+  CefString(BorrowTag, const cef_string_t* s);
+  bool Borrowed() const { return s_.str && !s_.dtor; }
   void Assign(const wchar_t* s, size_t n);
-  wchar_t* str_ = nullptr;
-  size_t length_ = 0;
-  void (*dtor_)(wchar_t*) = nullptr;  // the allocating module's release function
+  cef_string_t s_{};
 };

@@ -13,6 +13,7 @@
 #include "pageload/NetworkFetch.h"
 #include "pageload/TaskThread.h"
 #include "pageload/UrlText.h"
+#include "values/ValueObjects.h"
 
 namespace ie {
 
@@ -50,7 +51,7 @@ void LoadUrl(Loaded& out, const std::atomic<bool>& cancelled) {
     while (ReadFile(f.get(), buf, sizeof buf, &n, nullptr) && n) out.body.append(buf, n);
     out.status = 200;
   } else if (scheme == L"http" || scheme == L"https") {
-    CefRefPtr<CefRequest> req = CefRequest::Create();
+    CefRefPtr<CefRequest> req = values::NewRequest();
     req->SetURL(out.url);
     pageload::LoadResult r = pageload::FetchFromNetwork(req, false, cancelled);
     if (r.error == ERR_CONNECTION_REFUSED || r.error == ERR_CONNECTION_RESET ||

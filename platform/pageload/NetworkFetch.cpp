@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Win/Handle.h"
+#include "values/ValueObjects.h"
 
 namespace pageload {
 namespace {
@@ -142,7 +143,7 @@ LoadResult FetchFromNetwork(CefRefPtr<CefRequest> request, bool ignoreCertificat
   DWORD status = 0, size = sizeof status;
   WinHttpQueryHeaders(req.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
-  r.response = CefResponse::Create();
+  r.response = values::NewResponse();
   r.response->SetStatus(int(status));
   r.response->SetStatusText(QueryText(req.h, WINHTTP_QUERY_STATUS_TEXT));
   CefResponse::HeaderMap respHeaders;

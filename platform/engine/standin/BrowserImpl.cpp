@@ -8,6 +8,7 @@
 #include "Win/Handle.h"
 #include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
+#include "values/ValueObjects.h"
 #include "pageload/UrlText.h"
 
 namespace standin {
@@ -371,7 +372,7 @@ void BrowserImpl::SetLoading(bool loading) {
     back = historyIndex_ > 0;
     fwd = historyIndex_ + 1 < int(history_.size());
   }
-  if (auto d = Display()) d->OnLoadingStateChange(this, loading, back, fwd);
+  if (auto l = Load()) l->OnLoadingStateChange(this, loading, back, fwd);
 }
 
 void BrowserImpl::AbortPending(CefRefPtr<FrameImpl> frame) {
@@ -395,7 +396,7 @@ void BrowserImpl::Navigate(CefRefPtr<FrameImpl> frame, CefRefPtr<CefRequest> req
   if (Closed()) return;
   std::wstring url = pageload::CanonicalUrl(request->GetURL().ToWString());
   request->SetURL(url);
-  request->SetResourceType(frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME);
+  values::SetResourceType(request, frame->IsMain() ? RT_MAIN_FRAME : RT_SUB_FRAME);
   if (request->GetFirstPartyForCookies().empty()) request->SetFirstPartyForCookies(url);
   if (auto rh = Requests(); rh && rh->OnBeforeBrowse(this, frame.get(), request, false)) return;
   AbortPending(frame);

@@ -41,7 +41,7 @@ class CookieManagerImpl : public CefCookieManager {
     });
     return true;
   }
-  bool FlushStore(CefRefPtr<CefCompletionCallback> callback) override {
+  bool FlushStore(CefRefPtr<CefCompletionHandler> callback) override {
     Engine::Get().WithRecords([](Records& r) { ++r.cookieFlushes; });
     if (callback) Engine::Get().PostIo([callback] { callback->OnComplete(); });
     return true;

@@ -2,6 +2,7 @@
 #include <future>
 #include <regex>
 
+#include "values/ValueObjects.h"
 #include "Engine.h"
 #include "GuardedNative.h"
 #include "RenderSide.h"
@@ -79,7 +80,7 @@ duk_ret_t NativeRequest(duk_context* d) {
   CefRefPtr<CefRequest> req = CefRequest::Create();
   req->SetMethod(ArgText(d, 0));
   req->SetURL(pageload::ResolveUrl(c->Url(), ArgText(d, 1)));
-  req->SetResourceType(RT_XHR);
+  values::SetResourceType(req, RT_XHR);
   req->SetFirstPartyForCookies(c->Url());
   CefRequest::HeaderMap headers;
   std::wstring lines = ArgText(d, 2);

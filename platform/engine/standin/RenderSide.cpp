@@ -4,6 +4,7 @@
 #include <future>
 
 #include "Engine.h"
+#include "values/ValueObjects.h"
 #include "pageload/HtmlScan.h"
 #include "pageload/UrlText.h"
 
@@ -137,13 +138,14 @@ void RenderSide::LoadDocument(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>
     req->SetURL(target);
     req->SetFirstPartyForCookies(url);
     if (item.kind == pageload::HtmlItem::Script) {
-      req->SetResourceType(RT_SCRIPT);
+      values::SetResourceType(req, RT_SCRIPT);
       pageload::LoadResult r = FetchAndWait(browser, frame, req);
       if (r.error != ERR_NONE) continue;
       Host().Record(target);
       RunScript(ctx.get(), BodyText(r), target);
     } else {
-      req->SetResourceType(item.kind == pageload::HtmlItem::Image ? RT_IMAGE : RT_STYLESHEET);
+      values::SetResourceType(req,
+                              item.kind == pageload::HtmlItem::Image ? RT_IMAGE : RT_STYLESHEET);
       auto done = std::make_shared<std::promise<void>>();
       pending.push_back(done->get_future());
       Host().Fetch(browser, frame, req, [done](pageload::LoadResult&&) { done->set_value(); });

@@ -150,9 +150,6 @@ void LoadJob::OnContinue() {
     CefString redirect;
     expected_ = -1;
     handler_->GetResponseHeaders(result_.response, expected_, redirect);
-    if (const cef_errorcode_t error = result_.response->GetError(); error != ERR_NONE) {
-      return Finish(error);
-    }
     if (!redirect.empty()) {
       if (++redirects_ > 20) return Finish(ERR_TOO_MANY_REDIRECTS);
       std::wstring target = pageload::ResolveUrl(result_.url, redirect.ToWString());
@@ -160,7 +157,8 @@ void LoadJob::OnContinue() {
       request_->SetURL(target);
       return Begin();
     }
-    if (result_.response->GetStatus() == 0) result_.response->SetStatus(200);
+    // A status the handler left unset stays 0, as the engine reports it (a failed request that
+    // a handler answers without content reads as status 0, not as a success).
     // The page sees the handler's MIME type as the Content-Type header.
     if (result_.response->GetHeader(L"Content-Type").empty() &&
         !result_.response->GetMimeType().empty()) {

@@ -125,3 +125,18 @@ CefStandinControl* StandinControl() {
 }
 
 }  // namespace standin
+
+// Publishes the control for the library's life (see CefStandinControl.h).
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    WNDCLASSW wc{};
+    wc.style = CS_GLOBALCLASS;
+    wc.lpfnWndProc = reinterpret_cast<WNDPROC>(standin::StandinControl());
+    wc.hInstance = instance;
+    wc.lpszClassName = kStandinControlClass;
+    ::RegisterClassW(&wc);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    ::UnregisterClassW(kStandinControlClass, instance);
+  }
+  return TRUE;
+}

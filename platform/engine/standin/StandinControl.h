@@ -2,6 +2,6 @@
 #include "engine/CefStandinControl.h"
 
 namespace standin {
-// The library's test-control object (export "cef_standin_control").
+// The library's test-control object, published while the library is loaded.
 CefStandinControl* StandinControl();
 }  // namespace standin

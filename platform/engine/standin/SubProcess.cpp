@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "values/ValueObjects.h"
 #include "BrowserImpl.h"
 #include "Engine.h"
 #include "PipeLink.h"
@@ -185,7 +186,7 @@ class SubProcessChannelImpl : public RenderChannel {
         pd->AddElement(e);
         req->SetPostData(pd);
       }
-      req->SetResourceType(cef_resource_type_t(a->GetInt(7)));
+      values::SetResourceType(req, cef_resource_type_t(a->GetInt(7)));
       req->SetFirstPartyForCookies(a->GetString(8));
       std::shared_ptr<PipeLink> link = link_;  // the answer may come after Stop
       local.Fetch(b, frame(2), req, [link, token](pageload::LoadResult&& r) {

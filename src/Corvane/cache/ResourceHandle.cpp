@@ -269,11 +269,12 @@ class TkqCefResourceHandle final : public CefResourceHandler {
         cache::LoadEndThresholdMs() = kFailedStartLoadEndMs;
       }
     }
+    // The engine's handler interface has no error of its own: the request ends with the
+    // network's status (none) and no content, and the frame's load end takes it from there
+    // (the start page's threshold above, the offline page).
     dropped_ = true;
     r.mResource.clear();
     length = 0;
-    const cef_errorcode_t error = urlRequest_->GetRequestError();
-    response->SetError(error != ERR_NONE ? error : ERR_FAILED);
   }
 
   // The whole content went to the engine: a record worth keeping waits for the manager.

@@ -44,11 +44,7 @@ void EndChild() {
   ::ExitProcess(::testing::Test::HasFailure() ? 1 : 0);
 }
 
-CefStandinControl* StandinControl() {
-  auto get = reinterpret_cast<cef_standin_control_t>(
-      reinterpret_cast<void*>(::GetProcAddress(cef_library::Module(), "cef_standin_control")));
-  return get ? get() : nullptr;
-}
+CefStandinControl* StandinControl() { return FindStandinControl(); }
 
 std::string Ansi(const char* utf8) { return win::Utf8ToAnsi(utf8); }
 

@@ -179,17 +179,19 @@ TEST(OfflineCacheChild, DISABLED_LoadsUntilTheGateDecides) {
   ASSERT_TRUE(host.started());
   ASSERT_TRUE(OpenStartPage(host));
   EXPECT_TRUE(PumpUntilLogged(host, "缓存触发"));
-  // A listed page whose request fails with nothing cached ends as a load error the frame sees:
-  // "OnLoadFailed" and the offline page.
+  // A listed page whose request fails with nothing cached ends as the engine reports a request
+  // its handler answered without content: a load end with status 0, no load failure.
   const std::wstring failing = testing_support::EnvVar(L"CACHE_FAILING_PAGE");
   if (!failing.empty()) {
     // The gate cannot open in this cycle: what the page left in the queue is gone.
     EXPECT_EQ(cache::GetResManage()->QueueLength(), 0u);
     ASSERT_TRUE(host.Open(win::WideToAnsi(failing)));
-    EXPECT_TRUE(host.WaitTitle("offline"));
-    const auto failed = host.FindEvent(11, "OnLoadFailed");
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->params.at("URL"), win::WideToAnsi(failing));
+    EXPECT_TRUE(host.Pump([&] {
+      for (HostEvent& e : host.EventsOfType(3))
+        if (e.params["URL"] == win::WideToAnsi(failing)) return e.params["httpStatusCode"] == "0";
+      return false;
+    }));
+    EXPECT_FALSE(host.FindEvent(11, "OnLoadFailed"));
   }
   EndChild();
 }

@@ -84,8 +84,10 @@ TEST(OfflineFailuresChild, DISABLED_SwitchesAndSavesTheSwitch) {
   EndChild();
 }
 
-// A start page that fails with the switch off shows the offline page ("OnLoadFailed" first);
-// the offline page's own load end is no cached load end of the frame.
+// A start page that fails with the switch off shows the offline page ("OnLoadFailed" first): the
+// failed request ends without content, its load end is judged after the short threshold and,
+// with nothing served, turns to the offline page. The offline page's own load end is no cached
+// load end of the frame.
 TEST(OfflineFailures, StartPageFailsToTheOfflinePageWhoseLoadEndJudgesNothing) {
   EngineFolder folder(RenderMode::Thread);
   AddOfflinePage(folder);
@@ -94,7 +96,12 @@ TEST(OfflineFailures, StartPageFailsToTheOfflinePageWhoseLoadEndJudgesNothing) {
   setup.title = "offline";
   WritePage(setup.site, kScripts);
   ASSERT_TRUE(folder.Run("OfflineFailuresChild", "ShowsTheOfflinePage", 90000, setup.Child()));
-  EXPECT_EQ(folder.DayLogs().find(Ansi("缓存加载已完成：")), std::string::npos);
+  const std::string logs = folder.DayLogs();
+  EXPECT_EQ(Occurrences(logs, "缓存加载已完成："), 1u) << logs;
+  EXPECT_NE(logs.find(Ansi("缓存加载已完成：") + win::WideToAnsi(setup.Url(setup.startPage))),
+            std::string::npos)
+      << logs;
+  EXPECT_NE(logs.find(Ansi("目标页加载失败,转入离线页面")), std::string::npos);
   win::DeleteFolderTree(http_test::SiteFolder(setup.site));
 }
 

@@ -48,8 +48,7 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
   q.ControlParams.Browser.remote_debugging_port = 0;
   q.ControlParams.Browser.SaveCookies = true;
   ASSERT_TRUE(engine::TCefEngine::Instance().InitCefCore(q));
-  auto control = reinterpret_cast<cef_standin_control_t>(
-      reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")))();
+  CefStandinControl* control = FindStandinControl();
   ASSERT_TRUE(control);
   std::string settings = control->GetSettingsText().ToString();
   std::string folder = CefString(ExeDir()).ToString();

@@ -34,9 +34,7 @@ struct HostedLibrary {
     if (!initWebCore(nullptr, 0, ::GetModuleHandleW(nullptr),
                      R"({"whencloseneedask":false,"browser":{"savecookies":true}})"))
       return;
-    const HMODULE engine = ::GetModuleHandleW(L"libcef.dll");
-    if (auto get = engine ? Export<cef_standin_control_t>(engine, "cef_standin_control") : nullptr)
-      control = get();
+    control = FindStandinControl();
     if (control) control->SetShutdownNoteFile(ExeDir() + kShutdownNote);
   }
   win::UniqueModule dll;

@@ -1,13 +1,27 @@
 #include "SchemeFixture.h"
 
 #include "Win/Ansi.h"
+#include "engine/CefLibrary.h"
 #include "native/WebNativeScheme.h"
 #include "support/TestSupport.h"
 
 namespace scheme_test {
 
+bool LoadEngineLibrary() {
+  static const bool loaded = [] {
+    try {
+      cef_library::Load(testing_support::ExeDir() + L"standin\\libcef.dll");
+      return true;
+    } catch (const cef_library::LoadError&) {
+      return false;
+    }
+  }();
+  return loaded;
+}
+
 Answer Serve(const std::wstring& url, const std::wstring& method,
              const std::multimap<std::wstring, std::wstring>& headers) {
+  if (!LoadEngineLibrary()) return {};
   CefRefPtr<CefRequest> request = CefRequest::Create();
   request->SetURL(url);
   request->SetMethod(method);

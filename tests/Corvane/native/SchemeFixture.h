@@ -1,5 +1,5 @@
 #pragma once
-// Serving `native` requests in tests without an engine: a request object, the scheme's
+// Serving `native` requests in tests without a started engine: a request object, the scheme's
 // resource handler, and the answer read back the way the engine reads it.
 #include <map>
 #include <string>
@@ -15,6 +15,10 @@ struct Answer {
   std::multimap<std::wstring, std::wstring> headers;
   std::string body;
 };
+
+// The engine's objects (requests, responses, post data) come from the engine library: loads
+// the stand-in's once (its objects need no started engine). True when it is loaded.
+bool LoadEngineLibrary();
 
 // Serves one request on the calling thread (browser and frame null, as for URL requests).
 Answer Serve(const std::wstring& url, const std::wstring& method = L"GET",

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "SchemeFixture.h"
 #include "Win/BoundaryGuard.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebCall.h"
@@ -20,6 +21,9 @@ using testing_support::ScratchDir;
 using web::Bstr;
 
 namespace {
+
+// The requests below are the engine's objects.
+const bool kEngineLoaded = scheme_test::LoadEngineLibrary();
 
 Bstr B(const std::wstring& s) { return Bstr(s); }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "PageDriver.h"
+#include "Win/BoundaryGuard.h"
 #include "TestScheme.h"
 #include "engine/CefCookie.h"
 #include "engine/CefUrlRequest.h"
@@ -67,7 +68,7 @@ TEST(EngineControl, RecordsSettingsCommandLineSchemesAndCookieStore) {
   auto cookies = CefCookieManager::GetGlobalManager();
   ASSERT_TRUE(cookies);
   cookies->SetStoragePath(L"C:\\app\\cookies", true);
-  class Done : public CefCompletionCallback {
+  class Done : public CefCompletionHandler {
    public:
     void OnComplete() override { done = true; }
     std::atomic<bool> done{false};
@@ -245,11 +246,23 @@ TEST(EngineControl, ShutdownWhileAPageWaitsForADialogReturns) {
   SUCCEED();
 }
 
-TEST(EngineControl, StartFailsInsteadOfThrowingWhenAnApplicationHookThrows) {
+// No exception crosses the engine's C interface: a hook that throws is stopped where the engine
+// calls it, and the engine starts without what the hook would have done.
+namespace {
+std::vector<std::string> gBoundaryLines;
+void CollectBoundaryLine(const std::string& line) { gBoundaryLines.push_back(line); }
+}  // namespace
+
+TEST(EngineControl, AnApplicationHookThatThrowsIsStoppedWhereTheEngineCallsIt) {
   CefRefPtr<TestApp> app = new TestApp;
   app->onCommandLine = [](CefRefPtr<CefCommandLine>) { throw std::runtime_error("hook failed"); };
+  gBoundaryLines.clear();
+  win::SetBoundaryLogSink(&CollectBoundaryLine);
   PageDriver driver(app);
-  EXPECT_FALSE(driver.started());
+  win::SetBoundaryLogSink(nullptr);
+  EXPECT_TRUE(driver.started());
+  EXPECT_EQ(gBoundaryLines,
+            std::vector<std::string>{"on_before_command_line_processing: hook failed"});
 }
 
 TEST(EngineControl, ThrowingTasksDoNotStopTheEngineThreads) {

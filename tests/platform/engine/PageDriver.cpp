@@ -122,11 +122,7 @@ PageDriver::~PageDriver() {
   cef_library::Unload();
 }
 
-CefStandinControl* PageDriver::Control() {
-  auto f = reinterpret_cast<cef_standin_control_t>(
-      reinterpret_cast<void*>(GetProcAddress(cef_library::Module(), "cef_standin_control")));
-  return f ? f() : nullptr;
-}
+CefStandinControl* PageDriver::Control() { return FindStandinControl(); }
 
 CefRefPtr<CefBrowser> PageDriver::Open(CefRefPtr<TestClient> client, const std::wstring& url) {
   CefWindowInfo info;

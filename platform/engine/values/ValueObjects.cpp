@@ -1,13 +1,14 @@
-// In-memory binary, dictionary and list values and process messages. Copies are deep.
+// In-memory binary, dictionary and list values and process messages of the stand-ins. Copies
+// are deep.
 #include <cstring>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "CefProcessMessage.h"
-#include "CefValues.h"
+#include "values/ValueObjects.h"
 
+namespace values {
 namespace {
 
 struct Null {};
@@ -223,12 +224,14 @@ class ProcessMessageImpl : public CefProcessMessage {
 
 }  // namespace
 
-CefRefPtr<CefBinaryValue> CefBinaryValue::Create(const void* data, size_t data_size) {
+CefRefPtr<CefBinaryValue> NewBinaryValue(const void* data, size_t data_size) {
   if (!data && data_size) return nullptr;
   return new BinaryValueImpl(std::string(static_cast<const char*>(data), data_size));
 }
-CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() { return new DictionaryValueImpl; }
-CefRefPtr<CefListValue> CefListValue::Create() { return new ListValueImpl; }
-CefRefPtr<CefProcessMessage> CefProcessMessage::Create(const CefString& name) {
-  return new ProcessMessageImpl(name, CefListValue::Create());
+CefRefPtr<CefDictionaryValue> NewDictionaryValue() { return new DictionaryValueImpl; }
+CefRefPtr<CefListValue> NewListValue() { return new ListValueImpl; }
+CefRefPtr<CefProcessMessage> NewProcessMessage(const CefString& name) {
+  return new ProcessMessageImpl(name, NewListValue());
 }
+
+}  // namespace values

@@ -1,13 +1,12 @@
-// Request, post data and response objects, and the engine's time conversion.
+// Request, post data and response objects of the stand-ins.
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
 
-#include "CefRequest.h"
-#include "Text/CivilDate.h"
+#include "values/ValueObjects.h"
 #include "Text/Utf.h"
 
+namespace values {
 namespace {
 
 class PostDataElementImpl : public CefPostDataElement {
@@ -130,7 +129,7 @@ class RequestImpl : public CefRequest {
     return Locked([&] { return type_; });
   }
   cef_transition_type_t GetTransitionType() override { return TT_EXPLICIT; }
-  void SetResourceType(cef_resource_type_t type) override {
+  void SetResourceType(cef_resource_type_t type) {
     Locked([&] { type_ = type; });
   }
 
@@ -163,12 +162,9 @@ class ResponseImpl : public CefResponse {
   }
   void GetHeaderMap(HeaderMap& headerMap) override { headerMap = headers_; }
   void SetHeaderMap(const HeaderMap& headerMap) override { headers_ = headerMap; }
-  cef_errorcode_t GetError() override { return error_; }
-  void SetError(cef_errorcode_t error) override { error_ = error; }
 
  private:
   int status_ = 0;
-  cef_errorcode_t error_ = ERR_NONE;
   CefString statusText_;
   CefString mime_;
   HeaderMap headers_;
@@ -177,29 +173,13 @@ class ResponseImpl : public CefResponse {
 
 }  // namespace
 
-CefRefPtr<CefPostDataElement> CefPostDataElement::Create() { return new PostDataElementImpl; }
-CefRefPtr<CefPostData> CefPostData::Create() { return new PostDataImpl; }
-CefRefPtr<CefRequest> CefRequest::Create() { return new RequestImpl; }
-CefRefPtr<CefResponse> CefResponse::Create() { return new ResponseImpl; }
+CefRefPtr<CefPostDataElement> NewPostDataElement() { return new PostDataElementImpl; }
+CefRefPtr<CefPostData> NewPostData() { return new PostDataImpl; }
+CefRefPtr<CefRequest> NewRequest() { return new RequestImpl; }
+CefRefPtr<CefResponse> NewResponse() { return new ResponseImpl; }
 
-double CefTime::GetDoubleT() const {
-  if (year == 0) return 0;
-  long long days = text::DaysFromCivil(year, month, day_of_month);
-  return double(days * 86400 + hour * 3600LL + minute * 60LL + second) + millisecond / 1000.0;
+void SetResourceType(const CefRefPtr<CefRequest>& request, cef_resource_type_t type) {
+  if (auto* own = dynamic_cast<RequestImpl*>(request.get())) own->SetResourceType(type);
 }
 
-void CefTime::SetDoubleT(double t) {
-  long long ms = static_cast<long long>(t * 1000.0 + (t >= 0 ? 0.5 : -0.5));
-  long long secs = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-  millisecond = int(ms - secs * 1000);
-  long long days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
-  long long rem = secs - days * 86400;
-  hour = int(rem / 3600);
-  minute = int(rem % 3600 / 60);
-  second = int(rem % 60);
-  day_of_week = int(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
-  const text::CivilDate date = text::CivilFromDays(days);
-  day_of_month = int(date.day);
-  month = int(date.month);
-  year = int(date.year);
-}
+}  // namespace values

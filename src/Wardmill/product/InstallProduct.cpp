@@ -47,6 +47,17 @@ std::string Fingerprint(const std::wstring& path) {
   return text;
 }
 
+// Whether another program holds the file so that a copy cannot read it: the open a copy makes
+// of its source meets a sharing violation.
+bool HeldAgainstReading(const std::wstring& path) {
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = ::GetLastError();
+  const win::UniqueFile file(handle);
+  return !file && error == ERROR_SHARING_VIOLATION;
+}
+
 bool FolderIsEmpty(const std::wstring& folder) {
   bool empty = true;
   win::ForEachEntry(folder, [&](const WIN32_FIND_DATAW&) { return empty = false; });
@@ -106,42 +117,79 @@ bool InstallProduct::IsUserCfg(const std::wstring& dest) {
 
 bool InstallProduct::RealInstall() {
   if (!PrepareInstallDir()) return false;
+  // Ending the product again would not free a file another program holds: the installation
+  // cannot go ahead, and the user keeps working.
+  if (const auto held = HeldByAnotherProgram()) {
+    Log(Fmt(L"文件被其他程序占用,不结束主程序,不安装[%s]", {*held}));
+    return false;
+  }
   // The running product may hold its files without sharing them: neither a roll-back nor the
   // backup could read them, and the product would never be updated.
-  EndMainProgram();
-  if (!SettleLeftoverBackup() || !BackUpFiles()) return false;
+  const bool ended = EndMainProgram();
+  if (!SettleLeftoverBackup()) return false;
+  if (!BackUpFiles()) {
+    if (ended) NoteHeldFile();  // else the file may still be the main program's
+    return false;
+  }
+  if (win::FileExists(HeldNote())) DropNote(HeldNote());  // every file could be read now
   bool result = false;
   try {
     result = InstallFiles();
   } catch (const std::exception& e) {
     Log(Fmt(L"end TInstallProduct.RealInstall err:%s", {What(e)}));
   }
-  if (result) {
-    RetireBackup(plan_);
-  } else {
+  if (!result) {
     RestoreAndRetire(plan_, &touched_);
+  } else if (!RetireBackup(plan_) && RecordStays(plan_)) {
+    // Told of the version, the repository would keep it while a later run rolls the folder
+    // back from the record: the entry would be skipped for good with the old files in place.
+    Log(Fmt(L"备份记录无法完成或删除,不记录本次安装[%s]", {PlanPath()}));
+    result = false;
   }
   return result;
 }
 
+std::optional<std::wstring> InstallProduct::HeldByAnotherProgram() const {
+  if (!win::FileExists(HeldNote())) return std::nullopt;
+  const std::optional<HeldFile> note = HeldFile::Parse(ReadFileText(HeldNote()));
+  // A new package (another installation) tries once more.
+  if (!note || note->installation != BackupPlan::InstallationOf(item_->Pid(), item_->Version())) {
+    return std::nullopt;
+  }
+  const std::wstring path = InstallPath(note->relative);
+  if (!HeldAgainstReading(path)) return std::nullopt;
+  return path;
+}
+
+void InstallProduct::NoteHeldFile() {
+  if (heldFile_.empty()) return;
+  const HeldFile note{BackupPlan::InstallationOf(item_->Pid(), item_->Version()), heldFile_};
+  Log(Fmt(L"主程序结束后文件仍被占用[%s]", {InstallPath(heldFile_)}));
+  if (!files_.CreateFolder(folders_.PendingInstallsFolder()) ||
+      !files_.WriteWhole(HeldNote(), note.Serialize())) {
+    Log(Fmt(L"写入安装记录失败[%s],LastErr:%d", {HeldNote(), Code(::GetLastError())}));
+  }
+}
+
 bool InstallProduct::RestoreAndRetire(const BackupPlan& plan,
                                       const std::set<std::wstring>* touched) {
-  if (RestoreFiles(plan, touched)) {
-    RetireBackup(plan);
-    return true;
-  }
+  if (RestoreFiles(plan, touched)) return RetireBackup(plan);
   Log(Fmt(L"RestoreFiles 未能还原全部文件,保留备份目录[%s]", {BackupDir()}));
   return false;
 }
 
-void InstallProduct::RetireBackup(const BackupPlan& plan) {
+bool InstallProduct::RetireBackup(const BackupPlan& plan) {
   // Marked done before it goes: a record that then cannot be removed must not roll back the
   // folder, whole again now, when the same installation runs once more.
   if (win::FileExists(PlanPath()) &&
       !files_.WriteWhole(DonePath(), BackupPlan::DoneMark(plan.installation))) {
     Log(Fmt(L"备份记录无法标记完成[%s],LastErr:%d", {DonePath(), Code(::GetLastError())}));
   }
-  RemoveRecord();
+  return RemoveRecord();
+}
+
+bool InstallProduct::RecordStays(const BackupPlan& plan) const {
+  return win::FileExists(PlanPath()) && !RecordIsDone(plan);
 }
 
 bool InstallProduct::RecordIsDone(const BackupPlan& plan) const {
@@ -153,31 +201,36 @@ bool InstallProduct::RemoveRecord() {
   // The record goes first: a backup without a record is never rolled back.
   if (win::FileExists(PlanPath()) && !files_.Delete(PlanPath())) {
     Log(Fmt(L"删除备份记录失败[%s],LastErr:%d", {PlanPath(), Code(::GetLastError())}));
-    // Under another name the record is never read again.
-    if (!MoveBackupAside()) {
-      Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
-      return false;
-    }
   } else {
     files_.DeleteTree(BackupDir());
   }
-  DropNote();
+  // Under another name what is left (the record among it) is never read again.
+  if (win::FolderExists(BackupDir()) && !MoveBackupAside()) {
+    Log(Fmt(L"备份目录无法移走[%s],LastErr:%d", {BackupDir(), Code(::GetLastError())}));
+    return false;
+  }
+  DropNote(NotePath());
   return true;
 }
 
-void InstallProduct::DropNote() {
-  const std::wstring note = NotePath();
-  if (win::FileExists(note) && !files_.Delete(note)) return;  // the next run finds no record
-  files_.RemoveFolder(folders_.PendingInstallsFolder());      // only when it is empty
+void InstallProduct::DropNote(const std::wstring& note) {
+  if (win::FileExists(note) && !files_.Delete(note)) return;
+  files_.RemoveFolder(folders_.PendingInstallsFolder());  // only when it is empty
 }
 
-void InstallProduct::SettleAbandoned() {
+void InstallProduct::SettleAbandoned(bool recorded) {
   if (!win::FileExists(PlanPath())) {
-    DropNote();
+    DropNote(NotePath());
     return;
   }
   const std::optional<BackupPlan> plan = BackupPlan::Parse(ReadFileText(PlanPath()));
   if (plan && RecordIsDone(*plan)) {
+    RemoveRecord();
+    return;
+  }
+  if (plan && recorded &&
+      plan->installation == BackupPlan::InstallationOf(item_->Pid(), item_->Version())) {
+    Log(Fmt(L"备份记录所属的安装已记入应用仓库,不按它还原[%s]", {PlanPath()}));
     RemoveRecord();
     return;
   }
@@ -230,6 +283,7 @@ bool InstallProduct::SetLeftoverAside() {
 bool InstallProduct::BackUpFiles() {
   Log(L"begin TInstallProduct.BackUpFiles ");
   plan_ = {};
+  heldFile_.clear();
   plan_.installation = BackupPlan::InstallationOf(item_->Pid(), item_->Version());
   bool ok = false;
   try {
@@ -265,6 +319,10 @@ bool InstallProduct::BackUpFiles() {
       // The copy reaches the disk before the record that names it: a power cut after the
       // record must not leave an empty copy to restore.
       if (!files_.Copy(dest, saved) || !files_.Flush(saved)) {
+        const DWORD error = ::GetLastError();
+        // With the main program ended, a file still held is another program's to let go.
+        if (HeldAgainstReading(dest)) heldFile_ = relative;
+        ::SetLastError(error);
         Log(Fmt(L"拷贝文件失败,请检查[src:%s,dest:%s],请检查,LastErr:%d",
                 {dest, saved, Code(::GetLastError())}));
         ok = false;
@@ -290,7 +348,7 @@ bool InstallProduct::BackUpFiles() {
     // Nothing has been installed yet: the partial backup is of no use.
     Log(Fmt(L"备份不完整,不安装[%s]", {installDir_}));
     files_.DeleteTree(BackupDir());
-    DropNote();
+    DropNote(NotePath());
   }
   Log(L"end TInstallProduct.BackUpFiles");
   return ok;
@@ -338,10 +396,12 @@ bool InstallProduct::InstallFiles() {
   return ok;
 }
 
-void InstallProduct::EndMainProgram() {
+bool InstallProduct::EndMainProgram() {
   const std::wstring main = item_->Main();
-  if (const auto program = CombinePath(installDir_ + L"\\", main)) KillAllProcessByFile(*program);
+  const auto program = CombinePath(installDir_ + L"\\", main);
+  const bool ended = program && KillAllProcessByFile(*program).ok;
   Log(L"KillAllProcessByFileName: " + installDir_ + L"\\" + main);
+  return ended;
 }
 
 AsideResult InstallProduct::MoveAside(const std::wstring& file) {

@@ -8,12 +8,19 @@
 // folder is whole again (new, or old after a roll-back) the record is marked done ("done.mark"
 // beside it) and then removed with the backup.
 //
-// The entry's main program is ended first, as it may hold its files without sharing them. A
-// backup folder found then is settled before the backup: one whose record is marked done only
+// The entry's main program is ended first, as it may hold its files without sharing them;
+// not, though, while a file that stayed held the last time it was ended for this same
+// installation is still held (PendingInstalls.h): another program holds it, the backup could
+// not read it, and the installation is refused as it stands. A backup folder found then is
+// settled before the backup: one whose record is marked done only
 // could not be removed, and goes; one with a record of this same installation was left by an
 // interrupted run, and the install folder is rolled back from it. One without a record never
 // got as far as installing, and a record of another installation must not roll this one back:
 // both are set aside under a stamped name, never deleted unseen.
+//
+// An installation counts as made only once its record can no longer roll the folder back
+// (removed, or marked done): otherwise the repository is not told of the version, so that the
+// roll-back a later run makes from the record leaves the folder as the repository says.
 //
 // Files that cannot be overwritten (a running program, a library another process has loaded)
 // can still be renamed: installing and rolling back move them aside into the install folder +
@@ -52,9 +59,10 @@ class InstallProduct {
   bool RealInstall();
   // For an installation noted as under way that no package of this run led to (its package
   // is gone), after ResolveInstallDir: a record left by an interrupted run is logged and, when
-  // every saved file is there, rolled back from; a done one is removed; the note goes with the
-  // record.
-  void SettleAbandoned();
+  // every saved file is there, rolled back from; a done one is removed, and so is one of an
+  // installation the repository records (`recorded`: it is told only of whole installations);
+  // the note goes with the record.
+  void SettleAbandoned(bool recorded);
 
   const std::wstring& InstallDir() const { return installDir_; }  // without a trailing "\"
   // The install folder as the manifest gives it (macros expanded), for the repository record.
@@ -64,8 +72,14 @@ class InstallProduct {
  private:
   bool SettleLeftoverBackup();
   bool SetLeftoverAside();
-  // Ends every process of the entry's main program, so that its files can be replaced.
-  void EndMainProgram();
+  // Ends every process of the entry's main program, so that its files can be replaced; false
+  // when one of them could not be ended.
+  bool EndMainProgram();
+  // The file (full path) that stayed held when the main program was last ended for this same
+  // installation, while it is still held; nullopt otherwise.
+  std::optional<std::wstring> HeldByAnotherProgram() const;
+  // After a failed backup: notes the file it could not read because another program holds it.
+  void NoteHeldFile();
   bool BackUpFiles();
   bool InstallFiles();
   // Copies over an existing file, moving it aside when it cannot be overwritten; when even
@@ -79,10 +93,13 @@ class InstallProduct {
   bool RestoreFiles(const BackupPlan& plan, const std::set<std::wstring>* touched = nullptr);
   bool RemoveAdded(const BackupPlan& plan, const std::wstring& relative);
   // Removes the backup after the install folder is whole again (old or new), marking its
-  // record done first.
-  void RetireBackup(const BackupPlan& plan);
+  // record done first; false when the backup folder stays.
+  bool RetireBackup(const BackupPlan& plan);
   bool RecordIsDone(const BackupPlan& plan) const;
-  // Deletes the record and the backup, or sets the backup aside; false when the record stays.
+  // The record is there and not marked done: it would roll the folder back.
+  bool RecordStays(const BackupPlan& plan) const;
+  // Deletes the record and the backup; what cannot be deleted is set aside. False when the
+  // backup folder stays (a later backup must never find an earlier one's files or mark).
   bool RemoveRecord();
   // Moves the backup folder to a stamped name beside it, where no run reads it again.
   std::optional<std::wstring> MoveBackupAside();
@@ -95,8 +112,9 @@ class InstallProduct {
   std::wstring PlanPath() const { return BackupDir() + L"restore.plan"; }
   std::wstring DonePath() const { return BackupDir() + L"done.mark"; }
   std::wstring NotePath() const { return PendingNotePath(folders_, installDir_); }
-  // Removes the note of this installation (PendingInstalls.h).
-  void DropNote();
+  std::wstring HeldNote() const { return HeldNotePath(folders_, installDir_); }
+  // Removes a note (PendingInstalls.h) and the notes' folder once it is empty.
+  void DropNote(const std::wstring& note);
   std::wstring SavedPath(const std::wstring& relative) const {
     return BackupDir() + L"files\\" + relative;
   }
@@ -109,6 +127,7 @@ class InstallProduct {
   std::wstring recordedDir_;
   BackupPlan plan_;
   std::set<std::wstring> touched_;  // saved files the installation began to replace
+  std::wstring heldFile_;  // relative; the file the backup could not read as another holds it
 };
 
 }  // namespace wardmill

@@ -73,9 +73,10 @@ class ArchiveRun {
     std::wstring version, appPath, funcParams;
     const std::wstring pid = entry->Pid();
     const bool registered = deps_.repository.QueryAppRepo(pid, version, appPath, funcParams) == 0;
+    // A skipped entry's package is there too: its folder is no abandoned installation.
+    handled_.insert(UpperText(product.InstallDir()));
     if (registered && mainExists && !IsNewer(version, entry->Version())) return;
 
-    handled_.insert(UpperText(product.InstallDir()));
     if (!product.RealInstall()) {
       result_ = false;
       Log(Fmt(L"安装产品[name:%s,pid:%s] 失败,请检查", {entry->Name(), pid}));
@@ -89,8 +90,8 @@ class ArchiveRun {
     deps_.repository.InstallAppToRepo(pid, entry->Version(), product.RecordedDir(), params);
   }
 
-  // The installations noted as under way whose folders no entry of this run installed into:
-  // their packages are gone, and nothing else would ever look at them again.
+  // The installations noted as under way whose folders no entry of this run reached: their
+  // packages are gone, and nothing else would ever look at them again.
   void SettleAbandoned() {
     for (const auto& note : PendingNotes(deps_.folders)) {
       auto entry = std::make_shared<PackageBinding>();
@@ -100,11 +101,35 @@ class ArchiveRun {
         deps_.files.Delete(note);  // names no folder: leads nowhere
         continue;
       }
-      if (!handled_.count(UpperText(product.InstallDir()))) product.SettleAbandoned();
+      if (!handled_.count(UpperText(product.InstallDir()))) {
+        product.SettleAbandoned(RecordsInstallation(*entry, product));
+      }
     }
+    // A held-file note whose package is gone would hold nothing back again.
+    std::set<std::wstring> reached;
+    for (const auto& folder : handled_) reached.insert(HeldNotePath(deps_.folders, folder));
+    bool dropped = false;
+    for (const auto& note : HeldNotes(deps_.folders)) {
+      if (!reached.count(note)) dropped = deps_.files.Delete(note) || dropped;
+    }
+    if (dropped) deps_.files.RemoveFolder(deps_.folders.PendingInstallsFolder());  // when empty
   }
 
  private:
+  // Whether the repository records the entry's version in its install folder. It is told of
+  // an installation only once the installation is whole.
+  bool RecordsInstallation(PackageBinding& entry, const InstallProduct& product) {
+    std::wstring version, appPath, funcParams;
+    try {
+      return deps_.repository.QueryAppRepo(entry.Pid(), version, appPath, funcParams) == 0 &&
+             version == entry.Version() &&
+             UpperText(WithoutTrailingBackslash(appPath)) == UpperText(product.InstallDir());
+    } catch (const std::exception& e) {
+      Log(L"TDemoInstallProductMgr.DoInstallProducs err :" + win::AnsiToWide(e.what()));
+      return false;
+    }
+  }
+
   const ProductDeps& deps_;
   bool& result_;
   std::set<std::wstring> handled_;  // upper-cased install folders this run installed into

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "Text/Utf.h"
@@ -12,6 +13,7 @@
 #include "Win/Handle.h"
 #include "product/BackupPlan.h"
 #include "product/InstallProduct.h"
+#include "product/PendingInstalls.h"
 #include "product/ProductInstaller.h"
 #include "util/FileOps.h"
 #include "util/FileTree.h"
@@ -83,6 +85,8 @@ struct Fixture {
   // Installs the package, but neither the record nor the backup folder can be removed after.
   // Unless `marked`, the record cannot be marked done either: what a run cut short after the
   // copies leaves.
+  // A record that is marked done never rolls the folder back: the installation counts. One
+  // that is not would, so the repository is not told and the installation counts as failed.
   void InstallKeepingTheRecord(bool marked) {
     StepFailingFileOps ops;
     ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
@@ -90,7 +94,7 @@ struct Fixture {
              (op == L"Move" && path == installDir + L"_Backup") ||
              (!marked && op == L"WriteWhole" && path == installDir + L"_Backup\\done.mark");
     };
-    ASSERT_TRUE(Install(ops));
+    ASSERT_EQ(Install(ops), marked);
     ASSERT_TRUE(Exists(PlanPath()));
   }
   // Version 2 adds two user configuration files.
@@ -189,6 +193,33 @@ TEST(ProductInstaller, IncompleteRestoreKeepsBackupAndNextRunRollsBack) {
   EXPECT_EQ(whenRecorded, before);
   EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(true));
   EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+}
+
+TEST(ProductInstaller, NoInstallationStartsBesideABackupThatCouldNotBeRemoved) {
+  Fixture f;
+  const Snapshot before = f.Expected(false);
+  f.InterruptMidInstall();
+  // The next run rolls the folder back and marks the record done, but the backup can be
+  // neither deleted nor moved aside. Were the installation to go on, its own record would lie
+  // beside that mark and count as done: cut short (here after its copy of lib\b.dll, which
+  // follows the roll-back's), it would never be rolled back.
+  StepFailingFileOps ops;
+  int copies = 0;
+  bool cut = false;
+  ops.failIf = [&](const std::wstring& op, const std::wstring& path) {
+    if (op == L"Copy" && path == f.installDir + L"\\lib\\b.dll") cut = cut || ++copies > 1;
+    return cut || (op == L"Delete" && path == f.PlanPath()) ||
+           (op == L"Move" && path == f.installDir + L"_Backup");
+  };
+  EXPECT_FALSE(f.Install(ops));
+  EXPECT_EQ(copies, 1);
+  // With the package gone, the next run removes the done record: the folder is the old one.
+  ASSERT_TRUE(::DeleteFileW(f.archive.c_str()));
+  FileOps real;
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_EQ(TakeSnapshot(f.installDir), before);
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_TRUE(f.repository.installs.empty());
 }
 
 TEST(ProductInstaller, HalfInstalledFolderWhosePackageIsGoneIsLoggedAndRolledBack) {
@@ -495,6 +526,58 @@ TEST(ProductInstaller, MainProgramHoldingAFileIsEndedBeforeTheBackup) {
   EXPECT_EQ(f.repository.installs, std::vector<std::wstring>{kPid});
 }
 
+TEST(ProductInstaller, AFileAnotherProgramHoldsRefusesTheInstallWithoutEndingTheProductAgain) {
+  RunningProduct f;
+  const PackageFiles v1 = f.Files("1");
+  f.LayOut(v1);
+  f.extractor.Register(f.archive, f.Files("2"));
+  // A helper of the product, not its main program, holds the data file without sharing it.
+  auto helper =
+      std::make_unique<Holder>(f.installDir + L"\\tools\\helper.exe", f.installDir + L"\\data.txt");
+  ASSERT_TRUE(*helper);
+  FileOps real;
+  // The first run cannot know who holds the file: it ends the main program and finds the file
+  // still held.
+  {
+    Holder program(f.installDir + L"\\a.exe");
+    ASSERT_TRUE(program);
+    EXPECT_FALSE(f.Install(real));
+    EXPECT_EQ(WaitExit(program.get()), kKilledExitCode);
+  }
+  // Later runs of the same package leave the product running while the file stays held.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Holder program(f.installDir + L"\\a.exe");
+    ASSERT_TRUE(program);
+    f.box.lines.clear();
+    EXPECT_FALSE(f.Install(real));
+    EXPECT_TRUE(
+        f.box.Logged(L"文件被其他程序占用,不结束主程序,不安装[" + f.installDir + L"\\data.txt]"))
+        << f.box.AllLines();
+    EXPECT_EQ(::WaitForSingleObject(program.get(), 0), DWORD(WAIT_TIMEOUT));
+    EXPECT_TRUE(f.repository.installs.empty());
+  }
+  // Once the helper lets go (and the held file can be read again), the folder is the old
+  // version, and the product is ended and updated.
+  helper.reset();
+  EXPECT_EQ(f.Installed(), SnapshotOf(v1));
+  Holder program(f.installDir + L"\\a.exe");
+  ASSERT_TRUE(program);
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_EQ(WaitExit(program.get()), kKilledExitCode);
+  EXPECT_EQ(f.Installed(), SnapshotOf(f.Files("2")));
+  EXPECT_FALSE(Exists(f.box.folders.PendingInstallsFolder()));
+}
+
+TEST(ProductInstaller, AHeldFileNoteGoesWithItsPackage) {
+  Fixture f;  // no package lies beside the daemon
+  PutFile(HeldNotePath(f.box.folders, f.installDir),
+          HeldFile{BackupPlan::InstallationOf(kPid, L"V2.0.0"), L"data.txt"}.Serialize());
+  FileOps real;
+  EXPECT_TRUE(f.Install(real));
+  EXPECT_FALSE(Exists(f.box.folders.PendingInstallsFolder()));
+}
+
 TEST(ProductInstaller, LiveHelperDuringAFailingInstallLeavesTheOldVersionWhole) {
   RunningProduct f;
   const PackageFiles v1 = f.Files("1");
@@ -569,6 +652,59 @@ TEST(ProductInstaller, ARecordLeftByAnEarlierInstallationNeverRollsBackALaterOne
     EXPECT_TRUE(f.box.Logged(marked ? L"备份记录已完成" : L"备份记录不属于本次安装"));
     EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
   }
+}
+
+TEST(ProductInstaller, AnInstallWhoseRecordCannotBeSettledIsNotRecordedAndTheNextRunRedoesIt) {
+  Fixture f;
+  f.LayOutVersion1();
+  // The copies are made, but the record can be neither marked done nor removed: it would roll
+  // the folder back, so the repository must not hear of the version.
+  f.InstallKeepingTheRecord(false);
+  EXPECT_TRUE(f.repository.installs.empty());
+  EXPECT_EQ(f.repository.records[kPid].version, L"V1.0.0");
+  EXPECT_TRUE(f.box.Logged(L"备份记录无法完成或删除,不记录本次安装[" + f.PlanPath() + L"]"));
+  EXPECT_TRUE(f.box.Logged(L",pid:1001] 失败"));
+  EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(true));
+
+  // The next run, with the package still there, rolls back from the record and installs again.
+  f.box.lines.clear();
+  FileOps real;
+  EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+  EXPECT_FALSE(f.box.Logged(L"其安装包已不在"));
+  EXPECT_EQ(TakeSnapshot(f.installDir), f.Expected(true));
+  EXPECT_EQ(f.repository.records[kPid].version, L"V2.0.0");
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_FALSE(Exists(f.box.folders.PendingInstallsFolder()));
+}
+
+TEST(ProductInstaller, ARecordOfAnInstallationTheRepositoryRecordsIsNeverRolledBack) {
+  Fixture f;
+  f.LayOutVersion1();
+  // Version 2 is in place and the repository records it, but its record was left behind, not
+  // marked done (an earlier daemon told the repository regardless).
+  f.InstallKeepingTheRecord(false);
+  f.repository.records[kPid] = {L"V2.0.0", f.installDir, L""};
+  f.repository.installs.clear();
+  const Snapshot installed = f.Expected(true);
+  ASSERT_EQ(TakeSnapshot(f.installDir), installed);
+  FileOps real;
+  // Rows: the package is still there (its entry is skipped); the package is gone.
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "package present" : "package gone");
+    if (!present) {
+      ASSERT_TRUE(::DeleteFileW(f.archive.c_str()));
+    }
+    f.box.lines.clear();
+    EXPECT_TRUE(f.Install(real)) << f.box.AllLines();
+    EXPECT_FALSE(f.box.Logged(L"发现未完成的安装"));
+    // A skipped entry's folder is no abandoned installation: only once the package is gone
+    // does the run look at the record.
+    EXPECT_EQ(f.box.Logged(L"备份记录所属的安装已记入应用仓库"), !present);
+    EXPECT_EQ(TakeSnapshot(f.installDir), installed);
+    EXPECT_TRUE(f.repository.installs.empty());
+  }
+  EXPECT_FALSE(Exists(f.installDir + L"_Backup"));
+  EXPECT_FALSE(Exists(f.box.folders.PendingInstallsFolder()));
 }
 
 TEST(ProductInstaller, ACompletedInstallWhoseRecordStayedIsNotRolledBackWhenAppliedAgain) {

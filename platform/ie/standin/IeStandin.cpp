@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "IeBrowser.h"
+#include "IeStandin.h"
 #include "Text/Utf.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
@@ -14,7 +14,7 @@
 #include "pageload/TaskThread.h"
 #include "pageload/UrlText.h"
 
-namespace ie {
+namespace ie::standin {
 
 namespace {
 
@@ -231,12 +231,12 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
 
 }  // namespace
 
-std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* events) {
+std::unique_ptr<IIeBrowser> NewStandinBrowser(HWND parent, IIeBrowserEvents* events) {
   return std::make_unique<IeStandin>(parent, events);
 }
 
-IIeStandinControl* IeStandinControlOf(IIeBrowser* browser) {
+IIeStandinControl* StandinControlOf(IIeBrowser* browser) {
   return dynamic_cast<IeStandin*>(browser);
 }
 
-}  // namespace ie
+}  // namespace ie::standin

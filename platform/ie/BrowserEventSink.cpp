@@ -128,14 +128,13 @@ void BrowserEventSink::Raise(DISPID id, DISPPARAMS& params) {
         events.DocumentComplete(TextArg(params, 1));
       }
       break;
-    case DISPID_TITLECHANGE:
-      events.TitleChange(TextArg(params, 0));
-      break;
+    case DISPID_TITLECHANGE: events.TitleChange(TextArg(params, 0)); break;
     case DISPID_NEWWINDOW2: {  // the new window's browser (out), cancel
       IIeBrowser* target = nullptr;
       bool cancel = BoolArg(params, 1);
       events.NewWindow2(target, cancel);
-      IDispatch* dispatch = cancel || !target || !owner_ ? nullptr : owner_->NewWindowDispatch(target);
+      IDispatch* dispatch =
+          cancel || !target || !owner_ ? nullptr : owner_->NewWindowDispatch(target);
       SetDispatchArg(params, 0, dispatch);
       SetBoolArg(params, 1, cancel || !dispatch);
       break;
@@ -146,9 +145,7 @@ void BrowserEventSink::Raise(DISPID id, DISPPARAMS& params) {
       SetBoolArg(params, 4, cancel);
       break;
     }
-    case DISPID_STATUSTEXTCHANGE:
-      events.StatusTextChange(TextArg(params, 0));
-      break;
+    case DISPID_STATUSTEXTCHANGE: events.StatusTextChange(TextArg(params, 0)); break;
     case DISPID_COMMANDSTATECHANGE:  // command, enabled
       events.CommandStateChange(IntArg(params, 0), BoolArg(params, 1));
       break;
@@ -159,12 +156,8 @@ void BrowserEventSink::Raise(DISPID id, DISPPARAMS& params) {
       if (!cancel && owner_) owner_->PageClosed();
       break;
     }
-    case DISPID_DOWNLOADBEGIN:
-      events.DownloadBegin();
-      break;
-    case DISPID_DOWNLOADCOMPLETE:
-      events.DownloadComplete();
-      break;
+    case DISPID_DOWNLOADBEGIN: events.DownloadBegin(); break;
+    case DISPID_DOWNLOADCOMPLETE: events.DownloadComplete(); break;
     default:  // the control's other events are not the frames' concern
       break;
   }

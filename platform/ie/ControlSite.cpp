@@ -36,9 +36,8 @@ HRESULT STDMETHODCALLTYPE ControlSite::GetContainer(IOleContainer** container) {
 }
 
 HRESULT STDMETHODCALLTYPE ControlSite::GetWindowContext(IOleInPlaceFrame** frame,
-                                                        IOleInPlaceUIWindow** doc,
-                                                        LPRECT position, LPRECT clip,
-                                                        LPOLEINPLACEFRAMEINFO info) {
+                                                        IOleInPlaceUIWindow** doc, LPRECT position,
+                                                        LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
   return win::Guarded(kWhere, E_FAIL, [&]() -> HRESULT {
     if (!frame || !doc || !position || !clip || !info) return E_POINTER;
     *frame = this;

@@ -27,8 +27,7 @@ class ContainerObjectCount {
   static inline std::atomic<int> live_{0};
 };
 
-class ControlSite final
-    : public win::ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
+class ControlSite final : public win::ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
  public:
   explicit ControlSite(HWND parent) : parent_(parent) {}
   // The control's in-place object, which the site moves (not owned; nullptr: none).

@@ -38,8 +38,7 @@ extern "C" {
 using ie_standin_abi_version_t = int(__stdcall*)();  // "ie_standin_abi_version"
 // A new control in `parent` raising `events` (nullptr when it cannot be made); the caller
 // deletes it through its virtual destructor.
-using ie_standin_create_t = ie::IIeBrowser*(__stdcall*)(HWND parent,
-                                                         ie::IIeBrowserEvents* events);
+using ie_standin_create_t = ie::IIeBrowser*(__stdcall*)(HWND parent, ie::IIeBrowserEvents* events);
 // The test side of a control the module made (nullptr for another object).
 using ie_standin_control_t =
     ie::IIeStandinControl*(__stdcall*)(ie::IIeBrowser* browser);  // "ie_standin_control"

@@ -26,11 +26,10 @@ F Export(HMODULE module, const char* name) {
 Bindings Load() {
   const std::wstring path = IeStandinPath();
   if (!win::FileExists(path)) return {};
-  win::UniqueModule module(
-      ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  win::UniqueModule module(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!module) {
-    win::WriteLogMsgW(L"IE stand-in " + path +
-                      L" cannot be loaded: " + win::SystemMessage(::GetLastError()));
+    win::WriteLogMsgW(L"IE stand-in " + path + L" cannot be loaded: " +
+                      win::SystemMessage(::GetLastError()));
     return {};
   }
   auto version = Export<ie_standin_abi_version_t>(module.get(), "ie_standin_abi_version");

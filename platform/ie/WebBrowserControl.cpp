@@ -124,8 +124,8 @@ HRESULT WebBrowserControl::Create(HWND parent, const char*& step) {
   step = "IOleObject::SetClientSite";
   if (FAILED(hr = object_->SetClientSite(site_.Get()))) return hr;
   step = "IOleObject::DoVerb(OLEIVERB_INPLACEACTIVATE)";
-  if (FAILED(hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.Get(), 0, parent,
-                                  &bounds)))
+  if (FAILED(
+          hr = object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.Get(), 0, parent, &bounds)))
     return hr;
   step = "IOleInPlaceObject";
   if (FAILED(hr = object_.As(&inPlace_))) return hr;
@@ -174,7 +174,8 @@ void WebBrowserControl::Navigate(const std::wstring& url) {
   V_BSTR(&target) = text.get();
   NoArgument flags, frame, postData, headers;
   const HRESULT hr = browser_->Navigate2(&target, &flags.v, &frame.v, &postData.v, &headers.v);
-  if (FAILED(hr)) win::WriteLogMsgW(L"WebBrowser control: Navigate2 " + url + L" failed: " + ErrorText(hr));
+  if (FAILED(hr))
+    win::WriteLogMsgW(L"WebBrowser control: Navigate2 " + url + L" failed: " + ErrorText(hr));
 }
 
 ComPtr<IDispatch> WebBrowserControl::Document() {
@@ -199,7 +200,8 @@ void WebBrowserControl::ExecScript(const std::wstring& code, const std::wstring&
 
 bool WebBrowserControl::IsTopLevel(IDispatch* browser) {
   ComPtr<IUnknown> identity;
-  return browser && identity_ && SUCCEEDED(browser->QueryInterface(IID_PPV_ARGS(identity.GetAddressOf()))) &&
+  return browser && identity_ &&
+         SUCCEEDED(browser->QueryInterface(IID_PPV_ARGS(identity.GetAddressOf()))) &&
          identity.Get() == identity_.Get();
 }
 
@@ -217,8 +219,8 @@ std::unique_ptr<IIeBrowser> CreateWebBrowserControl(HWND parent, IIeBrowserEvent
   const char* step = "";
   const HRESULT hr = control->Create(parent, step);
   if (SUCCEEDED(hr)) return control;
-  win::WriteLogMsgW(L"WebBrowser control cannot be made: " + win::AnsiToWide(step) +
-                    L" failed: " + ErrorText(hr));
+  win::WriteLogMsgW(L"WebBrowser control cannot be made: " + win::AnsiToWide(step) + L" failed: " +
+                    ErrorText(hr));
   return nullptr;
 }
 

@@ -9,9 +9,8 @@ int __stdcall ie_standin_abi_version() { return ie::kIeStandinAbiVersion; }
 
 ie::IIeBrowser* __stdcall ie_standin_create(HWND parent, ie::IIeBrowserEvents* events) {
   if (!events) return nullptr;
-  return win::Guarded("ie_standin_create", static_cast<ie::IIeBrowser*>(nullptr), [&] {
-    return ie::standin::NewStandinBrowser(parent, events).release();
-  });
+  return win::Guarded("ie_standin_create", static_cast<ie::IIeBrowser*>(nullptr),
+                      [&] { return ie::standin::NewStandinBrowser(parent, events).release(); });
 }
 
 ie::IIeStandinControl* __stdcall ie_standin_control(ie::IIeBrowser* browser) {

@@ -54,12 +54,12 @@ TEST(IeControlFrameChild, DISABLED_RealControl) {
   form->SetBounds(10, 10, 640, 480);
   EXPECT_TRUE(host.Pump([&] {
     return WidthOf(panel) != panelWidth && WidthOf(window) == WidthOf(panel) + border;
-  })) << WidthOf(panel) << " " << panelWidth << " " << WidthOf(window) << " " << border;
+  })) << WidthOf(panel)
+      << " " << panelWidth << " " << WidthOf(window) << " " << border;
 
   // A command URL is caught in the control's BeforeNavigate2.
   frame->LoadUrl("tamberk://Maximum");
-  EXPECT_TRUE(
-      host.Pump([&] { return form->WindowState() == forms::TWindowState::wsMaximized; }));
+  EXPECT_TRUE(host.Pump([&] { return form->WindowState() == forms::TWindowState::wsMaximized; }));
 
   // The window goes while its control navigates: the control goes with it, and nothing of our
   // container stays behind.

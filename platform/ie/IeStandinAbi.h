@@ -14,7 +14,7 @@ namespace ie {
 
 // Answered by the export "ie_standin_abi_version". Raise it with every change of IIeBrowser,
 // IIeBrowserEvents or IIeStandinControl.
-constexpr int kIeStandinAbiVersion = 2;
+constexpr int kIeStandinAbiVersion = 1;
 
 // The file name of the module; Corvane uses it when it lies in the program's folder.
 inline constexpr wchar_t kIeStandinFileName[] = L"IeStandin.dll";

@@ -1,11 +1,12 @@
 #pragma once
 // The Internet Explorer control as the browser frames use it: its navigation events and the
 // operations they call. Every call and event happens on the thread that created the control.
+// The stand-in module implements the same two interfaces (built by the same compiler from this
+// header): change them only together with kIeStandinAbiVersion (IeStandinAbi.h).
 #include <windows.h>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace ie {
 
@@ -53,31 +54,19 @@ class IIeBrowser {
   virtual bool HasDocument() = 0;  // false once a page closed itself
   virtual void SetSilent(bool silent) = 0;
   virtual bool Silent() = 0;
-  // For the end of the module: closes the control's window and leaves its loading thread to the
-  // system (a thread cannot be joined while its module unloads). The object is then let go
-  // without being deleted.
+  // For the end of the module, when no thread can be joined: closes the control and its window
+  // and leaves what cannot end now (the stand-in's loading thread) to the system. The object is
+  // then let go without being deleted.
   virtual void Abandon() = 0;
   // Runs script in the document's window (execScript) in the given language.
   virtual void ExecScript(const std::wstring& code, const std::wstring& language) = 0;
 };
 
-// What a test raises on the stand-in control (as a page or user would).
-class IIeStandinControl {
- public:
-  virtual void RaiseNewWindow(const std::wstring& url) = 0;
-  virtual void RaiseStatusText(const std::wstring& text) = 0;
-  virtual void RaiseScriptClose() = 0;
-  // The scripts the control was asked to run, "language: code" each (it runs none).
-  virtual std::vector<std::wstring> ExecutedScripts() = 0;
-
- protected:
-  ~IIeStandinControl() = default;
-};
-
-// The control: Wine's has no HTML engine, so this is the stand-in that loads pages (file,
-// http, https), reads their titles and raises the events. `events` outlives the control.
+// The page control of the Internet Explorer core, made in `parent` (the window that holds it;
+// OLE initialised on the calling thread): the stand-in's control when the stand-in module lies
+// beside the program (IeStandinModule.h), else the system's WebBrowser control. nullptr when
+// neither can be made (the reason and its error code are in the day log). `events` outlives the
+// control.
 std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* events);
-// The stand-in's test-control side (nullptr for another control).
-IIeStandinControl* IeStandinControlOf(IIeBrowser* browser);
 
 }  // namespace ie

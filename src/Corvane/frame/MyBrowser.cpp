@@ -286,9 +286,12 @@ void TMyBrowser::createCefBrowser() {
     FHideWebBoarder = OwnerFormSet().bHideWebBoarder;
     if (FHideWebBoarder > 5) FHideWebBoarder = 0;
     ApplyPageSize();
-    ieWebBrowser->SetSilent(true);
-    if (!Furl.empty()) ieWebBrowser->Navigate(win::AnsiToWide(Furl));
-    ieWebBrowser->SetSilent(true);
+    // A system without the control leaves the frame empty (the port logged why).
+    if (ieWebBrowser) {
+      ieWebBrowser->SetSilent(true);
+      if (!Furl.empty()) ieWebBrowser->Navigate(win::AnsiToWide(Furl));
+      ieWebBrowser->SetSilent(true);
+    }
   } else {
     FpreLoadTime = ::GetTickCount() - 10000;
     CefAddWebPluginDirectory(shell::TQuillon::LibraryFolder() + L"plugins");

@@ -321,10 +321,16 @@ void TMyBrowser::NewWindow2(ie::IIeBrowser*& target, bool& cancel) {
     if (!page) cancel = true;
     return;
   }
-  // In this frame: the current control stays alive behind the page's new window.
-  if (ieWebBrowser) lstBrowsers.push_back(std::move(ieWebBrowser));
+  // In this frame: the current control stays alive behind the page's new window (which is not
+  // opened when no control can be made for it).
   if (!oleInitialized_) oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
-  ieWebBrowser = ie::CreateIeBrowser(pnlArea->Handle(), this);
+  std::unique_ptr<ie::IIeBrowser> page = ie::CreateIeBrowser(pnlArea->Handle(), this);
+  if (!page) {
+    cancel = true;
+    return;
+  }
+  if (ieWebBrowser) lstBrowsers.push_back(std::move(ieWebBrowser));
+  ieWebBrowser = std::move(page);
   target = ieWebBrowser.get();
   ApplyPageSize();
   chkWebIsCloseTag_ = 2;

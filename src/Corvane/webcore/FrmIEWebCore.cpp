@@ -27,6 +27,8 @@ void TfrmIEWebCore::OpenUrl(const std::string& ansiUrl) {
   if (!ieWebBrowser) {
     if (!oleInitialized_) oleInitialized_ = SUCCEEDED(::OleInitialize(nullptr));
     ieWebBrowser = ie::CreateIeBrowser(PageParent(), this);
+    // A system without the control leaves the form empty (the port logged why).
+    if (!ieWebBrowser) return;
     PageResized();
   }
   ieWebBrowser->SetSilent(true);

@@ -66,6 +66,11 @@ void EngineFolder::AddFake(const std::wstring& name, const std::wstring& as) {
       << win::WideToAnsi(name);
 }
 
+void EngineFolder::AddIeStandin() {
+  EXPECT_TRUE(::CopyFileW((ExeDir() + L"standin\\IeStandin.dll").c_str(),
+                          (program_ + L"IeStandin.dll").c_str(), FALSE));
+}
+
 bool EngineFolder::Run(const std::string& suite, const std::string& name, DWORD timeoutMs,
                        const testing_support::ChildOptions& extra) {
   testing_support::ChildOptions options = extra;

@@ -1,10 +1,10 @@
 #pragma once
 // What the page-bridge tests share. A scenario runs in a child process of its own (the engine
 // starts once per process) whose program folder is laid out like an installation: the stand-in
-// engine in CefLib, and in the sub-process render mode the engine's sub-process program with the
-// framework library beside it. The child is the host program: it wires the library, starts the
-// engine, opens framework windows whose frames show "page://site/..." pages, and records every
-// web event its handler receives.
+// engine in CefLib, in the sub-process render mode the engine's sub-process program with the
+// framework library beside it, and where a test asks for it the Internet Explorer stand-in. The
+// child is the host program: it wires the library, starts the engine, opens framework windows whose
+// frames show "page://site/..." pages, and records every web event its handler receives.
 #include <windows.h>
 
 #include <functional>
@@ -42,6 +42,9 @@ class EngineFolder {
   std::wstring operator/(const std::wstring& name) const { return program_ + name; }
   // Copies a built fake (bin\fakes\<name>) into the folder (or below it).
   void AddFake(const std::wstring& name, const std::wstring& as = L"");
+  // Lays the Internet Explorer stand-in beside the program: its IE windows then load pages
+  // (without it they host Wine's WebBrowser control, which has no HTML engine).
+  void AddIeStandin();
   // Runs the child case DISABLED_<name> of this test program in the folder; true when it ran
   // (it leaves a mark) and passed.
   bool Run(const std::string& suite, const std::string& name, DWORD timeoutMs = 90000,

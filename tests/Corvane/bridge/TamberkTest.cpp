@@ -6,7 +6,7 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "frame/MyBrowser.h"
-#include "ie/IeBrowser.h"
+#include "ie/IeStandinModule.h"
 #include "windows/MainForm.h"
 
 using namespace bridge_test;
@@ -41,6 +41,8 @@ TEST(Tamberk, CommandUrlsOfBothCores) {
                           (folder.root() + L"ParentLib.dll").c_str(), FALSE));
   folder.AddFake(L"PageLib.dll", L"FaultLib.dll");
   testing_support::WriteFileBytes(folder / L"FaultLib.faults.txt", "Run\r\n");
+  // The IE windows' pages load through the stand-in.
+  folder.AddIeStandin();
   testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
   testing_support::WriteFileBytes(folder / L"ie2.html", "<title>ie two</title>");
   testing_support::WriteFileBytes(folder / L"ie3.html", "<title>ie three</title>");

@@ -9,7 +9,8 @@
 #include "bridge/ReplyBlock.h"
 #include "corvane/CorvaneApi.h"
 #include "forms/Application.h"
-#include "ie/IeBrowser.h"
+#include "ie/ControlSite.h"
+#include "ie/IeStandinModule.h"
 #include "shell/CorvaneContext.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/FrmIEWebCore.h"
@@ -41,6 +42,7 @@ LRESULT HitAt(HWND window, int x, int y) {
 
 TEST(WebCoreForms, BothCoresAnswerTheirMessagesThroughTheExport) {
   EngineFolder folder(RenderMode::Thread);
+  folder.AddIeStandin();  // the IE form's page loads through the stand-in
   testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
   EXPECT_TRUE(folder.Run("WebCoreFormsChild", "Messages"));
 }
@@ -133,6 +135,50 @@ TEST(WebCoreFormsChild, DISABLED_Messages) {
   EXPECT_TRUE(control->ExecutedScripts().empty());
   ASSERT_TRUE(host.Pump([&] { return EventOf(host, 3, ie).has_value(); }));
   EXPECT_EQ(EventOf(host, 3, ie)->params["IsUserIE"], "1");
+  EndChild();
+}
+
+TEST(WebCoreForms, TheIeFormHostsTheControlInItsPanelAndFreesItWithTheForm) {
+  EngineFolder folder(RenderMode::Thread);  // no IE stand-in: Wine's WebBrowser control
+  testing_support::WriteFileBytes(folder / L"ie.html", "<title>ie page</title>");
+  EXPECT_TRUE(folder.Run("WebCoreFormsChild", "IeControl"));
+}
+
+TEST(WebCoreFormsChild, DISABLED_IeControl) {
+  Host host;
+  ASSERT_TRUE(host.started());
+  auto* form = dynamic_cast<webcore::TfrmIEWebCore*>(
+      FormOf(GetWebCoreFormEx(nullptr, &host, 1, nullptr, host.Handler(), nullptr)));
+  ASSERT_TRUE(form);
+  form->SetFormStyle(nullptr, &host, true, host.Handler(), nullptr);
+  form->Show();
+  const std::string page = win::WideToAnsi(testing_support::ExeDir() + L"ie.html");
+  form->SetUrl(page);
+  ie::IIeBrowser* control = form->IeBrowser();
+  ASSERT_TRUE(control);
+  const HWND window = control->Window();
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  EXPECT_STREQ(name, L"Shell Embedding");
+  EXPECT_TRUE(::IsChild(form->Handle(), window));
+  EXPECT_TRUE(control->Silent());
+  // Resized with the form.
+  const auto width = [](HWND w) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    return r.right - r.left;
+  };
+  const int before = width(window);
+  const RECT bounds = form->BoundsRect();
+  form->SetBounds(bounds.left, bounds.top, form->Width() + 100, form->Height() + 50);
+  EXPECT_TRUE(host.Pump([&] { return width(window) == before + 100; })) << width(window);
+  // The form closes while its control navigates: the control goes with it.
+  form->SetUrl(page + "?again");
+  ::PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(host.Pump([&] { return !forms::Application().Exists(form); }));
+  EXPECT_FALSE(::IsWindow(window));
+  host.Pump([] { return false; }, 500);
+  EXPECT_EQ(ie::ContainerObjectCount::Live(), 0);
   EndChild();
 }
 

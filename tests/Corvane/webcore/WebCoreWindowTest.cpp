@@ -292,6 +292,7 @@ TEST(WebCoreWindowsChild, DISABLED_TitleBar) {
 
 TEST(WebCoreWindows, LoadFailuresBringTheOfflinePage) {
   EngineFolder folder(RenderMode::Thread);
+  folder.AddIeStandin();  // the IE form's error page is the stand-in's
   ::CreateDirectoryW((folder / L"offLine").c_str(), nullptr);
   testing_support::WriteFileBytes(folder / L"offLine\\OffLine.html", "<title>offline</title>");
   EXPECT_TRUE(folder.Run("WebCoreWindowsChild", "LoadFailures"));

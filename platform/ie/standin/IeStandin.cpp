@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "IeBrowser.h"
+#include "IeStandin.h"
 #include "Text/Utf.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
@@ -15,7 +15,7 @@
 #include "pageload/UrlText.h"
 #include "values/ValueObjects.h"
 
-namespace ie {
+namespace ie::standin {
 
 namespace {
 
@@ -232,12 +232,12 @@ class IeStandin final : public IIeBrowser, public IIeStandinControl {
 
 }  // namespace
 
-std::unique_ptr<IIeBrowser> CreateIeBrowser(HWND parent, IIeBrowserEvents* events) {
+std::unique_ptr<IIeBrowser> NewStandinBrowser(HWND parent, IIeBrowserEvents* events) {
   return std::make_unique<IeStandin>(parent, events);
 }
 
-IIeStandinControl* IeStandinControlOf(IIeBrowser* browser) {
+IIeStandinControl* StandinControlOf(IIeBrowser* browser) {
   return dynamic_cast<IeStandin*>(browser);
 }
 
-}  // namespace ie
+}  // namespace ie::standin

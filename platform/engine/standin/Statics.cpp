@@ -9,9 +9,7 @@
 
 CefRefPtr<CefRequest> CefRequest::Create() { return values::NewRequest(); }
 CefRefPtr<CefPostData> CefPostData::Create() { return values::NewPostData(); }
-CefRefPtr<CefPostDataElement> CefPostDataElement::Create() {
-  return values::NewPostDataElement();
-}
+CefRefPtr<CefPostDataElement> CefPostDataElement::Create() { return values::NewPostDataElement(); }
 CefRefPtr<CefResponse> CefResponse::Create() { return values::NewResponse(); }
 CefRefPtr<CefBinaryValue> CefBinaryValue::Create(const void* data, size_t data_size) {
   return values::NewBinaryValue(data, data_size);
@@ -28,9 +26,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) { return standin::NewBo
 CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32 value) { return standin::NewNumber(value); }
 CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32 value) { return standin::NewNumber(value); }
 CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) { return standin::NewNumber(value); }
-CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date) {
-  return standin::NewDate(date);
-}
+CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date) { return standin::NewDate(date); }
 CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
   return standin::NewString(value);
 }

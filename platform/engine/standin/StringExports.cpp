@@ -28,8 +28,7 @@ std::wstring Text(const cef_string_t* s) {
 
 extern "C" {
 
-int cef_string_utf16_set(const char16* src, size_t src_len, cef_string_utf16_t* output,
-                         int copy) {
+int cef_string_utf16_set(const char16* src, size_t src_len, cef_string_utf16_t* output, int copy) {
   if (!output) return 0;
   if (!src || src_len == 0) {
     cef_string_utf16_clear(output);

@@ -83,8 +83,7 @@ class BrowserHostCToCpp final : public CToCpp<cef_browser_host_t> {
   double GetZoomLevel() override { return WRAP_CALL(double, get_zoom_level); }
   void SetZoomLevel(double zoomLevel) override { WRAP_CALL(void, set_zoom_level, zoomLevel); }
   void RunFileDialog(cef_file_dialog_mode_t mode, const CefString& title,
-                     const CefString& default_file_name,
-                     const std::vector<CefString>& accept_types,
+                     const CefString& default_file_name, const std::vector<CefString>& accept_types,
                      CefRefPtr<CefRunFileDialogCallback> callback) override {
     WRAP_CALL(void, run_file_dialog, mode, title, default_file_name, accept_types, callback);
   }
@@ -173,8 +172,8 @@ void FillCppToC(cef_browser_t& s) {
   WRAP_THUNK(s, has_document, F, HasDocument);
   WRAP_THUNK(s, get_main_frame, F, GetMainFrame);
   WRAP_THUNK(s, get_focused_frame, F, GetFocusedFrame);
-  WRAP_THUNK_AS(s, get_frame_byident, CefRefPtr<CefFrame> (F::*)(int64), &F::GetFrame);
-  WRAP_THUNK_AS(s, get_frame, CefRefPtr<CefFrame> (F::*)(const CefString&), &F::GetFrame);
+  WRAP_THUNK_AS(s, get_frame_byident, CefRefPtr<CefFrame>(F::*)(int64), &F::GetFrame);
+  WRAP_THUNK_AS(s, get_frame, CefRefPtr<CefFrame>(F::*)(const CefString&), &F::GetFrame);
   WRAP_THUNK(s, get_frame_count, F, GetFrameCount);
   s.get_frame_identifiers = &BrowserGetFrameIdentifiers;
   WRAP_THUNK(s, get_frame_names, F, GetFrameNames);

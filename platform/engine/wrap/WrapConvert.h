@@ -159,15 +159,13 @@ Struct<F>* ToCArg(const CefRefPtr<F>& p) {
 inline ListIn ToCArg(const std::vector<CefString>& v) { return ListIn(v); }
 inline MultimapIn ToCArg(const CefStringMultimap& m) { return MultimapIn(m); }
 template <class T>
-  requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>)
-T ToCArg(T v) {
+requires(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>) T ToCArg(T v) {
   return v;
 }
 // Already converted (Out holders, structure pointers made by hand).
 inline cef_string_t* ToCArg(cef_string_t* s) { return s; }
 template <class H>
-  requires(std::is_base_of_v<Holder, std::remove_cvref_t<H>>)
-H&& ToCArg(H&& holder) {
+requires(std::is_base_of_v<Holder, std::remove_cvref_t<H>>) H && ToCArg(H&& holder) {
   return std::forward<H>(holder);
 }
 
@@ -205,7 +203,7 @@ R CallThrough(C* s, const char* name, A&&... args) {
   }
 }
 
-#define WRAP_CALL(R, field, ...)                                                        \
+#define WRAP_CALL(R, field, ...) \
   ::wrap::CallThrough<R, &Struct::field>(this->Raw(), #field __VA_OPT__(, ) __VA_ARGS__)
 
 // C argument -> face parameter T (by value or reference). A non-const reference is an
@@ -294,7 +292,8 @@ class MultimapFill {  // a face multimap the callee fills, copied into the engin
 template <class T, class V>
 decltype(auto) FromCArg(V v) {
   using Plain = std::remove_cvref_t<T>;
-  constexpr bool kOut = std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
+  constexpr bool kOut =
+      std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>;
   if constexpr (kOut && std::is_same_v<Plain, CefString>) {
     return StringInOut(v);
   } else if constexpr (kOut && kIsRefPtr<Plain>) {
@@ -356,8 +355,8 @@ template <class FieldType, class MethodType, FieldType Field, MethodType Method,
 struct ThunkOf;
 
 template <class C, class R, class... CA, class F, class MR, class... MA,
-          R(CEF_CALLBACK* C::*Field)(C*, CA...), MR (F::*Method)(MA...), ThunkName Name>
-struct ThunkOf<R(CEF_CALLBACK* C::*)(C*, CA...), MR (F::*)(MA...), Field, Method, Name> {
+          R (CEF_CALLBACK* C::*Field)(C*, CA...), MR (F::*Method)(MA...), ThunkName Name>
+struct ThunkOf<R (CEF_CALLBACK* C::*)(C*, CA...), MR (F::*)(MA...), Field, Method, Name> {
   static_assert(sizeof...(CA) == sizeof...(MA), "one face parameter per C parameter");
   static R CEF_CALLBACK Call(C* self, CA... args) {
     if constexpr (std::is_void_v<R>) {
@@ -373,16 +372,16 @@ struct ThunkOf<R(CEF_CALLBACK* C::*)(C*, CA...), MR (F::*)(MA...), Field, Method
   }
 };
 
-#define WRAP_THUNK(s, field, F, Method)                                                     \
-  (s).field = ::wrap::ThunkOf<decltype(&std::remove_reference_t<decltype(s)>::field),      \
+#define WRAP_THUNK(s, field, F, Method)                                                           \
+  (s).field = ::wrap::ThunkOf<decltype(&std::remove_reference_t<decltype(s)>::field),             \
                               decltype(&F::Method), &std::remove_reference_t<decltype(s)>::field, \
                               &F::Method, #field>::Call
 
 // The same for one overload of a face method: `Signature` is its type, e.g.
 // CefRefPtr<CefFrame> (CefBrowser::*)(int64).
-#define WRAP_THUNK_AS(s, field, Signature, Method)                                       \
+#define WRAP_THUNK_AS(s, field, Signature, Method)                                               \
   (s).field = ::wrap::ThunkOf<decltype(&std::remove_reference_t<decltype(s)>::field), Signature, \
-                              &std::remove_reference_t<decltype(s)>::field,               \
+                              &std::remove_reference_t<decltype(s)>::field,                      \
                               static_cast<Signature>(Method), #field>::Call
 
 }  // namespace wrap

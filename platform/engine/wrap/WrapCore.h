@@ -30,65 +30,65 @@ struct FaceOf;
 template <class F>
 struct StructOf;
 
-#define WRAP_PAIRS(X)                                        \
-  X(cef_app_t, CefApp)                                       \
+#define WRAP_PAIRS(X)                                          \
+  X(cef_app_t, CefApp)                                         \
   X(cef_before_download_callback_t, CefBeforeDownloadCallback) \
-  X(cef_binary_value_t, CefBinaryValue)                      \
-  X(cef_browser_host_t, CefBrowserHost)                      \
-  X(cef_browser_process_handler_t, CefBrowserProcessHandler) \
-  X(cef_browser_t, CefBrowser)                               \
-  X(cef_callback_t, CefCallback)                             \
-  X(cef_client_t, CefClient)                                 \
-  X(cef_command_line_t, CefCommandLine)                      \
-  X(cef_completion_handler_t, CefCompletionHandler)          \
-  X(cef_context_menu_handler_t, CefContextMenuHandler)       \
-  X(cef_context_menu_params_t, CefContextMenuParams)         \
-  X(cef_cookie_manager_t, CefCookieManager)                  \
-  X(cef_dictionary_value_t, CefDictionaryValue)              \
-  X(cef_display_handler_t, CefDisplayHandler)                \
-  X(cef_download_handler_t, CefDownloadHandler)              \
-  X(cef_download_item_callback_t, CefDownloadItemCallback)   \
-  X(cef_download_item_t, CefDownloadItem)                    \
-  X(cef_frame_t, CefFrame)                                   \
-  X(cef_jsdialog_callback_t, CefJSDialogCallback)            \
-  X(cef_jsdialog_handler_t, CefJSDialogHandler)              \
-  X(cef_life_span_handler_t, CefLifeSpanHandler)             \
-  X(cef_list_value_t, CefListValue)                          \
-  X(cef_load_handler_t, CefLoadHandler)                      \
-  X(cef_menu_model_t, CefMenuModel)                          \
-  X(cef_post_data_element_t, CefPostDataElement)             \
-  X(cef_post_data_t, CefPostData)                            \
-  X(cef_process_message_t, CefProcessMessage)                \
-  X(cef_render_process_handler_t, CefRenderProcessHandler)   \
-  X(cef_request_handler_t, CefRequestHandler)                \
-  X(cef_request_t, CefRequest)                               \
-  X(cef_resource_handler_t, CefResourceHandler)              \
-  X(cef_response_t, CefResponse)                             \
-  X(cef_run_file_dialog_callback_t, CefRunFileDialogCallback) \
-  X(cef_scheme_handler_factory_t, CefSchemeHandlerFactory)   \
-  X(cef_scheme_registrar_t, CefSchemeRegistrar)              \
-  X(cef_string_visitor_t, CefStringVisitor)                  \
-  X(cef_task_t, CefTask)                                     \
-  X(cef_urlrequest_client_t, CefURLRequestClient)            \
-  X(cef_urlrequest_t, CefURLRequest)                         \
-  X(cef_v8context_t, CefV8Context)                           \
-  X(cef_v8exception_t, CefV8Exception)                       \
-  X(cef_v8handler_t, CefV8Handler)                           \
+  X(cef_binary_value_t, CefBinaryValue)                        \
+  X(cef_browser_host_t, CefBrowserHost)                        \
+  X(cef_browser_process_handler_t, CefBrowserProcessHandler)   \
+  X(cef_browser_t, CefBrowser)                                 \
+  X(cef_callback_t, CefCallback)                               \
+  X(cef_client_t, CefClient)                                   \
+  X(cef_command_line_t, CefCommandLine)                        \
+  X(cef_completion_handler_t, CefCompletionHandler)            \
+  X(cef_context_menu_handler_t, CefContextMenuHandler)         \
+  X(cef_context_menu_params_t, CefContextMenuParams)           \
+  X(cef_cookie_manager_t, CefCookieManager)                    \
+  X(cef_dictionary_value_t, CefDictionaryValue)                \
+  X(cef_display_handler_t, CefDisplayHandler)                  \
+  X(cef_download_handler_t, CefDownloadHandler)                \
+  X(cef_download_item_callback_t, CefDownloadItemCallback)     \
+  X(cef_download_item_t, CefDownloadItem)                      \
+  X(cef_frame_t, CefFrame)                                     \
+  X(cef_jsdialog_callback_t, CefJSDialogCallback)              \
+  X(cef_jsdialog_handler_t, CefJSDialogHandler)                \
+  X(cef_life_span_handler_t, CefLifeSpanHandler)               \
+  X(cef_list_value_t, CefListValue)                            \
+  X(cef_load_handler_t, CefLoadHandler)                        \
+  X(cef_menu_model_t, CefMenuModel)                            \
+  X(cef_post_data_element_t, CefPostDataElement)               \
+  X(cef_post_data_t, CefPostData)                              \
+  X(cef_process_message_t, CefProcessMessage)                  \
+  X(cef_render_process_handler_t, CefRenderProcessHandler)     \
+  X(cef_request_handler_t, CefRequestHandler)                  \
+  X(cef_request_t, CefRequest)                                 \
+  X(cef_resource_handler_t, CefResourceHandler)                \
+  X(cef_response_t, CefResponse)                               \
+  X(cef_run_file_dialog_callback_t, CefRunFileDialogCallback)  \
+  X(cef_scheme_handler_factory_t, CefSchemeHandlerFactory)     \
+  X(cef_scheme_registrar_t, CefSchemeRegistrar)                \
+  X(cef_string_visitor_t, CefStringVisitor)                    \
+  X(cef_task_t, CefTask)                                       \
+  X(cef_urlrequest_client_t, CefURLRequestClient)              \
+  X(cef_urlrequest_t, CefURLRequest)                           \
+  X(cef_v8context_t, CefV8Context)                             \
+  X(cef_v8exception_t, CefV8Exception)                         \
+  X(cef_v8handler_t, CefV8Handler)                             \
   X(cef_v8value_t, CefV8Value)
 
 // Per pair: the face and structure types, and the two functions each group file defines:
 // NewCToCpp (a C++ object over an engine structure, taking over its reference) and FillCppToC
 // (the function pointers of a structure that stands for a face object of this module).
-#define WRAP_DECLARE_PAIR(C, F)                  \
-  template <>                                    \
-  struct FaceOf<C> {                             \
-    using type = F;                              \
-  };                                             \
-  template <>                                    \
-  struct StructOf<F> {                           \
-    using type = C;                              \
-  };                                             \
-  CefRefPtr<F> NewCToCpp(C* s);                  \
+#define WRAP_DECLARE_PAIR(C, F) \
+  template <>                   \
+  struct FaceOf<C> {            \
+    using type = F;             \
+  };                            \
+  template <>                   \
+  struct StructOf<F> {          \
+    using type = C;             \
+  };                            \
+  CefRefPtr<F> NewCToCpp(C* s); \
   void FillCppToC(C& s);
 WRAP_PAIRS(WRAP_DECLARE_PAIR)
 #undef WRAP_DECLARE_PAIR
@@ -111,9 +111,7 @@ struct CppToC {
   std::atomic<int> refs{1};
   CefRefPtr<Face<C>> object;
 
-  static int CEF_CALLBACK AddRef(cef_base_t* base) {
-    return ++Of(base)->refs;
-  }
+  static int CEF_CALLBACK AddRef(cef_base_t* base) { return ++Of(base)->refs; }
   static int CEF_CALLBACK Release(cef_base_t* base) {
     CppToC* self = Of(base);
     const int left = --self->refs;

@@ -91,9 +91,9 @@ class LifeSpanHandlerCToCpp final : public CToCpp<cef_life_span_handler_t> {
     bool cancel = false;
     {
       RefOut<CefClient> clientSlot(client);
-      cancel = fn(Raw(), ToC(browser), ToC(frame), target_url.GetStruct(),
-                  target_frame_name.GetStruct(), &features, &window, clientSlot,
-                  &browserSettings, &noScript) != 0;
+      cancel =
+          fn(Raw(), ToC(browser), ToC(frame), target_url.GetStruct(), target_frame_name.GetStruct(),
+             &features, &window, clientSlot, &browserSettings, &noScript) != 0;
     }
     windowInfo = FromCWindowInfo(window);
     settings = FromCBrowserSettings(browserSettings);
@@ -151,8 +151,7 @@ class RequestHandlerCToCpp final : public CToCpp<cef_request_handler_t> {
   CefRefPtr<CefResourceHandler> GetResourceHandler(CefRefPtr<CefBrowser> browser,
                                                    CefRefPtr<CefFrame> frame,
                                                    CefRefPtr<CefRequest> request) override {
-    return WRAP_CALL(CefRefPtr<CefResourceHandler>, get_resource_handler, browser, frame,
-                     request);
+    return WRAP_CALL(CefRefPtr<CefResourceHandler>, get_resource_handler, browser, frame, request);
   }
   void OnResourceRedirect(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                           const CefString& old_url, CefString& new_url) override {
@@ -183,8 +182,8 @@ class JSDialogHandlerCToCpp final : public CToCpp<cef_jsdialog_handler_t> {
                   const CefString& accept_lang, cef_jsdialog_type_t dialog_type,
                   const CefString& message_text, const CefString& default_prompt_text,
                   CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override {
-    return WRAP_CALL(bool, on_jsdialog, browser, origin_url, accept_lang, dialog_type,
-                     message_text, default_prompt_text, callback, Out(suppress_message));
+    return WRAP_CALL(bool, on_jsdialog, browser, origin_url, accept_lang, dialog_type, message_text,
+                     default_prompt_text, callback, Out(suppress_message));
   }
   bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser> browser, const CefString& message_text,
                             bool is_reload, CefRefPtr<CefJSDialogCallback> callback) override {
@@ -299,8 +298,7 @@ int CEF_CALLBACK LifeSpanBeforePopup(cef_life_span_handler_t* self, cef_browser_
                                      const cef_string_t* target_frame_name,
                                      const cef_popup_features_t* popupFeatures,
                                      cef_window_info_t* windowInfo, cef_client_t** client,
-                                     cef_browser_settings_t* settings,
-                                     int* no_javascript_access) {
+                                     cef_browser_settings_t* settings, int* no_javascript_access) {
   return win::Guarded("on_before_popup", 0, [&] {
     CefRefPtr<CefBrowser> b = FromC(browser);
     CefRefPtr<CefFrame> f = FromC(frame);
@@ -407,9 +405,7 @@ void FillCppToC(cef_request_handler_t& s) {
   WRAP_THUNK(s, on_render_process_terminated, F, OnRenderProcessTerminated);
 }
 
-void FillCppToC(cef_jsdialog_callback_t& s) {
-  WRAP_THUNK(s, cont, CefJSDialogCallback, Continue);
-}
+void FillCppToC(cef_jsdialog_callback_t& s) { WRAP_THUNK(s, cont, CefJSDialogCallback, Continue); }
 
 void FillCppToC(cef_jsdialog_handler_t& s) {
   using F = CefJSDialogHandler;

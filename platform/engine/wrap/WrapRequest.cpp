@@ -100,9 +100,7 @@ class ResponseCToCpp final : public CToCpp<cef_response_t> {
     WRAP_CALL(void, set_status_text, statusText);
   }
   CefString GetMimeType() override { return WRAP_CALL(CefString, get_mime_type); }
-  void SetMimeType(const CefString& mimeType) override {
-    WRAP_CALL(void, set_mime_type, mimeType);
-  }
+  void SetMimeType(const CefString& mimeType) override { WRAP_CALL(void, set_mime_type, mimeType); }
   CefString GetHeader(const CefString& name) override {
     return WRAP_CALL(CefString, get_header, name);
   }

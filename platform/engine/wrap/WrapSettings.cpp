@@ -13,7 +13,8 @@ cef_string_t View(const CefString& s) { return *s.GetStruct(); }
 // True when member `m` lies within the structure's declared size.
 template <class S, class M>
 bool Has(const S& s, const M S::*m) {
-  const auto at = size_t(reinterpret_cast<const char*>(&(s.*m)) - reinterpret_cast<const char*>(&s));
+  const auto at =
+      size_t(reinterpret_cast<const char*>(&(s.*m)) - reinterpret_cast<const char*>(&s));
   return at + sizeof(M) <= s.size;
 }
 
@@ -153,9 +154,7 @@ CefWindowInfo FromCWindowInfo(const cef_window_info_t& c) {
   return w;
 }
 
-cef_main_args_t ToCMainArgs(const CefMainArgs& a) {
-  return {static_cast<HINSTANCE>(a.instance)};
-}
+cef_main_args_t ToCMainArgs(const CefMainArgs& a) { return {static_cast<HINSTANCE>(a.instance)}; }
 CefMainArgs FromCMainArgs(const cef_main_args_t& a) {
   CefMainArgs out;
   out.instance = a.instance;
@@ -177,10 +176,12 @@ void WriteBack(const CefWindowInfo& from, cef_window_info_t& to) {
 
 void WriteBack(const CefBrowserSettings& from, cef_browser_settings_t& to) {
   using C = cef_browser_settings_t;
-  if (Has(to, &C::standard_font_family)) SetString(&to.standard_font_family, from.standard_font_family);
+  if (Has(to, &C::standard_font_family))
+    SetString(&to.standard_font_family, from.standard_font_family);
   if (Has(to, &C::default_encoding)) SetString(&to.default_encoding, from.default_encoding);
   if (Has(to, &C::javascript)) to.javascript = from.javascript;
-  if (Has(to, &C::javascript_open_windows)) to.javascript_open_windows = from.javascript_open_windows;
+  if (Has(to, &C::javascript_open_windows))
+    to.javascript_open_windows = from.javascript_open_windows;
   if (Has(to, &C::javascript_close_windows))
     to.javascript_close_windows = from.javascript_close_windows;
   if (Has(to, &C::javascript_access_clipboard))
@@ -203,9 +204,8 @@ void ReleaseText(cef_window_info_t& w) {
 
 void ReleaseText(cef_browser_settings_t& s) {
   for (cef_string_t* t : {&s.standard_font_family, &s.fixed_font_family, &s.serif_font_family,
-                          &s.sans_serif_font_family, &s.cursive_font_family,
-                          &s.fantasy_font_family, &s.default_encoding,
-                          &s.user_style_sheet_location}) {
+                          &s.sans_serif_font_family, &s.cursive_font_family, &s.fantasy_font_family,
+                          &s.default_encoding, &s.user_style_sheet_location}) {
     if (t->dtor) Exports().cef_string_utf16_clear(t);
   }
 }

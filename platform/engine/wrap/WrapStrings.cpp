@@ -53,7 +53,8 @@ std::vector<CefString> ReadList(cef_string_list_t list) {
   const int n = e.cef_string_list_size(list);
   values.reserve(n > 0 ? size_t(n) : 0);
   for (int i = 0; i < n; ++i)
-    values.push_back(ReadFilled([&](cef_string_t* slot) { e.cef_string_list_value(list, i, slot); }));
+    values.push_back(
+        ReadFilled([&](cef_string_t* slot) { e.cef_string_list_value(list, i, slot); }));
   return values;
 }
 
@@ -67,7 +68,8 @@ CefStringMultimap ReadMultimap(cef_string_multimap_t map) {
   const CefCapiExports& e = Exports();
   const int n = e.cef_string_multimap_size(map);
   for (int i = 0; i < n; ++i) {
-    CefString key = ReadFilled([&](cef_string_t* slot) { e.cef_string_multimap_key(map, i, slot); });
+    CefString key =
+        ReadFilled([&](cef_string_t* slot) { e.cef_string_multimap_key(map, i, slot); });
     CefString value =
         ReadFilled([&](cef_string_t* slot) { e.cef_string_multimap_value(map, i, slot); });
     values.emplace(std::move(key), std::move(value));
@@ -112,8 +114,8 @@ MultimapOut::~MultimapOut() {
 }
 
 cef_time_t ToCTime(const CefTime& t) {
-  return {t.year, t.month, t.day_of_week, t.day_of_month, t.hour, t.minute, t.second,
-          t.millisecond};
+  return {t.year, t.month,  t.day_of_week, t.day_of_month,
+          t.hour, t.minute, t.second,      t.millisecond};
 }
 
 CefTime FromCTime(const cef_time_t& t) {

@@ -46,9 +46,8 @@ class V8ContextCToCpp final : public CToCpp<cef_v8context_t> {
 class V8HandlerCToCpp final : public CToCpp<cef_v8handler_t> {
  public:
   using CToCpp::CToCpp;
-  bool Execute(const CefString& name, CefRefPtr<CefV8Value> object,
-               const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
-               CefString& exception) override {
+  bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval, CefString& exception) override {
     const auto fn = Member<&cef_v8handler_t::execute>(Raw(), "execute");
     if (!fn) return false;
     std::vector<cef_v8value_t*> args = ListToC(arguments);
@@ -151,7 +150,7 @@ int CEF_CALLBACK HandlerExecute(cef_v8handler_t* self, const cef_string_t* name,
     RefInOut<CefV8Value> result(retval);
     StringInOut error(exception);
     return CppToC<cef_v8handler_t>::ObjectOf(self)->Execute(CefString::Borrow(name), thisObject,
-                                                             args, result, error)
+                                                            args, result, error)
                ? 1
                : 0;
   });
@@ -176,8 +175,8 @@ cef_v8value_t* CEF_CALLBACK ValueExecuteFunctionWithContext(cef_v8value_t* self,
     CefRefPtr<CefV8Context> inContext = FromC(context);
     CefRefPtr<CefV8Value> thisObject = FromC(object);
     if (!self) return static_cast<cef_v8value_t*>(nullptr);
-    return ToC(CppToC<cef_v8value_t>::ObjectOf(self)->ExecuteFunctionWithContext(
-        inContext, thisObject, args));
+    return ToC(CppToC<cef_v8value_t>::ObjectOf(self)->ExecuteFunctionWithContext(inContext,
+                                                                                 thisObject, args));
   });
 }
 
@@ -233,16 +232,16 @@ void FillCppToC(cef_v8value_t& s) {
   WRAP_THUNK(s, has_exception, F, HasException);
   WRAP_THUNK(s, get_exception, F, GetException);
   WRAP_THUNK(s, clear_exception, F, ClearException);
-  WRAP_THUNK_AS(s, has_value_bykey, bool (F::*)(const CefString&), &F::HasValue);
-  WRAP_THUNK_AS(s, has_value_byindex, bool (F::*)(int), &F::HasValue);
-  WRAP_THUNK_AS(s, delete_value_bykey, bool (F::*)(const CefString&), &F::DeleteValue);
-  WRAP_THUNK_AS(s, delete_value_byindex, bool (F::*)(int), &F::DeleteValue);
-  WRAP_THUNK_AS(s, get_value_bykey, CefRefPtr<CefV8Value> (F::*)(const CefString&), &F::GetValue);
-  WRAP_THUNK_AS(s, get_value_byindex, CefRefPtr<CefV8Value> (F::*)(int), &F::GetValue);
+  WRAP_THUNK_AS(s, has_value_bykey, bool(F::*)(const CefString&), &F::HasValue);
+  WRAP_THUNK_AS(s, has_value_byindex, bool(F::*)(int), &F::HasValue);
+  WRAP_THUNK_AS(s, delete_value_bykey, bool(F::*)(const CefString&), &F::DeleteValue);
+  WRAP_THUNK_AS(s, delete_value_byindex, bool(F::*)(int), &F::DeleteValue);
+  WRAP_THUNK_AS(s, get_value_bykey, CefRefPtr<CefV8Value>(F::*)(const CefString&), &F::GetValue);
+  WRAP_THUNK_AS(s, get_value_byindex, CefRefPtr<CefV8Value>(F::*)(int), &F::GetValue);
   WRAP_THUNK_AS(s, set_value_bykey,
-                bool (F::*)(const CefString&, CefRefPtr<CefV8Value>, F::PropertyAttribute),
+                bool(F::*)(const CefString&, CefRefPtr<CefV8Value>, F::PropertyAttribute),
                 &F::SetValue);
-  WRAP_THUNK_AS(s, set_value_byindex, bool (F::*)(int, CefRefPtr<CefV8Value>), &F::SetValue);
+  WRAP_THUNK_AS(s, set_value_byindex, bool(F::*)(int, CefRefPtr<CefV8Value>), &F::SetValue);
   WRAP_THUNK(s, get_keys, F, GetKeys);
   WRAP_THUNK(s, get_array_length, F, GetArrayLength);
   WRAP_THUNK(s, get_function_name, F, GetFunctionName);

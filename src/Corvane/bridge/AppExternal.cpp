@@ -101,16 +101,20 @@ bool TTamberkAppExternal::Execute(const CefString& name, CefRefPtr<CefV8Value> o
     }
   } unlock{sync ? &FShareMem : nullptr};
 
+  // Without a message from the engine the call cannot be sent: it ends as an unanswered one.
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
-  CefRefPtr<CefListValue> list = message->GetArgumentList();
-  std::int32_t callerNo = 0;
-  AddArguments(fn, sync, object, arguments, list, &callerNo);
-  const int n = int(arguments.size());
-  const std::string eventName = sync ? FShareMem.PrepareCall() : std::string();
-  list->SetString(n, eventName);
-  list->SetInt(n + 1, callerNo);
-  CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
-  const bool sent = browser && browser->SendProcessMessage(PID_BROWSER, message);
+  CefRefPtr<CefListValue> list = message ? message->GetArgumentList() : nullptr;
+  bool sent = false;
+  if (list) {
+    std::int32_t callerNo = 0;
+    AddArguments(fn, sync, object, arguments, list, &callerNo);
+    const int n = int(arguments.size());
+    const std::string eventName = sync ? FShareMem.PrepareCall() : std::string();
+    list->SetString(n, eventName);
+    list->SetInt(n + 1, callerNo);
+    CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
+    sent = browser && browser->SendProcessMessage(PID_BROWSER, message);
+  }
   if (!sync) {
     retval = CefV8Value::CreateBool(true);
     return true;

@@ -39,7 +39,8 @@ MsgValue HostArg(IJsCallerInf& args, int i) {
 CefRefPtr<CefProcessMessage> MakeCallJsFunObj(const std::vector<MsgValue>& args,
                                               std::int32_t callerNo, bool nullAsText) {
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(kCallJsFunObj);
-  CefRefPtr<CefListValue> list = message->GetArgumentList();
+  CefRefPtr<CefListValue> list = message ? message->GetArgumentList() : nullptr;
+  if (!list) return nullptr;  // the engine made no message: nothing to send
   for (size_t i = 0; i < args.size(); ++i) Put(list, int(i), args[i], nullAsText);
   list->SetInt(int(args.size()), callerNo);
   return message;
@@ -47,7 +48,8 @@ CefRefPtr<CefProcessMessage> MakeCallJsFunObj(const std::vector<MsgValue>& args,
 
 bool SendCallJsFunObj(IPageHost& host, std::int32_t callerNo, const std::vector<MsgValue>& args,
                       bool nullAsText) {
-  return host.SendToRender(MakeCallJsFunObj(args, callerNo, nullAsText));
+  CefRefPtr<CefProcessMessage> message = MakeCallJsFunObj(args, callerNo, nullAsText);
+  return message && host.SendToRender(message);
 }
 
 bool CallJsParamFun(IPageHost& host, std::int32_t callerNo, const std::wstring& text) {

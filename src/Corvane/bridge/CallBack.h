@@ -16,6 +16,7 @@ namespace bridge {
 
 // A "CallJsFunObj" message with the given arguments (null ones become an empty text when
 // `nullAsText`, otherwise stay unset) and, as the last argument, the caller number.
+// Null when the engine makes no message.
 CefRefPtr<CefProcessMessage> MakeCallJsFunObj(const std::vector<MsgValue>& args,
                                               std::int32_t callerNo, bool nullAsText);
 

@@ -16,6 +16,7 @@
 #include "forms/Seams.h"
 #include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
+#include "engine/EngineObjects.h"
 
 namespace bridge {
 namespace {
@@ -87,8 +88,8 @@ bool TakeFilePopup(const std::wstring& url, CefRefPtr<CefBrowser> browser, HWND 
   if (ext == L"txt") {
     textUrl = win::WideToAnsi(url);
     ::PostMessageW(textSaver, shell::kWmSaveTextFile, 1, 1);
-  } else if (browser) {
-    browser->GetMainFrame()->LoadURL(url);
+  } else if (CefRefPtr<CefFrame> main = engine::MainFrame(browser)) {
+    main->LoadURL(url);
   }
   return true;
 }

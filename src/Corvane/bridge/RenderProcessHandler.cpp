@@ -22,7 +22,7 @@ CefRefPtr<CefV8Value> ToV8(CefRefPtr<CefListValue> args, int i) {
 // Calls the page function stored under the message's caller number (its last argument).
 void CallJsFunObj(CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<CefListValue> args = message->GetArgumentList();
-  const int n = int(args->GetSize());
+  const int n = args ? int(args->GetSize()) : 0;
   if (n == 0) return;
   const std::int32_t callerNo = args->GetInt(n - 1);
   auto entry = TCallerContextList::Get().Find(callerNo);

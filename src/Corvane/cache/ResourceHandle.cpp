@@ -190,6 +190,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     r.mResource.clear();
     offset_ = 0;
     CefRefPtr<CefRequest> copy = CefRequest::Create();
+    if (!copy) return false;
     CefRequest::HeaderMap headers;
     request->GetHeaderMap(headers);
     copy->Set(request->GetURL(), request->GetMethod(), request->GetPostData(), headers);

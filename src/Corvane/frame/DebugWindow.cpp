@@ -2,6 +2,7 @@
 
 #include "Win/Handle.h"
 #include "forms/Application.h"
+#include "engine/EngineObjects.h"
 
 namespace frame {
 
@@ -89,7 +90,7 @@ CefRefPtr<CefBrowser> TfrmWEBDebug::DebugBrowser() {
 }
 
 void TfrmWEBDebug::ShowTools(const std::wstring& devToolsUrl) {
-  if (CefRefPtr<CefBrowser> b = DebugBrowser()) b->GetMainFrame()->LoadURL(devToolsUrl);
+  if (CefRefPtr<CefFrame> main = engine::MainFrame(DebugBrowser())) main->LoadURL(devToolsUrl);
   form_->Show();
 }
 

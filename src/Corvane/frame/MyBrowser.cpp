@@ -29,6 +29,7 @@
 #include "windows/MessageMemory.h"
 #include "windows/SubBrowser.h"
 #include "windows/WindowServices.h"
+#include "engine/EngineObjects.h"
 
 namespace frame {
 namespace {
@@ -307,7 +308,8 @@ void TMyBrowser::createCefBrowser() {
     // A control that replaces an earlier one starts from an empty page, so nothing of the page
     // the earlier control showed is taken over before the frame's URL loads.
     if (hadEngineControl_) {
-      if (CefRefPtr<CefBrowser> b = control->Browser()) b->GetMainFrame()->LoadURL(L"about:blank");
+      if (CefRefPtr<CefFrame> main = engine::MainFrame(control->Browser()))
+        main->LoadURL(L"about:blank");
     }
     hadEngineControl_ = true;
   }
@@ -374,7 +376,7 @@ void TMyBrowser::OpenUrl(const std::string& u) {
   ClearPageState();
   FCurBrowserUrl = u;
   if (!UseIE()) {
-    if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetMainFrame()->LoadURL(wide);
+    if (CefRefPtr<CefFrame> main = engine::MainFrame(EngineBrowser())) main->LoadURL(wide);
   } else {
     tmrChkWebIsClose.SetEnabled(false);
     if (ieWebBrowser && !ieWebBrowser->HasDocument()) {
@@ -405,12 +407,13 @@ void TMyBrowser::Reload() {
     b = EngineBrowser();
     if (!b) return;
   }
+  const CefRefPtr<CefFrame> main = engine::MainFrame(b);
+  if (!main) return;
   if (fresh || bridge::IsLocalPath(url)) {
-    b->GetMainFrame()->LoadURL(url);
+    main->LoadURL(url);
   } else {
     // The URL goes into the page as a script string literal: no character of it ends the literal.
-    b->GetMainFrame()->ExecuteJavaScript(L"window.location.href=" + bridge::JsStringLiteral(url),
-                                         L"", 0);
+    main->ExecuteJavaScript(L"window.location.href=" + bridge::JsStringLiteral(url), L"", 0);
   }
 }
 
@@ -432,7 +435,8 @@ void TMyBrowser::ExcuteScript(const std::string& ansiScript) {
     ieWebBrowser->SetSilent(true);
     return;
   }
-  if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetMainFrame()->ExecuteJavaScript(code, L"", 0);
+  if (CefRefPtr<CefFrame> main = engine::MainFrame(EngineBrowser()))
+    main->ExecuteJavaScript(code, L"", 0);
 }
 
 bool TMyBrowser::SendToRender(CefRefPtr<CefProcessMessage> message) {

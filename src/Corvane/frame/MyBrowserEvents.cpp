@@ -18,6 +18,7 @@
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
+#include "engine/EngineObjects.h"
 
 namespace frame {
 namespace {
@@ -106,7 +107,7 @@ bool TMyBrowser::OnContextMenuCommand(int commandId) {
   if (commandId == bridge::kMenuReload) {
     ::PostMessageW(hwnd_, shell::kWmLoadUrl, 1, 1);
   } else if (commandId == bridge::kMenuPrint) {
-    if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetHost()->Print();
+    if (CefRefPtr<CefBrowserHost> host = engine::HostOf(EngineBrowser())) host->Print();
   } else {
     auto ctx = bridge::NewEventContext(*this);
     std::string reply;
@@ -160,7 +161,7 @@ bool TMyBrowser::OnBeforePopup(const std::wstring& url, const std::wstring& fram
 void TMyBrowser::PopupInMainThread(const std::wstring& url, const std::wstring& frameName) {
   if (bridge::TakeFilePopup(url, EngineBrowser(), hwnd_, FcurTxtUrl)) return;
   if (OwnerFormSet().iOpenStat == rules::OSInSelf) {
-    if (CefRefPtr<CefBrowser> b = EngineBrowser()) b->GetMainFrame()->LoadURL(url);
+    if (CefRefPtr<CefFrame> main = engine::MainFrame(EngineBrowser())) main->LoadURL(url);
     return;
   }
   bool opened = false;

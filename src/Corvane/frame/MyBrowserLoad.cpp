@@ -14,6 +14,7 @@
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
 #include "windows/WindowServices.h"
+#include "engine/EngineObjects.h"
 
 namespace frame {
 namespace {
@@ -95,7 +96,8 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     }
   }
   RefreshBackForward();
-  if (!own || own->GetMainFrame()->GetURL().ToWString() == L"about:blank") return;
+  const CefRefPtr<CefFrame> ownMain = engine::MainFrame(own);
+  if (!ownMain || ownMain->GetURL().ToWString() == L"about:blank") return;
   if (IsNeedEvent()) {
     const std::string url = frame ? win::WideToAnsi(frame->GetURL().ToWString()) : Furl;
     const std::string code = std::to_string(status);
@@ -175,8 +177,8 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
       OpenUrl(Furl);
       return;
     case 4:
-      if (CefRefPtr<CefBrowser> b = EngineBrowser())
-        b->GetMainFrame()->GetSource(new TextVisitor(hwnd_));
+      if (CefRefPtr<CefFrame> main = engine::MainFrame(EngineBrowser()))
+        main->GetSource(new TextVisitor(hwnd_));
       return;
     case 5: return;
     default: ShowOfflineFile(); return;

@@ -67,11 +67,17 @@ TWebPostData* TWebRequest::Body() {
     CefRefPtr<CefPostData> post = request->GetPostData();
     if (!post) {
       post = CefPostData::Create();
+      if (!post) throw WebError(L"the engine made no post data");
       request->SetPostData(post);
     }
-    if (post->GetElementCount() == 0) post->AddElement(CefPostDataElement::Create());
+    if (post->GetElementCount() == 0) {
+      CefRefPtr<CefPostDataElement> element = CefPostDataElement::Create();
+      if (!element) throw WebError(L"the engine made no post data element");
+      post->AddElement(element);
+    }
     CefPostData::ElementVector elements;
     post->GetElements(elements);
+    if (elements.empty()) throw WebError(L"the engine made no post data element");
     FBody = win::MakeComObject<TWebPostData>(elements.front());
   }
   return FBody.Get();
@@ -91,6 +97,7 @@ ComPtr<TWebRequest> TWebRequest::NewRequest(const std::wstring& method, const st
   if (count > 0 && !headers) throw WebError(L"the count of AHeaders is not correct!");
   CefRefPtr<CefRequest> current = Engine();
   CefRefPtr<CefRequest> request = CefRequest::Create();
+  if (!request) throw WebError(L"the engine made no request");
   request->SetMethod(method);
   request->SetURL(relative ? Relative(url) : URLEncode(url));
   CefRequest::HeaderMap map;

@@ -17,6 +17,7 @@
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreMessages.h"
 #include "windows/WindowServices.h"
+#include "engine/EngineObjects.h"
 
 namespace webcore {
 namespace {
@@ -116,7 +117,8 @@ bool TCefCoreEvent::OnContextMenuCommand(int commandId) {
   if (commandId == bridge::kMenuReload) {
     FWebCoreForm.RefreshWeb();
   } else if (commandId == bridge::kMenuPrint) {
-    if (CefRefPtr<CefBrowser> b = FWebCoreForm.EngineBrowser()) b->GetHost()->Print();
+    if (CefRefPtr<CefBrowserHost> host = engine::HostOf(FWebCoreForm.EngineBrowser()))
+      host->Print();
   } else {
     FWebCoreForm.OnWebEventPopupMenuClick(commandId);
   }

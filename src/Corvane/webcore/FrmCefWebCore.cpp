@@ -8,6 +8,7 @@
 #include "shell/Quillon.h"
 #include "webcore/CefCoreEvent.h"
 #include "windows/WindowServices.h"
+#include "engine/EngineObjects.h"
 
 namespace webcore {
 namespace {
@@ -61,7 +62,7 @@ void TfrmCefWebCore::OpenUrl(const std::string& ansiUrl) {
   FCefCoreEvent->ClearDatas();
   CefRefPtr<CefBrowser> browser = EngineBrowser();
   const std::wstring url = win::AnsiToWide(ansiUrl);
-  if (browser) browser->GetMainFrame()->LoadURL(url);
+  if (CefRefPtr<CefFrame> main = engine::MainFrame(browser)) main->LoadURL(url);
   win::WriteLogMsgW(L"CEF OpenUrl[BrowserId=" +
                     std::to_wstring(browser ? browser->GetIdentifier() : 0) + L"]" + url);
 }
@@ -80,8 +81,8 @@ bool TfrmCefWebCore::SendToRender(CefRefPtr<CefProcessMessage> message) {
 }
 
 void TfrmCefWebCore::ExecuteScript(const std::string& ansiScript) {
-  if (CefRefPtr<CefBrowser> b = EngineBrowser())
-    b->GetMainFrame()->ExecuteJavaScript(win::AnsiToWide(ansiScript), L"", 0);
+  if (CefRefPtr<CefFrame> main = engine::MainFrame(EngineBrowser()))
+    main->ExecuteJavaScript(win::AnsiToWide(ansiScript), L"", 0);
 }
 
 bool TfrmCefWebCore::CallJsParamFun(std::int32_t callerNo, const std::string& ansiText) {

@@ -8,6 +8,7 @@
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
+#include "Win/FolderEntries.h"
 #include "engine/CefLibrary.h"
 #include "engine/CefStandinControl.h"
 #include "engine/CefStartup.h"
@@ -131,17 +132,27 @@ TEST(CefStartup, DISABLED_AnswersFalseAsSubProcess) {
   EXPECT_TRUE(cef_library::IsLoaded());  // found and loaded; its sub-process work has ended
 }
 
+// The frame object then runs with the Internet Explorer core.
 TEST(CefStartup, InitCefCoreAnswersFalseWithoutAUsableLibrary) {
   struct Case {
     const char* name;
     const wchar_t* copyFrom;  // nullptr: no library at all
-  } cases[] = {{"none", nullptr}, {"another library", L"libwinpthread-1.dll"}};
+  } cases[] = {{"none", nullptr},
+               {"another library", L"libwinpthread-1.dll"},
+               {"an engine that lacks one export", L"engines\\libcef_missing.dll"}};
   for (auto& c : cases) {
     ScratchDir dir;
     if (c.copyFrom) {
       ASSERT_TRUE(CopyFileW((ExeDir() + c.copyFrom).c_str(), (dir / L"libcef.dll").c_str(), FALSE));
     }
     EXPECT_EQ(RunChildIn("AnswersFalse", dir), 0u) << c.name;
+    std::string logs;
+    win::ForEachEntry(dir / L"Temp", [&](const WIN32_FIND_DATAW& data) {
+      logs += testing_support::ReadFileBytes(dir / (L"Temp\\" + std::wstring(data.cFileName)));
+    });
+    EXPECT_EQ(logs.find("Invalid CEF Library version") != std::string::npos, c.copyFrom != nullptr)
+        << c.name << "\n"
+        << logs;
   }
 }
 

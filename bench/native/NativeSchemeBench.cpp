@@ -16,6 +16,7 @@
 
 #include "engine/CefRequest.h"
 #include "native/WebNativeScheme.h"
+#include "support/StandinEngine.h"
 #include "zip/ZipFiles.h"
 #include "zipbuild/ZipBuilder.h"
 
@@ -174,6 +175,9 @@ bool Report(const char* what, const std::function<bool()>& baseline,
 }  // namespace
 
 int main() {
+  // The scheme's requests and responses are the engine's objects.
+  bench::StandinEngine engine("native_scheme_bench");
+  if (!engine.Started()) return 1;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring dir =

@@ -10,10 +10,14 @@
 #include "bridge/CallBack.h"
 #include "bridge/PageCallRouter.h"
 #include "bridge/RegisteredFunctions.h"
+#include "platform/engine/PageDriver.h"
 
 using bridge_test::FakeFrame;
 
 namespace {
+
+// The messages below are the engine's objects.
+const bool kEngineLoaded = engine_test::LoadStandinLibrary();
 
 win::UniqueHandle NewEvent() {
   return win::UniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));

@@ -1,23 +1,13 @@
 #include "SchemeFixture.h"
 
 #include "Win/Ansi.h"
-#include "engine/CefLibrary.h"
+#include "platform/engine/PageDriver.h"
 #include "native/WebNativeScheme.h"
 #include "support/TestSupport.h"
 
 namespace scheme_test {
 
-bool LoadEngineLibrary() {
-  static const bool loaded = [] {
-    try {
-      cef_library::Load(testing_support::ExeDir() + L"standin\\libcef.dll");
-      return true;
-    } catch (const cef_library::LoadError&) {
-      return false;
-    }
-  }();
-  return loaded;
-}
+bool LoadEngineLibrary() { return engine_test::LoadStandinLibrary(); }
 
 Answer Serve(const std::wstring& url, const std::wstring& method,
              const std::multimap<std::wstring, std::wstring>& headers) {

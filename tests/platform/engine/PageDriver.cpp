@@ -124,6 +124,18 @@ PageDriver::~PageDriver() {
 
 CefStandinControl* PageDriver::Control() { return FindStandinControl(); }
 
+bool LoadStandinLibrary() {
+  static const bool loaded = [] {
+    try {
+      cef_library::Load(testing_support::ExeDir() + L"standin\\libcef.dll");
+      return true;
+    } catch (const cef_library::LoadError&) {
+      return false;
+    }
+  }();
+  return loaded;
+}
+
 CefRefPtr<CefBrowser> PageDriver::Open(CefRefPtr<TestClient> client, const std::wstring& url) {
   CefWindowInfo info;
   info.SetAsChild(parent_, RECT{0, 0, 400, 300});

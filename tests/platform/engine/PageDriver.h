@@ -14,6 +14,10 @@
 namespace engine_test {
 
 std::string Narrow(const CefString& s);
+
+// Loads the stand-in engine library once, without starting it: the engine's objects (requests,
+// responses, messages, values) come from it. True when it is loaded.
+bool LoadStandinLibrary();
 std::vector<std::string> Texts(const std::vector<CefString>& v);
 
 // The application: hooks are optional functions set by a test before the engine starts.

@@ -4,8 +4,8 @@
 #include "Win/Ansi.h"
 #include "Win/Handle.h"
 #include "Win/SystemMessage.h"
-#include "wrap/WrapConvert.h"
-#include "wrap/WrapSettings.h"
+#include "engine/wrap/WrapConvert.h"
+#include "engine/wrap/WrapSettings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "capi/CefStringCapi.h"
+#include "engine/capi/CefStringCapi.h"
 
 class CefString {
  public:

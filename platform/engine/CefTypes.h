@@ -3,7 +3,7 @@
 // and the settings and feature structures with owning strings, which the boundary layer turns
 // into the engine's structures.
 #include "CefString.h"
-#include "capi/CefTypesCapi.h"
+#include "engine/capi/CefTypesCapi.h"
 
 using CefThreadId = cef_thread_id_t;
 using CefProcessId = cef_process_id_t;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Win/Handle.h"
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 
 namespace pageload {
 namespace {

@@ -8,7 +8,7 @@
 #include "Win/Handle.h"
 #include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 #include "pageload/UrlText.h"
 
 namespace standin {

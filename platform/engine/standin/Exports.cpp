@@ -8,9 +8,9 @@
 #include "Engine.h"
 #include "StandinExports.h"
 #include "Win/BoundaryGuard.h"
-#include "values/ValueObjects.h"
-#include "wrap/WrapConvert.h"
-#include "wrap/WrapSettings.h"
+#include "engine/values/ValueObjects.h"
+#include "engine/wrap/WrapConvert.h"
+#include "engine/wrap/WrapSettings.h"
 
 using standin::Engine;
 

@@ -2,7 +2,7 @@
 #include <future>
 #include <regex>
 
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 #include "Engine.h"
 #include "GuardedNative.h"
 #include "RenderSide.h"

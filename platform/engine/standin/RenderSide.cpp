@@ -4,7 +4,7 @@
 #include <future>
 
 #include "Engine.h"
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 #include "pageload/HtmlScan.h"
 #include "pageload/UrlText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's exports as this library defines them (every one the application binds), and the
 // table of them that the library's own boundary layer uses.
-#include "capi/CefExportsCapi.h"
+#include "engine/capi/CefExportsCapi.h"
 
 extern "C" {
 #define STANDIN_DECLARE_EXPORT(name, ret, params) ret name params;

@@ -5,7 +5,7 @@
 #include "Engine.h"
 #include "URLRequestImpl.h"
 #include "V8Impl.h"
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 
 CefRefPtr<CefRequest> CefRequest::Create() { return values::NewRequest(); }
 CefRefPtr<CefPostData> CefPostData::Create() { return values::NewPostData(); }

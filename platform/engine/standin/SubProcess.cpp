@@ -4,7 +4,7 @@
 #include <map>
 #include <thread>
 
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 #include "BrowserImpl.h"
 #include "Engine.h"
 #include "PipeLink.h"

@@ -6,7 +6,7 @@
 
 #include "Engine.h"
 #include "ResourceLoader.h"
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 
 namespace standin {
 namespace {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 #include "Text/Utf.h"
 
 namespace values {

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 
 namespace values {
 namespace {

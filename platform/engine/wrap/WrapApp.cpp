@@ -1,6 +1,6 @@
 // The application object, its process handlers, the command line, custom-scheme registration
 // and tasks across the engine boundary.
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

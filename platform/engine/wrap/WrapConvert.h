@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "wrap/WrapCore.h"
-#include "wrap/WrapExports.h"
+#include "engine/wrap/WrapCore.h"
+#include "engine/wrap/WrapExports.h"
 
 namespace wrap {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "wrap/WrapCore.h"
+#include "engine/wrap/WrapCore.h"
 
 namespace wrap {
 

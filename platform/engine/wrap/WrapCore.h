@@ -16,7 +16,7 @@
 #include <type_traits>
 
 #include "Win/BoundaryGuard.h"
-#include "capi/CefExportsCapi.h"
+#include "engine/capi/CefExportsCapi.h"
 #include "engine/CefApp.h"
 #include "engine/CefClient.h"
 #include "engine/CefCookie.h"

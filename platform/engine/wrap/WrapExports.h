@@ -3,7 +3,7 @@
 // application's loader, or the stand-in engine's own functions inside the stand-in. The boundary
 // layer's strings, lists and multimaps go through them, so the engine allocates and frees their
 // memory. Set once before the first call across the boundary; read on any thread.
-#include "capi/CefExportsCapi.h"
+#include "engine/capi/CefExportsCapi.h"
 
 namespace wrap {
 

@@ -1,7 +1,7 @@
 // The client and its per-browser handlers, with the objects and callbacks they receive, across
 // the engine boundary.
-#include "wrap/WrapConvert.h"
-#include "wrap/WrapSettings.h"
+#include "engine/wrap/WrapConvert.h"
+#include "engine/wrap/WrapSettings.h"
 
 namespace wrap {
 namespace {

@@ -2,7 +2,7 @@
 // the engine boundary.
 #include <vector>
 
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

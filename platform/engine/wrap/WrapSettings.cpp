@@ -1,9 +1,9 @@
 // Settings, window and main-argument structures across the engine boundary.
-#include "wrap/WrapSettings.h"
+#include "engine/wrap/WrapSettings.h"
 
 #include <cstddef>
 
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

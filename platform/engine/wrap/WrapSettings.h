@@ -2,7 +2,7 @@
 // The engine's settings and window structures and their face counterparts. Structures made for
 // the engine hold views of the face's text (valid while the face structure lives); structures
 // read from the engine are read only as far as their `size` says they reach.
-#include "capi/CefExportsCapi.h"
+#include "engine/capi/CefExportsCapi.h"
 #include "engine/CefBrowser.h"
 
 namespace wrap {

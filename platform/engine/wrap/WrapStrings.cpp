@@ -1,7 +1,7 @@
 // Strings, string lists and multimaps across the engine boundary, through the engine's exports.
 #include <cstring>
 
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

@@ -2,7 +2,7 @@
 // boundary. Argument arrays carry one reference per element, taken over by the callee.
 #include <vector>
 
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

@@ -1,5 +1,5 @@
 // Binary, dictionary and list values and process messages across the engine boundary.
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace wrap {
 namespace {

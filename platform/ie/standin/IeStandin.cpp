@@ -13,7 +13,7 @@
 #include "pageload/NetworkFetch.h"
 #include "pageload/TaskThread.h"
 #include "pageload/UrlText.h"
-#include "values/ValueObjects.h"
+#include "engine/values/ValueObjects.h"
 
 namespace ie::standin {
 

@@ -1,6 +1,6 @@
 #include "engine/EngineObjects.h"
 
-#include "wrap/WrapCore.h"
+#include "engine/wrap/WrapCore.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "Win/BoundaryGuard.h"
-#include "wrap/WrapConvert.h"
+#include "engine/wrap/WrapConvert.h"
 
 namespace {
 

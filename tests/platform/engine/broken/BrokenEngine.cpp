@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "capi/CefExportsCapi.h"
+#include "engine/capi/CefExportsCapi.h"
 
 extern "C" {
 #define BROKEN_DECLARE_EXPORT(name, ret, params) ret name params;

@@ -72,8 +72,8 @@ FormRef::FormRef(const script::HostClass* cls, forms::TForm* form)
 FormRef::FormRef(const script::HostClass* cls, forms::TForm* form, std::weak_ptr<const int> life)
     : ControlRef(cls), form_(form), life_(std::move(life)), madeByScript_(true) {}
 
-// The address alone is checked only against the application's list: a form found there is
-// dereferenced only once it is known to be this reference's own.
+// A script's form by its life token; the host's by its address in the application's list and the
+// window it had (a form made later at the same address has another window).
 bool FormRef::Alive() const {
   if (madeByScript_) return !life_.expired();
   return forms::Application().Exists(form_) && form_->Handle() == window_;

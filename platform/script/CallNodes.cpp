@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "script/Nodes.h"
+#include "script/Program.h"
 
 namespace script {
 
@@ -181,11 +182,14 @@ void CallNative(Ctx& c, const NativeFn& fn, Object* self, Value* cells, std::siz
                 Value& result, Pos p) {
   if (self && self->Freed()) c.Fail(p, "Object was freed", ErrorClass::EAccessViolation);
   NativeArgs a(c, cells, n, self, result);
+  // Halt in an event routine the call raised ends this run too, whatever the call answers.
   try {
     fn(a);
   } catch (const Error& e) {
+    if (c.instance) c.instance->EndIfHalting();
     c.Fail(p, e);
   }
+  if (c.instance) c.instance->EndIfHalting();
 }
 
 class NativeCallNode final : public CellExpr {

@@ -38,6 +38,7 @@ class StringList : public Object {
   Duplicates duplicates = dupIgnore;
   char delimiter = ',';
   char quoteChar = '"';
+  bool strictDelimiter = false;  // DelimitedText: only the delimiter ends an item
 
   // A list that mirrors something else refreshes itself before each use (Load) and writes itself
   // back after each change (Store).
@@ -53,8 +54,9 @@ class StringList : public Object {
   bool Find(const std::string& s, std::int64_t& index) const;
   std::string Text() const;
   void SetText(const std::string& text);
-  std::string DelimitedText(char delimiter, char quote) const;
-  void SetDelimitedText(const std::string& text, char delimiter, char quote);
+  // `strict`: blanks neither end an item nor make it quoted (StrictDelimiter).
+  std::string DelimitedText(char delimiter, char quote, bool strict = false) const;
+  void SetDelimitedText(const std::string& text, char delimiter, char quote, bool strict = false);
   std::int64_t IndexOfName(const std::string& name) const;
 
  protected:

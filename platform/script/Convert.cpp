@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Text/Utf.h"
 #include "Text/ValueText.h"
 #include "script/Errors.h"
 
@@ -13,6 +14,19 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
+}
+
+// "$" or "0x" at the front of `s`: hexadecimal (the prefix is taken off); otherwise decimal.
+int TakeBase(std::string_view& s) {
+  if (!s.empty() && s.front() == '$') {
+    s.remove_prefix(1);
+    return 16;
+  }
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    return 16;
+  }
+  return 10;
 }
 
 [[noreturn]] void CannotConvert(const Value& v, const char* to) {
@@ -30,14 +44,7 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
-  int base = 10;
-  if (!s.empty() && s.front() == '$') {
-    base = 16;
-    s.remove_prefix(1);
-  } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    base = 16;
-    s.remove_prefix(2);
-  }
+  const int base = TakeBase(s);
   if (s.empty()) return std::nullopt;
   std::uint64_t magnitude = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
@@ -60,6 +67,79 @@ std::optional<double> ParseReal(std::string_view text) {
     return std::nullopt;
   }
   return v;
+}
+
+namespace {
+
+// Where Val stops: blanks and a sign read, `at` on what follows.
+struct ValStart {
+  std::size_t at = 0;
+  bool negative = false;
+};
+ValStart SkipBlanksAndSign(std::string_view s) {
+  ValStart v;
+  while (v.at < s.size() && s[v.at] == ' ') ++v.at;
+  if (v.at < s.size() && (s[v.at] == '-' || s[v.at] == '+')) v.negative = s[v.at++] == '-';
+  return v;
+}
+
+template <typename T>
+ValResult<T> Stopped(std::size_t at) {
+  return ValResult<T>{0, static_cast<std::int64_t>(at) + 1};
+}
+
+}  // namespace
+
+ValResult<std::int64_t> ValInteger(std::string_view s, int bits) {
+  const auto [start, negative] = SkipBlanksAndSign(s);
+  std::string_view digits = s.substr(start);
+  const int base = TakeBase(digits);
+  std::size_t i = s.size() - digits.size();
+  // Decimal: the type's positive range (one more when negative); hex: every bit pattern.
+  const std::uint64_t top = bits == 64 ? std::uint64_t{INT64_MAX} : std::uint64_t{INT32_MAX};
+  const std::uint64_t limit =
+      base == 16 ? (bits == 64 ? UINT64_MAX : std::uint64_t{UINT32_MAX}) : top + (negative ? 1 : 0);
+  if (i >= s.size()) return Stopped<std::int64_t>(i);
+  std::uint64_t magnitude = 0;
+  for (; i < s.size(); ++i) {
+    const int d = text::HexDigitValue(s[i]);
+    if (d < 0 || d >= base) return Stopped<std::int64_t>(i);
+    const auto digit = static_cast<unsigned>(d);
+    if (magnitude > (limit - digit) / unsigned(base)) return Stopped<std::int64_t>(i);
+    magnitude = magnitude * unsigned(base) + digit;
+  }
+  std::int64_t value = static_cast<std::int64_t>(magnitude);
+  if (base == 16 && bits == 32) {  // hex keeps its bits: $FFFFFFFF is the 32-bit -1
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+  }
+  if (negative) value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value));
+  return ValResult<std::int64_t>{value, 0};
+}
+
+ValResult<double> ValReal(std::string_view s) {
+  const auto [start, negative] = SkipBlanksAndSign(s);
+  std::size_t i = start;
+  auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return Stopped<double>(i);
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    if (digits() == 0) return Stopped<double>(i);
+  }
+  if (i < s.size()) return Stopped<double>(i);
+  double v = 0;
+  const auto r = std::from_chars(s.data() + start, s.data() + s.size(), v);
+  if (r.ec != std::errc() || !std::isfinite(v)) return Stopped<double>(s.size());
+  return ValResult<double>{negative ? -v : v, 0};
 }
 
 std::string RealToText(double v) {

@@ -211,13 +211,20 @@ ExprPtr MakeMagic(Magic m, ExprPtr arg, const Type* result, Pos p);
 // argument's own type, or need the run's state or the call's position.
 ExprPtr MakeSuccPred(ExprPtr ordinal, std::int64_t step, Pos p);  // Succ (+1), Pred (-1)
 ExprPtr MakeSqr(ExprPtr number, const Type* result, Pos p);       // Int64, Integer or Double
+ExprPtr MakeMaxMin(bool max, ExprPtr a, ExprPtr b, Pos p);        // both of the result's type
 ExprPtr MakeRandom(ExprPtr range, Pos p);  // range null: a Double in [0, 1); else 0..range-1
 StmtPtr MakeRandomize(Pos p);
 StmtPtr MakeFreeAndNil(ExprPtr place, Pos p);
 StmtPtr MakeHalt(ExprPtr exitCode, Pos p);  // exitCode null: 0
-// Open-array arguments: a new block with a copy of a static or dynamic array's elements, and an
-// array constructor `[a, b, c]` (its elements already of the open array's element type).
-ExprPtr MakeArrayCopy(ExprPtr array, const Type* openType, Pos p);
+// Val(S, V, Code): S read as V's type (an integer kind or a real) into V, Code 0 or the position
+// where the reading stopped.
+StmtPtr MakeVal(ExprPtr text, ExprPtr number, ExprPtr code, Pos p);
+// Open-array arguments: a new block with a copy of a static or dynamic array's elements (Copy of a
+// dynamic array: of `count` elements from `index`, both clamped to the array as the library does;
+// null: from 0, to the end), and an array constructor `[a, b, c]` (its elements already of the
+// open array's element type).
+ExprPtr MakeArrayCopy(ExprPtr array, const Type* type, Pos p, ExprPtr index = nullptr,
+                      ExprPtr count = nullptr);
 ExprPtr MakeArrayOf(ExprList elements, const Type* openType, Pos p);
 
 // ---- statements

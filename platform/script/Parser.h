@@ -164,10 +164,13 @@ class Parser {
   ExprPtr ParseArgument(const Param& param);
   ExprPtr ParseTypecast(const Type* t, Pos p);
   bool ParseMagic(const std::string& key, Pos p, Desig& out);
-  // Built-ins compiled inline (ParserBuiltins.cpp): Succ, Pred, Sqr, Random as values; FreeAndNil,
-  // Halt and Randomize as statements (nullptr when `key` is none of them; nothing is read then).
+  // Built-ins compiled inline (ParserBuiltins.cpp): Succ, Pred, Sqr, Random, Copy, Max and Min as
+  // values; FreeAndNil, Halt, Randomize and Val as statements (nullptr when `key` is none of them;
+  // nothing is read then).
   bool ParseRtlMagic(const std::string& key, Pos p, Desig& out);
   StmtPtr ParseRtlStatement(const std::string& key, Pos p);
+  ExprPtr ParseCopy(ExprPtr first, Pos p, Pos ap);
+  ExprPtr ParseMaxMin(bool max, ExprPtr a, Pos ap);
   // Open-array parameters: their type (`array of T`) and their arguments.
   const Type* ParseOpenArrayType();
   ExprPtr ParseOpenArrayArgument(const Param& param, Pos p);

@@ -17,7 +17,7 @@ bool IsArrayOf(const Type* t, const Type* elem) {
 }  // namespace
 
 bool Parser::ParseRtlMagic(const std::string& key, Pos p, Desig& d) {
-  static const char* const kNames[] = {"succ", "pred", "sqr", "random"};
+  static const char* const kNames[] = {"succ", "pred", "sqr", "random", "copy", "max", "min"};
   if (std::find(std::begin(kNames), std::end(kNames), key) == std::end(kNames)) return false;
   if (key == "random" && tok_.kind != Tok::LParen) {
     d.expr = MakeRandom(nullptr, p);
@@ -26,6 +26,15 @@ bool Parser::ParseRtlMagic(const std::string& key, Pos p, Desig& d) {
   Expect(Tok::LParen);
   const Pos ap = Here();
   ExprPtr e = ParseExpr();
+  if (key == "copy") {
+    d.expr = ParseCopy(std::move(e), p, ap);
+    d.call = true;
+    return true;
+  }
+  if (key == "max" || key == "min") {
+    d.expr = ParseMaxMin(key == "max", std::move(e), ap);
+    return true;
+  }
   Expect(Tok::RParen);
   const int h = e->height;
   const Type* t = e->type;
@@ -45,6 +54,67 @@ bool Parser::ParseRtlMagic(const std::string& key, Pos p, Desig& d) {
   return true;
 }
 
+// Copy(A [, Index [, Count]]) of a dynamic array; Copy(S, Index, Count) of a string is the
+// library's function. The first argument is read (`first`), the rest not yet.
+ExprPtr Parser::ParseCopy(ExprPtr first, Pos p, Pos ap) {
+  const Type* t = first->type;
+  int h = first->height;
+  ExprList rest;  // Index and Count as written, each coerced below
+  std::vector<Pos> at;
+  while (Accept(Tok::Comma)) {
+    if (rest.size() == 2) Fail(Here(), "Too many actual parameters");
+    at.push_back(Here());
+    rest.push_back(ParseExpr());
+    h = std::max(h, rest.back()->height);
+  }
+  Expect(Tok::RParen);
+  const bool array = t->kind == Kind::DynArray;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    rest[i] = Coerce(std::move(rest[i]), array ? &B().int64 : &B().integer, at[i]);
+  }
+  if (array) {
+    const Type* result = t;
+    if (t->open) {  // a copy of an open-array parameter is a dynamic array of its own
+      Type* own = NewType(Kind::DynArray, t->name);
+      own->elem = t->elem;
+      result = own;
+    }
+    ExprPtr index = rest.empty() ? nullptr : std::move(rest[0]);
+    ExprPtr count = rest.size() < 2 ? nullptr : std::move(rest[1]);
+    return Grown(MakeArrayCopy(std::move(first), result, p, std::move(index), std::move(count)),
+                 h + 1);
+  }
+  const HostFunction* copy = env_.FindFunction("copy");
+  if (rest.size() < 2) Fail(p, "Not enough actual parameters");
+  ExprList args;
+  args.push_back(Coerce(std::move(first), &B().string, ap));
+  for (auto& e : rest) args.push_back(std::move(e));
+  return Grown(MakeNativeCall(copy, nullptr, std::move(args), p), h + 1);
+}
+
+// The Math unit's Max and Min: of Doubles when either number is real, otherwise of the integer
+// type that holds both (Int64 when either is an Int64 or a Cardinal).
+ExprPtr Parser::ParseMaxMin(bool max, ExprPtr a, Pos ap) {
+  Expect(Tok::Comma);
+  const Pos bp = Here();
+  ExprPtr b = ParseExpr();
+  Expect(Tok::RParen);
+  for (const auto& [e, at] : {std::pair{a.get(), ap}, std::pair{b.get(), bp}}) {
+    if (!e->type->IsInteger() && e->type->kind != Kind::Real) Fail(at, "Number expected");
+  }
+  const Type* t = &B().integer;
+  if (a->type->kind == Kind::Real || b->type->kind == Kind::Real) {
+    t = &B().real;
+  } else {
+    for (const Type* u : {a->type, b->type}) {
+      if (u->kind == Kind::Int64 || u->kind == Kind::Cardinal) t = &B().int64;
+    }
+  }
+  const int h = std::max(a->height, b->height);
+  return Grown(MakeMaxMin(max, Coerce(std::move(a), t, ap), Coerce(std::move(b), t, bp), ap),
+               h + 1);
+}
+
 StmtPtr Parser::ParseRtlStatement(const std::string& key, Pos p) {
   if (key == "randomize") {
     Advance();
@@ -60,6 +130,24 @@ StmtPtr Parser::ParseRtlStatement(const std::string& key, Pos p) {
       Expect(Tok::RParen);
     }
     return MakeHalt(std::move(code), p);
+  }
+  if (key == "val") {  // Val(S, V, Code): V an integer or real variable
+    Advance();
+    Expect(Tok::LParen);
+    const Pos sp = Here();
+    ExprPtr text = Coerce(ParseExpr(), &B().string, sp);
+    Expect(Tok::Comma);
+    const Pos vp = Here();
+    ExprPtr number = ParsePlace("Variable");
+    if (!number->type->IsInteger() && number->type->kind != Kind::Real) {
+      Fail(vp, "Integer or real variable required");
+    }
+    Expect(Tok::Comma);
+    const Pos cp = Here();
+    ExprPtr code = ParsePlace("Variable");
+    if (!code->type->IsInteger()) Fail(cp, "Integer variable required");
+    Expect(Tok::RParen);
+    return MakeVal(std::move(text), std::move(number), std::move(code), p);
   }
   if (key == "freeandnil") {
     Advance();

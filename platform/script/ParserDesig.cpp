@@ -412,6 +412,11 @@ void Parser::Members(Desig& d) {
     }
     // '['
     d.call = false;
+    if (t->kind == Kind::Char && d.expr->IsConst()) {  // a one-character text constant
+      const int h = d.expr->height;
+      d.expr = Grown(MakeCharToStr(std::move(d.expr)), h);
+      t = d.expr->type;
+    }
     if (t->kind == Kind::String) {
       Advance();
       const Pos ip = Here();

@@ -238,10 +238,15 @@ ExprPtr Parser::ParseFactor() {
     case Tok::StrLit: {
       std::string text = tok_.text;
       Advance();
+      Desig d;
       if (text.size() == 1) {
-        return MakeConst(&B().chr, Value::Int(static_cast<unsigned char>(text[0])), p);
+        d.expr = MakeConst(&B().chr, Value::Int(static_cast<unsigned char>(text[0])), p);
+      } else {
+        d.expr = MakeConst(&B().string, Value::Str(std::move(text)), p);
       }
-      return MakeConst(&B().string, Value::Str(std::move(text)), p);
+      if (tok_.kind != Tok::LBrack) return std::move(d.expr);
+      Members(d);  // 'abc'[i]
+      return Rvalue(std::move(d), p);
     }
     case Tok::Nil: {
       Advance();

@@ -7,11 +7,20 @@
 namespace script {
 namespace {
 
-// What an outside routine can take and give: ordinals, Doubles, texts (as the address of their
-// characters) and references to ordinals and Doubles.
+// What an outside routine can take and give: ordinals, Singles, Doubles and Currency values (each
+// at its own width), texts (as the address of their characters) and references to ordinals and
+// reals. Extended has a form of its own in each library, and libraries answer a Currency in
+// different registers: both are refused here rather than passed wrongly.
 bool Marshalable(const Type* t, bool byRef) {
+  if (t == &Builtins().extended) return false;
   if ((t->IsOrdinal() && !t->IsSet()) || t->kind == Kind::Real) return true;
   return t->kind == Kind::String && !byRef;
+}
+
+std::string RealAdvice(const Type* t) {
+  if (t == &Builtins().extended) return ": declare it as Double";
+  if (t == &Builtins().currency) return ": declare it as Int64 (the value times 10000)";
+  return std::string();
 }
 
 }  // namespace
@@ -239,11 +248,13 @@ void Parser::ParseExternal(Routine& r) {
   for (const Param& param : r.sig.params) {
     if (!Marshalable(param.type, param.ByRef())) {
       Fail(p, std::string(param.ByRef() ? "var " : "") + "'" + param.type->name +
-                  "' cannot be passed to an outside-library routine");
+                  "' cannot be passed to an outside-library routine" + RealAdvice(param.type));
     }
   }
-  if (r.sig.result && !Marshalable(r.sig.result, false)) {
-    Fail(p, "'" + r.sig.result->name + "' cannot be returned by an outside-library routine");
+  const Type* result = r.sig.result;
+  if (result && (!Marshalable(result, false) || result == &Builtins().currency)) {
+    Fail(p, "'" + result->name + "' cannot be returned by an outside-library routine" +
+                RealAdvice(result));
   }
   if (!env_.externalBinder) Fail(p, "Outside-library routines are not available");
   r.external = std::move(decl);

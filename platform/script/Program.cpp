@@ -92,6 +92,17 @@ Value* Instance::Global(std::string_view name) {
 
 template <typename Body>
 bool Instance::Guarded(RunError& error, Body&& body) {
+  if (halt_) {
+    error = RunError{"The script has ended", halt_->pos, halt_->routine, false};
+    return false;
+  }
+  ++runs_;
+  struct Leave {
+    Instance& run;
+    ~Leave() {
+      if (--run.runs_ == 0) run.halt_.reset();
+    }
+  } leave{*this};
   try {
     body();
     return true;
@@ -100,6 +111,10 @@ bool Instance::Guarded(RunError& error, Body&& body) {
   } catch (const ScriptAbort& e) {
     error = RunError{e.message, e.pos, e.routine, true};
   } catch (const ScriptHalt& e) {
+    if (runs_ > 1) {  // the outer run ends once its host call returns (CallNative)
+      halt_ = std::make_unique<ScriptHalt>(e);
+      return true;
+    }
     if (e.exitCode == 0) return true;
     error =
         RunError{"Halted with exit code " + std::to_string(e.exitCode), e.pos, e.routine, false};
@@ -152,7 +167,7 @@ bool Instance::Call(const Routine& r, std::vector<Value>& args, Value& result, R
 }
 
 bool ScriptMethod::Invoke(std::vector<Value>& args) const {
-  if (life_.expired()) return false;
+  if (life_.expired() || run_->Halting()) return false;
   Value result;
   RunError error;
   if (run_->Call(routine_, args, result, error)) return true;

@@ -83,6 +83,14 @@ class Instance {
   bool RunMain(RunError& error);
   // Expires when the instance goes: what refers to the run from outside (events) checks it.
   std::weak_ptr<const int> Life() const { return life_; }
+  // Halt in a routine that runs inside another run of this instance (an event that a host call of
+  // the running script raised) ends the outer runs too: the Halt waits here until control is back
+  // in the outermost one, and meanwhile no script code of the instance runs.
+  bool Halting() const { return halt_ != nullptr; }
+  // Throws the waiting Halt (where a host call returns into a run of this instance).
+  void EndIfHalting() const {
+    if (halt_) throw ScriptHalt(*halt_);
+  }
   // Random's generator: the run's own, 0 until Randomize (so a run is repeatable without it).
   std::uint32_t randSeed = 0;
   // Calls a routine. `args` are its arguments in order; var parameters refer to them, so they
@@ -97,6 +105,8 @@ class Instance {
   std::vector<Value> globals_;
   ValueStack stack_;
   std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+  int runs_ = 0;  // runs in progress: the outermost and those nested in its host calls
+  std::unique_ptr<ScriptHalt> halt_;
 };
 
 // A script routine that an event holds (b.OnClick := ButtonClick), with the run it belongs to.
@@ -108,8 +118,13 @@ class ScriptMethod final : public Object {
   ScriptMethod(Instance& run, const Routine& routine)
       : Object(nullptr), life_(run.Life()), run_(&run), routine_(routine) {}
   const Routine& routine() const { return routine_; }
-  // True when the routine ran to its end.
+  // True when the routine ended without an error (at its end or by Halt); false when it failed or
+  // did not run (its run has gone, or Halt is ending it).
   bool Invoke(std::vector<Value>& args) const;
+  // Whether Halt is ending the run the routine belongs to.
+  bool Halting() const { return !life_.expired() && run_->Halting(); }
+  // The run the routine belongs to; nullptr once it has gone.
+  const Instance* Run() const { return life_.expired() ? nullptr : run_; }
 
  private:
   std::weak_ptr<const int> life_;

@@ -206,11 +206,15 @@ void RegisterStrings(Environment& env, HostClass& persistent) {
       Changes([](NativeArgs& a, StringList& l) { l.SetDelimitedText(a.Str(0), ',', '"'); }));
   env.AddProperty(strings, "property DelimitedText: string",
                   Reads([](NativeArgs& a, StringList& l) {
-                    a.Result().SetStr(l.DelimitedText(l.delimiter, l.quoteChar));
+                    a.Result().SetStr(l.DelimitedText(l.delimiter, l.quoteChar, l.strictDelimiter));
                   }),
                   Changes([](NativeArgs& a, StringList& l) {
-                    l.SetDelimitedText(a.Str(0), l.delimiter, l.quoteChar);
+                    l.SetDelimitedText(a.Str(0), l.delimiter, l.quoteChar, l.strictDelimiter);
                   }));
+  env.AddProperty(
+      strings, "property StrictDelimiter: Boolean",
+      [](NativeArgs& a) { a.Result().SetBool(a.Self<StringList>().strictDelimiter); },
+      [](NativeArgs& a) { a.Self<StringList>().strictDelimiter = a.Int(0) != 0; });
   env.AddProperty(
       strings, "property Delimiter: Char",
       [](NativeArgs& a) {

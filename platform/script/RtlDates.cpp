@@ -214,6 +214,22 @@ void RegisterDateUtils(Environment& env) {
     if (days == 0) throw Error("Invalid argument to date encode", ErrorClass::EConvertError);
     a.Result().SetInt(days);
   });
+  env.AddFunction("function DaysInMonth(AValue: TDateTime): Word", [](NativeArgs& a) {
+    const DateParts d = SplitDateTime(a.Real(0));
+    a.Result().SetInt(text::DaysInMonth(d.year, d.month));
+  });
+  // The month's first day at 0:00 and its last at 23:59:59.999.
+  for (const bool end : {false, true}) {
+    env.AddFunction(
+        end ? "function EndOfTheMonth(AValue: TDateTime): TDateTime"
+            : "function StartOfTheMonth(AValue: TDateTime): TDateTime",
+        [end](NativeArgs& a) {
+          const DateParts d = SplitDateTime(a.Real(0));
+          a.Result().SetReal(end ? Encode(d.year, d.month, text::DaysInMonth(d.year, d.month)) +
+                                       EncodeTimeChecked(23, 59, 59, 999)
+                                 : Encode(d.year, d.month, 1));
+        });
+  }
   env.AddFunction(
       "function EncodeDateTime(AYear, AMonth, ADay, AHour, AMinute, ASecond, AMilliSecond: Word): "
       "TDateTime",

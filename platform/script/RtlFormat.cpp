@@ -1,9 +1,8 @@
 // The run-time library's Format, FormatFloat, FloatToStrF and FormatDateTime's text.
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "Text/FormatPlaceholder.h"
-#include "script/Convert.h"
 #include "script/DateTime.h"
 #include "script/Environment.h"
 #include "script/FloatFormat.h"
@@ -12,8 +11,11 @@
 namespace script {
 namespace {
 
-// Format(fmt, [args]): the placeholders of Text/FormatPlaceholder.h with the types d, u, x, s and
-// f. A placeholder that does not fit its argument is an error, as it always was.
+// Format(fmt, [args]): the placeholders of Text/FormatPlaceholder.h ("*" takes an Integer
+// argument) with the types d, u, x, s and the floating-point ones: e (precision: significant
+// digits, 15 unless given), f, n, m (precision: digits after the point, 2 unless given) and g
+// (significant digits, 15 unless given), rounded half away from zero as FloatToStrF rounds them.
+// A placeholder that does not fit its argument is an error, as it always was.
 std::string FormatText(const std::string& fmt, const Cells* args) {
   auto piece = [&](const text::FormatPlaceholder& field,
                    std::size_t index) -> std::optional<std::string> {
@@ -48,19 +50,32 @@ std::string FormatText(const std::string& fmt, const Cells* args) {
           text.resize(static_cast<std::size_t>(precision));
         }
         return text;
-      case 'f': {
+      case 'e':
+      case 'g': {
         if (v.tag() != Tag::Real) return std::nullopt;
-        if (!std::isfinite(v.d)) return RealToText(v.d);
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f",
-                      static_cast<int>(precision < 0 ? 2 : std::min(precision, 18L)), v.d);
-        return std::string(buf);
+        const int digits = precision < 0 ? 15 : static_cast<int>(std::min(precision, 18L));
+        return field.type == 'e' ? FloatToStrFText(v.d, FloatFormat::Exponent, digits, 3)
+                                 : FloatToStrFText(v.d, FloatFormat::General, digits, 0);
+      }
+      case 'f':
+      case 'n':
+      case 'm': {
+        if (v.tag() != Tag::Real) return std::nullopt;
+        const FloatFormat form = field.type == 'f'   ? FloatFormat::Fixed
+                                 : field.type == 'n' ? FloatFormat::Number
+                                                     : FloatFormat::Currency;
+        return FloatToStrFText(v.d, form, 18, precision < 0 ? 2 : static_cast<int>(precision));
       }
       default: return std::nullopt;
     }
   };
+  auto number = [&](std::size_t index) -> std::optional<long long> {
+    const Value& v = args->v[index];
+    if (v.tag() != Tag::Int) return std::nullopt;
+    return v.i;
+  };
   std::optional<std::string> out =
-      text::FormatPlaceholders(std::string_view(fmt), args ? args->v.size() : 0, piece);
+      text::FormatPlaceholders(std::string_view(fmt), args ? args->v.size() : 0, piece, number);
   if (!out) {
     throw Error("Format '" + fmt + "' invalid or incompatible with argument",
                 ErrorClass::EConvertError);

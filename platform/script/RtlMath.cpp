@@ -1,6 +1,6 @@
 // The run-time library's arithmetic routines: Sqrt, Int, Frac, Exp, Ln, Sin, Cos, Pi and Odd
-// (Sqr, Random and Randomize are built by the compiler). A result that is no number raises the
-// floating-point exception the library raises for it.
+// (Sqr, Random and Randomize are built by the compiler, and so are the Math unit's Max and Min). A
+// result that is no number raises the floating-point exception the library raises for it.
 #include <cmath>
 
 #include "script/Environment.h"
@@ -15,6 +15,7 @@ namespace {
 }  // namespace
 
 void RegisterRtlMath(Environment& env) {
+  env.AddUnit("Math");
   env.AddFunction("function Sqrt(X: Double): Double", [](NativeArgs& a) {
     if (a.Real(0) < 0) InvalidOp();
     a.Result().SetReal(std::sqrt(a.Real(0)));

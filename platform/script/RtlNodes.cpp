@@ -1,8 +1,11 @@
 // The built-in routines the compiler builds inline: Succ and Pred (in the argument's type), Sqr,
-// Random and Randomize (the run's generator), FreeAndNil (a variable of any class) and Halt (ends
-// the run at its position); and the arguments of open-array parameters.
+// Random and Randomize (the run's generator), FreeAndNil (a variable of any class), Halt (ends
+// the run at its position) and Val (a variable of any number type); Copy of a dynamic array and
+// the arguments of open-array parameters.
+#include <algorithm>
 #include <chrono>
 
+#include "script/Convert.h"
 #include "script/Nodes.h"
 #include "script/Program.h"
 
@@ -42,6 +45,28 @@ class SqrNode final : public Expr {
 
  private:
   ExprPtr e_;
+};
+
+class MaxMinNode final : public Expr {
+ public:
+  MaxMinNode(bool max, ExprPtr a, ExprPtr b, Pos p)
+      : Expr(a->type, p), max_(max), a_(std::move(a)), b_(std::move(b)) {}
+  bool IsConst() const override { return a_->IsConst() && b_->IsConst(); }
+  std::int64_t Int(Ctx& c) override {
+    const std::int64_t a = a_->Int(c);
+    const std::int64_t b = b_->Int(c);
+    return (max_ ? a < b : b < a) ? b : a;
+  }
+  double Real(Ctx& c) override {
+    if (type->nat() == Nat::Int) return static_cast<double>(Int(c));
+    const double a = a_->Real(c);
+    const double b = b_->Real(c);
+    return (max_ ? a < b : b < a) ? b : a;
+  }
+
+ private:
+  bool max_;
+  ExprPtr a_, b_;
 };
 
 // The library's generator: RandSeed * $08088405 + 1; Random(N) is the high half of N * RandSeed.
@@ -105,6 +130,31 @@ class HaltStmt final : public Stmt {
   ExprPtr code_;
 };
 
+class ValStmt final : public Stmt {
+ public:
+  ValStmt(ExprPtr text, ExprPtr number, ExprPtr code, Pos p)
+      : Stmt(p), text_(std::move(text)), number_(std::move(number)), code_(std::move(code)) {}
+  Flow Exec(Ctx& c) override {
+    const std::string text = text_->Str(c);
+    const Kind kind = number_->type->kind;
+    std::int64_t code;
+    if (kind == Kind::Real) {
+      const auto v = ValReal(text);
+      number_->Place(c)->d = v.value;
+      code = v.code;
+    } else {
+      const auto v = ValInteger(text, kind == Kind::Int64 ? 64 : 32);
+      number_->Place(c)->i = Normalize(kind, v.value);
+      code = v.code;
+    }
+    code_->Place(c)->i = Normalize(code_->type->kind, code);
+    return Flow::Next;
+  }
+
+ private:
+  ExprPtr text_, number_, code_;
+};
+
 // A dynamic array of n elements of `elem`, each set by store(i, cell); nil when n is 0.
 template <typename Store>
 void NewArray(Value& out, const Type* elem, std::size_t n, Store&& store) {
@@ -121,20 +171,33 @@ void NewArray(Value& out, const Type* elem, std::size_t n, Store&& store) {
   out.SetArr(std::move(block));
 }
 
-// A block of its own for the callee, so that what the callee writes stays its own.
+// A block of its own (for a callee, so that what it writes stays its own; or Copy's result). Copy
+// clamps as the library does: a negative index shortens the count by as much and starts at 0, an
+// index past the end gives nothing, the count stops at the end.
 class ArrayCopyNode final : public Expr {
  public:
-  ArrayCopyNode(ExprPtr array, const Type* t, Pos p) : Expr(t, p), array_(std::move(array)) {}
+  ArrayCopyNode(ExprPtr array, const Type* t, Pos p, ExprPtr index, ExprPtr count)
+      : Expr(t, p), array_(std::move(array)), index_(std::move(index)), count_(std::move(count)) {}
   void Eval(Ctx& c, Value& out) override {
     Value from;
     array_->Eval(c, from);
     const Cells* block = from.Block();
-    NewArray(out, type->elem, block ? block->v.size() : 0,
-             [&](std::size_t i, Value& cell) { AssignValue(type->elem, cell, block->v[i]); });
+    const std::int64_t length = block ? static_cast<std::int64_t>(block->v.size()) : 0;
+    std::int64_t index = index_ ? index_->Int(c) : 0;
+    std::int64_t count = count_ ? count_->Int(c) : length;
+    if (index < 0) {
+      if (__builtin_add_overflow(count, index, &count)) count = -1;  // both far below 0
+      index = 0;
+    }
+    index = std::min(index, length);
+    count = std::clamp<std::int64_t>(count, 0, length - index);
+    NewArray(out, type->elem, static_cast<std::size_t>(count), [&](std::size_t i, Value& cell) {
+      AssignValue(type->elem, cell, block->v[static_cast<std::size_t>(index) + i]);
+    });
   }
 
  private:
-  ExprPtr array_;
+  ExprPtr array_, index_, count_;
 };
 
 class ArrayOfNode final : public Expr {
@@ -158,6 +221,9 @@ ExprPtr MakeSuccPred(ExprPtr ordinal, std::int64_t step, Pos p) {
 ExprPtr MakeSqr(ExprPtr number, const Type* result, Pos p) {
   return std::make_unique<SqrNode>(std::move(number), result, p);
 }
+ExprPtr MakeMaxMin(bool max, ExprPtr a, ExprPtr b, Pos p) {
+  return std::make_unique<MaxMinNode>(max, std::move(a), std::move(b), p);
+}
 ExprPtr MakeRandom(ExprPtr range, Pos p) {
   return std::make_unique<RandomNode>(std::move(range), p);
 }
@@ -168,8 +234,12 @@ StmtPtr MakeFreeAndNil(ExprPtr place, Pos p) {
 StmtPtr MakeHalt(ExprPtr exitCode, Pos p) {
   return std::make_unique<HaltStmt>(std::move(exitCode), p);
 }
-ExprPtr MakeArrayCopy(ExprPtr array, const Type* openType, Pos p) {
-  return std::make_unique<ArrayCopyNode>(std::move(array), openType, p);
+StmtPtr MakeVal(ExprPtr text, ExprPtr number, ExprPtr code, Pos p) {
+  return std::make_unique<ValStmt>(std::move(text), std::move(number), std::move(code), p);
+}
+ExprPtr MakeArrayCopy(ExprPtr array, const Type* type, Pos p, ExprPtr index, ExprPtr count) {
+  return std::make_unique<ArrayCopyNode>(std::move(array), type, p, std::move(index),
+                                         std::move(count));
 }
 ExprPtr MakeArrayOf(ExprList elements, const Type* openType, Pos p) {
   return std::make_unique<ArrayOfNode>(std::move(elements), openType, p);

@@ -40,6 +40,23 @@ std::string Replace(const std::string& s, const std::string& from, const std::st
   return out;
 }
 
+// AdjustLineBreaks: every CR, LF and CR LF becomes CR LF (or LF); an LF before a CR is a break
+// of its own, as the library reads them.
+std::string AdjustLineBreaksText(const std::string& s, bool crlf) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    out += crlf ? "\r\n" : "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 void RegisterRtlStrings(Environment& env) {
@@ -52,28 +69,28 @@ void RegisterRtlStrings(Environment& env) {
 
   env.AddFunction("function IntToStr(Value: Int64): string",
                   [](NativeArgs& a) { a.Result().SetStr(std::to_string(a.Int(0))); });
+  // Read as Val reads them: blanks before the number only, nothing after it.
   for (const bool wide : {false, true}) {
     env.AddFunction(
         wide ? "function StrToInt64(S: string): Int64" : "function StrToInt(S: string): Integer",
         [wide](NativeArgs& a) {
-          const auto v = ParseInteger(a.Str(0));
-          if (!v || (!wide && (*v < INT32_MIN || *v > INT32_MAX))) {
+          const auto v = ValInteger(a.Str(0), wide ? 64 : 32);
+          if (v.code != 0) {
             throw Error("'" + a.Str(0) + "' is not a valid integer value",
                         ErrorClass::EConvertError);
           }
-          a.Result().SetInt(*v);
+          a.Result().SetInt(v.value);
         });
   }
   env.AddFunction("function TryStrToInt(S: string; out Value: Integer): Boolean",
                   [](NativeArgs& a) {
-                    const auto v = ParseInteger(a.Str(0));
-                    const bool ok = v && *v >= INT32_MIN && *v <= INT32_MAX;
-                    a.Cell(1).SetInt(ok ? *v : 0);
-                    a.Result().SetBool(ok);
+                    const auto v = ValInteger(a.Str(0), 32);
+                    a.Cell(1).SetInt(v.value);
+                    a.Result().SetBool(v.code == 0);
                   });
   env.AddFunction("function StrToIntDef(S: string; Default: Integer): Integer", [](NativeArgs& a) {
-    const auto v = ParseInteger(a.Str(0));
-    a.Result().SetInt(v && *v >= INT32_MIN && *v <= INT32_MAX ? *v : a.Int(1));
+    const auto v = ValInteger(a.Str(0), 32);
+    a.Result().SetInt(v.code == 0 ? v.value : a.Int(1));
   });
   env.AddFunction("function IntToHex(Value: Int64; Digits: Integer): string", [](NativeArgs& a) {
     std::int64_t v = a.Int(0);
@@ -168,6 +185,26 @@ void RegisterRtlStrings(Environment& env) {
                     a.ctx.CheckStringLength(s.size() + a.Str(0).size(), Pos{});
                     s.insert(static_cast<std::size_t>(index - 1), a.Str(0));
                   });
+  // The position of the last character of S that is one of Delimiters (0: none); the trail byte of
+  // a double-byte character is no character of its own.
+  env.AddFunction("function LastDelimiter(Delimiters, S: string): Integer", [&env](NativeArgs& a) {
+    const std::string& delimiters = a.Str(0);
+    const std::string& s = a.Str(1);
+    std::int64_t last = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (delimiters.find(s[i]) != std::string::npos) last = static_cast<std::int64_t>(i) + 1;
+      if (env.isLeadByte && env.isLeadByte(static_cast<unsigned char>(s[i]))) ++i;
+    }
+    a.Result().SetInt(last);
+  });
+  env.AddEnum("TTextLineBreakStyle", {"tlbsLF", "tlbsCRLF"});
+  env.AddFunction(
+      "function AdjustLineBreaks(S: string; Style: TTextLineBreakStyle = tlbsCRLF): string",
+      [](NativeArgs& a) {
+        std::string out = AdjustLineBreaksText(a.Str(0), a.Int(1) == 1);
+        a.ctx.CheckStringLength(out.size(), Pos{});
+        a.Result().SetStr(std::move(out));
+      });
   env.AddFunction("function UpperCase(S: string): string", [&env](NativeArgs& a) {
     a.Result().SetStr(FoldCase(a.Str(0), true, env.isLeadByte));
   });

@@ -1,5 +1,5 @@
-// The run-time library's routines that ask the process and the system (HostSystem): ParamStr,
-// GetEnvironmentVariable, SysErrorMessage, UTF8Encode and Utf8ToAnsi.
+// The run-time library's routines that ask the process and the system (HostSystem): ParamCount,
+// ParamStr, GetEnvironmentVariable, SysErrorMessage, UTF8Encode and Utf8ToAnsi.
 #include "script/Environment.h"
 #include "script/Runtime.h"
 
@@ -14,6 +14,15 @@ HostSystem& System(const Environment& env) {
 }  // namespace
 
 void RegisterRtlSystem(Environment& env) {
+  // The parameters after the program's: the first empty one is past the last (an empty quoted
+  // parameter is no parameter). A command line holds at most 32767 characters, so fewer
+  // parameters than that: the count stops there whatever the host answers.
+  env.AddFunction("function ParamCount: Integer", [&env](NativeArgs& a) {
+    HostSystem& system = System(env);
+    std::int64_t n = 0;
+    while (n < 32767 && !system.ParamStr(n + 1).empty()) ++n;
+    a.Result().SetInt(n);
+  });
   env.AddFunction("function ParamStr(Index: Integer): string",
                   [&env](NativeArgs& a) { a.Result().SetStr(System(env).ParamStr(a.Int(0))); });
   env.AddFunction("function GetEnvironmentVariable(Name: string): string", [&env](NativeArgs& a) {

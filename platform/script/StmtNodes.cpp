@@ -55,35 +55,47 @@ class AssignStmt final : public Stmt {
   ExprPtr place_, value_;
 };
 
-// s := s + a + b ...: appended in place (the tail calls no script routine, so s cannot change
-// while the tail is evaluated).
+// s := s + a + b ...: appended in place (the tail calls no script routine). A tail of several
+// parts is built whole before s changes, as a later part may read s (s := s + ' ' +
+// IntToStr(Length(s)), s := s + s + s).
 class AppendStmt final : public Stmt {
  public:
   AppendStmt(ExprPtr place, ExprList tail, Pos p)
       : Stmt(p), place_(std::move(place)), tail_(std::move(tail)) {}
   Flow Exec(Ctx& c) override {
-    for (auto& e : tail_) {
-      if (e->type->kind == Kind::Char) {
-        const char ch = static_cast<char>(e->Int(c));
-        std::string& s = place_->Place(c)->s;
-        c.CheckStringLength(s.size() + 1, pos);
-        s += ch;
-      } else if (e->VarIdentity() >= 0) {
-        const std::string* part = e->PeekStr(c);
-        std::string& s = place_->Place(c)->s;
-        c.CheckStringLength(s.size() + part->size(), pos);
-        s += *part;  // may be s itself: append copes with that
-      } else {
-        const std::string part = e->Str(c);
-        std::string& s = place_->Place(c)->s;
-        c.CheckStringLength(s.size() + part.size(), pos);
-        s += part;
-      }
+    if (tail_.size() == 1) {
+      Append(c, *tail_[0], [&]() -> std::string& { return place_->Place(c)->s; });
+      return Flow::Next;
     }
+    std::string tail;
+    for (auto& e : tail_) Append(c, *e, [&]() -> std::string& { return tail; });
+    std::string& s = place_->Place(c)->s;
+    c.CheckStringLength(s.size() + tail.size(), pos);
+    s += tail;
     return Flow::Next;
   }
 
  private:
+  // Evaluates the part, then appends it to the string `target()` answers (derived only then).
+  template <typename Target>
+  void Append(Ctx& c, Expr& e, Target&& target) const {
+    if (e.type->kind == Kind::Char) {
+      const char ch = static_cast<char>(e.Int(c));
+      std::string& s = target();
+      c.CheckStringLength(s.size() + 1, pos);
+      s += ch;
+    } else if (e.VarIdentity() >= 0) {
+      const std::string* part = e.PeekStr(c);
+      std::string& s = target();
+      c.CheckStringLength(s.size() + part->size(), pos);
+      s += *part;  // may be s itself: append copes with that
+    } else {
+      const std::string part = e.Str(c);
+      std::string& s = target();
+      c.CheckStringLength(s.size() + part.size(), pos);
+      s += part;
+    }
+  }
   ExprPtr place_;
   ExprList tail_;
 };

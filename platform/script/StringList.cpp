@@ -97,14 +97,14 @@ void StringList::SetText(const std::string& text) {
 
 // An item is quoted when it holds a blank, the quote or the delimiter. An empty item is written
 // empty, except when it is the list's only item: "" tells that list from an empty one.
-std::string StringList::DelimitedText(char delimiter, char quote) const {
+std::string StringList::DelimitedText(char delimiter, char quote, bool strict) const {
   if (items.size() == 1 && items[0].text.empty()) return std::string(2, quote);
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string& s = items[i].text;
     if (i) out += delimiter;
     const bool quoted = std::any_of(s.begin(), s.end(), [&](char c) {
-      return static_cast<unsigned char>(c) <= ' ' || c == quote || c == delimiter;
+      return (!strict && static_cast<unsigned char>(c) <= ' ') || c == quote || c == delimiter;
     });
     if (!quoted) {
       out += s;
@@ -120,12 +120,15 @@ std::string StringList::DelimitedText(char delimiter, char quote) const {
   return out;
 }
 
-// Items end at the delimiter or, unquoted, at a blank; a quoted item may hold both, with its
-// quote doubled. A delimiter at the end starts one more (empty) item, so that a list whose last
-// item is empty reads back as it was written.
-void StringList::SetDelimitedText(const std::string& text, char delimiter, char quote) {
+// Items end at the delimiter or, unquoted and not strict, at a blank; a quoted item may hold both,
+// with its quote doubled. A delimiter at the end starts one more (empty) item, so that a list whose
+// last item is empty reads back as it was written.
+void StringList::SetDelimitedText(const std::string& text, char delimiter, char quote,
+                                  bool strict) {
   items.clear();
-  auto blank = [](char c) { return c > 0 && static_cast<unsigned char>(c) <= ' '; };
+  auto blank = [strict](char c) {
+    return !strict && c > 0 && static_cast<unsigned char>(c) <= ' ';
+  };
   std::size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && blank(text[i])) ++i;

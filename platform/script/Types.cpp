@@ -125,7 +125,11 @@ BuiltinTypes::BuiltinTypes() {
                       {&longBool, 4},
                       {&wordBool, 2},
                       {&byteBool, 1},
-                      {&chr, 1}}) {
+                      {&chr, 1},
+                      {&real, 8},
+                      {&single, 4},
+                      {&currency, 8},
+                      {&extended, 10}}) {
     t->bytes = n;
   }
   charSet.elem = &chr;

@@ -63,7 +63,7 @@ class Type {
   const HostClass* cls = nullptr;    // class
   std::size_t cells = 1;             // cells a value occupies (records and static arrays)
   const Signature* event = nullptr;  // event: the routines it may hold
-  int bytes = 0;                     // ordinals: the width in memory (outside-library calls)
+  int bytes = 0;  // ordinals and reals: the width in memory (outside-library calls)
   // A dynamic array that is an open-array parameter (`A: array of T`): it takes any array of T,
   // is indexed from 0 and can be neither resized nor assigned.
   bool open = false;
@@ -103,7 +103,9 @@ struct BuiltinTypes {
       boolean{Kind::Boolean, "Boolean"}, longBool{Kind::Boolean, "LongBool"},
       wordBool{Kind::Boolean, "WordBool"}, byteBool{Kind::Boolean, "ByteBool"},
       chr{Kind::Char, "Char"}, real{Kind::Real, "Double"}, string{Kind::String, "string"},
-      variant{Kind::Variant, "Variant"}, nil{Kind::Nil, "nil"},
+      // Held as Doubles like every real; their own width matters only to outside routines.
+      single{Kind::Real, "Single"}, currency{Kind::Real, "Currency"},
+      extended{Kind::Real, "Extended"}, variant{Kind::Variant, "Variant"}, nil{Kind::Nil, "nil"},
       constArray{Kind::ConstArray, "array of const"}, none{Kind::Void, "procedure"},
       charSet{Kind::ByteSet, "set of Char"}, byteSet{Kind::ByteSet, "set of Byte"},
       // A set constructor ([a, b..c]) before the set type it builds is known.

@@ -13,6 +13,9 @@
 namespace forms {
 class TForm;
 }
+namespace script {
+class Instance;
+}
 
 namespace scripthost {
 
@@ -27,26 +30,37 @@ class ControlRef : public script::ComponentObject {
 
 // A form: the host's (the owner form, which Free leaves alone) or one a script made
 // (TForm.Create), which Free releases. Like every form, a script's is owned by the application
-// object; its window goes with its owner's.
+// object; its window goes with its owner's. A form freed otherwise (with its owner, by the host)
+// may be followed by another at the same address: a reference knows its own form by more than
+// the address, so that it never reaches the other one.
 class FormRef final : public ControlRef {
  public:
-  FormRef(const script::HostClass* cls, forms::TForm* form, bool madeByScript = false)
-      : ControlRef(cls), form_(form), madeByScript_(madeByScript) {}
+  // The host's form, known by the window it has now.
+  FormRef(const script::HostClass* cls, forms::TForm* form);
+  // A form the script made; `life` expires when the form goes.
+  FormRef(const script::HostClass* cls, forms::TForm* form, std::weak_ptr<const int> life);
   // Throws script::Error when the form (or its window) no longer exists.
   forms::TForm& Form() const;
   HWND Handle() const override;
   void SetVisible(bool visible) override;
-  // Shows the form modally (a script's form, or the host's while hidden): its modal result. A
-  // form the script frees meanwhile goes once its modal show has ended.
-  int ShowModal();
+  // Shows the form modally (a script's form, or the host's while hidden) for the run `run`: its
+  // modal result. A form the script frees meanwhile goes once its modal show has ended.
+  int ShowModal(const script::Instance* run);
 
  protected:
   bool FreeRequested() override;
 
  private:
+  friend void EndModalShowsOf(const script::Instance* run);
+  bool Alive() const;
   forms::TForm* form_;
+  HWND window_ = nullptr;          // the host's form: its window when the reference was made
+  std::weak_ptr<const int> life_;  // a script's form
   bool madeByScript_;
 };
+
+// Halt in an event routine ends its script: the modal shows that script's run waits on end too.
+void EndModalShowsOf(const script::Instance* run);
 
 // The constructor of a class scripts cannot make objects of (TControl.Create): a run-time error
 // that says why.

@@ -104,6 +104,7 @@ void StdControlRef::SetEvent(std::function<void()> forms::TStdControl::*event,
     std::vector<script::Value> args(1);
     args[0].SetObj(sender.lock());
     routine->Invoke(args);
+    if (routine->Halting()) EndModalShowsOf(routine->Run());
   };
 }
 

@@ -1,9 +1,10 @@
 // The outside-library plug-in: routines a script declares with
 //   function Name(...): T; external 'Name@library.dll stdcall';   (or cdecl)
 // are bound at their first call (the library loaded, the routine looked up) and called with
-// their arguments as machine words: ordinals as numbers, Doubles as their 8 bytes, texts as the
-// address of their characters (a string variable's own, so that a routine that fills a buffer
-// fills the variable), var parameters as the address of 8 bytes that are written back afterwards.
+// their arguments as machine words: ordinals as numbers, Doubles as their 8 bytes, Singles as
+// their 4, Currency values as the 64-bit integer of ten-thousandths, texts as the address of their
+// characters (a string variable's own, so that a routine that fills a buffer fills the variable),
+// var parameters as the address of 8 bytes that are written back afterwards.
 // Every call runs inside the structured-exception guard: a fault in the routine ends the script
 // with a run-time error at the call, and the process lives on. The libraries stay loaded while the
 // manager exists. Main thread only.
@@ -17,6 +18,7 @@
 #include "Win/GuardedCall.h"
 #include "Win/Handle.h"
 #include "Win/SystemMessage.h"
+#include "script/Convert.h"
 #include "scripthost/Units.h"
 
 namespace scripthost {
@@ -60,6 +62,35 @@ double RealOf(std::uint64_t bits) {
   return d;
 }
 
+float SingleOf(std::uint64_t bits) {
+  const auto low = static_cast<std::uint32_t>(bits);
+  float f;
+  std::memcpy(&f, &low, sizeof f);
+  return f;
+}
+
+// A real of the script in the bits of its type's width (the rest zero).
+std::uint64_t RealArgument(const script::Type* t, double d) {
+  if (t == &script::Builtins().currency) {
+    return static_cast<std::uint64_t>(script::RoundReal(d * 10000));
+  }
+  if (t->bytes == 4) {
+    const auto f = static_cast<float>(d);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+  }
+  return RealBits(d);
+}
+
+// What a routine left in a real of its type's width.
+double RealResult(const script::Type* t, std::uint64_t bits) {
+  if (t == &script::Builtins().currency)
+    return static_cast<double>(static_cast<std::int64_t>(bits)) / 10000;
+  if (t->bytes == 4) return SingleOf(bits);
+  return RealOf(bits);
+}
+
 // The text at an address the routine answered (PChar): read in the guard, a bad address is a
 // fault like any other.
 struct TextPacket {
@@ -81,7 +112,7 @@ std::uint64_t Bits(const script::Type* t, std::uint64_t raw) {
 
 void Store(const script::Type* t, std::uint64_t raw, script::Value& cell) {
   if (t->kind == script::Kind::Real) {
-    cell.SetReal(RealOf(raw));
+    cell.SetReal(RealResult(t, raw));
   } else if (t->kind == script::Kind::Boolean) {
     cell.SetBool(Bits(t, raw) != 0);
   } else {
@@ -102,14 +133,14 @@ struct BoundRoutine {
       script::Value& cell = a.Cell(i);
       const bool real = p.type->kind == script::Kind::Real;
       if (p.ByRef()) {
-        out[i] = real ? RealBits(cell.d) : static_cast<std::uint64_t>(cell.i);
+        out[i] = real ? RealArgument(p.type, cell.d) : static_cast<std::uint64_t>(cell.i);
         words.push_back(reinterpret_cast<std::uintptr_t>(&out[i]));
       } else if (p.type->kind == script::Kind::String) {
         words.push_back(reinterpret_cast<std::uintptr_t>(cell.s.c_str()));
-      } else if (real) {
-        Push64(words, RealBits(cell.d));
-      } else if (p.type->bytes == 8) {
-        Push64(words, static_cast<std::uint64_t>(cell.i));
+      } else if (p.type->bytes == 8) {  // Int64, Double, Currency
+        Push64(words, real ? RealArgument(p.type, cell.d) : static_cast<std::uint64_t>(cell.i));
+      } else if (real) {  // Single: one word
+        words.push_back(static_cast<std::uintptr_t>(RealArgument(p.type, cell.d)));
       } else {
         words.push_back(static_cast<std::uintptr_t>(cell.i));
       }
@@ -132,7 +163,9 @@ struct BoundRoutine {
     }
     if (!result) return;
     if (packet.answersReal) {
-      a.Result().SetReal(packet.real);
+      // A Single comes in ST(0) as its value (i686), or in the low half of XMM0 (x86_64).
+      a.Result().SetReal(result->bytes == 4 && sizeof(void*) == 8 ? SingleOf(RealBits(packet.real))
+                                                                  : packet.real);
       return;
     }
     if (result->kind == script::Kind::String) {

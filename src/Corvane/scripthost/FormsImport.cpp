@@ -8,6 +8,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Seams.h"
+#include "script/Runtime.h"
 #include "scripthost/ControlObjects.h"
 #include "scripthost/Units.h"
 
@@ -22,45 +23,93 @@ class ApplicationRef final : public script::ComponentObject {
   bool FreeRequested() override { return false; }
 };
 
-// The forms scripts made that the application still owns.
-std::vector<forms::TForm*>& ScriptForms() {
-  static std::vector<forms::TForm*> made;
+// A form a script makes, with the token its references know it by.
+class ScriptForm final : public forms::TForm {
+ public:
+  explicit ScriptForm(HWND owner) : TForm(L"TForm", owner) {}
+  std::weak_ptr<const int> Life() const { return life_; }
+
+ private:
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+};
+
+// The forms scripts made that the application may still own.
+struct MadeForm {
+  ScriptForm* form;
+  std::weak_ptr<const int> life;
+};
+std::vector<MadeForm>& ScriptForms() {
+  static std::vector<MadeForm> made;
   return made;
 }
 
 // Frees the forms of scripts whose window went with their owner's (none is in a modal show: its
 // window is gone, so the show has ended) and forgets the ones freed otherwise.
 void FreeFormsWithoutWindows() {
-  auto& app = forms::Application();
-  std::erase_if(ScriptForms(), [&app](forms::TForm* form) {
-    if (!app.Exists(form)) return true;
-    if (form->Handle() || form->InModalShow()) return false;
-    app.FreeForm(form);
+  std::erase_if(ScriptForms(), [](const MadeForm& made) {
+    if (made.life.expired()) return true;
+    if (made.form->Handle() || made.form->InModalShow()) return false;
+    forms::Application().FreeForm(made.form);
     return true;
   });
 }
 
+// The modal shows scripts started, innermost last, with the run that waits on each.
+struct ModalShow {
+  FormRef* form;
+  const script::Instance* run;
+};
+std::vector<ModalShow>& ModalShows() {
+  static std::vector<ModalShow> shows;
+  return shows;
+}
+
 }  // namespace
 
+FormRef::FormRef(const script::HostClass* cls, forms::TForm* form)
+    : ControlRef(cls), form_(form), window_(form->Handle()), madeByScript_(false) {}
+
+FormRef::FormRef(const script::HostClass* cls, forms::TForm* form, std::weak_ptr<const int> life)
+    : ControlRef(cls), form_(form), life_(std::move(life)), madeByScript_(true) {}
+
+// A script's form by its life token; the host's by its address in the application's list and the
+// window it had (a form made later at the same address has another window).
+bool FormRef::Alive() const {
+  if (madeByScript_) return !life_.expired();
+  return forms::Application().Exists(form_) && form_->Handle() == window_;
+}
+
 forms::TForm& FormRef::Form() const {
-  if (!forms::Application().Exists(form_) || !form_->Handle()) {
-    throw script::Error("The form no longer exists");
-  }
+  if (!Alive() || !form_->Handle()) throw script::Error("The form no longer exists");
   return *form_;
 }
 
-int FormRef::ShowModal() {
+int FormRef::ShowModal(const script::Instance* run) {
   forms::TForm& form = Form();
   if (form.Visible()) throw script::Error("Cannot make a visible window modal");
+  auto& shows = ModalShows();
+  shows.push_back({this, run});
+  struct Pop {
+    std::vector<ModalShow>& shows;
+    ~Pop() { shows.pop_back(); }
+  } pop{shows};
   const int result = form.ShowModal();
-  if (Freed()) forms::Application().Release(form_);  // freed by a handler during the show
+  if (Freed() && Alive()) forms::Application().Release(form_);  // freed during the show
   return result;
+}
+
+void EndModalShowsOf(const script::Instance* run) {
+  for (const ModalShow& show : ModalShows()) {
+    if (show.run == run && show.form->Alive()) {
+      show.form->form_->SetModalResult(forms::mrCancel);
+    }
+  }
 }
 
 bool FormRef::FreeRequested() {
   if (!madeByScript_) return false;
   auto& app = forms::Application();
-  if (!app.Exists(form_)) return true;
+  if (!Alive()) return true;
   if (form_->InModalShow()) {
     form_->SetModalResult(forms::mrCancel);  // the show ends; ShowModal then releases the form
   } else {
@@ -91,21 +140,22 @@ void DeclareForms(script::Environment& env) {
     auto* owner = dynamic_cast<FormRef*>(a.Cell(0).Obj());
     const HWND ownerWindow = owner ? owner->Handle() : nullptr;
     FreeFormsWithoutWindows();
-    forms::TForm* made = nullptr;
+    ScriptForm* made = nullptr;
     try {
-      made = forms::Application().CreateForm<forms::TForm>(L"TForm", ownerWindow);
+      made = forms::Application().CreateForm<ScriptForm>(ownerWindow);
     } catch (const forms::EWindowCreateError& e) {
       throw script::Error(std::string("The form could not be created: ") + e.what());
     }
-    ScriptForms().push_back(made);
-    a.Result().SetObj(std::make_shared<FormRef>(formClass, made, true));
+    ScriptForms().push_back({made, made->Life()});
+    a.Result().SetObj(std::make_shared<FormRef>(formClass, made, made->Life()));
   });
   auto self = [](script::NativeArgs& a) -> forms::TForm& { return a.Self<FormRef>().Form(); };
   env.AddMethod(form, "procedure Close", [self](script::NativeArgs& a) { self(a).Close(); });
   env.AddMethod(form, "procedure BringToFront",
                 [self](script::NativeArgs& a) { self(a).BringToFront(); });
-  env.AddMethod(form, "function ShowModal: Integer",
-                [](script::NativeArgs& a) { a.Result().SetInt(a.Self<FormRef>().ShowModal()); });
+  env.AddMethod(form, "function ShowModal: Integer", [](script::NativeArgs& a) {
+    a.Result().SetInt(a.Self<FormRef>().ShowModal(a.ctx.instance));
+  });
   // Setting it during a modal show ends the show with that result.
   env.AddProperty(
       form, "property ModalResult: Integer",

@@ -74,9 +74,10 @@ TEST(ScriptFailures, EachFormGivesItsMessageRowAndColumn) {
 }
 
 // Host classes reached in ways their members cannot serve: an abstract class's constructor, an
-// enumeration value outside its type, a form freed by a handler during its modal show, an event
-// that raises itself. Each ends the script with a run-time error at its place (or works), and the
-// process and manager live on.
+// enumeration value outside its type, a form freed by a handler during its modal show, a form
+// that went with its owner while the script still refers to it, an event that raises itself. Each
+// ends the script with a run-time error at its place (or works), and the process and manager live
+// on.
 TEST(ScriptFailures, MisusedHostClassesEndTheScriptNotTheProcess) {
   struct Probe {
     const char* name;
@@ -134,6 +135,25 @@ TEST(ScriptFailures, MisusedHostClassesEndTheScriptNotTheProcess) {
        "  f.Caption := 'gone';\nend.",
        "[Runtime error] (9:5), bytecode(0:8): Object was freed",
        {"2"}},
+      // f's window goes with o's; the next TForm.Create frees f and may take its memory: the old
+      // reference must not reach the new form.
+      {"FormThatWentWithItsOwner",
+       "var o, f, g: TForm; i: Integer;\nbegin\n  o := TForm.Create(nil); f := TForm.Create(o);\n"
+       "  o.Free; Application.ProcessMessages;\n  for i := 1 to 8 do g := TForm.Create(nil);\n"
+       "  f.Caption := 'stale';\nend.",
+       "[Runtime error] (6:5), bytecode(0:7): The form no longer exists",
+       {}},
+      // Halt in an event routine ends the modal show the script waits on, and the script.
+      {"HaltInAnEventDuringAModalShow",
+       "function PostMessage(W: HWND; M: Cardinal; A, B: Integer): LongBool;\n"
+       "  external 'PostMessageW@user32.dll stdcall';\n"
+       "var f: TForm; b: TButton;\nprocedure Clicked(Sender: TObject); begin Halt(5); end;\n"
+       "begin\n  f := TForm.Create(nil); b := TButton.Create(f); b.Parent := f;\n"
+       "  b.OnClick := Clicked; PostMessage(b.Handle, $F5, 0, 0); PostMessage(f.Handle, $10, 0, "
+       "0);\n"
+       "  ShowMessage(IntToStr(f.ShowModal));\nend.",
+       "[Runtime error] (4:43), bytecode(2:1): Halted with exit code 5",
+       {}},
       {"ButtonThatClicksItself",
        "var b: TButton;\nprocedure Clicked(Sender: TObject);\nbegin\n  TButton(Sender).Click;\n"
        "end;\nbegin\n  b := TButton.Create(nil); b.OnClick := Clicked; b.Click; b.Free;\nend.",

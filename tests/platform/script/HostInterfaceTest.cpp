@@ -124,6 +124,12 @@ TEST(HostInterface, OutsideDeclarationsThatCannotWorkDoNotCompile) {
        "[Error] (1:35): 'Variant' cannot be passed to an outside-library routine"},
       {"procedure P(var s: string); external 'P@x.dll';",
        "[Error] (1:38): var 'string' cannot be passed to an outside-library routine"},
+      {"procedure P(x: Extended); external 'P@x.dll';",
+       "[Error] (1:36): 'Extended' cannot be passed to an outside-library routine: declare it as "
+       "Double"},
+      {"function F: Currency; external 'F@x.dll';",
+       "[Error] (1:32): 'Currency' cannot be returned by an outside-library routine: declare it "
+       "as Int64 (the value times 10000)"},
   };
   for (const auto& [decl, message] : cases) {
     SCOPED_TRACE(decl);
@@ -138,10 +144,8 @@ TEST(HostInterface, OutsideDeclarationsThatCannotWorkDoNotCompile) {
 // call does nothing; a failing call goes to the environment's hook.
 TEST(HostInterface, EventsCallScriptRoutinesWhileTheirRunExists) {
   script::Environment env;
-  env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
-  script_test::AddEventSource(env, "TTestButton");
   std::vector<std::string> errors;
-  env.onEventError = [&](const script::RunError& e) { errors.push_back(e.message); };
+  script_test::AddEventSource(env, "TTestButton", errors);
   auto compiled = script::Compile(env,
                                   "var clicks: Integer; b: TTestButton;\n"
                                   "procedure Clicked(Sender: TObject);\n"
@@ -169,6 +173,34 @@ TEST(HostInterface, EventsCallScriptRoutinesWhileTheirRunExists) {
   const auto wrong = RunText(
       "procedure P(n: Integer); begin end;\nvar b: TTestButton;\nbegin b.OnClick := P; end.", &env);
   EXPECT_EQ(wrong.messages.back(), "[Error] (3:20): Incompatible types: 'P' and 'TNotifyEvent'");
+}
+
+// Halt in an event routine that a host call of the running script raised ends the script: the
+// routine and the run that waits on the call end there, with the exit code Halt gave.
+TEST(HostInterface, HaltInAnEventRoutineEndsTheScript) {
+  script::Environment env;
+  std::vector<std::string> errors;
+  script_test::AddEventSource(env, "TTestButton", errors);
+  for (const char* code : {"", "(4)"}) {
+    SCOPED_TRACE(code);
+    const auto out = RunText(
+        std::string("var b: TTestButton;\n"
+                    "procedure Clicked(Sender: TObject);\n"
+                    "begin ShowMessage('clicked'); try Halt") +
+            code +
+            "; finally ShowMessage('finally'); end; end;\n"
+            "begin b := TTestButton.Create; b.OnClick := Clicked;\n"
+            "  try b.Click; finally ShowMessage('outer finally'); end; ShowMessage('after'); end.",
+        &env);
+    EXPECT_EQ(out.shown, "clicked");
+    EXPECT_EQ(out.ran, *code == 0);
+    if (*code) {
+      EXPECT_EQ(out.error.message, "Halted with exit code 4");
+      EXPECT_EQ(out.error.pos.row, 3);
+      EXPECT_EQ(out.error.routine, 1);
+    }
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 // Host classes as hosts build them: the derived class has no constructor of its own (so
@@ -370,7 +402,8 @@ TEST(HostInterface, StringListsAndStreamsGoThroughTheHostsFiles) {
 class FixedSystem final : public script::HostSystem {
  public:
   std::string ParamStr(std::int64_t index) override {
-    return index == 0 ? "C:\\app.exe" : "arg" + std::to_string(index);
+    if (index == 0) return "C:\\app.exe";
+    return index <= 3 ? "arg" + std::to_string(index) : "";
   }
   std::string EnvironmentVariable(const std::string& name) override {
     return name == "HOME" ? "C:\\home" : "";
@@ -417,8 +450,8 @@ TEST(HostInterface, ProcessAndFileRoutinesGoThroughTheHost) {
       "  ShowMessage(BoolToStr(RenameFile('a.txt', 'b.txt'), True) +\n"
       "    BoolToStr(FileExists('b.txt'), True) + BoolToStr(RenameFile('a.txt', 'c.txt'), True) +\n"
       "    ' ' + GetCurrentDir + ' ' + ExpandFileName('x.txt'));\n"
-      "  ShowMessage(ParamStr(0) + ' ' + ParamStr(2) + ' ' + GetEnvironmentVariable('HOME') + '[' "
-      "+\n"
+      "  ShowMessage(ParamStr(0) + ' ' + ParamStr(2) + IntToStr(ParamCount) + ' ' +\n"
+      "    GetEnvironmentVariable('HOME') + '[' +\n"
       "    GetEnvironmentVariable('NONE') + '] ' + SysErrorMessage(5));\n"
       "  ShowMessage(UTF8Encode('caf'#$E9) + ' ' + Utf8ToAnsi('caf'#$C3#$A9) + ' ' +\n"
       "    IntToStr(AnsiCompareText('a', 'b')) + BoolToStr(AnsiSameText('a', 'a'), True));\n"
@@ -426,7 +459,7 @@ TEST(HostInterface, ProcessAndFileRoutinesGoThroughTheHost) {
       &env);
   ASSERT_TRUE(out.ran) << out.error.message;
   EXPECT_EQ(out.shown,
-            "TrueTrueFalse C:\\work C:\\work\\x.txt|C:\\app.exe arg2 C:\\home[] error 5|"
+            "TrueTrueFalse C:\\work C:\\work\\x.txt|C:\\app.exe arg23 C:\\home[] error 5|"
             "caf\xC3\xA9 caf\xE9 1True");
   // Without the host's system its routines say so; AnsiCompareText orders as CompareText does.
   script::Environment bare;

@@ -51,6 +51,19 @@ const Case kCases[] = {
      "function Touch: string; begin s := 'changed'; Result := '!'; end;\n"
      "begin s := 'old'; s := s + Touch; ShowMessage(s); end.",
      "old!"},
+    {"AppendBuildsItsTailBeforeTheTargetChanges",
+     "var s: string;\n"
+     "begin\n"
+     "  s := 'abc'; s := s + ' ' + IntToStr(Length(s)); ShowMessage(s);\n"
+     "  s := 'x'; s := s + s + s; ShowMessage(s);\n"
+     "  s := 'ab'; s := s + s[1] + Copy(s, 2, 1) + s; ShowMessage(s);\n"
+     "end.",
+     "abc 3|xxx|ababab"},
+    {"TextConstantsCanBeIndexed",
+     "const One = 'a'; Three = 'abc';\n"
+     "var i: Integer;\n"
+     "begin i := 2; ShowMessage(One[1] + Three[3] + 'xyz'[i] + 'q'[1]); end.",
+     "acyq"},
     {"ParametersResultRecursionAndForward",
      "procedure Later(var x: Integer); forward;\n"
      "function Fact(n: Integer): Int64;\n"
@@ -259,6 +272,56 @@ const Case kCases[] = {
      "  ShowMessage(s);\n"
      "end.",
      "acz 255 union difference compare low gap"},
+    // Sets of Char and Byte differ in a member that is not in their last byte; [250..255] reaches
+    // the last member.
+    {"SetsOf256MembersCompareEveryMember",
+     "var a, b: set of Char; x, y: set of Byte; s: string;\n"
+     "begin\n"
+     "  a := ['a', 'z']; b := ['b', 'z'];\n"
+     "  s := BoolToStr(a = b, True) + BoolToStr(a <> b, True) + BoolToStr(a = ['z', 'a'], True);\n"
+     "  x := [1, 200]; y := [2, 200];\n"
+     "  s := s + ' ' + BoolToStr(x = y, True) + BoolToStr(x <> y, True);\n"
+     "  x := [250..255];\n"
+     "  s := s + ' ' + BoolToStr(255 in x, True) + BoolToStr(249 in x, True) +\n"
+     "    BoolToStr(x = [250, 251, 252, 253, 254, 255], True);\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "FalseTrueTrue FalseTrue TrueFalseTrue"},
+    {"CopyOfADynamicArrayIsAnArrayOfItsOwn",
+     "var a, b: array of Integer; i: Integer; s: string;\n"
+     "procedure Show(const c: array of Integer); var i: Integer;\n"
+     "begin s := s + '['; for i := 0 to High(c) do s := s + IntToStr(c[i]); s := s + ']'; end;\n"
+     "begin\n"
+     "  SetLength(a, 5); for i := 0 to 4 do a[i] := i;\n"
+     "  b := Copy(a, 1, 2); b[0] := 9; Show(b); Show(a);\n"
+     "  Show(Copy(a, -2, 4)); Show(Copy(a, 3)); Show(Copy(a)); Show(Copy(a, 5, 1));\n"
+     "  Show(Copy(a, 2, -1)); Show(Copy(a, 4, 100));\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "[92][01234][01][34][01234][][][4]"},
+    {"MathMaxAndMinTakeTheWiderType",
+     "uses Math;\n"
+     "var c: Cardinal; i: Integer;\n"
+     "begin\n"
+     "  c := 4000000000; i := -7;\n"
+     "  ShowMessage(IntToStr(Max(1, 2)) + ' ' + IntToStr(Min(i, -3)) + ' ' + IntToStr(Max(c, i)) "
+     "+\n"
+     "    ' ' + FloatToStr(Min(1, 2.5)) + ' ' + FloatToStr(Max(i, 0.5)));\n"
+     "end.",
+     "2 -7 4000000000 1 0.5"},
+    {"ValReadsANumberAndSaysWhereItStopped",
+     "var i, code: Integer; b: Byte; w: Int64; d: Double; s: string;\n"
+     "procedure Add(n: string); begin s := s + n + '/' + IntToStr(code) + ' '; end;\n"
+     "begin\n"
+     "  Val(' -42', i, code); Add(IntToStr(i)); Val('12 ', i, code); Add(IntToStr(i));\n"
+     "  Val('', i, code); Add(IntToStr(i)); Val('$FF', b, code); Add(IntToStr(b));\n"
+     "  Val('2147483648', i, code); Add(IntToStr(i)); Val('2147483648', w, code); "
+     "Add(IntToStr(w));\n"
+     "  Val('1.5e2', d, code); Add(FloatToStr(d)); Val('.5x', d, code); Add(FloatToStr(d));\n"
+     "  Val('1e', d, code); Add(FloatToStr(d));\n"
+     "  ShowMessage(s);\n"
+     "end.",
+     "-42/0 0/3 0/1 255/0 0/10 2147483648/0 150/0 0/3 0/3 "},
     {"NestedRoutinesAndWithKeepTheirScopes",
      "type TP = record X, Y: Integer; end;\n"
      "const Origin: TP = (X: 1; Y: 2);\n"

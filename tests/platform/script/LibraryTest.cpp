@@ -48,6 +48,33 @@ const Call kCalls[] = {
     {"Format('%x %X %.4x %x', [255, 255, 10, -1])", "FF FF 000A FFFFFFFF"},
     {"Format('%f|%.1f|%8.3f', [1.5, 2.26, 3.14159])", "1.50|2.3|   3.142"},
     {"Format('%.2s|%%|%1:s%0:s', ['abc', 'd'])", "ab|%|dabc"},
+    // One rounding rule, half away from zero, for Format and FormatFloat.
+    {"Format('%.1f|%.0f|%.0f|%.2f|%.1f', [1.25, 2.5, -2.5, 1.005, 0.05]) + ' ' + "
+     "FormatFloat('0.0', 1.25) + FormatFloat('0', 2.5)",
+     "1.3|3|-3|1.00|0.1 1.33"},
+    {"Format('%e|%.3e|%e|%g|%g|%.2g|%g', [1234.5, -0.000123456, 0.0, 0.5, 1E20, 123.456, "
+     "0.00001])",
+     "1.23450000000000E+003|-1.23E-004|0.00000000000000E+000|0.5|1E20|1.2E2|1E-5"},
+    {"Format('%n|%.0n|%m|%.1m', [1234567.891, 1234.5, -1234.5, 2.25])",
+     "1,234,567.89|1,235|-$1,234.50|$2.3"},
+    {"Format('[%*d][%-*d][%.*f][%*.*f]', [5, 42, 4, 7, 1, 2.25, 8, 3, 3.14159])",
+     "[   42][7   ][2.3][   3.142]"},
+    {"Format('%*d', ['x', 1])",
+     "EConvertError: Format '%*d' invalid or incompatible with argument"},
+    // Integers read as Val reads them: blanks before only, hex keeps its 32 bits.
+    {"IntToStr(StrToInt('$FFFFFFFF')) + ' ' + IntToStr(StrToIntDef('12 ', -1)) + "
+     "IntToStr(StrToIntDef('2147483648', 7)) + IntToStr(StrToInt('-2147483648')) + "
+     "BoolToStr(TryStrToInt(' 5 ', i), True)",
+     "-1 -17-2147483648False"},
+    {"IntToStr(StrToInt('12 '))", "EConvertError: '12 ' is not a valid integer value"},
+    {"AdjustLineBreaks('a'#10'b'#13'c'#13#10'd'#10#13'e') + '|' + "
+     "AdjustLineBreaks('a'#13#10'b'#13'c', tlbsLF)",
+     "a\r\nb\r\nc\r\nd\r\n\r\ne|a\nb\nc"},
+    // \xD5\x5C is one double-byte character whose trail byte is '\'.
+    {"IntToStr(LastDelimiter('.\\', 'C:\\a.b\\c')) + IntToStr(LastDelimiter('\\', 'x\\'#$D5#$5C)) "
+     "+ "
+     "IntToStr(LastDelimiter('z', 'abc'))",
+     "720"},
     {"FloatToStr(0.1) + ' ' + FloatToStr(-2.5E-7) + ' ' + FloatToStr(100)", "0.1 -2.5E-7 100"},
     {"Copy('hello', 0, 2) + Copy('hello', 4, 10) + Copy('hello', 9, 1) + Copy('hello', 2, -1)",
      "helo"},
@@ -117,6 +144,10 @@ const Row kNumberRows[] = {
      "BoolToStr(Odd(7), True) + BoolToStr(Odd(-4), True)",
      "bQ1 9 1True 0TrueFalse"},
     {"", "IntToStr(Sqr(7)) + ' ' + FloatToStr(Sqr(1.5)) + ' ' + IntToStr(Sqr(65536))", "49 2.25 0"},
+    // Sqr of a Cardinal is an Int64: it does not wrap at 32 bits.
+    {"", "IntToStr(Sqr(Cardinal(65536))) + ' ' + IntToStr(Sqr(Cardinal(3000000000)))",
+     "4294967296 9000000000000000000"},
+    {"", "FloatToStr(Sqrt(0))", "0"},
     {"",
      "FloatToStr(Sqrt(2.25)) + ' ' + FloatToStr(Int(-2.7)) + ' ' + FloatToStr(Frac(-2.75)) + ' ' + "
      "FloatToStr(Exp(0)) + ' ' + FloatToStr(Ln(Exp(2))) + ' ' + FloatToStr(Sin(0)) + ' ' + "
@@ -226,6 +257,26 @@ const Row kDateRows[] = {
      "IntToStr(WeekOf(EncodeDate(2020, 12, 31))) + ' ' + IntToStr(WeekOf(EncodeDate(2024, 12, "
      "30))) + ' ' + IntToStr(WeekOf(EncodeDate(2023, 1, 2)))",
      "11 53 53 1 1"},
+    // 2026 begins on a Thursday: it has 53 weeks, its first begins on 2025-12-29, and its last
+    // ends on 2027-01-03.
+    {"",
+     "IntToStr(WeekOf(EncodeDate(2025, 12, 29))) + IntToStr(WeekOf(EncodeDate(2026, 1, 1))) + "
+     "IntToStr(WeekOf(EncodeDate(2026, 1, 4))) + IntToStr(WeekOf(EncodeDate(2026, 1, 5))) + ' ' + "
+     "IntToStr(WeekOf(EncodeDate(2026, 12, 31))) + IntToStr(WeekOf(EncodeDate(2027, 1, 3))) + "
+     "IntToStr(WeekOf(EncodeDate(2027, 1, 4)))",
+     "1112 53531"},
+    // An hour made with EncodeTime is one hour, on a date too; a moment less is none.
+    {"",
+     "IntToStr(HoursBetween(EncodeDate(2026, 3, 1) + EncodeTime(13, 0, 0, 0), EncodeDate(2026, "
+     "3, 1) + EncodeTime(12, 0, 0, 0))) + IntToStr(HoursBetween(EncodeTime(2, 0, 0, 0), "
+     "EncodeTime(1, 0, 0, 0))) + IntToStr(HoursBetween(EncodeTime(1, 0, 0, 0), EncodeTime(1, 59, "
+     "59, 999)))",
+     "110"},
+    {"",
+     "IntToStr(DaysInMonth(EncodeDate(2024, 2, 10))) + IntToStr(DaysInMonth(EncodeDate(2100, 2, "
+     "1))) + ' ' + DateTimeToStr(StartOfTheMonth(45000.75)) + ' ' + "
+     "FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', EndOfTheMonth(EncodeDate(2024, 2, 3)))",
+     "2928 2023-03-01 2024-02-29 23:59:59.999"},
 };
 
 TEST(Library, DateAndDateUtilsRoutines) {
@@ -279,6 +330,12 @@ const Row kListRows[] = {
     {"l.CommaText := '\"ab\"cd,e';", "l[0] + '|' + l[1]", "ab|e"},
     {"l.CommaText := 'a b,c';", "IntToStr(l.Count) + ' ' + l[0] + '|' + l[1] + '|' + l[2]",
      "3 a|b|c"},
+    // StrictDelimiter: only the delimiter ends an item, blanks stay (CommaText keeps the old
+    // rules).
+    {"l.StrictDelimiter := True; l.Delimiter := ';'; l.DelimitedText := ' a b;\"c;d\"; e';",
+     "IntToStr(l.Count) + '[' + l[0] + '][' + l[1] + '][' + l[2] + '] ' + l.DelimitedText + ' ' + "
+     "l.CommaText",
+     "3[ a b][c;d][ e]  a b;\"c;d\"; e \" a b\",c;d,\" e\""},
     {"l.Add(''); l.Add('x'); l.Add(''); m := TStringList.Create; m.CommaText := l.CommaText;",
      "IntToStr(m.Count) + ' [' + m[0] + '|' + m[1] + '|' + m[2] + ']'", "3 [|x|]"},
 };

@@ -68,10 +68,8 @@ TEST(Limits, RunawayRecursionEndsTheRunPastExcept) {
 // stops a recursion.
 TEST(Limits, EventsThatRaiseThemselvesEndAsARuntimeError) {
   script::Environment env;
-  env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
-  script_test::AddEventSource(env, "TTicker");
   std::vector<std::string> errors;
-  env.onEventError = [&](const script::RunError& e) { errors.push_back(e.message); };
+  script_test::AddEventSource(env, "TTicker", errors);
   const auto out = RunText(
       "var t: TTicker; n: Integer;\n"
       "procedure Ticked(Sender: TObject); begin n := n + 1; t.Click; end;\n"

@@ -17,14 +17,18 @@ struct Outcome {
   script::RunError error;
 };
 
-// A host class with a constructor, an event property OnClick and a method Click that raises the
-// event as a control's click would (`env` must already have the type TNotifyEvent).
+// A host class with a constructor, an event property OnClick of the type TNotifyEvent (added
+// here) and a method Click that raises the event as a control's click would; the messages of
+// event routines that fail go to `errors`.
 struct EventSource final : script::Object {
   using Object::Object;
   std::shared_ptr<script::Object> onClick;
 };
 
-inline void AddEventSource(script::Environment& env, const std::string& name) {
+inline void AddEventSource(script::Environment& env, const std::string& name,
+                           std::vector<std::string>& errors) {
+  env.AddEventType("TNotifyEvent", "procedure(Sender: TObject)");
+  env.onEventError = [&errors](const script::RunError& e) { errors.push_back(e.message); };
   script::HostClass& cls = env.AddClass(name, env.ObjectClass());
   const script::HostClass* made = &cls;
   env.AddMethod(cls, "constructor Create", [made](script::NativeArgs& a) {

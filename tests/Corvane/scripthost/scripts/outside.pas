@@ -1,5 +1,5 @@
 // Outside-library routines: the system's libraries and the tests' own (integers, Booleans,
-// Doubles, texts, var parameters, both calling conventions).
+// Doubles, Singles, Currency values, texts, var parameters, both calling conventions).
 function MulDiv(Number, Numerator, Denominator: Integer): Integer; external 'MulDiv@kernel32.dll stdcall';
 function lstrlenA(Text: PAnsiChar): Integer; external 'lstrlenA@kernel32.dll stdcall';
 function GetEnvironmentVariableA(Name: PChar; Buffer: PChar; Size: Cardinal): Cardinal;
@@ -22,7 +22,13 @@ function MixReals(A: Integer; B: Double; C: Integer; D, E: Double; F: Integer): 
 function ScaleReal(V: Double; By: Integer): Double; external 'ScaleReal@scripttest.dll cdecl';
 procedure HalveReal(var V: Double); external 'HalveReal@scripttest.dll stdcall';
 function Pow(X, Y: Double): Double; external 'pow@msvcrt.dll cdecl';
-var buffer, name: string; n, a, b: Integer; flag: LongBool; r: Double;
+function MixSingles(A: Integer; B: Single; C: Integer; D, E: Single): Single;
+  external 'MixSingles@scripttest.dll stdcall';
+function SquareRootSingle(V: Single): Single; external 'SquareRootSingle@scripttest.dll cdecl';
+procedure HalveSingle(var V: Single); external 'HalveSingle@scripttest.dll stdcall';
+function AddCurrency(Amount: Currency; var Total: Currency): Integer;
+  external 'AddCurrency@scripttest.dll stdcall';
+var buffer, name: string; n, a, b: Integer; flag: LongBool; r: Double; f: Single; c: Currency;
 begin
   SetLength(buffer, 64);
   n := GetEnvironmentVariableA('SCRIPT_TEST_VALUE', buffer, 64);
@@ -45,4 +51,8 @@ begin
   HalveReal(r);
   ShowMessage(FloatToStr(MixReals(1, 0.5, 3, 0.25, 2, 4)) + ' ' + FloatToStr(ScaleReal(1.5, 3)) +
     ' ' + FloatToStr(r) + ' ' + FloatToStr(Pow(2, 0.5) * Pow(2, 0.5)));
+  f := 5; HalveSingle(f); c := 1.5;
+  n := AddCurrency(2.25, c);
+  ShowMessage(FloatToStr(MixSingles(1, 0.5, 3, 0.25, 2)) + ' ' + FloatToStr(SquareRootSingle(4)) +
+    ' ' + FloatToStr(f) + ' ' + FloatToStr(c) + ' ' + IntToStr(n));
 end.

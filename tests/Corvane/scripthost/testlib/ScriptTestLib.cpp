@@ -1,8 +1,9 @@
-// A library of outside routines for the script host's tests: integers, Booleans, Doubles, texts
-// and var parameters in both calling conventions, more arguments than registers hold, 64-bit
-// integers, a text answered by address, and a routine that faults.
+// A library of outside routines for the script host's tests: integers, Booleans, Doubles,
+// Singles, Currency values, texts and var parameters in both calling conventions, more arguments
+// than registers hold, 64-bit integers, a text answered by address, and a routine that faults.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -45,6 +46,18 @@ double __stdcall MixReals(int a, double b, int c, double d, double e, int f) {
 }
 double __cdecl ScaleReal(double v, int by) { return v * by; }
 void __stdcall HalveReal(double* v) { *v /= 2; }
+
+// Singles between integers (more of them than registers hold), a Single answered in both
+// conventions, a var Single; Currency values as the 64-bit integers of ten-thousandths they are.
+float __stdcall MixSingles(int a, float b, int c, float d, float e) {
+  return a + 10 * b + 100 * c + 1000 * d + 10000 * e;
+}
+float __cdecl SquareRootSingle(float v) { return v >= 0 ? std::sqrt(v) : -1; }
+void __stdcall HalveSingle(float* v) { *v /= 2; }
+int __stdcall AddCurrency(std::int64_t amount, std::int64_t* total) {
+  *total += amount;
+  return static_cast<int>(*total / 10000);
+}
 
 // Writes through the pointer it gets: nil faults.
 int __stdcall Crash(int* p) {

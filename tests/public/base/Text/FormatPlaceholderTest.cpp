@@ -32,6 +32,34 @@ TEST(FormatPlaceholder, PlaceholdersTakeTheirArgumentsAndArePadded) {
   for (const auto& row : rows) EXPECT_EQ(Format(row.format), row.text) << row.format;
 }
 
+// "*" takes the next argument as the index, width or precision. Of the seven arguments here,
+// 1, 3 and 5 are the numbers 8, 1 and -3; the others are no numbers.
+TEST(FormatPlaceholder, StarsTakeTheirNumbersFromTheArguments) {
+  auto format = [](std::string_view text) {
+    return text::FormatPlaceholders(
+        text, std::size_t{7},
+        [](const text::FormatPlaceholder& field, std::size_t index) -> std::optional<std::string> {
+          return std::to_string(index) + field.type + "." + std::to_string(field.precision);
+        },
+        [](std::size_t index) -> std::optional<long long> {
+          const long long numbers[] = {0, 8, 0, 1, 0, -3, 0};
+          if (index % 2 == 0) return std::nullopt;
+          return numbers[index];
+        });
+  };
+  const struct {
+    const char* format;
+    std::optional<std::string> text;
+  } rows[] = {
+      {"[%1:*d]", "[   2d.-1]"},    {"[%1:-*s]", "[2s.-1   ]"},
+      {"[%3:.*f]", "[4f.1]"},       {"[%5:*d]", "[6d.-1]"},  // a negative width is none
+      {"%2:d %*:x", "2d.-1 1x.-1"},                          // the index from argument 3
+      {"[%*d]", std::nullopt},                               // argument 0 is no number
+      {"%6:d%*d", std::nullopt},                             // no argument left for the width
+  };
+  for (const auto& row : rows) EXPECT_EQ(format(row.format), row.text) << row.format;
+}
+
 TEST(FormatPlaceholder, MalformedPlaceholdersAndMissingArgumentsFail) {
   for (const char* bad : {"50%", "%", "%5", "%3:s", "%s%s%s%s", "%100001d", "%.100001s", "%q"}) {
     EXPECT_EQ(Format(bad), std::nullopt) << bad;

@@ -51,9 +51,9 @@ TEST(AutomationFaults, AFaultingReleaseIsLoggedAndTheScriptGoesOn) {
   scripthost_test::RegisteredCalculator calculator;
   testing_support::BoundaryLines boundary;
   scripthost::TPSScriptMgnt manager(nullptr);
-  const auto run = scripthost_test::Run(
-      manager, std::string(kCalculator) + "  o := c.Fragile('Release');\n  o := 0;\n"
-                                          "  ShowMessage('after');\nend.");
+  const auto run = scripthost_test::Run(manager, std::string(kCalculator) +
+                                                     "  o := c.Fragile('Release');\n  o := 0;\n"
+                                                     "  ShowMessage('after');\nend.");
   EXPECT_TRUE(run.executed);
   EXPECT_EQ(run.shown, std::vector<std::string>{"after"});
   EXPECT_THAT(boundary.Lines(),

@@ -35,7 +35,8 @@ class CallbackTargets {
     std::lock_guard lock(lock_);
     const auto it = targets_.find(reinterpret_cast<std::uintptr_t>(token));
     if (it == targets_.end()) {
-      win::ReportBoundaryLine(std::string(where) + ": the page object it was registered for is gone");
+      win::ReportBoundaryLine(std::string(where) +
+                              ": the page object it was registered for is gone");
       return;
     }
     use(*it->second);

@@ -80,6 +80,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   bool ProcessRequest(CefRefPtr<CefRequest> request, CefRefPtr<CefCallback> callback) override {
     TKqResoureData& r = *record_;
     r.iBeginLoad = ::GetTickCount();
+    mainDocument_ = request->GetResourceType() == RT_MAIN_FRAME;
     manager_->CountLoad();
     reachableAtStart_ = manager_->FbCanConect();
     const std::wstring url = request->GetURL().ToWString();
@@ -242,13 +243,19 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     const std::wstring url = Wide(r.sUrl);
     const DWORD elapsed = r.iBeginLoad ? ::GetTickCount() - r.iBeginLoad : 0;
     Log(L"加载失败：" + url + L" iTimeOut = " + std::to_wstring(elapsed));
-    manager_->CountLoadError();
+    const cef_errorcode_t error = urlRequest_->GetRequestError();
+    const cef_errorcode_t reported = error != ERR_NONE ? error : ERR_FAILED;
+    // A main document that ends as an error is counted by the frame's load-error handling, which
+    // sees every failed main document (counted here as well, it counted twice).
+    const bool frameCounts = mainDocument_ && reported != ERR_ABORTED;
+    if (!frameCounts) manager_->CountLoadError();
     if (elapsed > manager_->RequestTimeOutMs()) {
       Log(L"检测到网络异常：" + url);
       manager_->SetCanConnect(false);
     }
     const std::optional<StoredEntry> stored = manager_->Find(r.sBufferDir, r.sIndexKey);
     if (stored && LoadStored(*stored)) {
+      if (frameCounts) manager_->CountLoadError();  // answered: the frame sees no error
       response->SetStatus(200);
       response->SetStatusText(L"OK");
       response->SetMimeType(Wide(r.MimeType));
@@ -272,8 +279,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
     dropped_ = true;
     r.mResource.clear();
     length = 0;
-    const cef_errorcode_t error = urlRequest_->GetRequestError();
-    response->SetError(error != ERR_NONE ? error : ERR_FAILED);
+    response->SetError(reported);
   }
 
   // The whole content went to the engine: a record worth keeping waits for the manager.
@@ -289,6 +295,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   CefRefPtr<CefURLRequest> urlRequest_;
   std::size_t offset_ = 0;
   bool reachableAtStart_ = true;
+  bool mainDocument_ = false;  // the main frame's document
   bool dropped_ = false;
   bool done_ = false;
   IMPLEMENT_REFCOUNTING(TkqCefResourceHandle)

@@ -185,11 +185,15 @@ TEST(OfflineCacheChild, DISABLED_LoadsUntilTheGateDecides) {
   if (!failing.empty()) {
     // The gate cannot open in this cycle: what the page left in the queue is gone.
     EXPECT_EQ(cache::GetResManage()->QueueLength(), 0u);
+    const int errors = cache::GetResManage()->FiLoadErrCnt();
     ASSERT_TRUE(host.Open(win::WideToAnsi(failing)));
     EXPECT_TRUE(host.WaitTitle("offline"));
     const auto failed = host.FindEvent(11, "OnLoadFailed");
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->params.at("URL"), win::WideToAnsi(failing));
+    // The failed main document counts as one load error (the cache's request and the frame's
+    // load error are one failure).
+    EXPECT_EQ(cache::GetResManage()->FiLoadErrCnt(), errors + 1);
   }
   EndChild();
 }

@@ -4,9 +4,8 @@
 // Every call into the object's code (its methods, QueryInterface and reference counting, the
 // deferred filling of its error description) runs inside the guard of outside calls: a fault
 // there is logged and ends the script with a run-time error at the call (a release, which ends
-// nothing, is only logged), and the process lives on. The plug-in
-// initialises COM on the thread that compiles (the main thread) and leaves it with the manager.
-// Main thread only.
+// nothing, is only logged), and the process lives on. The plug-in initialises COM on the thread
+// that compiles (the main thread) and leaves it with the manager. Main thread only.
 #include <windows.h>
 
 #include <oleauto.h>

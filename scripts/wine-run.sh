@@ -22,4 +22,10 @@ if [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] && [ ! -s "$out" ]; then
 fi
 cat "$out"
 [ "$rc" -eq 124 ] && echo "wine-run: $1 did not end within $limit s and was ended"
+# A fault that no handler took starts Wine's debugger, which prints the backtrace and ends the
+# program, at times with exit code 0 (a crash on a thread of the C++ runtime): such a run fails.
+if [ "$rc" -eq 0 ] && grep -q '^wine: Unhandled ' "$out"; then
+  echo "wine-run: $1 ended with an unhandled exception (above)"
+  rc=1
+fi
 exit "$rc"

@@ -4,11 +4,13 @@
 // InstallService installs the maintenance service as the real module does: when the root folder
 // holds "KQMaintSvc.exe", it creates the automatic service "TamberkMaintSvc" for it through the
 // service control manager (journal line "CreateService|TamberkMaintSvc|<0 or 1>").
+// An export named in "KQService.faults.txt" faults (common/Fault.h).
 #include <windows.h>
 
 #include <cstdint>
 
 #include "common/FakeJournal.h"
+#include "common/Fault.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ void InstallMaintService(const std::wstring& root) {
   if (manager) ::CloseServiceHandle(manager);
 }
 
+void Fault(const wchar_t* entry) { fakes::FaultWhenScripted(fakes::ThisModule(), entry); }
+
 std::uint8_t Answer(const wchar_t* name) {
   return ::GetPrivateProfileIntW(L"Answers", name, 1, fakes::ScriptFile(L".script.ini").c_str())
              ? 1
@@ -40,14 +44,19 @@ std::uint8_t Answer(const wchar_t* name) {
 extern "C" {
 
 void __stdcall InstallService(const char* rootPath, const char* serviceLib, const char* version) {
+  Fault(L"InstallService");
   fakes::Journal({L"InstallService", fakes::FromAnsi(rootPath), fakes::FromAnsi(serviceLib),
                   fakes::FromAnsi(version)});
   InstallMaintService(fakes::FromAnsi(rootPath));
 }
 
-void __stdcall UninstallService() { fakes::Journal({L"UninstallService"}); }
+void __stdcall UninstallService() {
+  Fault(L"UninstallService");
+  fakes::Journal({L"UninstallService"});
+}
 
 std::uint8_t __stdcall AddService(const char* serviceId, char** args) {
+  Fault(L"AddService");
   fakes::Journal(
       {L"AddService", fakes::FromAnsi(serviceId), fakes::FromAnsi(args ? *args : nullptr)});
   return Answer(L"AddService");
@@ -55,6 +64,7 @@ std::uint8_t __stdcall AddService(const char* serviceId, char** args) {
 
 // Named apart from the system's DeleteService of winsvc.h; exported as "DeleteService".
 std::uint8_t __stdcall FakeDeleteService(const char* serviceId) {
+  Fault(L"DeleteService");
   fakes::Journal({L"DeleteService", fakes::FromAnsi(serviceId)});
   return Answer(L"DeleteService");
 }

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "Text/PathText.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
+#include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
@@ -150,6 +152,40 @@ std::vector<std::string> JournalLines(const std::wstring& folder, const std::wst
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+bool ScriptFaults(const std::wstring& folder, const std::wstring& baseName,
+                  const std::string& names) {
+  return WriteFileBytes(folder + baseName + L".faults.txt", names);
+}
+
+std::string FaultText(const std::string& where) {
+  return "Access violation in " + where + ": write of address " +
+         std::string(sizeof(void*) * 2, '0');
+}
+
+namespace {
+std::mutex gBoundaryLock;
+std::vector<std::string> gBoundaryLines;  // under gBoundaryLock
+void KeepBoundaryLine(const std::string& line) {
+  std::lock_guard guard(gBoundaryLock);
+  gBoundaryLines.push_back(line);
+}
+}  // namespace
+
+BoundaryLines::BoundaryLines() {
+  {
+    std::lock_guard guard(gBoundaryLock);
+    gBoundaryLines.clear();
+  }
+  win::SetBoundaryLogSink(&KeepBoundaryLine);
+}
+
+BoundaryLines::~BoundaryLines() { win::SetBoundaryLogSink(nullptr); }
+
+std::vector<std::string> BoundaryLines::Lines() const {
+  std::lock_guard guard(gBoundaryLock);
+  return gBoundaryLines;
 }
 
 std::wstring EnvVar(const wchar_t* name) {

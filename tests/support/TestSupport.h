@@ -84,6 +84,25 @@ bool CopyFake(const std::wstring& fakeFile, const std::wstring& dest);
 // each, fields joined by "|"); empty when it wrote none.
 std::vector<std::string> JournalLines(const std::wstring& folder, const std::wstring& baseName);
 
+// Makes the calls `names` (one a line) of the double whose module file lies in `folder` under
+// `baseName` fault: writes "<folder><baseName>.faults.txt" (fakes/common/Fault.h); "" ends it.
+bool ScriptFaults(const std::wstring& folder, const std::wstring& baseName,
+                  const std::string& names);
+// What the guard of outside calls logs and answers for a double's fault (a write to address 0)
+// in `where` ("<module>.<call>").
+std::string FaultText(const std::string& where);
+
+// Keeps the lines of this module's boundary log (Win/BoundaryGuard.h) while it lives, in place
+// of the day log. One at a time.
+class BoundaryLines {
+ public:
+  BoundaryLines();
+  ~BoundaryLines();
+  BoundaryLines(const BoundaryLines&) = delete;
+  BoundaryLines& operator=(const BoundaryLines&) = delete;
+  std::vector<std::string> Lines() const;
+};
+
 // How long a test waits for a state of the shared desktop (a window becoming the foreground one,
 // a window order settling): generous, since another program's window may take the front for a
 // moment and a loaded machine delays Wine's window manager; a state that never comes only makes a

@@ -4,6 +4,7 @@
 
 #include "Binders/BindExport.h"
 #include "Binders/SharedServiceFolder.h"
+#include "Win/GuardedCall.h"
 
 namespace binders {
 
@@ -21,16 +22,14 @@ TKQSvcAPIHelper::TKQSvcAPIHelper(std::string rootPath)
 bool TKQSvcAPIHelper::InstallService(std::string_view version) {
   if (!loaded_) return false;
   const std::string v(version);
-  try {
-    install_(rootPath_.c_str(), serviceLib_.c_str(), v.c_str());
-    return true;
-  } catch (...) {
-    return false;
-  }
+  const char* root = rootPath_.c_str();
+  const char* lib = serviceLib_.c_str();
+  const char* text = v.c_str();
+  return win::CallOutsideVoid("KQService.InstallService", [&] { install_(root, lib, text); });
 }
 
 void TKQSvcAPIHelper::UninstallService() {
-  if (loaded_) uninstall_();
+  if (loaded_) win::CallOutsideVoid("KQService.UninstallService", [&] { uninstall_(); });
 }
 
 bool TKQSvcAPIHelper::AddService(std::string_view serviceId, std::string_view args) {
@@ -39,13 +38,17 @@ bool TKQSvcAPIHelper::AddService(std::string_view serviceId, std::string_view ar
   std::vector<char> buffer(std::max(kAddServiceArgsBytes, args.size() + 1), '\0');
   std::copy(args.begin(), args.end(), buffer.begin());
   char* pointer = buffer.data();
-  return add_(id.c_str(), &pointer) != 0;
+  char** argsAddress = &pointer;
+  const char* text = id.c_str();
+  return win::CallOutsideOr("KQService.AddService", false,
+                            [&] { return add_(text, argsAddress) != 0; });
 }
 
 bool TKQSvcAPIHelper::DeleteService(std::string_view serviceId) {
   if (!loaded_) return false;
   const std::string id(serviceId);
-  return delete_(id.c_str()) != 0;
+  const char* text = id.c_str();
+  return win::CallOutsideOr("KQService.DeleteService", false, [&] { return delete_(text) != 0; });
 }
 
 namespace {

@@ -15,7 +15,9 @@
 // order, stopping at the first that is missing: only with all four is it loaded. A module that
 // is missing stays missing for the object's life; ReleaseServiceHost drops the process's binder
 // (freeing the module) so that the next ServiceHost() binds afresh (after a new module was
-// installed). Main thread only; no lock.
+// installed). A fault or an exception inside the module ends only the call: it is logged through
+// the boundary log (Win/GuardedCall.h) and answered as the call's failure. Main thread only; no
+// lock.
 #include <windows.h>
 
 #include <cstdint>
@@ -38,12 +40,12 @@ class TKQSvcAPIHelper {
   const std::string& RootPath() const { return rootPath_; }
   const std::string& ServiceLib() const { return serviceLib_; }
 
-  // True when the call returned; false when not loaded or the module raised.
+  // True when the call returned; false when not loaded or the module raised or faulted.
   bool InstallService(std::string_view version);
   // Nothing happens when not loaded.
   void UninstallService();
-  // The module's answer; false when not loaded. The arguments travel in a buffer of at least
-  // kAddServiceArgsBytes bytes that the module may read to its end.
+  // The module's answer; false when not loaded or it faulted. The arguments travel in a buffer of
+  // at least kAddServiceArgsBytes bytes that the module may read to its end.
   bool AddService(std::string_view serviceId, std::string_view args);
   bool DeleteService(std::string_view serviceId);
 

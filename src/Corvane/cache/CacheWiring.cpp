@@ -40,6 +40,7 @@ cache::OfflineCacheHooks FrameHooks() {
   h.countLoadError = [] { GetResManage()->CountLoadError(); };
   h.clearCache = [] { GetResManage()->ClearRes(); };
   h.resetAutoSave = [] { GetResManage()->ResetAutoSaveRes(); };
+  h.shutSaveQueue = [](const std::wstring& reason) { GetResManage()->ShutSaveQueue(reason); };
   h.disableBuffer = [] { GetResManage()->DisableBuffer(); };
   h.asyncSave = [] {
     // A configured -1 (stored unsigned) lets every page open the gate.

@@ -20,6 +20,7 @@ OfflineCacheHooks Defaults() {
   h.countLoadError = [] {};
   h.clearCache = [] {};
   h.resetAutoSave = [] {};
+  h.shutSaveQueue = [](const std::wstring&) {};
   h.disableBuffer = [] {};
   h.asyncSave = [] {};
   h.forceSave = [] {};
@@ -85,6 +86,7 @@ void SetOfflineCacheHooks(OfflineCacheHooks hooks) {
   if (!hooks.countLoadError) hooks.countLoadError = d.countLoadError;
   if (!hooks.clearCache) hooks.clearCache = d.clearCache;
   if (!hooks.resetAutoSave) hooks.resetAutoSave = d.resetAutoSave;
+  if (!hooks.shutSaveQueue) hooks.shutSaveQueue = d.shutSaveQueue;
   if (!hooks.disableBuffer) hooks.disableBuffer = d.disableBuffer;
   if (!hooks.asyncSave) hooks.asyncSave = d.asyncSave;
   if (!hooks.forceSave) hooks.forceSave = d.forceSave;

@@ -48,6 +48,9 @@ struct OfflineCacheHooks {
   std::function<void()> countLoadError;
   std::function<void()> clearCache;     // ClearRes
   std::function<void()> resetAutoSave;  // ResetAutoSaveRes
+  // ShutSaveQueue: the gate cannot open in this load cycle (or only after a judgement that may
+  // never come); `reason` goes to the log.
+  std::function<void(const std::wstring& reason)> shutSaveQueue;
   std::function<void()> disableBuffer;  // DisableBuffer
   std::function<void()> asyncSave;      // asynSave
   std::function<void()> forceSave;      // ForceSaveRes

@@ -116,6 +116,11 @@ std::size_t TResManage::QueuedBytes() {
   return queuedBytes_;
 }
 
+void TResManage::CountLoadError() {
+  ++loadErrors_;
+  if (!canSave_) ShutSaveQueue(L"页面加载出错");
+}
+
 void TResManage::ShutSaveQueue(const std::wstring& reason) {
   std::lock_guard lock(lock_);
   if (queueShut_) return;
@@ -147,6 +152,8 @@ void TResManage::asynSave(std::int32_t limitRequest) {
       std::to_wstring(limitRequest));
   if (limitRequest < 0 || loadCount_ >= limitRequest) {
     canSave_ = true;
+    std::lock_guard lock(lock_);
+    queueShut_ = false;
   } else {
     Log(L"页面加载请求次数少于" + std::to_wstring(limitRequest) + L"次，所以资源缓存不生效！");
   }

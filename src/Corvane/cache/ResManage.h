@@ -63,7 +63,9 @@ class TResManage : public std::enable_shared_from_this<TResManage> {
   int FiLoadCnt() const { return loadCount_; }
   int FiLoadErrCnt() const { return loadErrors_; }
   void CountLoad() { ++loadCount_; }
-  void CountLoadError() { ++loadErrors_; }
+  // A failed load: while the gate is shut it can no longer open in this load cycle, so the queue
+  // is shut (ShutSaveQueue).
+  void CountLoadError();
   DWORD RequestTimeOutMs() const { return requestTimeOutMs_; }
 
   // ---- the indexes (any thread) ----
@@ -84,13 +86,15 @@ class TResManage : public std::enable_shared_from_this<TResManage> {
   // Starts the manager's thread (once).
   void Resume();
   // asynSave: opens the save gate after a page loaded without errors and with at least
-  // `limitRequest` requests (any number when negative). After a load with errors the gate
-  // cannot open before the next ResetAutoSaveRes: the queue is shut (ShutSaveQueue).
+  // `limitRequest` requests (any number when negative); an open gate takes resources into the
+  // queue again when it was shut while the gate's opening was in doubt. After a load with errors
+  // the gate cannot open before the next ResetAutoSaveRes: the queue is shut (ShutSaveQueue).
   void asynSave(std::int32_t limitRequest);
   // Starts a new load cycle: the gate shut, the counters at 0, the queue open again.
   void ResetAutoSaveRes();
-  // The gate cannot open in this load cycle (`reason` says why, for the log): what is queued is
-  // dropped and nothing more is queued until ResetAutoSaveRes. Logged once a cycle.
+  // The gate cannot open in this load cycle, or only after a judgement that may never come
+  // (`reason` says why, for the log): what is queued is dropped and nothing more is queued until
+  // ResetAutoSaveRes or the gate opens. Logged once a cycle.
   void ShutSaveQueue(const std::wstring& reason);
   void DisableBuffer();
   // At window close: stores the queue and writes the indexes.

@@ -237,7 +237,8 @@ class TkqCefResourceHandle final : public CefResourceHandler {
   }
 
   // The network request failed: the stored copy when there is one; otherwise the start page's
-  // failure asks for the http switch or a quick load end, and the request ends as a load error.
+  // failure asks for the http switch or a quick load end, and the request ends without content.
+  // Counted here once: the frame sees no load error for a request this handler ended.
   void Failed(CefRefPtr<CefResponse> response, int64& length) {
     TKqResoureData& r = *record_;
     const std::wstring url = Wide(r.sUrl);
@@ -263,7 +264,7 @@ class TkqCefResourceHandle final : public CefResourceHandler {
       Log(L"首页加载失败!" + url);
       if (reachableAtStart_ && quillon.isCanSwitchtoHttp()) {
         Log(L"通知协议判断");
-        // Noted before the request ends as a load error: the frame then shows no failure.
+        // Noted before the request ends: the frame then shows no failure.
         cache::NoteSwitchAskedFor(url);
         ::PostMessageW(r.iCefHandle, shell::kWmSwitchToHttp, 1, 1);
       } else {

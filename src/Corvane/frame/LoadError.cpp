@@ -22,6 +22,8 @@ void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& te
   const bool reachable = cache::OfflineCache().networkReachable();
   win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
                     (reachable ? L"True" : L"False"));
+  // Every failed main document is counted here, one that the cache's handler failed too (the
+  // handler leaves main documents to this count).
   cache::OfflineCache().countLoadError();
   // The cache already asked for the http switch for this failure: the reload over http follows,
   // and an offline page or "OnLoadFailed" now would only flash before it.

@@ -87,6 +87,9 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
       if (cache::OfflineCache().loadCount() <= kSwitchMinLoads ||
           cache::OfflineCache().loadErrorCount() > 0) {
         win::WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
+        // Only a later load end judged a success opens the gate (it takes resources again then);
+        // until then the queue would hold what the page keeps asking for.
+        cache::OfflineCache().shutSaveQueue(L"切换到Http协议失败");
       } else {
         FbNeedSaveSwitchHttpFlag = false;
         win::WriteLogMsgW(L"切换到Http协议成功：" + win::AnsiToWide(Furl));
@@ -157,6 +160,7 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
       if (FbNeedSaveSwitchHttpFlag) {
         win::WriteLogMsgW(L"切换到Http协议失败." + Counts() + L"：" + win::AnsiToWide(Furl));
         FbNeedSaveSwitchHttpFlag = false;
+        cache::OfflineCache().shutSaveQueue(L"切换到Http协议失败");  // the gate cannot open now
       }
       if (Furl.empty() || Furl == "about:blank") return;
       if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();

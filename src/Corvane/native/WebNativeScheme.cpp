@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "Text/ValueText.h"
+#include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "Win/FileSystem.h"
+#include "Win/GuardedCall.h"
 #include "engine/CefApp.h"
 #include "native/CrackUrl.h"
 #include "native/NativePath.h"
@@ -159,17 +161,29 @@ void CallPlugin(TWebResponse& response, const NativeTarget& target,
   const bool require = IsMethod(method, L"nrequire");
   bool answered = false, raised = false;
   std::wstring raisedText;
-  // The entry point is the plug-in's; whatever it lets escape stays here.
+  // The entry point is the plug-in's: whatever it lets escape stays here, a C++ exception with its
+  // own message, a fault (an access violation, which no catch sees) stopped by the guard of
+  // outside calls and logged there.
+  IWebContext* c = context.Get();
+  IWebRequest* q = request.Get();
+  IWebResponse* r = &response;
+  WebBool* f = &freeModule;
+  const TNativeResourceRequire requireEntry = plugin->ResourceRequire();
+  const TNativeLoadResource loadEntry = plugin->LoadResource();
   try {
-    if (require) {
-      answered = plugin->ResourceRequire() &&
-                 plugin->ResourceRequire()(context.Get(), request.Get(), &response);
-    } else {
-      answered = plugin->LoadResource()(context.Get(), request.Get(), &response, &freeModule) != 0;
-    }
-  } catch (...) {
+    answered = win::CallOutside(require ? "NativeResourceRequire" : "NativeLoadResource", [&] {
+      try {
+        if (require) return requireEntry && requireEntry(c, q, r) != 0;
+        return loadEntry(c, q, r, f) != 0;
+      } catch (...) {
+        raised = true;
+        raisedText = CurrentExceptionText();
+        return false;
+      }
+    });
+  } catch (const win::OutsideCallError& e) {
     raised = true;
-    raisedText = CurrentExceptionText();
+    raisedText = win::Utf8ToWide(e.what());
   }
   request->Invalidate();
   if (raised) {  // the count keeps this request: such a module is never unloaded

@@ -1,16 +1,17 @@
 // The ComObj unit: CreateOleObject and GetActiveOleObject answer a Variant that holds an
 // automation object (IDispatch); scripts reach its properties and methods by name when the call
 // runs (v.Add('a', 1), v.Count, v.Item['a'] := 2). Arguments and results travel as VARIANTs.
-// Every call into the object runs inside the structured-exception guard: a fault in the object's
-// code ends the script with a run-time error at the call, and the process lives on. The plug-in
-// initialises COM on the thread that compiles (the main thread) and leaves it with the manager.
-// Main thread only.
+// Every call into the object's code (its methods, QueryInterface and reference counting, the
+// deferred filling of its error description) runs inside the guard of outside calls: a fault
+// there is logged and ends the script with a run-time error at the call (a release, which ends
+// nothing, is only logged), and the process lives on. The plug-in initialises COM on the thread
+// that compiles (the main thread) and leaves it with the manager. Main thread only.
 #include <windows.h>
 
 #include <oleauto.h>
-#include <wrl/client.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "Win/Ansi.h"
 #include "Win/GuardedCall.h"
@@ -20,8 +21,6 @@
 
 namespace scripthost {
 namespace {
-
-using Microsoft::WRL::ComPtr;
 
 // The system's text of an OLE result; for the automation errors a system may have no text for,
 // their usual one; otherwise "OLE error 80020005".
@@ -51,8 +50,12 @@ class Variants {
   explicit Variants(std::size_t n) : v_(n) {
     for (VARIANT& v : v_) ::VariantInit(&v);
   }
+  // Clearing a variant that holds an object releases it: the object's code.
   ~Variants() {
-    for (VARIANT& v : v_) ::VariantClear(&v);
+    for (VARIANT& v : v_) {
+      VARIANT* held = &v;
+      win::CallOutsideVoid("the release of an automation value", [held] { ::VariantClear(held); });
+    }
   }
   Variants(const Variants&) = delete;
   Variants& operator=(const Variants&) = delete;
@@ -63,68 +66,106 @@ class Variants {
   std::vector<VARIANT> v_;
 };
 
+// Runs one call into an automation object's code; a fault or an exception there (logged by the
+// guard) ends the script with a run-time error at the call.
+template <typename Call>
+auto Outside(const std::string& where, Call&& call) {
+  try {
+    return win::CallOutside(where.c_str(), call);
+  } catch (const win::OutsideCallError& e) {
+    throw script::Error(e.what());
+  }
+}
+
+// One reference to an outside object, released through the guard (a fault in its Release is
+// logged and the reference given up).
+template <typename I>
+class OutsideRef {
+ public:
+  OutsideRef() = default;
+  explicit OutsideRef(I* adopted) : p_(adopted) {}
+  ~OutsideRef() { Reset(); }
+  OutsideRef(OutsideRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  OutsideRef(const OutsideRef&) = delete;
+  OutsideRef& operator=(const OutsideRef&) = delete;
+  OutsideRef& operator=(OutsideRef&&) = delete;
+  I* Get() const { return p_; }
+  // The slot an out-argument fills (whatever was held is released first).
+  I** Put() {
+    Reset();
+    return &p_;
+  }
+  void Reset() {
+    if (I* p = std::exchange(p_, nullptr)) {
+      win::CallOutsideVoid("the release of an automation object", [p] { p->Release(); });
+    }
+  }
+
+ private:
+  I* p_ = nullptr;
+};
+
+// `unknown`'s IDispatch, asked through the guard.
+OutsideRef<IDispatch> AsDispatch(IUnknown* unknown, HRESULT& hr) {
+  OutsideRef<IDispatch> object;
+  void** out = reinterpret_cast<void**>(object.Put());
+  hr = Outside("the interface query of an automation object",
+               [&] { return unknown->QueryInterface(IID_IDispatch, out); });
+  return object;
+}
+
 class OleObject;
 void ToVariant(const script::Value& v, VARIANT& out);
 script::Value FromVariant(const VARIANT& in);
 
-// One call of the object in the guard.
-struct NamePacket {
-  IDispatch* object;
-  LPOLESTR name;
-  DISPID id;
-  HRESULT hr;
+// The strings of an automation exception, freed however its reading ends.
+struct ExceptionInfo {
+  EXCEPINFO info{};
+  ExceptionInfo() = default;
+  ExceptionInfo(const ExceptionInfo&) = delete;
+  ExceptionInfo& operator=(const ExceptionInfo&) = delete;
+  ~ExceptionInfo() {
+    ::SysFreeString(info.bstrSource);
+    ::SysFreeString(info.bstrDescription);
+    ::SysFreeString(info.bstrHelpFile);
+  }
 };
-void GetId(void* arg) {
-  auto* p = static_cast<NamePacket*>(arg);
-  p->hr = p->object->GetIDsOfNames(IID_NULL, &p->name, 1, LOCALE_USER_DEFAULT, &p->id);
-}
 
-struct InvokePacket {
-  IDispatch* object;
-  DISPID id;
-  WORD flags;
-  DISPPARAMS* params;
-  VARIANT* result;
-  EXCEPINFO* info;
-  HRESULT hr;
-};
-void InvokeId(void* arg) {
-  auto* p = static_cast<InvokePacket*>(arg);
-  UINT argError = 0;
-  p->hr = p->object->Invoke(p->id, IID_NULL, LOCALE_USER_DEFAULT, p->flags, p->params, p->result,
-                            p->info, &argError);
-}
-
-// The text of a failed call: the object's own description of its exception when it gave one.
-std::string InvokeErrorText(HRESULT hr, EXCEPINFO& info) {
+// The text of a failed call: the object's own description of its exception when it gave one
+// (filled in by the object's code on request).
+std::string InvokeErrorText(HRESULT hr, ExceptionInfo& exception, const std::string& where) {
   if (hr != DISP_E_EXCEPTION) return OleErrorText(hr);
-  if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
-  std::wstring description = info.bstrDescription ? info.bstrDescription : L"";
+  EXCEPINFO* info = &exception.info;
+  if (info->pfnDeferredFillIn) {
+    const auto fill = info->pfnDeferredFillIn;
+    Outside("the error description of " + where, [&] { return fill(info); });
+  }
+  std::wstring description = info->bstrDescription ? info->bstrDescription : L"";
   while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r')) {
     description.pop_back();
   }
-  const HRESULT code = info.scode ? info.scode : hr;
-  ::SysFreeString(info.bstrSource);
-  ::SysFreeString(info.bstrDescription);
-  ::SysFreeString(info.bstrHelpFile);
+  const HRESULT code = info->scode ? info->scode : hr;
   return description.empty() ? OleErrorText(code) : win::WideToAnsi(description);
 }
 
 class OleObject final : public script::LateBound {
  public:
-  explicit OleObject(ComPtr<IDispatch> object) : LateBound(nullptr), object_(std::move(object)) {}
+  explicit OleObject(OutsideRef<IDispatch> object)
+      : LateBound(nullptr), object_(std::move(object)) {}
   IDispatch* Get() const { return object_.Get(); }
 
   script::Value Invoke(const std::string& name, Mode mode,
                        std::vector<script::Value>& args) override {
     const std::string where = "automation call '" + name + "'";
+    IDispatch* object = object_.Get();
     std::wstring wide = win::AnsiToWide(name);
-    NamePacket lookup{object_.Get(), wide.data(), 0, S_OK};
-    win::StructuredFault fault;
-    if (!win::CallGuarded(&GetId, &lookup, fault)) {
-      throw script::Error(win::DescribeFault(fault, where));
-    }
-    if (FAILED(lookup.hr)) {
+    LPOLESTR names = wide.data();
+    DISPID id = 0;
+    DISPID* idOut = &id;
+    const HRESULT found = Outside(where, [&] {
+      return object->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, idOut);
+    });
+    if (FAILED(found)) {
       throw script::Error("Method '" + name + "' not supported by automation object");
     }
     // Arguments go last to first; a property's new value is the named argument.
@@ -138,19 +179,22 @@ class OleObject final : public script::LateBound {
                        : mode == Mode::Call ? DISPATCH_METHOD
                                             : DISPATCH_PROPERTYPUT;
     Variants result(1);
-    EXCEPINFO info{};
-    InvokePacket call{
-        object_.Get(), lookup.id, flags, &params, mode == Mode::Put ? nullptr : &result[0],
-        &info,         S_OK};
-    if (!win::CallGuarded(&InvokeId, &call, fault)) {
-      throw script::Error(win::DescribeFault(fault, where));
-    }
-    if (FAILED(call.hr)) throw script::Error(InvokeErrorText(call.hr, info));
+    ExceptionInfo exception;
+    VARIANT* resultOut = mode == Mode::Put ? nullptr : &result[0];
+    EXCEPINFO* info = &exception.info;
+    DISPPARAMS* paramsIn = &params;
+    UINT argError = 0;
+    UINT* argErrorOut = &argError;
+    const HRESULT hr = Outside(where, [&] {
+      return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, paramsIn, resultOut, info,
+                            argErrorOut);
+    });
+    if (FAILED(hr)) throw script::Error(InvokeErrorText(hr, exception, where));
     return FromVariant(result[0]);
   }
 
  private:
-  ComPtr<IDispatch> object_;
+  OutsideRef<IDispatch> object_;
 };
 
 void ToVariant(const script::Value& v, VARIANT& out) {
@@ -183,9 +227,10 @@ void ToVariant(const script::Value& v, VARIANT& out) {
     default: break;
   }
   if (auto* object = dynamic_cast<const OleObject*>(v.Obj())) {
-    V_VT(&out) = VT_DISPATCH;
-    V_DISPATCH(&out) = object->Get();
-    object->Get()->AddRef();
+    IDispatch* held = object->Get();
+    Outside("the reference of an automation object", [held] { return held->AddRef(); });
+    V_VT(&out) = VT_DISPATCH;  // only with its reference taken: clearing it releases one
+    V_DISPATCH(&out) = held;
     return;
   }
   throw script::Error("This value cannot be passed to an automation object");
@@ -195,7 +240,11 @@ script::Value FromVariant(const VARIANT& in) {
   Variants plain(1);  // a reference's value
   const VARIANT* v = &in;
   if (V_VT(v) & VT_BYREF) {
-    if (FAILED(::VariantCopyInd(&plain[0], const_cast<VARIANT*>(&in)))) {
+    VARIANT* copy = &plain[0];
+    VARIANT* source = const_cast<VARIANT*>(&in);
+    // Copying a referenced object takes a reference of it: the object's code.
+    if (FAILED(Outside("the copy of an automation value",
+                       [&] { return ::VariantCopyInd(copy, source); }))) {
       throw script::Error("Invalid variant reference");
     }
     v = &plain[0];
@@ -223,10 +272,11 @@ script::Value FromVariant(const VARIANT& in) {
           std::wstring_view(V_BSTR(v) ? V_BSTR(v) : L"", ::SysStringLen(V_BSTR(v)))));
     case VT_DISPATCH:
     case VT_UNKNOWN: {
-      ComPtr<IDispatch> object;
       IUnknown* unknown = V_VT(v) == VT_DISPATCH ? V_DISPATCH(v) : V_UNKNOWN(v);
       if (!unknown) return script::Value();
-      if (FAILED(unknown->QueryInterface(IID_PPV_ARGS(&object)))) {
+      HRESULT hr = S_OK;
+      OutsideRef<IDispatch> object = AsDispatch(unknown, hr);
+      if (FAILED(hr) || !object.Get()) {
         throw script::Error("The object answered is no automation object");
       }
       script::Value out;
@@ -248,17 +298,6 @@ CLSID ClassOf(const std::string& name) {
   const HRESULT hr = ::CLSIDFromProgID(win::AnsiToWide(name).c_str(), &clsid);
   if (FAILED(hr)) throw script::Error(OleErrorText(hr));
   return clsid;
-}
-
-struct CreatePacket {
-  const CLSID* clsid;
-  IDispatch** object;
-  HRESULT hr;
-};
-void Create(void* arg) {
-  auto* p = static_cast<CreatePacket*>(arg);
-  p->hr = ::CoCreateInstance(*p->clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                             IID_IDispatch, reinterpret_cast<void**>(p->object));
 }
 
 class ComObjPlugin final : public script::ImportPlugin {
@@ -283,25 +322,29 @@ class ComObjPlugin final : public script::ImportPlugin {
     env.AddFunction(
         "function CreateOleObject(ClassName: string): Variant", [](script::NativeArgs& a) {
           const CLSID clsid = ClassOf(a.Str(0));
-          ComPtr<IDispatch> object;
-          CreatePacket create{&clsid, object.ReleaseAndGetAddressOf(), S_OK};
-          win::StructuredFault fault;
-          if (!win::CallGuarded(&Create, &create, fault)) {
-            throw script::Error(win::DescribeFault(fault, "the creation of '" + a.Str(0) + "'"));
-          }
-          if (FAILED(create.hr)) throw script::Error(OleErrorText(create.hr));
-          a.Result().SetObj(std::make_shared<OleObject>(std::move(object)));
-        });
-    env.AddFunction(
-        "function GetActiveOleObject(ClassName: string): Variant", [](script::NativeArgs& a) {
-          const CLSID clsid = ClassOf(a.Str(0));
-          ComPtr<IUnknown> unknown;
-          ComPtr<IDispatch> object;
-          HRESULT hr = ::GetActiveObject(clsid, nullptr, unknown.ReleaseAndGetAddressOf());
-          if (SUCCEEDED(hr)) hr = unknown.As(&object);
+          OutsideRef<IDispatch> object;
+          void** out = reinterpret_cast<void**>(object.Put());
+          const CLSID* c = &clsid;
+          const HRESULT hr = Outside("the creation of '" + a.Str(0) + "'", [&] {
+            return ::CoCreateInstance(*c, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                      IID_IDispatch, out);
+          });
           if (FAILED(hr)) throw script::Error(OleErrorText(hr));
           a.Result().SetObj(std::make_shared<OleObject>(std::move(object)));
         });
+    env.AddFunction("function GetActiveOleObject(ClassName: string): Variant",
+                    [](script::NativeArgs& a) {
+                      const CLSID clsid = ClassOf(a.Str(0));
+                      OutsideRef<IUnknown> unknown;
+                      IUnknown** out = unknown.Put();
+                      const CLSID* c = &clsid;
+                      HRESULT hr = Outside("the look-up of '" + a.Str(0) + "'",
+                                           [&] { return ::GetActiveObject(*c, nullptr, out); });
+                      if (FAILED(hr)) throw script::Error(OleErrorText(hr));
+                      OutsideRef<IDispatch> object = AsDispatch(unknown.Get(), hr);
+                      if (FAILED(hr)) throw script::Error(OleErrorText(hr));
+                      a.Result().SetObj(std::make_shared<OleObject>(std::move(object)));
+                    });
   }
 
  private:

@@ -30,26 +30,6 @@ std::wstring DecodeText(const std::string& bytes) {
   return n > 0 ? win::Utf8ToWide(body) : win::AnsiToWide(body);
 }
 
-class SystemConfigFiles final : public rules::IConfigFiles {
- public:
-  bool FileExists(const std::wstring& path) override { return win::FileExists(path); }
-  bool ReadText(const std::wstring& path, std::wstring& text) override {
-    return ReadTextFile(path, text);
-  }
-  std::wstring IniRead(const std::wstring& file, const std::wstring& section,
-                       const std::wstring& key, const std::wstring& def) override {
-    return ReadIniString(file, section, key, def);
-  }
-  bool IniWrite(const std::wstring& file, const std::wstring& section, const std::wstring& key,
-                const std::wstring& value) override {
-    return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
-                                        file.c_str()) != FALSE;
-  }
-  std::wstring ExpandMacros(const std::wstring& text) override {
-    return GetQuillon().SetMacroValue(text);
-  }
-};
-
 }  // namespace
 
 std::wstring ReadIniString(const std::wstring& file, const std::wstring& section,
@@ -70,8 +50,26 @@ bool ReadTextFile(const std::wstring& path, std::wstring& text) {
   return true;
 }
 
+bool SystemConfigFiles::FileExists(const std::wstring& path) { return win::FileExists(path); }
+
+bool SystemConfigFiles::ReadText(const std::wstring& path, std::wstring& text) {
+  return ReadTextFile(path, text);
+}
+
+std::wstring SystemConfigFiles::IniRead(const std::wstring& file, const std::wstring& section,
+                                        const std::wstring& key, const std::wstring& def) {
+  return ReadIniString(file, section, key, def);
+}
+
+bool SystemConfigFiles::IniWrite(const std::wstring& file, const std::wstring& section,
+                                 const std::wstring& key, const std::wstring& value) {
+  return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
+         FALSE;
+}
+
 rules::TConfigsManage& GetConfigsManage() {
-  static SystemConfigFiles files;
+  static SystemConfigFiles files(
+      [](const std::wstring& text) { return GetQuillon().SetMacroValue(text); });
   static rules::TConfigsManage store(files);
   return store;
 }

@@ -1,6 +1,8 @@
 #include "shell/Quillon.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 #include "Text/ValueText.h"
 #include "Win/Ansi.h"
@@ -18,7 +20,7 @@ namespace shell {
 
 namespace {
 
-bool gDebug = false;
+std::atomic<bool> gDebug{false};  // read by every thread that logs
 
 std::vector<std::wstring> CommandLineParams() {
   auto args = rules::SplitCommandLine(::GetCommandLineW());
@@ -32,7 +34,7 @@ void Log(const std::wstring& line) { win::WriteLogMsgW(line); }
 
 std::wstring RunStateFile() { return TQuillon::LibraryFolder() + L"Config\\userConfig.ini"; }
 
-class QuillonManifestHost final : public rules::IManifestHost {
+class QuillonManifestHost : public rules::IManifestHost {
  public:
   explicit QuillonManifestHost(TQuillon& q) : q_(q) {}
   std::wstring LibraryFolder() override { return TQuillon::LibraryFolder(); }
@@ -53,11 +55,68 @@ class QuillonManifestHost final : public rules::IManifestHost {
   TQuillon& q_;
 };
 
+// A manifest step into a record of the caller's own: the configurations the manifest names go
+// into a store of its own (with the step's macros), so that nothing the frame object's readers
+// use without a lock changes. Any thread.
+class AsideManifestHost final : public QuillonManifestHost {
+ public:
+  AsideManifestHost(TQuillon& q, const rules::TMacroList& macros)
+      : QuillonManifestHost(q),
+        files_([&macros](const std::wstring& text) { return macros.Expand(text); }),
+        store_(files_) {}
+  bool AppendConfig(const std::wstring& name, const std::wstring& file) override {
+    return store_.AppendConfig(name, file);
+  }
+  std::wstring ResolveCfgRef(const std::wstring& ref, const std::wstring& def,
+                             wchar_t delimiter) override {
+    std::wstring error;
+    std::wstring value = rules::ResolveConfigReference(store_, ref, def, delimiter, &error);
+    if (!error.empty()) shell::Log(error);
+    return value;
+  }
+
+ private:
+  SystemConfigFiles files_;
+  rules::TConfigsManage store_;
+};
+
 [[noreturn]] void EndOnBrokenManifest() {
   ::MessageBoxW(nullptr, L"MainFest.cfg配置有错误，请检查！", L"错误",
                 MB_OK | MB_ICONERROR | MB_TOPMOST);
   win::TerminateSelf();
   ::ExitProcess(DWORD(-1));  // not reached
+}
+
+// The manifest's text: `handedOver` (the host's) when not empty, else "MainFest.Dat" or
+// "MainFest.cfg" of the library's folder; none when there is no manifest. A manifest file that
+// cannot be read ends the process after a message box.
+std::optional<std::wstring> ManifestText(std::wstring handedOver) {
+  const std::wstring folder = TQuillon::LibraryFolder();
+  Log(L"LoadFromMainFest " + folder);
+  if (!handedOver.empty()) return handedOver;
+  for (const wchar_t* file : {L"MainFest.Dat", L"MainFest.cfg"}) {
+    const std::wstring path = folder + file;
+    if (!win::FileExists(path)) continue;
+    std::wstring text;
+    if (!ReadTextFile(path, text)) {
+      Log(L"MainFest.cfg配置有错误，请检查！" + path);
+      EndOnBrokenManifest();
+    }
+    return text;
+  }
+  return std::nullopt;
+}
+
+// Runs `apply`, which applies a manifest's text; one that is no JSON object ends the process after
+// a message box.
+template <typename Apply>
+void ApplyManifestOrEnd(Apply&& apply) {
+  try {
+    apply();
+  } catch (const rules::EManifestError& e) {
+    if (e.NotJson()) Log(L"MainFest.cfg配置有错误，请检查！" + win::Utf8ToWide(e.what()));
+    EndOnBrokenManifest();
+  }
 }
 
 }  // namespace
@@ -132,31 +191,33 @@ void TQuillon::ReadCommandLine(const std::vector<std::wstring>& params) {
 }
 
 void TQuillon::LoadFromMainFest() {
-  const std::wstring folder = LibraryFolder();
-  Log(L"LoadFromMainFest " + folder);
-  std::wstring text = ControlParams.sMainFestContent;
-  if (text.empty()) {
-    std::wstring path;
-    for (const wchar_t* file : {L"MainFest.Dat", L"MainFest.cfg"}) {
-      if (win::FileExists(folder + file)) {
-        path = folder + file;
-        break;
-      }
-    }
-    if (path.empty()) return;  // no manifest at all
-    if (!ReadTextFile(path, text)) {
-      Log(L"MainFest.cfg配置有错误，请检查！" + path);
-      EndOnBrokenManifest();
-    }
-  }
+  const std::optional<std::wstring> text = ManifestText(ControlParams.sMainFestContent);
+  if (!text) return;
   QuillonManifestHost host(*this);
-  try {
+  ApplyManifestOrEnd([&] {
     std::lock_guard lock(crossThreadLock_);
-    rules::ApplyManifest(text, isSubProcess_, ControlParams, FlstMacro, FlstOffLineHost, host);
-  } catch (const rules::EManifestError& e) {
-    if (e.NotJson()) Log(L"MainFest.cfg配置有错误，请检查！" + win::Utf8ToWide(e.what()));
-    EndOnBrokenManifest();
+    rules::ApplyManifest(*text, isSubProcess_, ControlParams, FlstMacro, FlstOffLineHost, host);
+  });
+}
+
+TQuillon::ProductTexts TQuillon::ManifestProductTexts() {
+  rules::TControlParams record;
+  std::wstring handedOver;
+  {
+    std::lock_guard lock(crossThreadLock_);
+    record.ProductCode = ControlParams.ProductCode;
+    record.version = ControlParams.version;
+    record.AreaCode = ControlParams.AreaCode;
+    handedOver = ControlParams.sMainFestContent;
   }
+  if (const std::optional<std::wstring> text = ManifestText(handedOver)) {
+    rules::TMacroList macros;
+    rules::HostList hosts;
+    AsideManifestHost host(*this, macros);
+    ApplyManifestOrEnd(
+        [&] { rules::ApplyManifest(*text, isSubProcess_, record, macros, hosts, host); });
+  }
+  return {record.ProductCode, record.version, record.AreaCode};
 }
 
 void TQuillon::PublishQuillon() {
@@ -205,7 +266,7 @@ std::wstring TQuillon::StartUrl() const {
 
 TQuillon::ProductTexts TQuillon::ReadProductTexts() const {
   std::lock_guard lock(crossThreadLock_);
-  return {ControlParams.ProductCode, ControlParams.version, GetAreaOfficeCode()};
+  return {ControlParams.ProductCode, ControlParams.version, ControlParams.AreaCode};
 }
 
 bool TQuillon::AppendForm(const std::string& name, void* form) {

@@ -69,15 +69,19 @@ class TQuillon {
   std::wstring GetAreaOfficeCode() const {
     return rules::GetAreaOfficeCode(ControlParams.AreaCode);
   }
-  // The texts outside callers identify the product by (GetUpdateRequestInfo), read together
-  // under the lock the manifest step changes them under. Any thread.
+  // The texts outside callers identify the product by (GetUpdateRequestInfo). Any thread.
   struct ProductTexts {
-    std::wstring productCode, version, officeCode;
+    std::wstring productCode, version, areaCode;
   };
+  // As the start-up record holds them, read together under the lock the manifest step changes
+  // them under.
   ProductTexts ReadProductTexts() const;
-  // Held by a thread other than the main one around its own manifest step and the reading of
-  // its outcome, so that two such callers do not read the manifest at once. Any thread.
-  std::mutex& ManifestStepLock() { return manifestStepLock_; }
+  // As the manifest makes them of those: the manifest step runs into a record of the caller's
+  // own, with macros, offline hosts and configurations of its own. The frame object stays as it
+  // is: the main thread (pop-up menus) and the I/O thread (the cache folder) read what the
+  // manifest sets without a lock, and the start URL may have been switched to http since. A
+  // broken manifest ends the process as at start.
+  ProductTexts ManifestProductTexts();
   // Value named by "configuration<delimiter>section<delimiter>key" (see SplitReference).
   std::wstring ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
                              wchar_t delimiter);
@@ -119,7 +123,6 @@ class TQuillon {
   // Guards what other threads read while the main thread may change it after start: `surl` (the
   // http switch, a manifest step run again) and the offline host list (that manifest step).
   mutable std::mutex crossThreadLock_;
-  std::mutex manifestStepLock_;
   bool isSubProcess_ = false;
   IEngineStartup* engine_;
   IShellWindows* windows_;
@@ -131,7 +134,7 @@ class TQuillon {
 TQuillon& GetQuillon();
 
 // The process-wide debug flag (the manifest's "enabledebuglog"; GetUpdateRequestInfo's manifest
-// step sets it as well).
+// step sets it as well). Any thread.
 bool IsDebugEnabled();
 void SetDebugEnabled(bool on);
 

@@ -14,6 +14,7 @@
 #include "Win/HeldThread.h"
 #include "Win/ModulePath.h"
 #include "shell/Quillon.h"
+#include "rules/StartupParams.h"
 #include "update/UpdateTexts.h"
 #include "update/ZQAuthorize.h"
 
@@ -77,26 +78,22 @@ void StartUpdate() {
 
 void GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion, char* officeCode) {
   shell::TQuillon& quillon = shell::GetQuillon();
-  // The manifest step runs on the caller's thread, under the frame object's lock: handing it to
-  // the main thread would never return to a caller whose main thread waits for it.
-  shell::TQuillon::ProductTexts texts;
-  {
-    std::lock_guard step(quillon.ManifestStepLock());
-    texts = quillon.ReadProductTexts();
-    if (texts.productCode.empty() || texts.version.empty()) {
-      quillon.LoadFromMainFest();
-      shell::SetDebugEnabled(true);
-      win::WriteLogMsgW(L"LoadFromMainFest End");
-      texts = quillon.ReadProductTexts();
-    } else {
-      win::WriteLogMsgW(L"LoadFromMainFest 跳过");
-    }
+  shell::TQuillon::ProductTexts texts = quillon.ReadProductTexts();
+  if (texts.productCode.empty() || texts.version.empty()) {
+    // On the caller's thread (handing it to the main thread would never return to a caller whose
+    // main thread waits for it) and into a record of its own (the frame object's readers on the
+    // main and I/O threads take no lock).
+    texts = quillon.ManifestProductTexts();
+    shell::SetDebugEnabled(true);
+    win::WriteLogMsgW(L"LoadFromMainFest End");
+  } else {
+    win::WriteLogMsgW(L"LoadFromMainFest 跳过");
   }
   CopyOut(texts.productCode, productCode);
   const std::wstring withVersion = texts.productCode + L"=V" + texts.version;
   win::WriteLogMsgW(withVersion);
   CopyOut(withVersion, productCodeAndVersion);
-  CopyOut(texts.officeCode, officeCode);
+  CopyOut(rules::GetAreaOfficeCode(texts.areaCode), officeCode);
 }
 
 }  // namespace update

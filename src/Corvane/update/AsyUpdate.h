@@ -34,8 +34,8 @@ void StartUpdate();
 
 // GetUpdateRequestInfo: the product code, the product code with "=V" and the version, and the
 // tax-office code, each copied as ANSI text into its buffer (null buffers are skipped). When the
-// product code or the version is empty the manifest is read first, on the caller's thread under
-// the frame object's lock. Any thread.
+// product code or the version is empty they are taken from the manifest, read on the caller's
+// thread into a record of its own (TQuillon::ManifestProductTexts). Any thread.
 void GetUpdateRequestInfo(char* productCode, char* productCodeAndVersion, char* officeCode);
 
 }  // namespace update

@@ -1,12 +1,11 @@
 #include "update/ZQAuthorize.h"
 
 #include <memory>
-#include <type_traits>
+#include <string>
 #include <vector>
 
 #include "Binders/BindExport.h"
 #include "Text/PathText.h"
-#include "Win/DayLog.h"
 #include "Win/FileSystem.h"
 #include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
@@ -21,40 +20,11 @@ constexpr int kNotBound = -1;
 constexpr int kRaised = -1;
 constexpr int kNoUpdater = 99;
 
-// One call into the library, on the frame the fault guard sits around. No object with a
-// destructor lives on this frame: a fault abandons it.
-struct CallFrame {
-  int (*call)(void*);
-  void* context;
-  int result;
-  bool thrown;
-};
-
-void RunCall(void* p) {
-  auto* frame = static_cast<CallFrame*>(p);
-  try {
-    frame->result = frame->call(frame->context);
-  } catch (...) {
-    frame->thrown = true;
-  }
-}
-
-// Runs `call` (which only calls the entry point with plain arguments); -1 for any exception
-// inside it, logged with the entry point's name.
+// Runs `call` (which only calls the entry point with plain arguments): its result, or -1 when a
+// fault or an exception ended it (logged by the guard of outside calls as "ZQSqsj.<entry>").
 template <typename Call>
 int GuardedLibraryCall(const char* entry, Call&& call) {
-  using Callable = std::remove_reference_t<Call>;
-  CallFrame frame{[](void* c) { return (*static_cast<Callable*>(c))(); }, &call, kRaised, false};
-  win::StructuredFault fault;
-  if (!win::CallGuarded(&RunCall, &frame, fault)) {
-    win::WriteLogMsg(win::DescribeFault(fault, std::string("ZQSqsj.") + entry));
-    return kRaised;
-  }
-  if (frame.thrown) {
-    win::WriteLogMsg("ZQSqsj." + std::string(entry) + ": C++ exception");
-    return kRaised;
-  }
-  return frame.result;
+  return win::CallOutsideOr((std::string("ZQSqsj.") + entry).c_str(), kRaised, call);
 }
 
 }  // namespace

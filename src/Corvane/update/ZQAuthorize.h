@@ -3,7 +3,8 @@
 // folder. It loads the library by its full path (its own folder first in the search for what it
 // needs), binds its entry points by name, and runs each call so that nothing the library does
 // wrong takes the process down: a C++ exception or a structured exception (an access violation,
-// an exception of the library's own runtime) inside a call answers -1 and is logged.
+// an exception of the library's own runtime) inside a call answers -1 and is logged (the guard
+// of outside calls, Win/GuardedCall.h).
 //
 // Threads: any; calls into the library are made one at a time.
 #include <windows.h>

@@ -67,14 +67,18 @@ ActionResult TAccountSvr::InitEnvironment(TCallerContext*) {
   try {
     if (auto manager = binders::AccountLoginManager()) {
       const std::wstring appId = host_.AppID();
-      manager->SetAppId(appId.c_str());
+      ka::IKQALoginManager* m = manager.Get();
+      const wchar_t* id = appId.c_str();
+      win::CallOutside("KQAccount.SetAppId", [&] { return m->SetAppId(id); });
       Log(L"设置AppID=" + appId);
     }
     if (ka::IKQABase* service = binders::KQAccountService()) {
       const std::wstring product = *appId(nullptr);
       const std::wstring key = ReadProductKey(host_, "DyncConfig", "DyncParams");
       const std::wstring base = *AppHost(nullptr) + L"/vesk-basic-web";
-      service->Initialize(product.c_str(), key.c_str(), base.c_str());
+      const wchar_t* texts[] = {product.c_str(), key.c_str(), base.c_str()};
+      win::CallOutside("KQAccount.Initialize",
+                       [&] { return service->Initialize(texts[0], texts[1], texts[2]); });
     }
   } catch (const std::exception& e) {
     // The program's own day log: the framework may be what failed.
@@ -126,11 +130,26 @@ ActionResult TAccountSvr::login(TCallerContext* context) {
   if (user.empty() || secret.empty()) return logic::LoginAnswer(false, L"用户名及密码不能为空!");
 
   Log(L"正在登录" + user);
+  try {
+    return SignIn(user, secret);
+  } catch (const win::OutsideCallError& e) {
+    // A sign-in that the module broke off is a failed sign-in, answered as one (logged by the
+    // guard).
+    return logic::LoginAnswer(false, L"登录失败：" + Ansi2W(e.what()));
+  }
+}
+
+std::wstring TAccountSvr::SignIn(const std::wstring& user, const std::wstring& secret) {
   ka::IKQABase* service = binders::KQAccountService();
   if (!service) return logic::LoginAnswer(false, L"登录失败：");
   ka::IKQAError* rawError = nullptr;
   ka::IKQAUser* rawUser = nullptr;
-  service->SignIn(user.c_str(), secret.c_str(), &rawError, &rawUser);
+  const wchar_t* name = user.c_str();
+  const wchar_t* password = secret.c_str();
+  ka::IKQAError** errorOut = &rawError;
+  ka::IKQAUser** userOut = &rawUser;
+  win::CallOutside("KQAccount.SignIn",
+                   [&] { return service->SignIn(name, password, errorOut, userOut); });
   ComPtr<ka::IKQAError> error = framework::Adopt(rawError);
   ComPtr<ka::IKQAUser> signedIn = framework::Adopt(rawUser);
   if (!signedIn) {
@@ -138,12 +157,18 @@ ActionResult TAccountSvr::login(TCallerContext* context) {
                               L"登录失败：" + (error ? binders::ErrorMessage(*error.Get()) : L""));
   }
   Log(L"login sUser=" + logic::RedactJsonSecrets(binders::UserJson(*signedIn.Get())) + L" 成功");
-  auto manager = binders::AccountLoginManager();
-  if (manager) manager->SetCurrentUser(signedIn.Get());
+  SetCurrentUser(signedIn.Get());
   const std::wstring answer = logic::LoginAnswer(binders::AccountSignedIn(), L"登录成功");
   Log(L"login Result=" + answer + L" ");
   SetMessageCenterToken(binders::UserToken(*signedIn.Get()));
   return answer;
+}
+
+void TAccountSvr::SetCurrentUser(ka::IKQAUser* user) {
+  auto manager = binders::AccountLoginManager();
+  if (!manager) return;
+  ka::IKQALoginManager* m = manager.Get();
+  win::CallOutside("KQAccount.SetCurrentUser", [&] { return m->SetCurrentUser(user); });
 }
 
 void TAccountSvr::SetMessageCenterToken(const std::wstring& token) {
@@ -154,18 +179,24 @@ bool TAccountSvr::InnerSetLoginUser(const std::wstring& userJson) {
   Log(L"InnerSetLoginUser  in");
   bool logined = false;
   const std::wstring text = text::TrimControl(userJson);
-  if (ka::IKQABase* service = binders::KQAccountService()) {
-    ka::IKQAUser* raw = nullptr;
-    service->UserFromJson(text.c_str(), &raw);
-    ComPtr<ka::IKQAUser> user = framework::Adopt(raw);
-    if (user) {
-      if (auto manager = binders::AccountLoginManager()) manager->SetCurrentUser(user.Get());
-      logined = binders::AccountSignedIn();
-      Log(L"SetLoginUser Result=" + std::to_wstring(logined ? 1 : 0) + L" ");
-      Log(L"SetCurUserToken  in");
-      SetMessageCenterToken(binders::UserToken(*user.Get()));
-      Log(L"SetCurUserToken  out");
+  try {
+    if (ka::IKQABase* service = binders::KQAccountService()) {
+      ka::IKQAUser* raw = nullptr;
+      ka::IKQAUser** out = &raw;
+      const wchar_t* json = text.c_str();
+      win::CallOutside("KQAccount.UserFromJson", [&] { return service->UserFromJson(json, out); });
+      ComPtr<ka::IKQAUser> user = framework::Adopt(raw);
+      if (user) {
+        SetCurrentUser(user.Get());
+        logined = binders::AccountSignedIn();
+        Log(L"SetLoginUser Result=" + std::to_wstring(logined ? 1 : 0) + L" ");
+        Log(L"SetCurUserToken  in");
+        SetMessageCenterToken(binders::UserToken(*user.Get()));
+        Log(L"SetCurUserToken  out");
+      }
     }
+  } catch (const win::OutsideCallError&) {
+    logined = false;  // the module broke off (logged by the guard): no user was taken
   }
   Log(L"InnerSetLoginUser  out");
   return logined;
@@ -245,13 +276,18 @@ ActionResult TAccountSvr::RefreshUser(TCallerContext*) {
   ComPtr<ka::IKQAUser> user = binders::CurrentAccountUser();
   if (!user) return std::wstring();
   BSTR unused = nullptr;
-  user->Refresh(&unused);
+  BSTR* out = &unused;
+  ka::IKQAUser* u = user.Get();
+  // A refresh the module broke off (logged) leaves the user as the module holds it.
+  win::CallOutsideVoid("KQAccount.Refresh", [&] { u->Refresh(out); });
   if (unused) ::SysFreeString(unused);
   return userinfor(nullptr);
 }
 
+// A sign-out the module broke off raises (logged by the guard): the call answers as a failed
+// action, never "注销成功" for a user who may still be signed in.
 ActionResult TAccountSvr::logout(TCallerContext*) {
-  if (auto manager = binders::AccountLoginManager()) manager->SetCurrentUser(nullptr);
+  SetCurrentUser(nullptr);
   const std::wstring answer = logic::LoginAnswer(false, L"注销成功");
   SetMessageCenterToken(L"");
   return answer;

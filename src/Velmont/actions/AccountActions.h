@@ -3,11 +3,17 @@
 // sign-in, sign-out and the current user through the outside account module, request headers
 // with a signed app key, the URL and AES encryption actions and the library call route.
 // No state of its own. Actions marked actASync run on the action worker when a page passes a
-// callback; the account module accepts calls from that thread.
+// callback; the account module accepts calls from that thread. Every call into the module goes
+// through the guard of outside calls (Win/GuardedCall.h): a fault inside it is logged and ends
+// only that call, which a sign-in answers as a failed sign-in and a user hand-over as not taken.
 #include <string>
 
 #include "actions/ActionTypes.h"
 #include "actions/CallerContext.h"
+
+namespace binders::kqaccount {
+struct IKQAUser;
+}
 
 namespace velmont::actions {
 
@@ -43,6 +49,10 @@ class TAccountSvr : public TBusinessObject {
  private:
   // Makes the user of the JSON the current one; the signed-in flag.
   bool InnerSetLoginUser(const std::wstring& userJson);
+  // login's work with the module: raises win::OutsideCallError when the module faults.
+  std::wstring SignIn(const std::wstring& user, const std::wstring& secret);
+  // The login manager's current user (nullptr: nobody); raises as above.
+  void SetCurrentUser(binders::kqaccount::IKQAUser* user);
   void SetMessageCenterToken(const std::wstring& token);
   void Log(const std::wstring& text);
 

@@ -1,7 +1,7 @@
 #include "predownload/KeeperBinder.h"
 
 #include "Win/Ansi.h"
-#include "Win/BoundaryGuard.h"
+#include "Win/GuardedCall.h"
 
 namespace wardmill {
 
@@ -17,15 +17,18 @@ KeeperBinder::KeeperBinder(const std::wstring& libraryPath)
 bool KeeperBinder::Register(const std::wstring& exePath, const std::wstring& pid) {
   if (!Bound()) return false;
   const std::string exe = win::WideToAnsi(exePath), id = win::WideToAnsi(pid);
-  return win::Guarded("KQbgupKeeper RegisterTamberkbgupIntf", false,
-                      [&] { return register_(exe.c_str(), id.c_str()) != 0; });
+  const char* exeText = exe.c_str();
+  const char* idText = id.c_str();
+  return win::CallOutsideOr("KQbgupKeeper.RegisterTamberkbgupIntf", false,
+                            [&] { return register_(exeText, idText) != 0; });
 }
 
 bool KeeperBinder::Unregister(const std::wstring& exePath) {
   if (!Bound()) return false;
   const std::string exe = win::WideToAnsi(exePath);
-  return win::Guarded("KQbgupKeeper UnregisterTamberkbgupIntf", false,
-                      [&] { return unregister_(exe.c_str()) != 0; });
+  const char* exeText = exe.c_str();
+  return win::CallOutsideOr("KQbgupKeeper.UnregisterTamberkbgupIntf", false,
+                            [&] { return unregister_(exeText) != 0; });
 }
 
 }  // namespace wardmill

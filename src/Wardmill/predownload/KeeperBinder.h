@@ -1,7 +1,8 @@
 #pragma once
 // The keeper library "KQbgupKeeper.dll" of the service folder, which registers the
 // pre-download program with the maker's background updates. Loaded by full path when the
-// binder is made; both entry points are required.
+// binder is made; both entry points are required. A fault or an exception inside the library
+// ends only the call: logged through the boundary log (Win/GuardedCall.h), answered false.
 #include <string>
 
 #include "Win/Handle.h"
@@ -12,7 +13,7 @@ class KeeperBinder {
  public:
   explicit KeeperBinder(const std::wstring& libraryPath);
   bool Bound() const { return register_ && unregister_; }
-  // False when not bound or when the call raised; otherwise the library's answer.
+  // False when not bound or when the call raised or faulted; otherwise the library's answer.
   bool Register(const std::wstring& exePath, const std::wstring& pid);
   bool Unregister(const std::wstring& exePath);
 

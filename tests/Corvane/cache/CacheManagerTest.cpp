@@ -81,6 +81,13 @@ std::map<std::string, std::string> StoredContents(const CacheRoot& root) {
   return stored;
 }
 
+// A manager of `root` whose indexes are read (no version check).
+std::shared_ptr<cache::TResManage> LoadedManager(const CacheRoot& root) {
+  auto manager = std::make_shared<cache::TResManage>();
+  manager->LoadIndex(root.Settings(L""));
+  return manager;
+}
+
 std::string DayLog() {
   std::string all;
   const std::wstring temp = testing_support::ExeDir() + L"Temp\\";
@@ -192,8 +199,7 @@ TEST(CacheManager, QueueKeepsTheNewestResourcesWithinItsBoundOfBytes) {
 // resources are stored once its gate opens.
 TEST(CacheManager, FailedLoadShutsTheQueueUntilTheNextLoadCycle) {
   CacheRoot root(0);
-  auto manager = std::make_shared<cache::TResManage>();
-  manager->LoadIndex(root.Settings(L""));
+  auto manager = LoadedManager(root);
   manager->AppendRes(Resource(root, "/a.js", "a"));
   manager->CountLoadError();
   manager->asynSave(-1);
@@ -211,6 +217,38 @@ TEST(CacheManager, FailedLoadShutsTheQueueUntilTheNextLoadCycle) {
   EXPECT_NE(
       DayLog().find(win::Utf8ToAnsi("资源缓存本轮无法生效（页面加载出错），丢弃待保存资源1个")),
       std::string::npos);
+}
+
+// A failed load while the gate is shut ends the cycle's chance to store at once: the queue is
+// dropped and shut then, not only at the load end. Once the gate is open a failure changes nothing.
+TEST(CacheManager, FailureWhileTheGateIsShutShutsTheQueueAtOnce) {
+  CacheRoot root(0);
+  auto manager = LoadedManager(root);
+  manager->AppendRes(Resource(root, "/a.js", "a"));
+  manager->CountLoadError();
+  EXPECT_EQ(manager->QueueLength(), 0u);
+  manager->AppendRes(Resource(root, "/b.js", "b"));
+  EXPECT_EQ(manager->QueueLength(), 0u);
+
+  manager->ResetAutoSaveRes();
+  manager->asynSave(-1);
+  manager->CountLoadError();
+  manager->AppendRes(Resource(root, "/c.js", "c"));
+  EXPECT_EQ(manager->QueueLength(), 1u);
+}
+
+// A queue shut while the gate's opening was in doubt (a failed http switch that a later load end
+// may still judge a success) takes resources again once the gate opens.
+TEST(CacheManager, OpeningTheGateOpensAShutQueue) {
+  CacheRoot root(0);
+  auto manager = LoadedManager(root);
+  manager->ShutSaveQueue(L"切换到Http协议失败");
+  manager->AppendRes(Resource(root, "/a.js", "a"));
+  EXPECT_EQ(manager->QueueLength(), 0u);
+  manager->asynSave(-1);
+  manager->AppendRes(Resource(root, "/b.js", "b"));
+  manager->ForceSaveRes();
+  EXPECT_EQ(StoredContents(root), (std::map<std::string, std::string>{{"/b.js", "b"}}));
 }
 
 // At window close (ForceSaveRes) what is queued is stored and the index written, without the

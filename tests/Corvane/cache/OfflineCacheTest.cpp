@@ -185,6 +185,7 @@ TEST(OfflineCacheChild, DISABLED_LoadsUntilTheGateDecides) {
   if (!failing.empty()) {
     // The gate cannot open in this cycle: what the page left in the queue is gone.
     EXPECT_EQ(cache::GetResManage()->QueueLength(), 0u);
+    const int errors = cache::GetResManage()->FiLoadErrCnt();
     ASSERT_TRUE(host.Open(win::WideToAnsi(failing)));
     EXPECT_TRUE(host.Pump([&] {
       for (HostEvent& e : host.EventsOfType(3))
@@ -192,6 +193,8 @@ TEST(OfflineCacheChild, DISABLED_LoadsUntilTheGateDecides) {
       return false;
     }));
     EXPECT_FALSE(host.FindEvent(11, "OnLoadFailed"));
+    // The failed main document counts as one load error.
+    EXPECT_EQ(cache::GetResManage()->FiLoadErrCnt(), errors + 1);
   }
   EndChild();
 }

@@ -24,6 +24,16 @@ void AddOfflinePage(const EngineFolder& folder) {
   testing_support::WriteFileBytes(folder / L"offLine\\OffLine.html", "<title>offline</title>");
 }
 
+// A site whose https start page fails (the server closes its TLS connections unanswered) with
+// the switch to http on: the frame reloads the page over http and judges that load.
+SiteSetup FailingHttpsSite(const wchar_t* startPage) {
+  SiteSetup setup;
+  setup.scheme = L"https";
+  setup.startPage = startPage;
+  setup.switchHttps = true;
+  return setup;
+}
+
 bool SawTitle(Host& host, const std::string& title) {
   for (HostEvent& e : host.EventsOfType(1))
     if (e.params["Text"] == title) return true;
@@ -48,10 +58,7 @@ TEST(OfflineFailures, FailingHttpsStartPageSwitchesToHttpWithoutShowingTheFailur
     SCOPED_TRACE(c.name);
     EngineFolder folder(RenderMode::Thread);
     AddOfflinePage(folder);
-    SiteSetup setup;
-    setup.scheme = L"https";
-    setup.startPage = c.startPage;
-    setup.switchHttps = true;
+    SiteSetup setup = FailingHttpsSite(c.startPage);
     setup.requestTimeOutMs = c.requestTimeOutMs;
     WritePage(setup.site, kScripts + 2);
     setup.title = "done 66 200 OK net 1";
@@ -81,6 +88,42 @@ TEST(OfflineFailuresChild, DISABLED_SwitchesAndSavesTheSwitch) {
   EXPECT_EQ(shell::GetQuillon().GetAppRunState(L"SwithToHttp", L"0"), L"1");
   EXPECT_FALSE(host.FindEvent(11, "OnLoadFailed"));
   EXPECT_FALSE(SawTitle(host, "offline"));
+  EndChild();
+}
+
+// The reload over http is judged a failure: with too few requests, or with a failed one. The
+// gate can then open only at a later load end judged a success, so the save queue takes nothing
+// meanwhile (it used to hold what the page kept asking for, up to its bound, for the session).
+TEST(OfflineFailures, FailedHttpSwitchQueuesNothing) {
+  const struct {
+    const char* name;
+    int scripts;
+    std::string extra;
+    std::string title;
+  } cases[] = {{"few requests", 3, "", "done 6 200 OK net 1"},
+               {"a failed request", kScripts + 2, "<script src=\"gone.js?drop=1\"></script>\n",
+                "done 66 200 OK net 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFolder folder(RenderMode::Thread);
+    SiteSetup setup = FailingHttpsSite(L"index.html?nohttps=1");
+    WritePage(setup.site, c.scripts, c.extra);
+    setup.title = c.title;
+    ASSERT_TRUE(folder.Run("OfflineFailuresChild", "JudgesTheSwitchFailed", 90000, setup.Child()));
+    const std::string logs = folder.DayLogs();
+    EXPECT_NE(logs.find(Ansi("切换到Http协议失败")), std::string::npos);
+    EXPECT_NE(logs.find(Ansi("资源缓存本轮无法生效（")), std::string::npos);
+    win::DeleteFolderTree(http_test::SiteFolder(setup.site));
+  }
+}
+
+TEST(OfflineFailuresChild, DISABLED_JudgesTheSwitchFailed) {
+  Host host;
+  ASSERT_TRUE(host.started());
+  ASSERT_TRUE(OpenStartPage(host));
+  EXPECT_TRUE(PumpUntilLogged(host, "切换到Http协议失败"));
+  EXPECT_EQ(cache::GetResManage()->QueueLength(), 0u);
+  EXPECT_EQ(cache::GetResManage()->QueuedBytes(), 0u);
   EndChild();
 }
 

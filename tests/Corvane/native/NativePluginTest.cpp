@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "SchemeFixture.h"
+#include "Win/Ansi.h"
 #include "native/MainThreadWnd.h"
 #include "native/WebNativeScheme.h"
 #include "support/TestSupport.h"
@@ -115,6 +116,13 @@ TEST_F(NativePlugin, FailureAnswers) {
       {PluginUrl(), L"nosuch", 404, L"unknown method nosuch"},
       {PluginUrl(), L"throw", 500,
        kCallFailed + L"plugin [" + path + L"] load resource failed:boom]"},
+      // A fault inside an entry point ends only that request.
+      {PluginUrl(), L"fault", 500,
+       kCallFailed + L"plugin [" + path + L"] load resource failed:" +
+           win::Utf8ToWide(testing_support::FaultText("NativeLoadResource")) + L"]"},
+      {PluginUrl(L"fault"), L"nrequire", 500,
+       kCallFailed + L"plugin [" + path + L"] load resource failed:" +
+           win::Utf8ToWide(testing_support::FaultText("NativeResourceRequire")) + L"]"},
       {L"native://public//web_abi_probe.dll/methods", L"GET", 500,
        L"server error: plugin [" + testing_support::ExeDir() +
            L"web_abi_probe.dll] does not have export api: NativeLoadResource."},

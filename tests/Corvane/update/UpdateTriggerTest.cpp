@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "Win/Ansi.h"
@@ -15,6 +16,7 @@
 #include "Win/Handle.h"
 #include "Win/ModulePath.h"
 #include "native/MainThreadWnd.h"
+#include "shell/ConfigFiles.h"
 #include "shell/Quillon.h"
 #include "support/TestSupport.h"
 #include "update/AsyUpdate.h"
@@ -229,6 +231,63 @@ TEST(UpdateRequestInfo, AnswersProductVersionAndTaxOfficeCode) {
   EXPECT_STREQ(withVersion, "M7=V3.1");
   EXPECT_STREQ(office, "14321000000");
   EXPECT_TRUE(shell::IsDebugEnabled());
+
+  // A product code the manifest takes from a configuration it names: read from that file, which
+  // the process's own store does not take in.
+  testing_support::ScratchDir dir;
+  WriteFileBytes(dir / L"product.ini", "[Product]\r\nCode=R5\r\n");
+  std::wstring ini = dir / L"product.ini";
+  for (std::size_t at = 0; (at = ini.find(L'\\', at)) != std::wstring::npos; at += 2)
+    ini.insert(at, 1, L'\\');
+  q.ControlParams.ProductCode.clear();
+  q.ControlParams.sMainFestContent = L"{\"configs\": {\"ProductIni\": \"" + ini +
+                                     L"\"}, \"productcode\": \"ProductIni,Product,Code\"}";
+  update::GetUpdateRequestInfo(product, withVersion, office);
+  EXPECT_STREQ(product, "R5");
+  EXPECT_STREQ(withVersion, "R5=V2.0");
+  EXPECT_EQ(shell::GetConfigsManage().GetConfig(L"ProductIni"), nullptr);
+}
+
+// The manifest step of a caller's thread leaves the frame object to the readers that take no lock
+// (the main thread's pop-up menus, the I/O thread's cache folder, the start URL after the switch
+// to http): while calls on another thread read the manifest over and over, each read here finds
+// the values whole and as they were.
+TEST(UpdateRequestInfo, TheManifestStepLeavesTheFrameObjectToItsReaders) {
+  shell::TQuillon& q = shell::GetQuillon();
+  rules::TControlParams& cp = q.ControlParams;
+  std::wstring menus;
+  cp.lstPopupMenus.clear();
+  for (int i = 0; i < 40; ++i) {
+    cp.lstPopupMenus.push_back(L"menu item number " + std::to_wstring(i));
+    menus += std::wstring(i ? L"," : L"") + L"\"menu item number " + std::to_wstring(i) + L"\"";
+  }
+  const std::vector<std::wstring> liveMenus = cp.lstPopupMenus;
+  cp.BufferDir = L"C:\\Live\\DataBuffer\\";
+  cp.surl = L"http://site.example/index.html";  // switched to http in this session
+  cp.ProductCode.clear();
+  cp.sMainFestContent =
+      L"{\"version\": \"3.1\", \"indexpage\": \"https://site.example/index.html\", "
+      L"\"offlineset\": {\"bufferdir\": \"D:\\\\Other\"}, "
+      L"\"browser\": {\"popupmenus\": [" +
+      menus + L"]}}";
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    char product[64], withVersion[64], office[64];
+    for (int i = 0; i < 300; ++i) update::GetUpdateRequestInfo(product, withVersion, office);
+    EXPECT_STREQ(withVersion, "=V3.1");
+    done = true;
+  });
+  int torn = 0, reads = 0;
+  while (!done) {
+    ++reads;
+    if (cp.lstPopupMenus != liveMenus) ++torn;
+    if (cp.BufferDir != L"C:\\Live\\DataBuffer\\") ++torn;
+  }
+  caller.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(cp.lstPopupMenus, liveMenus);
+  EXPECT_EQ(cp.BufferDir, L"C:\\Live\\DataBuffer\\");
+  EXPECT_EQ(q.StartUrl(), L"http://site.example/index.html");
 }
 
 // A caller on a worker thread whose main thread waits for it (without handling messages) gets

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "Binders/KQAccountBinder.h"
@@ -102,6 +103,37 @@ TEST_F(Account, AChangeMadeOnAnotherThreadReachesThePageOnTheMainThread) {
   ASSERT_TRUE(changed.is_object());
   EXPECT_EQ(changed["newUser"].value("loginName", ""), "li");
   EXPECT_THAT(page.CallThreadsOf(L"changed"), ElementsAre(page.MainThreadId()));
+}
+
+// The module faults while the page object withdraws its change event, so it keeps the event; its
+// later calls (a sign-in on another thread, then on this one) reach no freed object: they are
+// logged and end there, and a new page object hears of changes again.
+TEST_F(Account, AChangeAfterAFaultedWithdrawalReachesNothingOfTheGoneObject) {
+  ASSERT_TRUE(page.Bool(L"KQAccountOnLoginUserChanged", {{L"callback", L"changed"}}));
+  Faults(dir.path(), L"KQAccount", "SetLoginChangeEvent\r\n");
+  FreeBridges();
+  Faults(dir.path(), L"KQAccount", "");
+  EXPECT_THAT(Journal(), Not(Contains("SetLoginChangeEvent|cleared")));
+  auto signIn = [] {
+    binders::kqaccount::IKQAUser* user = nullptr;
+    binders::KQAccountService()->UserFromJson(kUser.c_str(), &user);
+    ASSERT_TRUE(user);
+    binders::AccountLoginManager()->SetCurrentUser(user);
+    user->Release();
+  };
+  std::thread other(signIn);
+  other.join();
+  signIn();
+  const std::string stale =
+      "TKQAccountMeths.LoginUserChanged: the page object it was registered for is gone";
+  const std::vector<std::string> lines = BoundaryLines();
+  EXPECT_THAT(lines, Contains(bridges_test::Violation("KQAccount.SetLoginChangeEvent")));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), stale), 2);
+  EXPECT_TRUE(page.CallsOf(L"changed").empty());
+
+  ASSERT_TRUE(page.Bool(L"KQAccountOnLoginUserChanged", {{L"callback", L"again"}}));
+  EXPECT_TRUE(page.Bool(L"KQAccountSetLoginedUser", {{L"data", L"null"}}));
+  EXPECT_EQ(page.CallsOf(L"again").size(), 1u);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "BridgePage.h"
 
-#include <mutex>
-
 #include "Text/Utf.h"
-#include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
 #include "Win/ModulePath.h"
 #include "ops/NativeMethod.h"
@@ -11,14 +8,6 @@
 
 namespace bridges_test {
 namespace {
-
-std::mutex gBoundaryLock;
-std::vector<std::string> gBoundaryLines;
-
-void CollectBoundaryLine(const std::string& line) {
-  std::lock_guard guard(gBoundaryLock);
-  gBoundaryLines.push_back(line);
-}
 
 std::wstring TraceFile() {
   SYSTEMTIME now{};
@@ -33,27 +22,18 @@ BridgePage::BridgePage()
       savedDrive_(testing_support::EnvVar(L"SYSTEMDRIVE")),
       traceStart_(testing_support::ReadFileBytes(TraceFile()).size()) {
   ::SetEnvironmentVariableW(L"SYSTEMDRIVE", drive_.c_str());
-  {
-    std::lock_guard guard(gBoundaryLock);
-    gBoundaryLines.clear();
-  }
-  win::SetBoundaryLogSink(&CollectBoundaryLine);
 }
 
 BridgePage::~BridgePage() {
   FreeBridges();
-  win::SetBoundaryLogSink(nullptr);
   ::SetEnvironmentVariableW(L"SYSTEMDRIVE", savedDrive_.c_str());
 }
 
-std::vector<std::string> BridgePage::BoundaryLines() const {
-  std::lock_guard guard(gBoundaryLock);
-  return gBoundaryLines;
-}
+std::vector<std::string> BridgePage::BoundaryLines() const { return boundary_.Lines(); }
 
 void BridgePage::Faults(const std::wstring& folder, const std::wstring& module,
                         const std::string& names) {
-  ASSERT_TRUE(testing_support::WriteFileBytes(folder + module + L".faults.txt", names));
+  ASSERT_TRUE(testing_support::ScriptFaults(folder, module, names));
 }
 
 void BridgePage::FreeBridges() { nimbrel::ops::ReleaseNativeInstance(); }
@@ -99,10 +79,7 @@ void ExpectAnswers(pluginhost::PageCalls& page, const std::vector<AnswerCase>& c
   }
 }
 
-std::string Violation(const std::string& where) {
-  return "Access violation in " + where + ": write of address " +
-         std::string(sizeof(void*) * 2, '0');
-}
+std::string Violation(const std::string& where) { return testing_support::FaultText(where); }
 
 std::wstring Refusal(pluginhost::PageCalls& page, const std::wstring& method,
                      pluginhost::Args args) {

@@ -49,6 +49,7 @@ class BridgePage : public ::testing::Test {
   pluginhost::PageCalls page;
 
  private:
+  testing_support::BoundaryLines boundary_;
   std::wstring drive_;
   std::wstring savedDrive_;
   std::size_t traceStart_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -173,6 +174,30 @@ TEST_F(WebForm, EventsRaisedOnAnotherThreadReachThePageOnTheMainThread) {
   other.join();
   EXPECT_EQ(page.Await(L"company"), json({{"id", 7}}));
   EXPECT_THAT(page.CallThreadsOf(L"company"), ElementsAre(page.MainThreadId()));
+}
+
+// The module faults while the page object withdraws its registrations, so it keeps them; its
+// later calls (a form shown on another thread, then on this one, asking for the area code and
+// raising an event) reach no freed object: they are logged and end there.
+TEST_F(WebForm, EventsAfterAFaultedWithdrawalReachNothingOfTheGoneObject) {
+  ASSERT_TRUE(page.Bool(L"WebFormOnAddCompany", {{L"callback", L"company"}}));
+  Faults(dir.path(), L"KQWebLogin",
+         "SetAreaCodeProvider\r\nSetAddCompanyEvent\r\nSetUpdateUserInfoEvent\r\n"
+         "SetMessageEvent\r\n");
+  FreeBridges();
+  Faults(dir.path(), L"KQWebLogin", "");
+  auto show = [] { binders::WebLoginModule()->ShowForm(L"fire:addcompany:{\"id\":7}", 1, 1, 0); };
+  std::thread other(show);
+  other.join();
+  show();
+  const std::vector<std::string> lines = BoundaryLines();
+  for (const char* where : {"TWebFormMethods.ProvideAreaCode", "TWebFormMethods.AddCompany"}) {
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         std::string(where) + ": the page object it was registered for is gone"),
+              2)
+        << where;
+  }
+  EXPECT_TRUE(page.CallsOf(L"company").empty());
 }
 
 // "debug" = "1" in [system] of the host program's "config.ini" turns the module's debug flag on;

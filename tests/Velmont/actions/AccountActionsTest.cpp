@@ -7,6 +7,7 @@
 #include "Text/JsonMembers.h"
 #include "Velmont/support/ActionsFixture.h"
 #include "Win/Ansi.h"
+#include "Win/GuardedCall.h"
 #include "crypto/AesString.h"
 #include "crypto/Base64.h"
 #include "crypto/Des.h"
@@ -139,6 +140,69 @@ TEST(AccountActions, UserSetFromItsJsonAndRefreshed) {
   EXPECT_NE(user.find("\"token\":\"t-set\""), std::string::npos) << user;
   EXPECT_EQ(f.Sync("app.RefreshUser"), user);
   EXPECT_THAT(f.folder.Journal(L"KQAccount"), ::testing::Contains("Refresh|A1"));
+}
+
+// The folder of the account module the process bound (the first test's double stays bound).
+std::wstring BoundAccountFolder() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = ::GetModuleFileNameW(::GetModuleHandleW(L"KQAccount.dll"), path, MAX_PATH);
+  const std::wstring file(path, n);
+  return file.substr(0, file.find_last_of(L'\\') + 1);
+}
+
+// A fault inside the account module ends only the call into it, logged: a sign-in answers it as
+// a failed sign-in, a hand-over as not taken, a refresh leaves the user as it is, a sign-out is
+// no success, and the setup goes on. The module works again afterwards.
+TEST(AccountActions, AFaultOfTheModuleEndsOnlyThatCall) {
+  ActionsFixture f;
+  const std::wstring module = BoundAccountFolder();
+  testing_support::BoundaryLines boundary;
+  const std::string alice = R"({"loginName":"alice","password":"pw-1"})";
+  const std::string handOver =
+      R"({"loginName":"alice","token":"t-h","loginInfo":{"accountId":"A1"}})";
+  auto faults = [&](const std::string& names) {
+    ASSERT_TRUE(testing_support::ScriptFaults(module, L"KQAccount", names));
+  };
+
+  for (const char* call : {"SetAppId\r\n", "Initialize\r\n"}) {
+    faults(call);
+    f.Call("app.InitEnvironment", 0, nullptr, {});
+  }
+  faults("SignIn\r\n");
+  EXPECT_EQ(f.Sync("app.login", {alice}), A(L"{\"Logined\":false,\"Msg\":\"登录失败：") +
+                                              testing_support::FaultText("KQAccount.SignIn") +
+                                              "\"}");
+  faults("UserFromJson\r\n");
+  EXPECT_EQ(f.Sync("app.SetLoginUser", {handOver}), A(L"{\"Logined\":false,\"Msg\":\"登录失败\"}"));
+  faults("SetCurrentUser\r\n");
+  EXPECT_EQ(f.Sync("app.UpdateLoginUser", {handOver}), "false");
+  EXPECT_EQ(f.Sync("app.login", {alice}),
+            A(L"{\"Logined\":false,\"Msg\":\"登录失败：") +
+                testing_support::FaultText("KQAccount.SetCurrentUser") + "\"}");
+
+  faults("");
+  ASSERT_NE(f.Sync("app.login", {alice}).find("true"), std::string::npos);
+  const std::string user = f.Sync("app.userinfor");
+  faults("Refresh\r\n");
+  EXPECT_EQ(f.Sync("app.RefreshUser"), user);
+  faults("SetCurrentUser\r\n");
+  EXPECT_THROW(f.Sync("app.logout"), win::OutsideCallError);
+  faults("");
+  EXPECT_EQ(f.Sync("app.userinfor"), user);  // still signed in
+
+  EXPECT_EQ(boundary.Lines(),
+            (std::vector<std::string>{testing_support::FaultText("KQAccount.SetAppId"),
+                                      testing_support::FaultText("KQAccount.Initialize"),
+                                      testing_support::FaultText("KQAccount.SignIn"),
+                                      testing_support::FaultText("KQAccount.UserFromJson"),
+                                      testing_support::FaultText("KQAccount.SetCurrentUser"),
+                                      testing_support::FaultText("KQAccount.SetCurrentUser"),
+                                      testing_support::FaultText("KQAccount.Refresh"),
+                                      testing_support::FaultText("KQAccount.SetCurrentUser")}));
+  EXPECT_NE(
+      velmont_test::FrameworkDayLogs().find(win::WideToAnsi(L"TAccountSvr.InitEnvironment 异常：") +
+                                            testing_support::FaultText("KQAccount.SetAppId")),
+      std::string::npos);
 }
 
 // The tax-calendar URL is the configured host and the client's JSON, DES-encrypted, Base64 and

@@ -127,6 +127,26 @@ TEST(PreDownload, MissingKeeperLibraryStillRecords) {
   EXPECT_EQ(IniKeys(f.clients, L"ClientInfo").size(), 1u);
 }
 
+// A fault inside the keeper library ends only that call: logged, answered false; its next calls
+// work.
+TEST(PreDownload, AFaultInTheKeeperEndsOnlyThatCall) {
+  PreDownloadFixture f;
+  KeeperBinder keeper(f.service + L"KQbgupKeeper.dll");
+  ASSERT_TRUE(keeper.Bound());
+  testing_support::BoundaryLines boundary;
+  ASSERT_TRUE(testing_support::ScriptFaults(
+      f.service, L"KQbgupKeeper", "RegisterTamberkbgupIntf\r\nUnregisterTamberkbgupIntf\r\n"));
+  EXPECT_FALSE(keeper.Register(L"C:\\p.exe", L"1001"));
+  EXPECT_FALSE(keeper.Unregister(L"C:\\p.exe"));
+  EXPECT_EQ(boundary.Lines(),
+            (std::vector<std::string>{
+                testing_support::FaultText("KQbgupKeeper.RegisterTamberkbgupIntf"),
+                testing_support::FaultText("KQbgupKeeper.UnregisterTamberkbgupIntf")}));
+  ASSERT_TRUE(testing_support::ScriptFaults(f.service, L"KQbgupKeeper", ""));
+  EXPECT_TRUE(keeper.Unregister(L"C:\\p.exe"));
+  EXPECT_EQ(f.Journal(), (std::vector<std::string>{"UnregisterTamberkbgupIntf|C:\\p.exe"}));
+}
+
 TEST(ClientInfo, FlagsAndProductItems) {
   for (const wchar_t* yes : {L"1", L"true", L"TRUE", L"5", L"", L"junk"})
     EXPECT_TRUE(ReadFlag(yes));

@@ -10,6 +10,7 @@
 #include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
 #include "ops/JobWorkers.h"
+#include "workers/CallbackTargets.h"
 
 namespace nimbrel::bridges {
 namespace {
@@ -45,6 +46,13 @@ void AddUser(const json::IJsonObjectPtr& change, const wchar_t* key, const wchar
   }
 }
 
+// The page objects the module may still call: never destroyed, since the module may raise its
+// event while the process ends.
+workers::CallbackTargets<TKQAccountMeths>& Targets() {
+  static auto* targets = new workers::CallbackTargets<TKQAccountMeths>;
+  return *targets;
+}
+
 }  // namespace
 
 TKQAccountMeths::TKQAccountMeths() {
@@ -52,11 +60,16 @@ TKQAccountMeths::TKQAccountMeths() {
 }
 
 TKQAccountMeths::~TKQAccountMeths() {
+  if (!eventToken_) {
+    win::GuardedVoid("TKQAccountMeths.Destroy", [&] { binders::UnloadKQAccount(); });
+    return;
+  }
+  // First out of reach: a module that faults while withdrawing keeps the event, and its later
+  // calls then find nothing instead of this object's freed memory.
+  Targets().Remove(eventToken_);
   win::GuardedVoid("TKQAccountMeths.Destroy", [&] {
-    if (eventSet_) {
-      if (auto manager = binders::AccountLoginManager())
-        SetChangeEvent(manager.Get(), nullptr, nullptr);
-    }
+    if (auto manager = binders::AccountLoginManager())
+      SetChangeEvent(manager.Get(), nullptr, nullptr);
     binders::UnloadKQAccount();
   });
 }
@@ -133,21 +146,20 @@ void TKQAccountMeths::SetLoginedUser(const std::wstring& userJson) {
 bool TKQAccountMeths::OnLoginUserChanged(const ostools::OleVariant& callback) {
   callback_ = callback;
   if (auto manager = binders::AccountLoginManager()) {
-    SetChangeEvent(manager.Get(), &LoginChanged, this);
-    eventSet_ = true;
+    if (!eventToken_) eventToken_ = Targets().Add(this);
+    SetChangeEvent(manager.Get(), &LoginChanged, eventToken_);
   }
   return true;
 }
 
-// Called by the account module: an outside caller, so nothing escapes. The change is described
-// here, on the module's thread; the page hears of it on the main thread, where the callback in
-// force then is called.
-void __stdcall TKQAccountMeths::LoginChanged(void* self, const wchar_t* oldUser,
+// Called by the account module with the object's token: an outside caller, so nothing escapes.
+// The change is described here, on the module's thread; the page hears of it on the main thread,
+// where the callback in force then is called.
+void __stdcall TKQAccountMeths::LoginChanged(void* token, const wchar_t* oldUser,
                                              const wchar_t* newUser, std::uint32_t processId,
                                              const wchar_t* appId) {
   win::GuardedVoid("TKQAccountMeths.LoginUserChanged", [&] {
-    auto* meths = static_cast<TKQAccountMeths*>(self);
-    if (!meths) return;
+    if (!token) return;
     json::IJsonObjectPtr change = json::NewJsonObject();
     AddUser(change, L"oldUser", oldUser);
     AddUser(change, L"newUser", newUser);
@@ -156,9 +168,13 @@ void __stdcall TKQAccountMeths::LoginChanged(void* self, const wchar_t* oldUser,
     changer->AddInteger(L"processId", processId);
     changer->AddString(L"appId", appId ? appId : L"");
     change->AddObject(L"changer", changer);
-    meths->pageCalls_.Run([meths, text = change->ToString()] {
-      ops::CallPage(meths->callback_, {ostools::OleVariant(std::wstring_view(text))});
-    });
+    Targets().With(token, "TKQAccountMeths.LoginUserChanged",
+                   [text = change->ToString()](TKQAccountMeths& meths) {
+                     meths.pageCalls_.Run([&meths, text] {
+                       ops::CallPage(meths.callback_,
+                                     {ostools::OleVariant(std::wstring_view(text))});
+                     });
+                   });
   });
 }
 

@@ -17,7 +17,8 @@ namespace nimbrel::bridges {
 class TKQAccountMeths {
  public:
   TKQAccountMeths();
-  // Withdraws the change event; unbinds a module the plug-in loaded itself.
+  // Withdraws the change event (the module's later calls reach nothing of this object, even when
+  // it faults while withdrawing); unbinds a module the plug-in loaded itself.
   ~TKQAccountMeths();
   TKQAccountMeths(const TKQAccountMeths&) = delete;
   TKQAccountMeths& operator=(const TKQAccountMeths&) = delete;
@@ -40,11 +41,12 @@ class TKQAccountMeths {
   bool OnLoginUserChanged(const ostools::OleVariant& callback);
 
  private:
-  // The module's change event, on the thread that made the change.
-  static void __stdcall LoginChanged(void* self, const wchar_t* oldUser, const wchar_t* newUser,
+  // The module's change event, on the thread that made the change; `token` names this object
+  // (workers/CallbackTargets.h).
+  static void __stdcall LoginChanged(void* token, const wchar_t* oldUser, const wchar_t* newUser,
                                      std::uint32_t processId, const wchar_t* appId);
   ostools::OleVariant callback_;  // main thread
-  bool eventSet_ = false;
+  void* eventToken_ = nullptr;    // given to the module once the event is registered
   workers::MainThreadQueue pageCalls_;
 };
 

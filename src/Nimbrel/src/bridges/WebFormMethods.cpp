@@ -15,6 +15,7 @@
 #include "Win/ModulePath.h"
 #include "ops/JobWorkers.h"
 #include "ops/NativeMethod.h"
+#include "workers/CallbackTargets.h"
 
 namespace nimbrel::bridges {
 namespace {
@@ -37,6 +38,13 @@ kw::IKQWebLoginService& Service() {
 
 std::wstring Text(const wchar_t* text) { return text ? text : L""; }
 
+// The page objects the module may still call: never destroyed, since the module may raise its
+// events while the process ends.
+workers::CallbackTargets<TWebFormMethods>& Targets() {
+  static auto* targets = new workers::CallbackTargets<TWebFormMethods>;
+  return *targets;
+}
+
 }  // namespace
 
 std::wstring SlashedUrl(std::wstring url) {
@@ -48,17 +56,19 @@ TWebFormMethods::TWebFormMethods() {
   binders::LoadKQWebLoginBesideProgram(HostFolder(), OwnFolder());
   kw::IKQWebLoginService* service = binders::WebLoginModule();
   if (!service) return;
+  token_ = Targets().Add(this);
   try {
     Register(service);
   } catch (...) {
-    // No destructor runs for an object that was never made: nothing may keep pointing at it.
+    // No destructor runs for an object that was never made: nothing may reach it any more.
+    Targets().Remove(token_);
     if (registered_) Withdraw(service);
     throw;
   }
 }
 
 void TWebFormMethods::Register(kw::IKQWebLoginService* service) {
-  void* self = this;
+  void* self = token_;
   win::CallOutside("KQWebLogin.Initialize", [&] { service->Initialize(); });
   registered_ = true;  // from here on the module may hold this object
   win::CallOutside("KQWebLogin.SetAreaCodeProvider",
@@ -86,6 +96,9 @@ void TWebFormMethods::Withdraw(kw::IKQWebLoginService* service) {
 }
 
 TWebFormMethods::~TWebFormMethods() {
+  // First out of reach: a module that faults while withdrawing keeps the registrations, and its
+  // later calls then find nothing instead of this object's freed memory.
+  if (token_) Targets().Remove(token_);
   try {
     if (registered_) {
       if (kw::IKQWebLoginService* service = binders::WebLoginModule()) Withdraw(service);
@@ -184,39 +197,41 @@ void TWebFormMethods::Raise(ostools::OleVariant TWebFormMethods::*callback,
   });
 }
 
-// The module's callbacks: outside callers, so nothing escapes. An event without its data (this
-// object) does nothing.
-void __stdcall TWebFormMethods::ProvideAreaCode(void* self, BSTR* areaCode) {
+// The module's callbacks, with the object's token: outside callers, so nothing escapes. An event
+// without its data, or with the token of an object that went, does nothing.
+void __stdcall TWebFormMethods::ProvideAreaCode(void* token, BSTR* areaCode) {
   win::GuardedVoid("TWebFormMethods.ProvideAreaCode", [&] {
-    if (!self || !areaCode) return;
-    ops::TNativeMethod& native = ops::NativeInstance();
-    *areaCode = ::SysAllocString(native.GetAreaCode().c_str());
+    if (!token || !areaCode) return;
+    Targets().With(token, "TWebFormMethods.ProvideAreaCode", [&](TWebFormMethods&) {
+      ops::TNativeMethod& native = ops::NativeInstance();
+      *areaCode = ::SysAllocString(native.GetAreaCode().c_str());
+    });
   });
 }
 
-void __stdcall TWebFormMethods::AddCompany(const wchar_t* text, void* self) {
-  win::GuardedVoid("TWebFormMethods.AddCompany", [&] {
-    if (self)
-      static_cast<TWebFormMethods*>(self)->Raise(&TWebFormMethods::addCompany_, {Text(text)});
+void TWebFormMethods::RaiseFor(void* token, const char* where,
+                               ostools::OleVariant TWebFormMethods::*callback,
+                               std::vector<std::wstring> texts) {
+  win::GuardedVoid(where, [&] {
+    if (!token) return;
+    Targets().With(token, where,
+                   [&](TWebFormMethods& self) { self.Raise(callback, std::move(texts)); });
   });
 }
 
-void __stdcall TWebFormMethods::UpdateUserInfo(const wchar_t* text, void* self) {
-  win::GuardedVoid("TWebFormMethods.UpdateUserInfo", [&] {
-    if (self) {
-      static_cast<TWebFormMethods*>(self)->Raise(&TWebFormMethods::updateUserInfo_, {Text(text)});
-    }
-  });
+void __stdcall TWebFormMethods::AddCompany(const wchar_t* text, void* token) {
+  RaiseFor(token, "TWebFormMethods.AddCompany", &TWebFormMethods::addCompany_, {Text(text)});
+}
+
+void __stdcall TWebFormMethods::UpdateUserInfo(const wchar_t* text, void* token) {
+  RaiseFor(token, "TWebFormMethods.UpdateUserInfo", &TWebFormMethods::updateUserInfo_,
+           {Text(text)});
 }
 
 void __stdcall TWebFormMethods::Message(std::int32_t, const wchar_t* title, const wchar_t* content,
-                                        std::int32_t, void* self) {
-  win::GuardedVoid("TWebFormMethods.Message", [&] {
-    if (self) {
-      static_cast<TWebFormMethods*>(self)->Raise(&TWebFormMethods::message_,
-                                                 {Text(title), Text(content)});
-    }
-  });
+                                        std::int32_t, void* token) {
+  RaiseFor(token, "TWebFormMethods.Message", &TWebFormMethods::message_,
+           {Text(title), Text(content)});
 }
 
 }  // namespace nimbrel::bridges

@@ -25,7 +25,8 @@ class TWebFormMethods {
   // events and the debug flag of the host program's "config.ini". When the module fails on the
   // way, what was registered is withdrawn and the error passes on.
   TWebFormMethods();
-  // Withdraws the registrations; unbinds a module the plug-in loaded itself.
+  // Withdraws the registrations (the module's later calls reach nothing of this object, even
+  // when it faults while withdrawing); unbinds a module the plug-in loaded itself.
   ~TWebFormMethods();
   TWebFormMethods(const TWebFormMethods&) = delete;
   TWebFormMethods& operator=(const TWebFormMethods&) = delete;
@@ -50,14 +51,20 @@ class TWebFormMethods {
   void Register(binders::kqweblogin::IKQWebLoginService* service);
   // Withdraws the registrations (a failure of one is logged and does not keep the others).
   void Withdraw(binders::kqweblogin::IKQWebLoginService* service);
-  static void __stdcall ProvideAreaCode(void* self, BSTR* areaCode);
-  static void __stdcall AddCompany(const wchar_t* text, void* self);
-  static void __stdcall UpdateUserInfo(const wchar_t* text, void* self);
+  // The module's callbacks on its thread; `token` names this object (workers/CallbackTargets.h).
+  static void __stdcall ProvideAreaCode(void* token, BSTR* areaCode);
+  static void __stdcall AddCompany(const wchar_t* text, void* token);
+  static void __stdcall UpdateUserInfo(const wchar_t* text, void* token);
   static void __stdcall Message(std::int32_t kind, const wchar_t* title, const wchar_t* content,
-                                std::int32_t flags, void* self);
+                                std::int32_t flags, void* token);
+  // An event for the object `token` names, while it lives (guarded as `where`).
+  static void RaiseFor(void* token, const char* where,
+                       ostools::OleVariant TWebFormMethods::*callback,
+                       std::vector<std::wstring> texts);
   // Hands the module's events to the main thread and calls the callback in force there.
   void Raise(ostools::OleVariant TWebFormMethods::*callback, std::vector<std::wstring> texts);
   ostools::OleVariant addCompany_, updateUserInfo_, message_;  // main thread
+  void* token_ = nullptr;  // what the module gets to name this object
   bool registered_ = false;
   workers::MainThreadQueue pageCalls_;
 };

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -91,6 +92,12 @@ void STDMETHODCALLTYPE RunEcho(void* data) {
   auto* job = static_cast<Job*>(data);
   job->thread = GetCurrentThreadId();
   Answer(job->response, Header(job->request, L"text"));
+}
+
+// An access violation, which no C++ catch sees: the host's guard must stop it.
+void WriteToNowhere() {
+  volatile std::uintptr_t zero = 0;  // read at run time: the compiler cannot drop the write
+  *reinterpret_cast<volatile int*>(zero) = 1;
 }
 
 // Calls a slot raw through the vtable.
@@ -206,6 +213,7 @@ WebBool Serve(IWebContext* context, IWebRequest* request, IWebResponse* response
     return 0;
   }
   if (method == L"throw") throw std::runtime_error("boom");
+  if (method == L"fault") WriteToNowhere();
   if (method == L"call") {
     web::Bstr text(std::wstring(L"he said \"it's\"\\ C:\\dir\\a.txt\r\nline2\t\x2028 </script>"));
     std::int64_t big = 1LL << 40;
@@ -295,14 +303,17 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-// "throw" lets a C++ exception escape on purpose: the host must survive a plug-in that breaks
-// the rule that nothing crosses the boundary.
+// "throw" lets a C++ exception escape on purpose, "fault" makes an access violation: the host
+// must survive a plug-in that breaks the rule that nothing crosses the boundary.
 WebBool __stdcall NativeLoadResource(IWebContext* context, IWebRequest* request,
                                      IWebResponse* response, WebBool* freeModule) {
   return Serve(context, request, response, freeModule);
 }
 
-WebBool __stdcall NativeResourceRequire(IWebContext*, IWebRequest*, IWebResponse* response) {
+// The sub-path "fault" faults.
+WebBool __stdcall NativeResourceRequire(IWebContext*, IWebRequest* request,
+                                        IWebResponse* response) {
+  if (Text(request, &IWebRequest::GetSubPath) == L"fault") WriteToNowhere();
   Answer(response, L"window.required = 1;");
   web::Bstr mime(L"application/javascript");
   response->SetMimeType(mime.get());

@@ -52,6 +52,32 @@ TEST(TKQSvcAPIHelper, LongArgumentsArriveWhole) {
   EXPECT_THAT(folder.Journal(L"KQService"), ElementsAre("AddService|ID|" + args));
 }
 
+// A fault inside the module (an access violation no C++ catch sees) ends only that call: it is
+// logged and answered as the call's failure, and the module's next calls work.
+TEST(TKQSvcAPIHelper, AFaultInTheModuleEndsOnlyThatCall) {
+  binders_test::ServiceFolder folder;
+  folder.Install(L"KQService.dll", L"KQService.dll");
+  TKQSvcAPIHelper binder(folder.Root());
+  testing_support::BoundaryLines boundary;
+  ASSERT_TRUE(testing_support::ScriptFaults(
+      folder.Path(), L"KQService",
+      "InstallService\r\nUninstallService\r\nAddService\r\nDeleteService\r\n"));
+  EXPECT_FALSE(binder.InstallService("2.0.1"));
+  binder.UninstallService();
+  EXPECT_FALSE(binder.AddService("X", "SvcBin=x.exe;"));
+  EXPECT_FALSE(binder.DeleteService("X"));
+  EXPECT_THAT(boundary.Lines(),
+              ElementsAre(testing_support::FaultText("KQService.InstallService"),
+                          testing_support::FaultText("KQService.UninstallService"),
+                          testing_support::FaultText("KQService.AddService"),
+                          testing_support::FaultText("KQService.DeleteService")));
+  EXPECT_TRUE(folder.Journal(L"KQService").empty());
+
+  ASSERT_TRUE(testing_support::ScriptFaults(folder.Path(), L"KQService", ""));
+  EXPECT_TRUE(binder.AddService("X", "SvcBin=x.exe;"));
+  EXPECT_THAT(folder.Journal(L"KQService"), ElementsAre("AddService|X|SvcBin=x.exe;"));
+}
+
 // A module that lacks one of the four exports leaves all four unavailable; nothing is called.
 TEST(TKQSvcAPIHelper, IncompleteOrMissingModuleIsNotLoaded) {
   binders_test::ServiceFolder incomplete;

@@ -57,7 +57,9 @@ TEST(CefStartup, DISABLED_StartsEngineAndTimerDrivesIt) {
        {"browser_subprocess_path=" + folder + "AppSubProc.exe\n",
         std::string("cache_path=C:\\cachex\n"), std::string("remote_debugging_port=8079\n"),
         std::string("ignore_certificate_errors=1\n"), std::string("single_process=0\n"),
-        std::string("multi_threaded_message_loop=0\n")})
+        std::string("multi_threaded_message_loop=0\n"),
+        // The test environment runs Wine in Chinese (code page 936).
+        std::string("locale=zh-CN\n")})
     EXPECT_NE(settings.find(line), std::string::npos) << line << settings;
   std::string cl = control->GetCommandLineString().ToString();
   EXPECT_NE(cl.find(" --disable-gpu --disable-web-security --proxy-server=127.0.0.1:3128"),

@@ -85,6 +85,8 @@
 
 // The bound exports, one pointer each.
 struct CefCapiExports {
+// The arguments are a name, a type and a parameter list: none can stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CEF_CAPI_EXPORT_POINTER(name, ret, params) ret(*name) params = nullptr;
   CEF_CAPI_EXPORTS(CEF_CAPI_EXPORT_POINTER)
 #undef CEF_CAPI_EXPORT_POINTER

@@ -149,6 +149,8 @@ cef_browser_t* cef_browser_host_create_browser_sync(const cef_window_info_t* win
   });
 }
 
+// The arguments are a type, a name and a parameter list: none can stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define STANDIN_MAKE(Struct, name, params, ...)                                                  \
   Struct* name params {                                                                          \
     return Answer(#name, static_cast<Struct*>(nullptr), [&] { return wrap::ToC(__VA_ARGS__); }); \
@@ -185,6 +187,7 @@ STANDIN_MAKE(cef_v8value_t, cef_v8value_create_string, (const cef_string_t* valu
              CefV8Value::CreateString(CefString::Borrow(value)))
 STANDIN_MAKE(cef_v8value_t, cef_v8value_create_array, (int length), CefV8Value::CreateArray(length))
 #undef STANDIN_MAKE
+// NOLINTEND(bugprone-macro-parentheses)
 
 cef_urlrequest_t* cef_urlrequest_create(cef_request_t* request, cef_urlrequest_client_t* client) {
   CefRefPtr<CefRequest> r = wrap::FromC(request);

@@ -76,6 +76,7 @@ struct StructOf;
   X(cef_v8handler_t, CefV8Handler)                             \
   X(cef_v8value_t, CefV8Value)
 
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments are types in declarations.
 // Per pair: the face and structure types, and the two functions each group file defines:
 // NewCToCpp (a C++ object over an engine structure, taking over its reference) and FillCppToC
 // (the function pointers of a structure that stands for a face object of this module).
@@ -92,6 +93,7 @@ struct StructOf;
   void FillCppToC(C& s);
 WRAP_PAIRS(WRAP_DECLARE_PAIR)
 #undef WRAP_DECLARE_PAIR
+// NOLINTEND(bugprone-macro-parentheses)
 
 template <class C>
 using Face = typename FaceOf<C>::type;

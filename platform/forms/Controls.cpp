@@ -68,11 +68,14 @@ LRESULT TControl::WindowMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (OnMouseDown) OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
       return 0;
     case WM_LBUTTONDBLCLK:
+      // A second press within the double-click time is a press too: after the double click it
+      // goes to the mouse-down event, or a drag that begins with it would never start.
       if (OnDblClick) {
         OnDblClick();
-        return 0;
+        if (!::IsWindow(hwnd)) return 0;  // the double click freed the control
       }
-      break;
+      if (OnMouseDown) OnMouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
     case WM_LBUTTONUP: {
       const bool wasPressed = std::exchange(pressed_, false);
       RECT rc;

@@ -36,6 +36,7 @@ class TControl {
   std::function<void()> OnDblClick;
   // Left button pressed and released, and the mouse moving, at (x, y) of the control's client
   // area; `keys` holds the MK_ flags of the move (MK_LBUTTON while the left button is down).
+  // The press of a double click comes to OnMouseDown after OnDblClick (and makes no OnClick).
   std::function<void(int x, int y)> OnMouseDown;
   std::function<void(int x, int y)> OnMouseUp;
   std::function<void(int x, int y, UINT keys)> OnMouseMove;

@@ -202,9 +202,7 @@ void TFormShadow::SetActive(bool on) {
   ShowShadow(false);
 }
 
-void TFormShadow::SetShadowColor(COLORREF color) {
-  FShadowColor = color;
-  FBuferBmp = Bitmap32();  // the template is coloured: made again
+void TFormShadow::RebuildForForm() {
   FNeedRebuildBlend = true;
   if (FForm && FActive) {
     const RECT r = WindowBounds(FForm);
@@ -212,8 +210,15 @@ void TFormShadow::SetShadowColor(COLORREF color) {
   }
 }
 
+void TFormShadow::SetShadowColor(COLORREF color) {
+  FShadowColor = color;
+  FBuferBmp = Bitmap32();  // the template is coloured: made again
+  RebuildForForm();
+}
+
 void TFormShadow::SetShadowOffset(int pixels) {
   FShadowOffset = pixels;
+  RebuildForForm();  // the clear part under the form moves with it
   Refresh(0);
 }
 
@@ -304,6 +309,12 @@ void TFormShadow::BuildBlend(int width, int height) {
                               GetRValue(FShadowColor));
   FBlendBmp.Resize(w, h);
   DrawShadowBands(FBlendBmp, FBuferBmp);
+  // Where the form lies the shadow is wholly clear, the first row of its band too: the system
+  // lifts a window that it shows again (after a show, a move or a layered update) above every
+  // window covering a shown part of it, so a shadow with a pixel under its form would rise above
+  // the form, out of reach of the placement that put it behind.
+  const int formAt = kShadowWidth - FShadowOffset;
+  ClearRect(FBlendBmp, formAt, formAt, width, height);
   ++rebuilds_;
   AdjustBlendMasks();
 }
@@ -323,8 +334,16 @@ void TFormShadow::AdjustBlendMasks() {
   SIZE size{FBlendBmp.width, FBlendBmp.height};
   POINT origin{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, constant, AC_SRC_ALPHA};
+  // An update that resizes the window while it shows makes the system show all of it again at
+  // once, the part under the form too, and so lift it above the form some milliseconds later:
+  // such an update is made hidden, and showing the window again shows only its shadow.
+  const RECT now = WindowBounds(hwnd_);
+  const bool reshow = ::IsWindowVisible(hwnd_) &&
+                      (now.right - now.left != size.cx || now.bottom - now.top != size.cy);
+  if (reshow) ShowShadow(false);
   ::UpdateLayeredWindow(hwnd_, screen.get(), nullptr, &size, image.get(), &origin, 0, &blend,
                         ULW_ALPHA);
+  if (reshow) ShowShadow(true);
   // An update may lift the layered window above the form: back behind it at once.
   KeepBehindForm();
 }

@@ -3,8 +3,9 @@
 // larger than the form on every side, kept directly behind the form in the Z order; it follows
 // the form by hooking the form's window procedure (moves, sizes, activation, visibility) and
 // hides while the form is minimised, maximised or hidden. It shares the form's owner, so that it
-// stays with the form when an owner lifts the windows it owns. Its centre, where the form lies,
-// stays clear: were the shadow ever above the form, the live form would still show. Mouse input
+// stays with the form when an owner lifts the windows it owns. Where the form lies it is wholly
+// clear: the system never finds a shown part of it under the form (which would lift it above the
+// form), and were it ever above the form, the live form would still show. Mouse input
 // passes through it to the windows below. One timer serves activation (200 ms), a check that the
 // shadow still lies behind the form (200 ms after a placement) and the watchdog (every 5 s: the
 // form gone or hidden hides the shadow, otherwise the shadow goes back behind it if needed).
@@ -63,6 +64,8 @@ class TFormShadow {
   void PositionChanging(const WINDOWPOS& pos);
   void PositionChanged(const WINDOWPOS& pos);
   void BuildBlend(int width, int height);
+  // Marks a rebuild and, while active, rebuilds for the form's size.
+  void RebuildForForm();
   void AdjustBlendMasks();
   void Refresh(UINT extraFlags);
   void Place(int formLeft, int formTop);

@@ -107,4 +107,11 @@ void DrawShadowBands(Bitmap32& blend, const Bitmap32& t) {
   }
 }
 
+void ClearRect(Bitmap32& image, int left, int top, int width, int height) {
+  const int x0 = std::max(left, 0), x1 = std::min(left + std::max(width, 0), image.width);
+  const int y0 = std::max(top, 0), y1 = std::min(top + std::max(height, 0), image.height);
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) std::memset(image.At(x0, y), 0, std::size_t(x1 - x0) * 4);
+}
+
 }  // namespace borderless

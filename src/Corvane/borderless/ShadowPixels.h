@@ -58,4 +58,7 @@ Bitmap32 BuildTemplate(int passes, std::uint8_t blue, std::uint8_t green, std::u
 // edge only when the image is long enough for it).
 void DrawShadowBands(Bitmap32& blend, const Bitmap32& shadowTemplate);
 
+// Makes the pixels of the rectangle transparent black; the part outside the image is left out.
+void ClearRect(Bitmap32& image, int left, int top, int width, int height);
+
 }  // namespace borderless

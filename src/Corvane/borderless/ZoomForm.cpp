@@ -157,7 +157,7 @@ void TZoomForm::SetZoomEnable(bool enable) {
     Fborder->Hide();
   } else {
     Fborder = std::make_unique<Frame>();
-    if (HWND form = Form()) Fborder->SetBounds(BoundsOf(form));
+    if (Control()) Fborder->SetBounds(BoundsOf(FControlWnd));
     Fborder->Hide();
   }
 }
@@ -277,10 +277,9 @@ void TZoomForm::TimerTick() {
       return;
     }
     FChkEnable.SetEnabled(false);
-    ClearSizeRect();
-    ReleaseControlCapture();
-    FTranSizeEnable = false;
-    FpreOptTime = Clock();
+    // Resizing goes off with the move: the frame hides and the mouse is let go, also by the
+    // window that took it when the move's press began (it would keep every click of the thread).
+    SetZoomEnable(false);
     const HWND form = Form();
     if (form && (cursor.x != FOldX || cursor.y != FOldY)) {
       const Bounds b = BoundsOf(form);

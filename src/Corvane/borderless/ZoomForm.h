@@ -30,6 +30,8 @@ class TZoomForm {
   // Hooks `control` (its form is the outermost window around it) and enables resizing; the
   // previous control gets its own events back.
   void SetMouseEventControl(forms::TControl* control);
+  // Switches resizing on or off: lets go of the mouse, whoever holds it, and hides the frame (made
+  // on the first call, with the control's bounds).
   void SetZoomEnable(bool enable);
   int MinWidth = 100;
   int MinHeight = 100;

@@ -45,6 +45,10 @@ class TRouterCore {
   void RoutePending(std::uintptr_t id);
   // Drops pending calls (the host goes away).
   void ClearPending() { pending_.Clear(); }
+  // 2045 for a host that cannot route now (no engine browser): the call is dropped.
+  void DropPending(std::uintptr_t id) { pending_.Take(id); }
+  // The calls posted and not yet taken (for checks).
+  size_t PendingCount() { return pending_.Size(); }
 
   virtual void Route(const PageCall& call) = 0;
 

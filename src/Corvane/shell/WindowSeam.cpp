@@ -1,4 +1,5 @@
-// The framework's windows are not built into the library yet: no window is created.
+// The frame object's windows until the library's wiring point gives it the windows layer's (and
+// in tests that build the shell alone): no window is created, pending messages are dispatched.
 #include "shell/WindowSeam.h"
 
 #include <windows.h>

@@ -47,6 +47,8 @@ TCefCoreEvent::~TCefCoreEvent() {
   }
 }
 
+size_t TCefCoreEvent::PendingCalls() const { return router_->PendingCount(); }
+
 void TCefCoreEvent::ClearDatas() { bridge::TRegisteredFunctions::WebCoreSinks().Forget(this); }
 
 HWND TCefCoreEvent::WebId() { return FWebCoreForm.Handle(); }
@@ -61,7 +63,12 @@ bool TCefCoreEvent::SendToRender(CefRefPtr<CefProcessMessage> message) {
 LRESULT TCefCoreEvent::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kWmRoutePageCall:
-      if (FWebCoreForm.EngineBrowser()) router_->RoutePending(std::uintptr_t(wp));
+      // Without the engine's browser the call cannot be answered: its copy goes, never kept.
+      if (FWebCoreForm.EngineBrowser()) {
+        router_->RoutePending(std::uintptr_t(wp));
+      } else {
+        router_->DropPending(std::uintptr_t(wp));
+      }
       return 0;
     case kWmSaveTextFile:
       bridge::SaveTextFromUrl(FWebCoreForm.Handle(), win::AnsiToWide(FcurTxtUrl));

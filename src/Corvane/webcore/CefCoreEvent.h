@@ -36,6 +36,8 @@ class TCefCoreEvent final : public frame::IChromiumEvents, public bridge::IPageH
   void ClearDatas();
   // The form closes: no more resource handlers are made. Any thread may read the flag.
   void DoDestroy() { FDoDestroy = true; }
+  // The page calls posted to the sink's window and not yet taken (for checks).
+  size_t PendingCalls() const;
 
   // ---- bridge::IPageHost: the form's ----
   HWND WebId() override;

@@ -13,9 +13,8 @@ namespace {
 
 std::string Ansi(const bridge::MsgValue& v) { return win::WideToAnsi(bridge::ValueText(v)); }
 
-// The programs a page starts need two page arguments: the URL and the core of the stand-alone
-// browser, the program and its parameters.
-constexpr size_t kMinProgramArgs = 2;
+// The stand-alone browser needs two page arguments: the URL and its core.
+constexpr size_t kMinBrowserArgs = 2;
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -97,12 +96,12 @@ void TSinkRouter::QueryInfo(const bridge::PageCall& call) {
 void TSinkRouter::Accepted(const bridge::PageCall&) {}
 
 void TSinkRouter::OpenZqbrowser(const bridge::PageCall& call) {
-  if (call.PageArgCount() >= kMinProgramArgs) Reply(call, bridge::OpenZqbrowserReply(call));
+  if (call.PageArgCount() >= kMinBrowserArgs) Reply(call, bridge::OpenZqbrowserReply(call));
 }
 
-void TSinkRouter::OpenApp(const bridge::PageCall& call) {
-  if (call.PageArgCount() >= kMinProgramArgs) Reply(call, bridge::OpenAppReply(call));
-}
+// The program alone is enough: its parameters and show command are used when present, as in the
+// browser frames (a page that names only the program would otherwise wait for its time-out).
+void TSinkRouter::OpenApp(const bridge::PageCall& call) { Reply(call, bridge::OpenAppReply(call)); }
 
 void TSinkRouter::CallRegFun(const bridge::PageCall& call) {
   bridge::CallRegFun(call, bridge::TRegisteredFunctions::WebCoreSinks());
@@ -130,19 +129,22 @@ void TSinkRouter::HostCall(const bridge::PageCall& call) {
   // file, which costs most of a call answered at once.
   win::WriteLogMsgs(
       {"DealBrowserProcessMessage [" + Id(host.context.get()) + "]", host.receivedLine});
-  if (!form.isNeedEvent()) return;
   if (!host.sync) {
     std::string ignored;
-    form.SendEvent(9, host.ansiName, ignored, true, *host.context.get(), host.callerNo);
+    if (form.isNeedEvent())
+      form.SendEvent(9, host.ansiName, ignored, true, *host.context.get(), host.callerNo);
     return;
   }
+  // A waiting page is always answered, as a browser frame answers it: without a host handler
+  // the answer is empty, where the page would otherwise stand still until its own time-out.
   std::string reply;
   const bridge::AtScopeEnd answer([&] { Reply(call, reply, &host.ansiName); });
   if (auto loaded = bridge::LoadResultReply(host.name, call)) {
     reply = *loaded;
     return;
   }
-  form.SendEvent(10, host.ansiName, reply, true, *host.context.get(), host.callerNo);
+  if (form.isNeedEvent())
+    form.SendEvent(10, host.ansiName, reply, true, *host.context.get(), host.callerNo);
 }
 
 }  // namespace webcore

@@ -3,8 +3,9 @@
 // browser frames. Its own: a window command acts on the web-core form; "Show" and "PopBubble"
 // open web-core forms; "Get", "Set" and "ScreenSnapshot" are accepted and do nothing (a
 // synchronous one waits for its own time-out); "ModalResult" is not handled; "LoadScript",
-// "RunScript" and "CallScript" reach the host as page calls; a reply is written only where a
-// call has one, through the form (TrySetCallEvent). Main thread.
+// "RunScript" and "CallScript" reach the host as page calls (a synchronous one is answered, empty
+// when the form has no host handler); a reply is written only where a call has one, through the
+// form (TrySetCallEvent). Main thread.
 #include "bridge/RouterCore.h"
 
 namespace webcore {

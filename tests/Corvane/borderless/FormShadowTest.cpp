@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "borderless/FormShadow.h"
 #include "forms/Application.h"
@@ -65,6 +66,15 @@ bool Above(HWND upper, HWND lower) {
 // The shadow lies directly behind its form (among this program's visible windows).
 bool DirectlyBehind(HWND shadow, HWND form) { return NextOwnVisibleWindow(form) == shadow; }
 
+// Watches the shadow for `ms`, looking at the order after every message: true when it never lay
+// above its form. The system shows a layered window again some milliseconds after it was shown
+// or updated, each time it may lift it; the shadow's own timers would put it back later (every
+// 200 ms after a placement, every 5 s otherwise), so the watch looks from the change on.
+bool NeverAbove(HWND shadow, HWND form, DWORD ms) {
+  return !Pump([&] { return Above(shadow, form); }, ms);
+}
+constexpr DWORD kWatchMs = 1000;
+
 class FormShadowTest : public ::testing::Test {
  protected:
   FormShadowTest() : form(forms::Application().CreateForm<PlainForm>()) {
@@ -121,16 +131,60 @@ TEST_F(FormShadowTest, SitsBehindTheFormSixteenPixelsLargerOnEverySide) {
   EXPECT_EQ(bad, 0);
 }
 
-TEST_F(FormShadowTest, StaysDirectlyBehindItsFormAfterTheRefreshTimerWithItsCentreClear) {
+TEST_F(FormShadowTest, AFormAtMostSixteenPixelsWideOrHighHasItsShadowBehindIt) {
+  for (const SIZE size : {SIZE{16, 60}, SIZE{60, 16}, SIZE{1, 1}}) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    form->SetBounds(100, 120, size.cx, size.cy);
+    TFormShadow shadow;
+    Activate(shadow);
+    EXPECT_EQ(shadow.Blend().width, size.cx + 32);
+    EXPECT_EQ(shadow.Blend().height, size.cy + 32);
+    EXPECT_TRUE(SameRect(Rect(shadow.Handle()), RECT{84, 104, 116 + size.cx, 136 + size.cy}));
+    EXPECT_TRUE(NeverAbove(shadow.Handle(), form->Handle(), kWatchMs));
+    EXPECT_TRUE(Pump([&] { return DirectlyBehind(shadow.Handle(), form->Handle()); }));
+  }
+}
+
+TEST_F(FormShadowTest, NeverRisesAboveItsFormAndKeepsItsCentreClear) {
   TFormShadow shadow;
-  Activate(shadow);
-  LetTheRefreshTimerRun();
-  EXPECT_TRUE(Pump([&] { return DirectlyBehind(shadow.Handle(), form->Handle()); }));
-  EXPECT_FALSE(Above(shadow.Handle(), form->Handle()));
-  // No still picture of the form in the shadow: where the form lies it is clear.
+  const HWND h = shadow.Handle(), f = form->Handle();
+  shadow.SetParentForm(f);
+  shadow.SetActive(true);
+  // Activation, the first layered update, the refresh timer.
+  EXPECT_TRUE(NeverAbove(h, f, kWatchMs));
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"hidden and shown",
+       [&] {
+         form->Hide();
+         form->Show();
+       }},
+      {"grown", [&] { form->SetBounds(100, 120, 500, 360); }},
+      {"shrunk", [&] { form->SetBounds(100, 120, 300, 200); }},
+      {"moved", [&] { form->SetBounds(140, 150, 300, 200); }},
+      {"recoloured", [&] { shadow.SetShadowColor(RGB(0, 0, 128)); }},
+      {"offset", [&] { shadow.SetShadowOffset(4); }},
+      {"rebuilt", [&] { ::PostMessageW(h, borderless::kWmResetShadow, 0, 0); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    EXPECT_FALSE(Above(h, f)) << "right after the change";
+    EXPECT_TRUE(NeverAbove(h, f, kWatchMs));
+  }
+  EXPECT_TRUE(Pump([&] { return DirectlyBehind(h, f); }));
+  // Where the form lies (4 pixels right of and below its place without the offset) the shadow
+  // is wholly clear: no still picture of the form, no coloured row under its edge.
   const borderless::Bitmap32& blend = shadow.Blend();
-  EXPECT_EQ(blend.At(blend.width / 2, blend.height / 2)[3], 0);
-  EXPECT_EQ(blend.At(20, blend.height - 20)[3], 0);
+  ASSERT_EQ(blend.width, 332);
+  int covered = 0;
+  for (int y = 12; y < 12 + 200; ++y)
+    for (int x = 12; x < 12 + 300; ++x) covered += blend.At(x, y)[3] != 0;
+  EXPECT_EQ(covered, 0);
+  EXPECT_GT(blend.At(316, 100)[3], 0) << "the shadow itself is still there";
 }
 
 TEST_F(FormShadowTest, ShadowOfAnOwnedFormLiesBetweenTheFormAndItsOwner) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "borderless/ShadowPixels.h"
 
@@ -140,4 +141,76 @@ TEST(ShadowPixels, SmallFormsGetCornersOnly) {
   tiny.Resize(10, 10);  // smaller than a corner: nothing drawn, nothing overrun
   DrawShadowBands(tiny, t);
   EXPECT_EQ(tiny.At(9, 9)[3], 0);
+}
+
+// A form at most 16 pixels wide or high: its corners meet or overlap (the right and bottom ones
+// lie over the others), no band runs along its short sides, its long sides get their bands, and
+// where the form lies the shadow is cleared.
+TEST(ShadowPixels, TheShadowOfAFormAtMostSixteenPixelsWideOrHigh) {
+  const Bitmap32 t = BuildTemplate(kDefaultBlurPasses, 0, 0, 0);
+  constexpr int T = kTemplateSize;
+  struct Case {
+    int w, h;
+    unsigned long alphaSum;  // the whole blend's alpha, cleared centre included
+  };
+  for (const Case c :
+       {Case{16, 100, 70527}, Case{100, 16, 67484}, Case{16, 16, 19277}, Case{1, 1, 9082}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Bitmap32 blend;
+    blend.Resize(c.w + 2 * kShadowWidth, c.h + 2 * kShadowWidth);
+    DrawShadowBands(blend, t);
+    ClearRect(blend, kShadowWidth, kShadowWidth, c.w, c.h);
+    const int W = blend.width, H = blend.height;
+    EXPECT_TRUE(Premultiplied(blend));
+    // Outside the form, every pixel of the corner rows and columns is the template's corner
+    // pixel nearest to its own edge: the right (bottom) corner where the two overlap.
+    auto fromTemplate = [&](int x, int y) {
+      const int tx = x < W - kCorner ? x : T - (W - x);
+      const int ty = y < H - kCorner ? y : T - (H - y);
+      return t.At(tx, ty)[3];
+    };
+    int differing = 0;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const bool underForm = x >= kShadowWidth && x < kShadowWidth + c.w && y >= kShadowWidth &&
+                               y < kShadowWidth + c.h;
+        const bool cornerArea =
+            (x < kCorner || x >= W - kCorner) && (y < kCorner || y >= H - kCorner);
+        if (underForm) {
+          differing += blend.At(x, y)[3] != 0;
+        } else if (cornerArea) {
+          differing += blend.At(x, y)[3] != fromTemplate(x, y);
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    // The long sides' bands: the template's middle row (left) and its last 17 columns (right).
+    if (H > 62) {
+      EXPECT_EQ(blend.At(14, H / 2)[3], t.At(14, kBandSource)[3]);
+      EXPECT_EQ(blend.At(W - 17 + 2, H / 2)[3], t.At(T - 17 + 2, kBandSource)[3]);
+    }
+    if (W > 63) {
+      EXPECT_EQ(blend.At(W / 2, 15)[3], t.At(kBandSource, 15)[3]);
+      EXPECT_EQ(blend.At(W / 2, H - 17 + 2)[3], t.At(kBandSource, T - 17 + 2)[3]);
+    }
+    unsigned long sum = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) sum += blend.At(x, y)[3];
+    EXPECT_EQ(sum, c.alphaSum);
+  }
+}
+
+TEST(ShadowPixels, ClearRectLeavesOutWhatLiesOutsideTheImage) {
+  Bitmap32 image;
+  image.Resize(4, 3);
+  for (std::uint8_t& b : image.bgra) b = 0xFF;
+  ClearRect(image, -2, 1, 4, 9);   // columns 0 and 1 of rows 1 and 2
+  ClearRect(image, 3, -5, 10, 6);  // column 3 of row 0
+  int cleared = 0;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) cleared += image.At(x, y)[3] == 0;
+  EXPECT_EQ(cleared, 5);
+  EXPECT_EQ(image.At(0, 1)[3], 0);
+  EXPECT_EQ(image.At(3, 0)[3], 0);
+  EXPECT_EQ(image.At(2, 2)[3], 0xFF);
 }

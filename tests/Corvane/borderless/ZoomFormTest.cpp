@@ -138,6 +138,64 @@ TEST_F(ZoomFormTest, RealDragsOfEveryEdgeAndCornerResizeTheForm) {
   EXPECT_EQ(ownDowns, int(cases.size())) << "the control's own mouse-down runs on every press";
 }
 
+TEST_F(ZoomFormTest, ADragThatBeginsWithTheSecondPressOfADoubleClickResizes) {
+  zoom->SetMouseEventControl(panel.get());
+  int doubleClicks = 0;
+  panel->OnDblClick = [&] { ++doubleClicks; };
+  PointAt(*panel, 296, 100);
+  { LeftButtonHeld click; }
+  ASSERT_TRUE(PumpUntil([&] { return ownDowns == 1 && DragEnded(); }));
+  // Pressed again at once: the system makes it a double click.
+  const POINT from = ScreenOf(panel->Handle(), 296, 100);
+  LeftButtonHeld button;
+  ASSERT_TRUE(PumpUntil([&] { return doubleClicks == 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return ::GetCapture() == panel->Handle(); }));
+  ASSERT_TRUE(MouseTo({from.x + 20, from.y}));
+  ASSERT_TRUE(MouseTo({from.x + 40, from.y}));
+  button.Release();
+  EXPECT_TRUE(PumpUntil([&] { return SameRect(Rect(form->Handle()), {200, 150, 540, 350}); }));
+  EXPECT_TRUE(PumpUntil([&] { return DragEnded(); }));
+  EXPECT_EQ(ownDowns, 2) << "the control's own mouse-down runs on the second press too";
+}
+
+TEST_F(ZoomFormTest, TheFrameIsFirstMadeWithTheControlsBounds) {
+  forms::TPanel small(form->Handle());
+  small.SetBounds(20, 30, 100, 80);
+  zoom->SetMouseEventControl(&small);
+  EXPECT_TRUE(SameRect(zoom->FrameBounds(), {220, 180, 320, 260}));
+  EXPECT_FALSE(zoom->FrameShowing());
+  zoom.reset();
+}
+
+// A handwork move is driven by the timer from a screen position, started by a window that took
+// the mouse when it was pressed (as the class library's controls do): its end lets go of the
+// mouse, whoever holds it.
+TEST_F(ZoomFormTest, AHandworkMoveMovesTheFormAndLetsGoOfTheMouseWhenItEnds) {
+  zoom->RunMode = borderless::TRunMode::RMHandwork;
+  forms::TLabel title(panel->Handle());
+  title.SetBounds(50, 50, 100, 20);
+  title.OnMouseDown = [&](int, int) {
+    ::SetCapture(title.Handle());
+    POINT at{};
+    ::GetCursorPos(&at);
+    zoom->EnableWindowMove(nullptr, at.x, at.y);
+  };
+  zoom->SetMouseEventControl(panel.get());
+  PointAt(title, 10, 10);
+  const POINT from = ScreenOf(title.Handle(), 10, 10);
+  {
+    LeftButtonHeld button;
+    ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == title.Handle(); }));
+    ASSERT_TRUE(MouseTo({from.x + 15, from.y + 10}));
+    ASSERT_TRUE(MouseTo({from.x + 30, from.y + 20}));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return zoom->FrameShowing() && zoom->FrameBounds().left == kStart.left + 30; }));
+    button.Release();
+    EXPECT_TRUE(PumpUntil([&] { return SameRect(Rect(form->Handle()), {230, 170, 530, 370}); }));
+    EXPECT_TRUE(PumpUntil([&] { return DragEnded(); }));
+  }
+}
+
 TEST_F(ZoomFormTest, ARealMoveDragsTheFormAndLetsGoOfTheCapture) {
   DWORD now = 1000;
   zoom->Clock = [&] { return now; };

@@ -16,6 +16,7 @@
 #include "frame/MyBrowser.h"
 #include "shell/CorvaneContext.h"
 #include "shell/Quillon.h"
+#include "webcore/CefCoreEvent.h"
 #include "webcore/FrmCefWebCore.h"
 #include "windows/MainForm.h"
 
@@ -196,17 +197,59 @@ document.title = "apps " + Quillon.OpenApp("recorder.exe") + " " +
   // "Get" waited for its own time-out (the engine gives a call that timed out no value); the
   // next call was answered as usual.
   EXPECT_TRUE(host.WaitTitle("get undefined dflt"));
-  // The programs need two page arguments: with one, nothing starts and no reply comes (there is
-  // no stand-alone browser here: its start fails).
+  // A program starts with its parameters when given, as from a browser frame's page; the
+  // stand-alone browser needs its two page arguments: with one nothing starts and no reply
+  // comes (there is no stand-alone browser here: its start fails).
   ASSERT_TRUE(Open(host, "page://site/apps.html"));
-  EXPECT_TRUE(host.WaitTitle("apps undefined true undefined false"));
+  EXPECT_TRUE(host.WaitTitle("apps true true undefined false"));
   std::string started;
   EXPECT_TRUE(host.Pump([&] {
     started = testing_support::ReadFileBytes(testing_support::EnvVar(L"CORVANE_FAKE_JOURNAL"));
-    return started.find("recorder.exe|p1|") != std::string::npos;
-  }));
-  EXPECT_EQ(started.find("recorder.exe||"), std::string::npos) << started;
+    return started.find("recorder.exe|p1|") != std::string::npos &&
+           started.find("recorder.exe||") != std::string::npos;
+  })) << started;
   EXPECT_TRUE(host.EventsOfType(10).empty());
+  EndChild();
+}
+
+TEST(WebCorePages, WithoutAHostOrABrowserCallsAreStillSettled) {
+  EngineFolder folder(RenderMode::Thread);
+  EXPECT_TRUE(folder.Run("WebCorePagesChild", "WithoutAHostOrABrowser"));
+}
+
+TEST(WebCorePagesChild, DISABLED_WithoutAHostOrABrowser) {
+  Host host;
+  ASSERT_TRUE(host.started());
+  bridge::SetSyncCallLimits({/*lockMs=*/1000, /*replyMs=*/500});
+  host.Serve({{"sync.html", R"(<script>
+document.title = "sync [" + external.SyncCallFun("app.x", 1) + "] " +
+    external.SyncCallFun("core.loadResult", 1);
+</script>)"}});
+  // A form without a host handler answers a waiting page at once, as a browser frame does: the
+  // host's answer is empty, "core.loadResult" is answered by the form itself.
+  auto* bare = dynamic_cast<webcore::TfrmCefWebCore*>(
+      FormOf(GetWebCoreFormEx(nullptr, &host, 0, nullptr, {}, nullptr)));
+  ASSERT_TRUE(bare);
+  bare->SetFormStyle(nullptr, &host, false, {}, nullptr);
+  bare->Show();
+  bare->SetUrl("page://site/sync.html");
+  EXPECT_TRUE(host.Pump([&] { return bare->Title() == L"sync [] true"; })) << bare->Title();
+  EXPECT_TRUE(host.Events().empty());
+
+  // A page call that reaches the form when it has no engine browser is dropped, not kept.
+  auto* idle = dynamic_cast<webcore::TfrmCefWebCore*>(
+      FormOf(GetWebCoreFormEx(nullptr, &host, 0, nullptr, host.Handler(), nullptr)));
+  ASSERT_TRUE(idle);
+  ASSERT_FALSE(idle->EngineBrowser());
+  webcore::TCefCoreEvent sink(*idle);
+  CefRefPtr<CefProcessMessage> call = CefProcessMessage::Create("SyncCallFun");
+  call->GetArgumentList()->SetString(0, "app.never");
+  call->GetArgumentList()->SetString(1, "reply");
+  call->GetArgumentList()->SetInt(2, 1);
+  ASSERT_TRUE(sink.OnProcessMessage(call));
+  EXPECT_EQ(sink.PendingCalls(), 1u);
+  EXPECT_TRUE(host.Pump([&] { return sink.PendingCalls() == 0; }, 5000));
+  EXPECT_FALSE(host.FindEvent(10, "app.never"));
   EndChild();
 }
 

@@ -56,7 +56,7 @@ TEST_F(ControlsTest, TransparentPanelLeavesTheHitTestToTheForm) {
   EXPECT_EQ(::SendMessageW(panel.Handle(), WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
 
-TEST_F(ControlsTest, ButtonClicksOnReleaseOverItAndLabelsTakeDoubleClicks) {
+TEST_F(ControlsTest, ButtonClicksOnReleaseOverItAndADoubleClickIsAlsoAPress) {
   TFlatButton button(form->Handle());
   button.SetBounds(0, 0, 18, 18);
   int clicks = 0;
@@ -67,11 +67,19 @@ TEST_F(ControlsTest, ButtonClicksOnReleaseOverItAndLabelsTakeDoubleClicks) {
   ::SendMessageW(button.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(50, 5));  // released outside
   EXPECT_EQ(clicks, 1);
 
+  // The second press of a double click: the double click, then the press (a drag may begin
+  // with it); its release clicks nothing.
   TLabel label(form->Handle());
-  int dbl = 0;
-  label.OnDblClick = [&] { ++dbl; };
-  ::SendMessageW(label.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
-  EXPECT_EQ(dbl, 1);
+  label.SetBounds(0, 20, 40, 18);
+  std::string heard;
+  label.OnDblClick = [&] { heard += "dbl "; };
+  label.OnMouseDown = [&](int x, int y) {
+    heard += "down " + std::to_string(x) + "," + std::to_string(y) + " ";
+  };
+  label.OnClick = [&] { heard += "click "; };
+  ::SendMessageW(label.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 4));
+  ::SendMessageW(label.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(3, 4));
+  EXPECT_EQ(heard, "dbl down 3,4 ");
 }
 
 TEST(TrayIconTest, KeepsHintIconAndBalloonAndRunsMenuItems) {

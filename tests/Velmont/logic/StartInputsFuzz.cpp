@@ -31,9 +31,9 @@ std::wstring JsonFile(const text::ojson& document) { return text::Utf8ToWide(doc
 void CheckCommandLine(const std::vector<std::wstring>& args, const std::wstring& extra) {
   if (JoinedArgsAskQov(args) != ReadStartFlags(args).runInQov) __builtin_trap();
   // The program the hand-over starts splits its command line at blanks.
+  const std::wstring handOff = HandOffParameters(args, extra);
   std::vector<std::wstring> started;
-  for (const std::wstring_view piece : text::SplitOn(HandOffParameters(args, extra), L' '))
-    started.emplace_back(piece);
+  for (const std::wstring_view piece : text::SplitOn(handOff, L' ')) started.emplace_back(piece);
   std::vector<std::wstring> given = args;
   given.push_back(extra);
   if (ReadStartFlags(started).runInQov != JoinedArgsAskQov(given)) __builtin_trap();

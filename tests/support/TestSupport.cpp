@@ -208,6 +208,7 @@ HANDLE StartTestInChild(const std::string& gtestFilter, const ChildOptions& opti
   }
   std::wstring cmd = L"\"" + exe + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
                      win::Utf8ToWide(gtestFilter);
+  if (!options.arguments.empty()) cmd += L" " + options.arguments;
   std::vector<std::pair<std::wstring, std::wstring>> saved;
   for (const auto& [k, v] : env) {
     saved.emplace_back(k, EnvVar(k.c_str()));

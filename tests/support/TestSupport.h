@@ -61,6 +61,8 @@ struct ChildOptions {
   // works beside its own module, such as the day log, works in a folder of the test's own);
   // the original folder is put on PATH for the runtime DLLs.
   std::wstring exeCopyDir;
+  // Further arguments after the test filter, as the child's command line holds them.
+  std::wstring arguments;
 };
 std::optional<DWORD> RunTestInChild(const std::string& gtestFilter,
                                     const ChildOptions& options = {});

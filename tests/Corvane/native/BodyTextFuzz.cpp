@@ -1,7 +1,8 @@
 // Fuzzes the numbers, Booleans and dates that pages send as call arguments and request bodies,
 // and the status-text format. What a reader accepts reads back the same from the text the writer
-// makes of it; the byte and wide forms of a reader agree on ASCII text; a format either gives a
-// text or throws FormatError.
+// makes of it; the byte and wide forms of a reader agree on ASCII text; a body's typed reads give
+// what the text readers give (their defaults for what they refuse) and read back from their own
+// spelling; a format either gives a text or throws FormatError.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,13 +33,29 @@ void CheckBoolean(std::string_view bytes, std::wstring_view wide, bool ascii) {
   if (value && text::ParseBool(*value ? "true" : "false") != value) __builtin_trap();
 }
 
+// Within the rounding of fifteen significant digits.
+bool Close(double a, double b) { return std::fabs(a - b) <= std::fabs(b) * 1e-14; }
+
 void CheckFloat(std::string_view bytes) {
   const auto value = text::ParseFloat(bytes);
   if (!value) return;
   if (!std::isfinite(*value)) __builtin_trap();
   // Fifteen significant digits: the text reads back within their rounding.
   const auto again = text::ParseFloat(text::FloatToText(*value));
-  if (!again || std::fabs(*again - *value) > std::fabs(*value) * 1e-14) __builtin_trap();
+  if (!again || !Close(*again, *value)) __builtin_trap();
+}
+
+void CheckBodyReads(std::string_view bytes, std::wstring_view wide, bool ascii) {
+  const bool b = native::ReadBoolText(wide);
+  const std::int32_t i = native::ReadIntText(wide);
+  const double f = native::ReadFloatText(wide);
+  if (ascii && (b != text::ParseBool(bytes).value_or(false) ||
+                i != text::ParseInt(bytes).value_or(0) || f != text::ParseFloat(bytes).value_or(0)))
+    __builtin_trap();
+  if (native::ReadBoolText(b ? L"TRUE" : L"false") != b ||
+      native::ReadIntText(std::to_wstring(i)) != i || !std::isfinite(f) ||
+      !Close(native::ReadFloatText(native::FloatText(f)), f))
+    __builtin_trap();
 }
 
 void CheckDate(std::wstring_view wide) {
@@ -73,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckInteger(bytes, wide, ascii);
   CheckBoolean(bytes, wide, ascii);
   CheckFloat(bytes);
+  CheckBodyReads(bytes, wide, ascii);
   CheckDate(wide);
   CheckFormat(wide);
   return 0;

@@ -55,6 +55,14 @@ TEST(CommandTexts, ARestartQuotesEverythingAndRefusesWhatQuotesCannotHold) {
   EXPECT_FALSE(RestartParameters(1, L"", {}));
 }
 
+TEST(CommandTexts, ARestartedProgramReadsBackArgumentsThatEndInBackslashes) {
+  // The runtime reads a backslash before a double quote as escaping it: a folder argument
+  // "C:\Data\" quoted as is would swallow its closing quote and join the next argument.
+  EXPECT_EQ(RestartParameters(1, L"C:\\App.exe", {L"C:\\Data\\", L"a\\b", L"\\\\", L""}),
+            L"/c taskkill /f /PID 1 & start \"\" \"C:\\App.exe\" \"C:\\Data\\\\\" \"a\\b\" "
+            L"\"\\\\\\\\\" \"\"");
+}
+
 TEST(CommandTexts, RegistryDwordTexts) {
   EXPECT_EQ(RegDwordFromText(L"0x10"), 16u);
   EXPECT_EQ(RegDwordFromText(L"0xFFFFFFFF"), 0xFFFFFFFFu);

@@ -165,21 +165,29 @@ TEST(ProcessRestart, DISABLED_RestartChild) {
     pluginhost::PumpUntil([] { return false; });
     return;
   }
-  testing_support::WriteFileBytes(
-      folder + L"second.txt",
-      text::WideToUtf8(::GetCommandLineW()) + "|" + std::to_string(::GetCurrentProcessId()));
+  // The arguments as the program reads them, one a line, then "|" and the process id.
+  int count = 0;
+  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::string arguments;
+  for (int i = 1; i < count; ++i) arguments += text::WideToUtf8(argv[i]) + "\n";
+  ::LocalFree(argv);
+  testing_support::WriteFileBytes(folder + L"second.txt",
+                                  arguments + "|" + std::to_string(::GetCurrentProcessId()));
 }
 
 TEST(ProcessRestart, TheHostProgramIsEndedAndStartedAgainWithItsParameters) {
   testing_support::ScratchDir dir;
+  // A folder argument ends in a backslash: quoted as is, it would escape its closing quote.
   win::UniqueHandle first(testing_support::StartTestInChild(
-      "ProcessRestart.DISABLED_RestartChild", {{{L"CORVANE_RESTART_DIR", dir.path()}}}));
+      "ProcessRestart.DISABLED_RestartChild", {.env = {{L"CORVANE_RESTART_DIR", dir.path()}},
+                                               .arguments = L"\"C:\\Data Files\\\\\" last"}));
   ASSERT_TRUE(first);
   EXPECT_TRUE(pluginhost::PumpUntil([&] { return win::FileExists(dir / L"second.txt"); }));
   EXPECT_EQ(::WaitForSingleObject(first.get(), 10000), WAIT_OBJECT_0);
   const std::string second = testing_support::ReadFileBytes(dir / L"second.txt");
-  EXPECT_NE(second.find("--gtest_filter=ProcessRestart.DISABLED_RestartChild"), std::string::npos)
-      << second;
+  EXPECT_EQ(second.substr(0, second.find('|')),
+            "--gtest_also_run_disabled_tests\n--gtest_filter=ProcessRestart.DISABLED_RestartChild\n"
+            "C:\\Data Files\\\nlast\n");
   EXPECT_NE(second.substr(second.find('|') + 1),
             testing_support::ReadFileBytes(dir / L"first.txt"));
 }

@@ -13,6 +13,14 @@ bool SafeInQuotes(const std::wstring& text) {
   return true;
 }
 
+// An argument in double quotes as the started program's runtime reads it back: the backslashes
+// before the closing quote are doubled, else they would escape it and the argument would run on
+// into the next one ("C:\Data\" is a folder, not the start of a longer argument).
+std::wstring QuotedArgument(const std::wstring& text) {
+  const std::size_t trailing = text.size() - (text.find_last_not_of(L'\\') + 1);
+  return L"\"" + text + std::wstring(trailing, L'\\') + L"\"";
+}
+
 }  // namespace
 
 std::wstring QuotedCommandLine(const std::wstring& program, const std::wstring& parameters) {
@@ -31,7 +39,8 @@ std::optional<std::wstring> RestartParameters(std::uint32_t processId, const std
       L"/c taskkill /f /PID " + std::to_wstring(processId) + L" & start \"\" \"" + program + L"\"";
   for (const std::wstring& argument : arguments) {
     if (!SafeInQuotes(argument)) return std::nullopt;
-    line += L" \"" + argument + L"\"";
+    line += L' ';
+    line += QuotedArgument(argument);
   }
   return line;
 }

@@ -12,7 +12,8 @@ namespace nimbrel::ops {
 std::wstring QuotedCommandLine(const std::wstring& program, const std::wstring& parameters);
 
 // The parameters of "cmd.exe" that end the process `processId` and start `program` again with
-// `arguments`, each in double quotes: "/c taskkill /f /PID <id> & start "" "<program>" "<a1>" ...".
+// `arguments`, each in double quotes: "/c taskkill /f /PID <id> & start "" "<program>" "<a1>" ...";
+// an argument's trailing backslashes are doubled, so the program reads back each argument.
 // Nothing when a text holds a character that double quotes cannot make literal for the command
 // processor (a double quote, "%" or "!" of variable expansion, a line break or another control
 // character): such a command could run something else.

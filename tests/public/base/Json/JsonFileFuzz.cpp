@@ -2,17 +2,14 @@
 // or none, then anything), reading ends in a tree or a JSON error, never a crash. A tree that was
 // read, saved to a file in each of the writer's encodings and read back, writes the same text
 // as a tree read from its text in memory: the mark written is the mark read.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 #include "Json/JsonIntf.h"
 #include "Json/JsonStreams.h"
+#include "fuzzinput/FuzzInput.h"
 #include "jsonwalk/JsonWalk.h"
 #include "Text/Utf.h"
 
@@ -40,21 +37,6 @@ std::wstring ReadBackForm(const std::wstring& text, bool utf8) {
   return out;
 }
 
-// A file of this process (in memory-backed storage where there is some), removed when the run
-// ends.
-char gScratch[96];
-
-const std::wstring& ScratchFile() {
-  static const std::wstring path = [] {
-    const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::snprintf(gScratch, sizeof gScratch, "%s/corvane-fuzz-json-%d.json", folder,
-                  int(::getpid()));
-    std::atexit([] { std::remove(gScratch); });
-    return text::Utf8ToWide(gScratch);
-  }();
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring inMemory = fromText->ToString();
   for (const wchar_t* encoding : {L"", L"utf-8", L"unicode"}) {
     const bool utf8 = std::wstring_view(encoding) != L"unicode";
-    read->SaveToFile(ScratchFile(), encoding);
-    const std::wstring again = JsonValueFromFile(ScratchFile())->ToString();
+    read->SaveToFile(fuzzinput::ScratchFile(), encoding);
+    const std::wstring again = JsonValueFromFile(fuzzinput::ScratchFile())->ToString();
     if (ReadBackForm(again, utf8) != ReadBackForm(inMemory, utf8)) __builtin_trap();
   }
   return 0;

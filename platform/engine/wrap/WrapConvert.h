@@ -43,55 +43,65 @@ CefPopupFeatures FromCPopupFeatures(const cef_popup_features_t& f);
 // argument and finish their work when the call's full expression ends.
 struct Holder {};
 
-class ListIn : Holder {
- public:
-  explicit ListIn(const std::vector<CefString>& values);
-  ~ListIn();
-  ListIn(const ListIn&) = delete;
-  ListIn& operator=(const ListIn&) = delete;
-  operator cef_string_list_t() const { return list_; }  // NOLINT: passed as the argument
-
- private:
-  cef_string_list_t list_;
+// A string list or multimap of the engine's, seen as the face's container.
+struct ListKind {
+  using Handle = cef_string_list_t;
+  using Values = std::vector<CefString>;
+  static Handle Alloc();
+  static void Free(Handle h);
+  static Values Read(Handle h) { return ReadList(h); }
+  static void Fill(Handle h, const Values& v) { FillList(h, v); }
+};
+struct MultimapKind {
+  using Handle = cef_string_multimap_t;
+  using Values = CefStringMultimap;
+  static Handle Alloc();
+  static void Free(Handle h);
+  static Values Read(Handle h) { return ReadMultimap(h); }
+  static void Fill(Handle h, const Values& v) { FillMultimap(h, v); }
 };
 
-class ListOut : Holder {
+// A container the engine reads: an engine copy made for the call and freed after it.
+template <class Kind>
+class CollectionIn : Holder {
  public:
-  explicit ListOut(std::vector<CefString>& values);
-  ~ListOut();
-  ListOut(const ListOut&) = delete;
-  ListOut& operator=(const ListOut&) = delete;
-  operator cef_string_list_t() const { return list_; }  // NOLINT
+  explicit CollectionIn(const typename Kind::Values& values) : h_(Kind::Alloc()) {
+    if (h_) Kind::Fill(h_, values);
+  }
+  ~CollectionIn() {
+    if (h_) Kind::Free(h_);
+  }
+  CollectionIn(const CollectionIn&) = delete;
+  CollectionIn& operator=(const CollectionIn&) = delete;
+  operator typename Kind::Handle() const { return h_; }  // NOLINT: passed as the argument
 
  private:
-  std::vector<CefString>& values_;
-  cef_string_list_t list_;
+  typename Kind::Handle h_;
 };
 
-class MultimapIn : Holder {
+// A container the engine fills: read back into the face's when the call has returned.
+template <class Kind>
+class CollectionOut : Holder {
  public:
-  explicit MultimapIn(const CefStringMultimap& values);
-  ~MultimapIn();
-  MultimapIn(const MultimapIn&) = delete;
-  MultimapIn& operator=(const MultimapIn&) = delete;
-  operator cef_string_multimap_t() const { return map_; }  // NOLINT
+  explicit CollectionOut(typename Kind::Values& values) : values_(values), h_(Kind::Alloc()) {}
+  ~CollectionOut() {
+    if (!h_) return;
+    values_ = Kind::Read(h_);
+    Kind::Free(h_);
+  }
+  CollectionOut(const CollectionOut&) = delete;
+  CollectionOut& operator=(const CollectionOut&) = delete;
+  operator typename Kind::Handle() const { return h_; }  // NOLINT
 
  private:
-  cef_string_multimap_t map_;
+  typename Kind::Values& values_;
+  typename Kind::Handle h_;
 };
 
-class MultimapOut : Holder {
- public:
-  explicit MultimapOut(CefStringMultimap& values);
-  ~MultimapOut();
-  MultimapOut(const MultimapOut&) = delete;
-  MultimapOut& operator=(const MultimapOut&) = delete;
-  operator cef_string_multimap_t() const { return map_; }  // NOLINT
-
- private:
-  CefStringMultimap& values_;
-  cef_string_multimap_t map_;
-};
+using ListIn = CollectionIn<ListKind>;
+using ListOut = CollectionOut<ListKind>;
+using MultimapIn = CollectionIn<MultimapKind>;
+using MultimapOut = CollectionOut<MultimapKind>;
 
 // An int the engine writes, read back into a face bool.
 class BoolOut : Holder {
@@ -259,34 +269,21 @@ class RefInOut {  // CefRefPtr<F>& over the engine's structure pointer slot (see
   F* const in_;
 };
 
-class ListFill {  // a face list the callee fills, copied into the engine's list
+// A face container the callee fills, copied into the engine's when the face call returns.
+template <class Kind>
+class CollectionFill {
  public:
-  explicit ListFill(cef_string_list_t list) : list_(list) {}
-  ~ListFill() {
-    if (list_) FillList(list_, values_);
+  explicit CollectionFill(typename Kind::Handle h) : h_(h) {}
+  ~CollectionFill() {
+    if (h_) Kind::Fill(h_, values_);
   }
-  ListFill(const ListFill&) = delete;
-  ListFill& operator=(const ListFill&) = delete;
-  operator std::vector<CefString>&() { return values_; }  // NOLINT
+  CollectionFill(const CollectionFill&) = delete;
+  CollectionFill& operator=(const CollectionFill&) = delete;
+  operator typename Kind::Values &() { return values_; }  // NOLINT
 
  private:
-  cef_string_list_t list_;
-  std::vector<CefString> values_;
-};
-
-class MultimapFill {  // a face multimap the callee fills, copied into the engine's multimap
- public:
-  explicit MultimapFill(cef_string_multimap_t map) : map_(map) {}
-  ~MultimapFill() {
-    if (map_) FillMultimap(map_, values_);
-  }
-  MultimapFill(const MultimapFill&) = delete;
-  MultimapFill& operator=(const MultimapFill&) = delete;
-  operator CefStringMultimap&() { return values_; }  // NOLINT
-
- private:
-  cef_string_multimap_t map_;
-  CefStringMultimap values_;
+  typename Kind::Handle h_;
+  typename Kind::Values values_;
 };
 
 template <class T, class V>
@@ -299,9 +296,9 @@ decltype(auto) FromCArg(V v) {
   } else if constexpr (kOut && kIsRefPtr<Plain>) {
     return RefInOut<typename RefPtrTraits<Plain>::Element>(v);
   } else if constexpr (kOut && std::is_same_v<Plain, std::vector<CefString>>) {
-    return ListFill(v);
+    return CollectionFill<ListKind>(v);
   } else if constexpr (kOut && std::is_same_v<Plain, CefStringMultimap>) {
-    return MultimapFill(v);
+    return CollectionFill<MultimapKind>(v);
   } else if constexpr (kOut) {
     return ValueInOut<Plain, std::remove_pointer_t<V>>(v);
   } else if constexpr (std::is_pointer_v<Plain> && std::is_same_v<Plain, bool*>) {

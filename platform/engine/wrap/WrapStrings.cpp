@@ -82,36 +82,10 @@ void FillMultimap(cef_string_multimap_t map, const CefStringMultimap& values) {
     Exports().cef_string_multimap_append(map, key.GetStruct(), value.GetStruct());
 }
 
-ListIn::ListIn(const std::vector<CefString>& values) : list_(Exports().cef_string_list_alloc()) {
-  if (list_) FillList(list_, values);
-}
-ListIn::~ListIn() {
-  if (list_) Exports().cef_string_list_free(list_);
-}
-
-ListOut::ListOut(std::vector<CefString>& values)
-    : values_(values), list_(Exports().cef_string_list_alloc()) {}
-ListOut::~ListOut() {
-  if (!list_) return;
-  values_ = ReadList(list_);
-  Exports().cef_string_list_free(list_);
-}
-
-MultimapIn::MultimapIn(const CefStringMultimap& values)
-    : map_(Exports().cef_string_multimap_alloc()) {
-  if (map_) FillMultimap(map_, values);
-}
-MultimapIn::~MultimapIn() {
-  if (map_) Exports().cef_string_multimap_free(map_);
-}
-
-MultimapOut::MultimapOut(CefStringMultimap& values)
-    : values_(values), map_(Exports().cef_string_multimap_alloc()) {}
-MultimapOut::~MultimapOut() {
-  if (!map_) return;
-  values_ = ReadMultimap(map_);
-  Exports().cef_string_multimap_free(map_);
-}
+cef_string_list_t ListKind::Alloc() { return Exports().cef_string_list_alloc(); }
+void ListKind::Free(cef_string_list_t h) { Exports().cef_string_list_free(h); }
+cef_string_multimap_t MultimapKind::Alloc() { return Exports().cef_string_multimap_alloc(); }
+void MultimapKind::Free(cef_string_multimap_t h) { Exports().cef_string_multimap_free(h); }
 
 cef_time_t ToCTime(const CefTime& t) {
   return {t.year, t.month,  t.day_of_week, t.day_of_month,

@@ -151,16 +151,17 @@ void FillCppToC(cef_binary_value_t& s) {
   WRAP_THUNK(s, get_data, F, GetData);
 }
 
-void FillCppToC(cef_dictionary_value_t& s) {
-  using F = CefDictionaryValue;
+namespace {
+
+// The members a dictionary and a list share by name (a key for one, an index for the other).
+template <class F, class C>
+void FillContainerMembers(C& s) {
   WRAP_THUNK(s, is_valid, F, IsValid);
   WRAP_THUNK(s, is_owned, F, IsOwned);
   WRAP_THUNK(s, is_read_only, F, IsReadOnly);
   WRAP_THUNK(s, copy, F, Copy);
   WRAP_THUNK(s, get_size, F, GetSize);
   WRAP_THUNK(s, clear, F, Clear);
-  WRAP_THUNK(s, has_key, F, HasKey);
-  WRAP_THUNK(s, get_keys, F, GetKeys);
   WRAP_THUNK(s, remove, F, Remove);
   WRAP_THUNK(s, get_type, F, GetType);
   WRAP_THUNK(s, get_bool, F, GetBool);
@@ -180,32 +181,17 @@ void FillCppToC(cef_dictionary_value_t& s) {
   WRAP_THUNK(s, set_list, F, SetList);
 }
 
+}  // namespace
+
+void FillCppToC(cef_dictionary_value_t& s) {
+  FillContainerMembers<CefDictionaryValue>(s);
+  WRAP_THUNK(s, has_key, CefDictionaryValue, HasKey);
+  WRAP_THUNK(s, get_keys, CefDictionaryValue, GetKeys);
+}
+
 void FillCppToC(cef_list_value_t& s) {
-  using F = CefListValue;
-  WRAP_THUNK(s, is_valid, F, IsValid);
-  WRAP_THUNK(s, is_owned, F, IsOwned);
-  WRAP_THUNK(s, is_read_only, F, IsReadOnly);
-  WRAP_THUNK(s, copy, F, Copy);
-  WRAP_THUNK(s, set_size, F, SetSize);
-  WRAP_THUNK(s, get_size, F, GetSize);
-  WRAP_THUNK(s, clear, F, Clear);
-  WRAP_THUNK(s, remove, F, Remove);
-  WRAP_THUNK(s, get_type, F, GetType);
-  WRAP_THUNK(s, get_bool, F, GetBool);
-  WRAP_THUNK(s, get_int, F, GetInt);
-  WRAP_THUNK(s, get_double, F, GetDouble);
-  WRAP_THUNK(s, get_string, F, GetString);
-  WRAP_THUNK(s, get_binary, F, GetBinary);
-  WRAP_THUNK(s, get_dictionary, F, GetDictionary);
-  WRAP_THUNK(s, get_list, F, GetList);
-  WRAP_THUNK(s, set_null, F, SetNull);
-  WRAP_THUNK(s, set_bool, F, SetBool);
-  WRAP_THUNK(s, set_int, F, SetInt);
-  WRAP_THUNK(s, set_double, F, SetDouble);
-  WRAP_THUNK(s, set_string, F, SetString);
-  WRAP_THUNK(s, set_binary, F, SetBinary);
-  WRAP_THUNK(s, set_dictionary, F, SetDictionary);
-  WRAP_THUNK(s, set_list, F, SetList);
+  FillContainerMembers<CefListValue>(s);
+  WRAP_THUNK(s, set_size, CefListValue, SetSize);
 }
 
 void FillCppToC(cef_process_message_t& s) {

@@ -1,7 +1,7 @@
 #pragma once
-// The V8-style script API of the port mapped onto Duktape: one Duktape heap per frame document
-// (its context), values that refer to heap objects through the heap stash, and native
-// functions that call CefV8Handler implementations. Thread: render only.
+// The script API of the engine's face (values, contexts, handlers) mapped onto Duktape: one Duktape
+// heap per frame document (its context), values that refer to heap objects through the heap stash,
+// and native functions that call CefV8Handler implementations. Thread: render only.
 #include <map>
 #include <string>
 
@@ -76,7 +76,7 @@ class ContextScope {
 
 CefRefPtr<ContextImpl> CurrentContext();
 
-// Value conversions between Duktape's stack and the port's values.
+// Value conversions between Duktape's stack and the face's values.
 CefRefPtr<CefV8Value> WrapValue(ContextImpl* c, duk_idx_t idx);
 void PushValue(ContextImpl* c, CefRefPtr<CefV8Value> v);
 

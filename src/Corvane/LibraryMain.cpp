@@ -5,10 +5,8 @@
 #include "Binders/KQWebLoginIntf.h"
 #include "bridge/RenderProcessHandler.h"
 #include "cache/CacheWiring.h"
-#include "cache/LoadState.h"
 #include "engine/CefStartup.h"
 #include "frame/MyBrowser.h"
-#include "native/WebNativeScheme.h"
 #include "scripthost/PSScriptMgnt.h"
 #include "shell/Quillon.h"
 #include "shell/ScriptHost.h"
@@ -34,11 +32,8 @@ void WireLibrary() {
     quillon.SetWindows(&windows::FrameworkShellWindows());
     // The browser windows show their pages in the framework's browser frame.
     windows::SetBrowserFrameFactory(&frame::CreateMyBrowser);
-    // The frames hand "https://native//" and "http://native//" requests to the native scheme.
-    cache::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
-    // The offline cache: loaded at start, consulted and fed by the frames.
+    // The offline cache is loaded at start (the frames consult and feed it directly).
     engine.SetOfflineBufferLoader(&cache::LoadOfflineBuffer);
-    cache::SetOfflineCacheHooks(cache::FrameHooks());
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
         [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });

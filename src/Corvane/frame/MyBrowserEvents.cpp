@@ -14,6 +14,8 @@
 #include "forms/Application.h"
 #include "frame/InstanceMgnt.h"
 #include "frame/MyBrowser.h"
+#include "native/NativePath.h"
+#include "native/WebNativeScheme.h"
 #include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
@@ -229,10 +231,9 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
   FPreUrlAccessTime = now;
   const std::wstring url = request->GetURL().ToWString();
   win::WriteLogMsgW(L"请求:" + url);
-  if (url.rfind(L"https://native//", 0) == 0 || url.rfind(L"http://native//", 0) == 0) {
-    const cache::NativeHandlerMaker maker = cache::NativeHandler();
+  if (native::IsNativeHttpForm(url)) {
     ++cache::ServedResourceCount();
-    return maker ? maker(browser, frame, request) : nullptr;
+    return native::CreateNativeSchemeHandler(browser, frame, request);
   }
   const bool pageScript = IsPageScriptRequest(request);
   std::wstring host;

@@ -3,7 +3,7 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "bridge/CallBack.h"
-#include "cache/LoadState.h"
+#include "cache/ResManage.h"
 #include "webcore/CefCoreEvent.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreShow.h"
@@ -114,8 +114,7 @@ void TSinkRouter::RegisterFun(const bridge::PageCall& call) {
 }
 
 void TSinkRouter::GetControlParams(const bridge::PageCall& call) {
-  if (auto reply =
-          bridge::ControlParamsReply(call, false, cache::OfflineCache().networkReachable()))
+  if (auto reply = bridge::ControlParamsReply(call, false, cache::GetResManage()->FbCanConect()))
     Reply(call, *reply);
 }
 

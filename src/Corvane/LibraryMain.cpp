@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "Binders/KQWebLoginIntf.h"
-#include "bridge/RenderProcessHandler.h"
+#include "render/RenderProcessHandler.h"
 #include "cache/CacheWiring.h"
 #include "engine/CefStartup.h"
 #include "frame/MyBrowser.h"
@@ -36,7 +36,7 @@ void WireLibrary() {
     engine.SetOfflineBufferLoader(&cache::LoadOfflineBuffer);
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
-        [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
+        [] { return CefRefPtr<CefRenderProcessHandler>(new render::TCustomRenderProcessHandler); });
     // The web-login module is bound when the library starts and learns its offline page from
     // the engine start-up.
     binders::LoadKQWebLoginBesideProgram(engine::ProgramFolder(), shell::TQuillon::LibraryFolder());

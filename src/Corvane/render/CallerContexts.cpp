@@ -1,8 +1,8 @@
-#include "bridge/CallerContexts.h"
+#include "render/CallerContexts.h"
 
 #include <limits>
 
-namespace bridge {
+namespace render {
 
 TCallerContextList& TCallerContextList::Get() {
   static TCallerContextList list;
@@ -61,4 +61,4 @@ size_t TCallerContextList::Count() const {
   return entries_.size();
 }
 
-}  // namespace bridge
+}  // namespace render

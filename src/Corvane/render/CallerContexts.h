@@ -9,7 +9,7 @@
 
 #include "engine/CefV8.h"
 
-namespace bridge {
+namespace render {
 
 struct TJsCallerContext {
   std::int32_t CallerNo = 0;
@@ -41,4 +41,4 @@ class TCallerContextList {
   std::int32_t counter_ = 0;
 };
 
-}  // namespace bridge
+}  // namespace render

@@ -9,7 +9,7 @@
 #include "engine/CefBrowser.h"
 #include "engine/CefV8.h"
 
-namespace bridge {
+namespace render {
 
 // Base of the page-object handlers: the context they serve and its browser.
 class TExternalHandler : public CefV8Handler {
@@ -41,7 +41,7 @@ class TTamberkAppExternal final : public TExternalHandler {
                     std::int32_t* callerNo);
 
   std::string sEventName;  // the reply block of this render process
-  TSyncReplyBlock FShareMem;
+  bridge::TSyncReplyBlock FShareMem;
   IMPLEMENT_REFCOUNTING(TTamberkAppExternal)
 };
 
@@ -49,4 +49,4 @@ class TTamberkAppExternal final : public TExternalHandler {
 // to `handler`. The context must be entered.
 void DefinePageObjects(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Handler> handler);
 
-}  // namespace bridge
+}  // namespace render

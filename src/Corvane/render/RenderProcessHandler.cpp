@@ -1,12 +1,13 @@
-#include "bridge/RenderProcessHandler.h"
+#include "render/RenderProcessHandler.h"
 
 #include "Win/BoundaryGuard.h"
 #include "Win/FileSystem.h"
-#include "bridge/AppExternal.h"
-#include "bridge/CallerContexts.h"
+#include "bridge/ProcessMessages.h"
+#include "render/AppExternal.h"
+#include "render/CallerContexts.h"
 #include "engine/CefStartup.h"
 
-namespace bridge {
+namespace render {
 namespace {
 
 CefRefPtr<CefV8Value> ToV8(CefRefPtr<CefListValue> args, int i) {
@@ -19,17 +20,18 @@ CefRefPtr<CefV8Value> ToV8(CefRefPtr<CefListValue> args, int i) {
   }
 }
 
-// Calls the page function stored under the message's caller number (its last argument).
+// Calls the page function stored under the message's caller number.
 void CallJsFunObj(CefRefPtr<CefProcessMessage> message) {
   CefRefPtr<CefListValue> args = message->GetArgumentList();
   const int n = args ? int(args->GetSize()) : 0;
   if (n == 0) return;
-  const std::int32_t callerNo = args->GetInt(n - 1);
+  const std::size_t values = std::size_t(n) - 1;  // the function's arguments
+  const std::int32_t callerNo = args->GetInt(int(bridge::CallJsFunObjCallerNoIndex(values)));
   auto entry = TCallerContextList::Get().Find(callerNo);
   if (!entry) return;
   if (entry->context && entry->context->IsValid() && entry->funObj && entry->context->Enter()) {
     CefV8ValueList argv;
-    for (int i = 0; i + 1 < n; ++i) argv.push_back(ToV8(args, i));
+    for (std::size_t i = 0; i < values; ++i) argv.push_back(ToV8(args, int(i)));
     entry->funObj->ExecuteFunctionWithContext(entry->context, entry->funObj, argv);
     entry->context->Exit();
   }
@@ -39,8 +41,8 @@ void CallJsFunObj(CefRefPtr<CefProcessMessage> message) {
 
 }  // namespace
 
-std::vector<ExtensionSpec> ExtensionsFor(const std::wstring& programFolder) {
-  std::vector<ExtensionSpec> out;
+std::vector<bridge::ExtensionSpec> ExtensionsFor(const std::wstring& programFolder) {
+  std::vector<bridge::ExtensionSpec> out;
   const std::wstring script = L"public\\ajax.js";
   if (!win::FileExists(programFolder + script)) return out;
   if (win::FileExists(programFolder + L"Nimbrel.dll"))
@@ -52,8 +54,8 @@ std::vector<ExtensionSpec> ExtensionsFor(const std::wstring& programFolder) {
 
 void TCustomRenderProcessHandler::OnWebKitInitialized() {
   win::GuardedVoid("TCustomRenderProcessHandler.OnWebKitInitialized", [] {
-    for (const ExtensionSpec& extension : ExtensionsFor(engine::ProgramFolder()))
-      CefRegisterExtension(extension.name, ExtensionCode(extension), nullptr);
+    for (const bridge::ExtensionSpec& extension : ExtensionsFor(engine::ProgramFolder()))
+      CefRegisterExtension(extension.name, bridge::ExtensionCode(extension), nullptr);
   });
 }
 
@@ -79,10 +81,10 @@ void TCustomRenderProcessHandler::OnContextReleased(CefRefPtr<CefBrowser>, CefRe
 bool TCustomRenderProcessHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId,
                                                            CefRefPtr<CefProcessMessage> message) {
   return win::Guarded("TCustomRenderProcessHandler.OnProcessMessageReceived", false, [&] {
-    if (!message || message->GetName().view() != kCallJsFunObj) return false;
+    if (!message || message->GetName().view() != bridge::kCallJsFunObj) return false;
     CallJsFunObj(message);
     return true;
   });
 }
 
-}  // namespace bridge
+}  // namespace render

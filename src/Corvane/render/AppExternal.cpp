@@ -1,4 +1,4 @@
-#include "bridge/AppExternal.h"
+#include "render/AppExternal.h"
 
 #include <array>
 #include <utility>
@@ -6,22 +6,23 @@
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
 #include "bridge/BuiltInCalls.h"
-#include "bridge/CallerContexts.h"
+#include "bridge/ProcessMessages.h"
+#include "render/CallerContexts.h"
 
-namespace bridge {
+namespace render {
 namespace {
 
 // The page objects in the order they are defined.
 constexpr std::array<std::pair<const wchar_t*, unsigned>, 3> kPageObjects = {{
-    {L"external", kOnExternal},
-    {L"Form", kOnForm},
-    {L"Quillon", kOnQuillon},
+    {L"external", bridge::kOnExternal},
+    {L"Form", bridge::kOnForm},
+    {L"Quillon", bridge::kOnQuillon},
 }};
 
 }  // namespace
 
 bool TTamberkAppExternal::IsSyncFunction(const std::wstring& name) {
-  for (const PageFunction& f : PageFunctions()) {
+  for (const bridge::PageFunction& f : bridge::kPageFunctions) {
     if (f.sync && text::WideEqualsNoCase(name, f.name)) return true;
   }
   return false;
@@ -29,7 +30,7 @@ bool TTamberkAppExternal::IsSyncFunction(const std::wstring& name) {
 
 TTamberkAppExternal::TTamberkAppExternal(CefRefPtr<CefV8Context> ctx, int browserId)
     : TExternalHandler(std::move(ctx), browserId),
-      sEventName(ReplyBlockName(::GetCurrentProcessId())),
+      sEventName(bridge::ReplyBlockName(::GetCurrentProcessId())),
       FShareMem(sEventName) {}
 
 TTamberkAppExternal::~TTamberkAppExternal() { TCallerContextList::Get().DropContext(context); }
@@ -83,19 +84,19 @@ bool TTamberkAppExternal::Execute(const CefString& name, CefRefPtr<CefV8Value> o
                                   CefString&) {
   const std::wstring fn = name.ToWString();
   bool sync = IsSyncFunction(fn);
-  const SyncCallLimits limits = CurrentSyncCallLimits();
+  const bridge::SyncCallLimits limits = bridge::CurrentSyncCallLimits();
   if (sync) {
     switch (FShareMem.BeginCall(limits.lockMs)) {
-      case TSyncReplyBlock::Begin::LockTimeout:
+      case bridge::TSyncReplyBlock::Begin::LockTimeout:
         // The page sees what the engine gives for a call that is not handled.
-        retval = CefV8Value::CreateString(LockTimeoutText());
+        retval = CefV8Value::CreateString(bridge::LockTimeoutText());
         return false;
-      case TSyncReplyBlock::Begin::NotMapped: sync = false; break;
-      case TSyncReplyBlock::Begin::Locked: break;
+      case bridge::TSyncReplyBlock::Begin::NotMapped: sync = false; break;
+      case bridge::TSyncReplyBlock::Begin::Locked: break;
     }
   }
   struct Unlock {
-    TSyncReplyBlock* block;
+    bridge::TSyncReplyBlock* block;
     ~Unlock() {
       if (block) block->EndCall();
     }
@@ -108,10 +109,10 @@ bool TTamberkAppExternal::Execute(const CefString& name, CefRefPtr<CefV8Value> o
   if (list) {
     std::int32_t callerNo = 0;
     AddArguments(fn, sync, object, arguments, list, &callerNo);
-    const int n = int(arguments.size());
+    const std::size_t n = arguments.size();
     const std::string eventName = sync ? FShareMem.PrepareCall() : std::string();
-    list->SetString(n, eventName);
-    list->SetInt(n + 1, callerNo);
+    list->SetString(int(bridge::PageCallReplyNameIndex(n)), eventName);
+    list->SetInt(int(bridge::PageCallCallerNoIndex(n)), callerNo);
     CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
     sent = browser && browser->SendProcessMessage(PID_BROWSER, message);
   }
@@ -122,7 +123,7 @@ bool TTamberkAppExternal::Execute(const CefString& name, CefRefPtr<CefV8Value> o
   std::optional<std::string> reply;
   if (sent) reply = FShareMem.AwaitReply(limits.replyMs);
   if (!reply) {
-    retval = CefV8Value::CreateString(ReplyTimeoutText());
+    retval = CefV8Value::CreateString(bridge::ReplyTimeoutText());
     return false;
   }
   retval = CefV8Value::CreateString(win::AnsiToWide(*reply));
@@ -136,7 +137,7 @@ void DefinePageObjects(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Handler> 
   for (const auto& [name, bit] : kPageObjects) {
     CefRefPtr<CefV8Value> obj = CefV8Value::CreateObject();
     if (!obj) continue;
-    for (const PageFunction& f : PageFunctions()) {
+    for (const bridge::PageFunction& f : bridge::kPageFunctions) {
       if (f.objects & bit)
         obj->SetValue(f.name, CefV8Value::CreateFunction(f.name, handler), readOnly);
     }
@@ -144,4 +145,4 @@ void DefinePageObjects(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Handler> 
   }
 }
 
-}  // namespace bridge
+}  // namespace render

@@ -8,7 +8,7 @@
 #include "bridge/ExtensionCode.h"
 #include "engine/CefApp.h"
 
-namespace bridge {
+namespace render {
 
 class TCustomRenderProcessHandler final : public CefRenderProcessHandler {
  public:
@@ -26,9 +26,6 @@ class TCustomRenderProcessHandler final : public CefRenderProcessHandler {
 
 // The extensions a render process whose program lies in `programFolder` registers: `nimbrel`
 // and `kqapp` when their module and "public\ajax.js" lie there.
-std::vector<ExtensionSpec> ExtensionsFor(const std::wstring& programFolder);
+std::vector<bridge::ExtensionSpec> ExtensionsFor(const std::wstring& programFolder);
 
-// The name of the process message that calls a page function back by caller number.
-inline constexpr wchar_t kCallJsFunObj[] = L"CallJsFunObj";
-
-}  // namespace bridge
+}  // namespace render

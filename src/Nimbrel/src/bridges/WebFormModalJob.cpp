@@ -7,9 +7,9 @@
 #include "Json/JsonIntf.h"
 #include "Text/Utf.h"
 #include "Text/ValueText.h"
+#include "BridgeObjects.h"
 #include "WebFormMethods.h"
 #include "ops/JobWorkers.h"
-#include "ops/NativeMethod.h"
 #include "plugin/MainInvoke.h"
 #include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
@@ -34,7 +34,7 @@ struct ModalJob {
 void RunForm(void* data) {
   auto& job = *static_cast<ModalJob*>(data);
   try {
-    if (TWebFormMethods* form = ops::NativeInstance().WebForm()) {
+    if (TWebFormMethods* form = WebForm()) {
       job.result = form->Modal(job.url, job.width, job.height);
     }
   } catch (const std::exception& e) {

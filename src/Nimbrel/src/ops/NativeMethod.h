@@ -1,9 +1,9 @@
 #pragma once
 // The one operations object of the plug-in: settings (area code, download folder, debug flag),
-// the trace log entry for pages, the shared HTTP client's settings, the memory store and the
-// page objects made on first use. Page handlers reach it through NativeInstance(); all of its
-// operations are entered on the main thread (the page handlers run there). The worker threads
-// of installs take the install lock.
+// the trace log entry for pages, the shared HTTP client's settings, the memory store, the page
+// objects made on first use and the objects a layer above keeps with it. Page handlers reach it
+// through NativeInstance(); all of its operations are entered on the main thread (the page handlers
+// run there). The worker threads of installs take the install lock.
 #include <windows.h>
 
 #include <memory>
@@ -18,14 +18,6 @@
 #include "WindowMethod.h"
 #include "nimbrel/INativeMethod.h"
 
-namespace nimbrel::bridges {
-class TKWBMethods;
-class TKQAppRepoMethods;
-class THotGatherMethods;
-class TKQAccountMeths;
-class TWebFormMethods;
-}  // namespace nimbrel::bridges
-
 namespace nimbrel::ops {
 
 // Where the settings live. The defaults are the machine's places; tests give scratch ones.
@@ -36,6 +28,14 @@ struct SettingsPlaces {
   static SettingsPlaces OfThisProcess();
 };
 
+// What the layer above keeps with the operations object and frees with it: the page objects over
+// outside modules (bridges/BridgeObjects.h). They go after the object's workers are cleared and
+// before its own page objects, so no worker runs into a freed one.
+class TAttachedObjects {
+ public:
+  virtual ~TAttachedObjects() = default;
+};
+
 class TNativeMethod {
  public:
   explicit TNativeMethod(SettingsPlaces places = SettingsPlaces::OfThisProcess());
@@ -43,16 +43,12 @@ class TNativeMethod {
   TNativeMethod(const TNativeMethod&) = delete;
   TNativeMethod& operator=(const TNativeMethod&) = delete;
 
-  // Page objects, made on first use; nullptr once destruction has begun. The bridges to outside
-  // modules are made in their own library (bridges/NativeMethodBridges.cpp).
+  // Page objects, made on first use; nullptr once destruction has begun.
   TWindowMethod* Window();
   TMemStore* MemStore();
-  bridges::TKWBMethods* KWB();
-  bridges::TKQAppRepoMethods* AppRepo();
-  bridges::THotGatherMethods* HotGather();
-  bridges::TKQAccountMeths* KQAccount();
-  bridges::TKQAccountMeths* Account() { return KQAccount(); }
-  bridges::TWebFormMethods* WebForm();
+  // The objects the layer above keeps here (one layer does: the bridges), made by `make` on first
+  // use; nullptr once destruction has begun.
+  TAttachedObjects* Attached(std::unique_ptr<TAttachedObjects> (*make)());
 
   HWND LastWindowHandle() const { return lastWindow_; }
   // Also the window of the window commands.
@@ -135,10 +131,7 @@ class TNativeMethod {
   std::vector<std::pair<std::wstring, int>> installs_;
   std::unique_ptr<TWindowMethod> window_;
   std::unique_ptr<TMemStore> memStore_;
-  // The bridges, typed where they are made; each is freed with this object.
-  template <typename T>
-  T* Bridge(std::shared_ptr<void>& slot);
-  std::shared_ptr<void> kwb_, appRepo_, hotGather_, account_, webForm_;
+  std::unique_ptr<TAttachedObjects> attached_;
   std::wstring areaCode_;
   std::wstring downloadDir_;
   bool debugMode_ = false;

@@ -275,4 +275,13 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
   }
 }
 
+TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
+                                 const TOpenNewFormSet& record, bool asAppMainForm) {
+  TfrmSubBrowser* form = asAppMainForm
+                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
+                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
+  form->InitForm(record, handler);
+  return form;
+}
+
 }  // namespace windows

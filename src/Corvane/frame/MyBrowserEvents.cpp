@@ -242,24 +242,14 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
     ++cache::ServedResourceCount();
     return nullptr;
   }
-  auto record = std::make_shared<cache::TKqResoureData>();
-  record->sUrl = win::WideToAnsi(url);
-  record->iCefHandle = hwnd_;
-  record->sFileExt = win::WideToAnsi(cache::UrlFileExt(url));
-  record->bIsPsScript = pageScript;
-  record->sBufferDir = win::WideToAnsi(folder);
-  record->sBufferHost = win::WideToAnsi(host);
-  record->sStoreRoot = win::WideToAnsi(Params().BufferDir + folder + L"\\");
-  record->sIndexKey = record->sUrl;
+  const cache::ResourceDataPtr record =
+      cache::NewFrameRecord(url, hwnd_, Params().BufferDir, folder, host, pageScript);
   // Pre-load while the frame's first page shows, and within a short window after each cached
   // request of it (the scripts of a page shown from the cache ask for more right after).
   std::uint32_t windowStart = FiCanPreLoadSetTime;
   const bool preLoad = cache::TakePreLoad(FbCanPreLoad, FbDiableBuffer, now, windowStart);
   FiCanPreLoadSetTime = windowStart;
-  if (pageScript) {
-    record->script.SetUrl(record->sUrl);
-    FlstResDatas.Add(record);
-  }
+  if (pageScript) FlstResDatas.Add(record);
   return cache::NewResourceHandle(record, preLoad);
 }
 

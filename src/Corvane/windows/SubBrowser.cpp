@@ -96,7 +96,7 @@ void TfrmSubBrowser::OnDestroy() {
 }
 
 void TfrmSubBrowser::OnShow() {
-  const bool first = !FShownOnScreen;
+  const bool first = !shownOnScreen_;
   TMainForm::OnShow();
   if (first) {
     ::PostMessageW(Handle(), wm::WM_FRAME_BRING_FRONT, 1, reinterpret_cast<LPARAM>(Handle()));

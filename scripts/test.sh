@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test:
 #   0. the format check: every C and C++ file follows .clang-format (scripts/check-format.sh),
-#      and the tidy check: no finding of .clang-tidy's checks in the project's own code
-#      (scripts/check-tidy.sh),
+#      the include check: no include climbs the layers of docs/layers.txt
+#      (scripts/check-includes.py), and the tidy check: no finding of .clang-tidy's checks in the
+#      project's own code (scripts/check-tidy.sh),
 #   1. the pure units natively under AddressSanitizer and UBSan,
 #   2. a short bounded run of every fuzz target (scripts/fuzz.sh grows the committed corpora),
 #   3. every test of the Windows binaries under Wine (Xvfb, private prefix, code page 936), in each
@@ -38,6 +39,9 @@ count_ctest() {  # reads ctest's summary line from a log
 
 echo "== format"
 if bash scripts/check-format.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
+echo "== includes"
+if python3 scripts/check-includes.py; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "== tidy"
 if bash scripts/check-tidy.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi

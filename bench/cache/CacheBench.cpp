@@ -39,8 +39,8 @@ constexpr int kPairs = 7;
 // Loads the page with or without the cache handler; counts what it was asked for.
 class Client : public CefClient, public CefLoadHandler, public CefRequestHandler {
  public:
-  Client(std::wstring hostPrefix, std::wstring storeRoot)
-      : host_(std::move(hostPrefix)), storeRoot_(std::move(storeRoot)) {}
+  Client(std::wstring hostPrefix, std::wstring bufferRoot)
+      : host_(std::move(hostPrefix)), bufferRoot_(std::move(bufferRoot)) {}
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame> frame, int) override {
@@ -51,22 +51,16 @@ class Client : public CefClient, public CefLoadHandler, public CefRequestHandler
                                                    CefRefPtr<CefRequest> request) override {
     ++asked;
     if (!useCache) return nullptr;
-    const std::wstring url = request->GetURL().ToWString();
-    auto record = std::make_shared<cache::TKqResoureData>();
-    record->sUrl = win::WideToAnsi(url);
-    record->sFileExt = win::WideToAnsi(cache::UrlFileExt(url));
-    record->sBufferDir = "site";
-    record->sBufferHost = win::WideToAnsi(host_);
-    record->sStoreRoot = win::WideToAnsi(storeRoot_);
-    record->sIndexKey = record->sUrl;
-    return cache::NewResourceHandle(record, true);
+    return cache::NewResourceHandle(cache::NewFrameRecord(request->GetURL().ToWString(), nullptr,
+                                                          bufferRoot_, L"site", host_, false),
+                                    true);
   }
   bool useCache = false;
   std::atomic<int> asked{0};
   CefRefPtr<CefBrowser> loaded;
 
  private:
-  std::wstring host_, storeRoot_;
+  std::wstring host_, bufferRoot_;
   IMPLEMENT_REFCOUNTING(Client)
 };
 
@@ -121,7 +115,7 @@ bool PageFigure(int port, const bench::FixtureServer& server) {
   cache::FirstLoad() = false;
   cache::GetResManage()->LoadIndex({root, L"", {{L"site", host}}, 3000});
 
-  CefRefPtr<Client> client = new Client(host, root + L"site\\");
+  CefRefPtr<Client> client = new Client(host, root);
   CefWindowInfo info;
   info.SetAsPopup(nullptr, "bench");
   info.style &= ~WS_VISIBLE;

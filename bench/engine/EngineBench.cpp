@@ -12,6 +12,7 @@
 #include "common/AlternatingRuns.h"
 #include "engine/CefApp.h"
 #include "engine/CefClient.h"
+#include "enginepage/PageObjects.h"
 #include "engine/CefLibrary.h"
 #include "engine/CefStandinControl.h"
 #include "support/EventRoundTrip.h"
@@ -54,25 +55,6 @@ class Factory : public CefSchemeHandlerFactory {
   IMPLEMENT_REFCOUNTING(Factory)
 };
 
-class Client : public CefClient, public CefLoadHandler {
- public:
-  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
-  void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, int) override { loaded = b; }
-  CefRefPtr<CefBrowser> loaded;
-  IMPLEMENT_REFCOUNTING(Client)
-};
-
-class Result : public CefStringVisitor {
- public:
-  void Visit(const CefString& s) override {
-    text = s.ToString();
-    done = true;
-  }
-  std::string text;
-  bool done = false;
-  IMPLEMENT_REFCOUNTING(Result)
-};
-
 // Requests of one run, and pairs of runs: many short pairs give a median that one disturbed
 // stretch of a loaded machine cannot move.
 constexpr int kRounds = 500;
@@ -85,7 +67,7 @@ int main() {
   bench::StandinEngine engine("engine_bench");
   if (!engine.Started()) return 1;
   CefRegisterSchemeHandlerFactory("bench", "", new Factory);
-  CefRefPtr<Client> client = new Client;
+  CefRefPtr<enginepage::PageClient> client = new enginepage::PageClient;
   CefWindowInfo info;
   info.SetAsPopup(nullptr, "bench");
   info.style &= ~WS_VISIBLE;
@@ -94,7 +76,7 @@ int main() {
   CefStandinControl* control = FindStandinControl();
   // The page's answer: how many of n synchronous requests came back "ok".
   auto run = [&](int n) {
-    CefRefPtr<Result> r = new Result;
+    CefRefPtr<enginepage::PageResult> r = new enginepage::PageResult;
     std::wstring code = L"var ok = 0; for (var i = 0; i < " + std::to_wstring(n) +
                         L"; i++) { var x = new XMLHttpRequest(); x.open('GET', 'bench://host/data',"
                         L" false); x.send(); if (x.responseText == 'ok') ok++; } ok";

@@ -7,13 +7,13 @@
 #include <windows.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/AlternatingRuns.h"
 #include "engine/CefRequest.h"
 #include "native/WebNativeScheme.h"
 #include "support/StandinEngine.h"
@@ -164,11 +164,11 @@ bool Report(const char* what, const std::function<bool()>& baseline,
     base += b;
     sub += s;
   }
-  std::sort(ratios.begin(), ratios.end());
+  const bench::Spread ratio = bench::SpreadOf(ratios);
   std::printf(
       "%s: %.2f x baseline speed (min %.2f, max %.2f; %d runs; %.1f ms vs %.1f ms on average)%s\n",
-      what, ratios[ratios.size() / 2], ratios.front(), ratios.back(), kRuns, sub * 1000 / kRuns,
-      base * 1000 / kRuns, target);
+      what, ratio.median, ratio.min, ratio.max, kRuns, sub * 1000 / kRuns, base * 1000 / kRuns,
+      target);
   return true;
 }
 

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "Win/Handle.h"
+#include "common/AlternatingRuns.h"
 #include "engine/CefApp.h"
 #include "engine/CefClient.h"
+#include "enginepage/PageObjects.h"
 #include "engine/CefLibrary.h"
 #include "engine/CefStandinControl.h"
 #include "native/MainThreadWnd.h"
@@ -97,30 +99,6 @@ class PageFactory : public CefSchemeHandlerFactory {
   IMPLEMENT_REFCOUNTING(PageFactory)
 };
 
-class Client : public CefClient, public CefLoadHandler {
- public:
-  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
-  void OnLoadEnd(CefRefPtr<CefBrowser> b, CefRefPtr<CefFrame>, int) override { loaded = b; }
-  CefRefPtr<CefBrowser> loaded;
-  IMPLEMENT_REFCOUNTING(Client)
-};
-
-class Result : public CefStringVisitor {
- public:
-  void Visit(const CefString& s) override {
-    text = s.ToString();
-    done = true;
-  }
-  std::string text;
-  bool done = false;
-  IMPLEMENT_REFCOUNTING(Result)
-};
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -135,7 +113,7 @@ int main() {
     return 1;
   }
   CefRegisterSchemeHandlerFactory("page", "", new PageFactory(ajax));
-  CefRefPtr<Client> client = new Client;
+  CefRefPtr<enginepage::PageClient> client = new enginepage::PageClient;
   CefWindowInfo info;
   info.SetAsPopup(nullptr, "bench");
   info.style &= ~WS_VISIBLE;
@@ -144,7 +122,7 @@ int main() {
   CefStandinControl* control = FindStandinControl();
 
   auto eval = [&](const std::wstring& code) {
-    CefRefPtr<Result> r = new Result;
+    CefRefPtr<enginepage::PageResult> r = new enginepage::PageResult;
     control->EvalInFrame(client->loaded->GetIdentifier(), 0, code, r.get());
     bench::Pump([&] { return r->done; });
     return r->text;
@@ -189,14 +167,14 @@ int main() {
     bareMs.push_back(b);
     ratios.push_back(a / std::max(b, 0.001));
   }
-  const double perClient = Median(clientMs) * 1000.0 / kCallsPerRun;
-  const double perBare = Median(bareMs) * 1000.0 / kCallsPerRun;
+  const double perClient = bench::SpreadOf(clientMs).median * 1000.0 / kCallsPerRun;
+  const double perBare = bench::SpreadOf(bareMs).median * 1000.0 / kCallsPerRun;
+  const bench::Spread ratio = bench::SpreadOf(ratios);
   std::printf(
       "page-method call through the client: %.2f x a bare synchronous XHR to the native scheme "
       "(median of %d alternating pairs of runs, min-max %.2f-%.2f; medians %.0f us vs %.0f us "
       "per call)\n",
-      Median(ratios), kRuns, *std::min_element(ratios.begin(), ratios.end()),
-      *std::max_element(ratios.begin(), ratios.end()), perClient, perBare);
+      ratio.median, kRuns, ratio.min, ratio.max, perClient, perBare);
 
   client->loaded = nullptr;
   native::ShutdownNativeScheme();

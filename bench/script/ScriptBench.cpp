@@ -4,13 +4,13 @@
 // included on both sides (it is a few microseconds). Each side runs 7 times, alternating; the
 // figure is the median of the per-pair ratios (below 1: the interpreter is faster), with min and
 // max. Both sides' results are checked against the same loop in C++.
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/AlternatingRuns.h"
 #include "duktape.h"
 #include "script/Program.h"
 
@@ -106,11 +106,6 @@ Result RunDuktape() {
   return {seconds, std::stoll(text.substr(0, comma)), std::stoll(text.substr(comma + 1))};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -132,10 +127,10 @@ int main() {
     js.push_back(d.seconds);
     ratios.push_back(p.seconds / d.seconds);
   }
-  std::printf("script_loop_ratio_vs_duktape %.2f (min %.2f, max %.2f)\n", Median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
+  const bench::Spread ratio = bench::SpreadOf(ratios);
+  std::printf("script_loop_ratio_vs_duktape %.2f (min %.2f, max %.2f)\n", ratio.median, ratio.min,
+              ratio.max);
   std::printf("# median of %d alternating pairs: Pascal %.0f ms, Duktape %.0f ms\n", kPairs,
-              Median(pascal) * 1000, Median(js) * 1000);
+              bench::SpreadOf(pascal).median * 1000, bench::SpreadOf(js).median * 1000);
   return 0;
 }

@@ -5,7 +5,6 @@
 // up and replaced).
 #include <windows.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -14,6 +13,7 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "binders/OutsidePorts.h"
+#include "common/AlternatingRuns.h"
 #include "product/ProductInstaller.h"
 #include "util/FileOps.h"
 #include "util/FileTree.h"
@@ -52,11 +52,6 @@ double Seconds(const std::function<void()>& run) {
   const auto start = std::chrono::steady_clock::now();
   run();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 std::size_t CountFiles(const std::wstring& folder) {
@@ -140,13 +135,14 @@ int wmain() {
     updateRatio.push_back(base[i] / update[i]);
   }
   const auto report = [](const char* name, const std::vector<double>& r) {
-    std::printf("%s %.2f (min %.2f, max %.2f)\n", name, Median(r),
-                *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()));
+    const bench::Spread s = bench::SpreadOf(r);
+    std::printf("%s %.2f (min %.2f, max %.2f)\n", name, s.median, s.min, s.max);
   };
   report("install_vs_extract_ratio", freshRatio);
   report("reinstall_vs_extract_ratio", updateRatio);
   std::printf("# extraction %.2f s, install %.2f s, reinstall %.2f s (medians of %d)\n",
-              Median(base), Median(fresh), Median(update), kRounds);
+              bench::SpreadOf(base).median, bench::SpreadOf(fresh).median,
+              bench::SpreadOf(update).median, kRounds);
   wardmill::DeleteDirTree(root);
   return 0;
 }

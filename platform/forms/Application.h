@@ -105,8 +105,11 @@ class TApplication {
   std::map<UINT_PTR, TTimer*>& TimerList() { return timers_; }
 
  private:
-  TApplication() = default;
+  // Made and ended where the forms it owns are complete (ApplicationForms.cpp).
+  TApplication();
   void Adopt(std::unique_ptr<TForm> form);
+  // Run's first step: the main form shown when ShowMainForm asks for it (ApplicationForms.cpp).
+  void ShowMainFormOnRun();
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
   HWND handle_ = nullptr;

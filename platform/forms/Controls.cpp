@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include "Win/BoundaryGuard.h"
+#include "Win/Handle.h"
 #include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 #include "forms/Application.h"
@@ -145,9 +146,8 @@ void TControl::SetColor(COLORREF color) {
 void TControl::Repaint() { ::InvalidateRect(hwnd_, nullptr, TRUE); }
 
 void TControl::Paint(HDC dc, const RECT& client) {
-  HBRUSH brush = ::CreateSolidBrush(color_);
-  ::FillRect(dc, &client, brush);
-  ::DeleteObject(brush);
+  const win::UniqueBrush brush(::CreateSolidBrush(color_));
+  ::FillRect(dc, &client, brush.get());
 }
 
 TPanel::TPanel(HWND parent) : TControl(parent, L"TPanel") {}

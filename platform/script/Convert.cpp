@@ -10,12 +10,6 @@
 namespace script {
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
 // "$" or "0x" at the front of `s`: hexadecimal (the prefix is taken off); otherwise decimal.
 int TakeBase(std::string_view& s) {
   if (!s.empty() && s.front() == '$') {
@@ -38,7 +32,8 @@ int TakeBase(std::string_view& s) {
 }  // namespace
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  std::string_view s = TrimBlanks(text);
+  const std::string trimmed = text::TrimControl(text);
+  std::string_view s = trimmed;
   bool negative = false;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     negative = s.front() == '-';
@@ -58,7 +53,8 @@ std::optional<std::int64_t> ParseInteger(std::string_view text) {
 }
 
 std::optional<double> ParseReal(std::string_view text) {
-  std::string_view s = TrimBlanks(text);
+  const std::string trimmed = text::TrimControl(text);
+  std::string_view s = trimmed;
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   double v = 0;

@@ -3,12 +3,10 @@
 #include <mutex>
 
 #include "Binders/KQWebLoginIntf.h"
-#include "bridge/RenderProcessHandler.h"
+#include "render/RenderProcessHandler.h"
 #include "cache/CacheWiring.h"
-#include "cache/LoadState.h"
 #include "engine/CefStartup.h"
 #include "frame/MyBrowser.h"
-#include "native/WebNativeScheme.h"
 #include "scripthost/PSScriptMgnt.h"
 #include "shell/Quillon.h"
 #include "shell/ScriptHost.h"
@@ -34,14 +32,11 @@ void WireLibrary() {
     quillon.SetWindows(&windows::FrameworkShellWindows());
     // The browser windows show their pages in the framework's browser frame.
     windows::SetBrowserFrameFactory(&frame::CreateMyBrowser);
-    // The frames hand "https://native//" and "http://native//" requests to the native scheme.
-    cache::SetNativeHandlerMaker(&native::CreateNativeSchemeHandler);
-    // The offline cache: loaded at start, consulted and fed by the frames.
+    // The offline cache is loaded at start (the frames consult and feed it directly).
     engine.SetOfflineBufferLoader(&cache::LoadOfflineBuffer);
-    cache::SetOfflineCacheHooks(cache::FrameHooks());
     // Every render process that runs the engine start-up gets the page objects.
     engine.SetRenderProcessHandlerFactory(
-        [] { return CefRefPtr<CefRenderProcessHandler>(new bridge::TCustomRenderProcessHandler); });
+        [] { return CefRefPtr<CefRenderProcessHandler>(new render::TCustomRenderProcessHandler); });
     // The web-login module is bound when the library starts and learns its offline page from
     // the engine start-up.
     binders::LoadKQWebLoginBesideProgram(engine::ProgramFolder(), shell::TQuillon::LibraryFolder());

@@ -1,10 +1,8 @@
 #include "Engine.h"
 
-#include "BrowserImpl.h"
 #include "CommandLineImpl.h"
 #include "PipeLink.h"
 #include "RenderChannel.h"
-#include "RenderSide.h"
 #include "Text/Utf.h"
 #include "Win/AtomicFile.h"
 #include "Win/BoundaryGuard.h"
@@ -57,9 +55,6 @@ Engine& Engine::Get() {
   return engine;
 }
 
-Engine::Engine() : commandLine_(new CommandLineImpl), renderSide_(std::make_unique<RenderSide>()) {}
-Engine::~Engine() = default;
-
 CefRefPtr<CefCommandLine> Engine::CommandLine() const { return commandLine_; }
 
 int Engine::ExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp> app) {
@@ -74,14 +69,6 @@ int Engine::ExecuteProcess(const CefMainArgs&, CefRefPtr<CefApp> app) {
   int code = RunRenderSubProcess(*link);
   app_ = nullptr;
   return code;
-}
-
-void Engine::StartRenderThread() {
-  render_.Start([this] { renderSide_->OnThreadStarted(app_); });
-}
-
-void Engine::StopRenderThread() {
-  render_.Stop([this] { renderSide_->OnThreadStopping(); });
 }
 
 void Engine::RunCommandLineHooks(const std::wstring& processType) {
@@ -185,7 +172,7 @@ void Engine::Shutdown() {
   if (!initialized_) return;
   stopping_ = true;
   DestroyWakeWindow();
-  for (auto& b : Browsers()) b->DestroyNow();
+  DestroyBrowsers();
   {
     // Dropped tasks release what they hold (a page waiting for a dialog's answer gets cancel).
     std::deque<std::function<void()>> dropped;
@@ -200,7 +187,7 @@ void Engine::Shutdown() {
   {
     std::lock_guard lock(m_);
     uiTasks_.clear();
-    browsers_.clear();
+    DropBrowsersLocked();
     factories_.clear();
     extensions_.clear();
     app_ = nullptr;
@@ -258,45 +245,9 @@ std::vector<CustomScheme> Engine::CustomSchemes() {
   return schemes_;
 }
 
-bool Engine::RegisterExtension(Extension e) {
-  if (!OnRender() || !renderSide_->InWebKitInitialization() || e.name.empty()) return false;
-  std::lock_guard lock(m_);
-  for (auto& x : extensions_)
-    if (x.name == e.name) return false;
-  extensions_.push_back(std::move(e));
-  return true;
-}
-
 std::vector<Extension> Engine::Extensions() {
   std::lock_guard lock(m_);
   return extensions_;
-}
-
-void Engine::AddBrowser(CefRefPtr<BrowserImpl> b) {
-  std::lock_guard lock(m_);
-  browsers_[b->GetIdentifier()] = b;
-}
-
-void Engine::RemoveBrowser(int id) {
-  CefRefPtr<BrowserImpl> keep;  // released outside the lock
-  std::lock_guard lock(m_);
-  auto it = browsers_.find(id);
-  if (it == browsers_.end()) return;
-  keep = it->second;
-  browsers_.erase(it);
-}
-
-CefRefPtr<BrowserImpl> Engine::FindBrowser(int id) {
-  std::lock_guard lock(m_);
-  auto it = browsers_.find(id);
-  return it == browsers_.end() ? nullptr : it->second;
-}
-
-std::vector<CefRefPtr<BrowserImpl>> Engine::Browsers() {
-  std::lock_guard lock(m_);
-  std::vector<CefRefPtr<BrowserImpl>> out;
-  for (auto& kv : browsers_) out.push_back(kv.second);
-  return out;
 }
 
 CefRefPtr<CefCookieManager> Engine::CookieManager() {

@@ -130,6 +130,10 @@ class Engine {
   Engine();
   ~Engine();
   void RunCommandLineHooks(const std::wstring& processType);
+  // What needs the browsers' complete type (EngineParts.cpp): closes every browser now; empties
+  // the registry with m_ held.
+  void DestroyBrowsers();
+  void DropBrowsersLocked();
   // The wake-up window of the UI thread: browser-side work that arrives from another thread
   // posts it a message, and the work runs at the thread's next message dispatch (as the real
   // engine's UI message pump does), not only at the application's next loop-work call.

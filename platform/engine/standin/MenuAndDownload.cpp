@@ -2,13 +2,20 @@
 
 #include <atomic>
 
-#include "BrowserImpl.h"
 #include "Engine.h"
+#include "ResourceLoader.h"
 #include "Win/AtomicFile.h"
 #include "Win/Handle.h"
+#include "engine/CefClient.h"
 
 namespace standin {
 namespace {
+
+// The client of a browser (its host's).
+CefRefPtr<CefClient> ClientOf(const CefRefPtr<CefBrowser>& browser) {
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  return host ? host->GetClient() : nullptr;
+}
 
 class MenuModelImpl : public CefMenuModel {
  public:
@@ -104,16 +111,16 @@ class DownloadCancelImpl : public CefDownloadItemCallback {
   IMPLEMENT_REFCOUNTING(DownloadCancelImpl)
 };
 
-void Updated(CefRefPtr<BrowserImpl> b, CefRefPtr<DownloadItemImpl> item,
+void Updated(CefRefPtr<CefBrowser> b, CefRefPtr<DownloadItemImpl> item,
              CefRefPtr<DownloadCancelImpl> cancel) {
-  auto client = b->GetClient();
+  auto client = ClientOf(b);
   if (auto h = client ? client->GetDownloadHandler() : nullptr)
     h->OnDownloadUpdated(b, item, cancel);
 }
 
 class BeforeDownloadImpl : public CefBeforeDownloadCallback {
  public:
-  BeforeDownloadImpl(CefRefPtr<BrowserImpl> b, CefRefPtr<DownloadItemImpl> item)
+  BeforeDownloadImpl(CefRefPtr<CefBrowser> b, CefRefPtr<DownloadItemImpl> item)
       : b_(b), item_(item) {}
   void Continue(const CefString& download_path, bool /*show_dialog*/) override {
     if (used_.exchange(true)) return;
@@ -150,7 +157,7 @@ class BeforeDownloadImpl : public CefBeforeDownloadCallback {
   }
 
  private:
-  CefRefPtr<BrowserImpl> b_;
+  CefRefPtr<CefBrowser> b_;
   CefRefPtr<DownloadItemImpl> item_;
   std::atomic<bool> used_{false};
   IMPLEMENT_REFCOUNTING(BeforeDownloadImpl)
@@ -160,7 +167,7 @@ std::atomic<uint32> gNextDownload{0};
 
 }  // namespace
 
-void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, int commandToChoose,
+void RunContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int commandToChoose,
                     std::vector<std::wstring>* labels) {
   CefRefPtr<MenuModelImpl> model = new MenuModelImpl;
   model->AddItem(MENU_ID_BACK, L"Back");
@@ -170,7 +177,7 @@ void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, i
   model->AddItem(MENU_ID_VIEW_SOURCE, L"View source");
   CefRefPtr<CefContextMenuParams> params =
       new MenuParamsImpl(frame ? frame->GetURL().ToWString() : L"");
-  auto client = browser->GetClient();
+  auto client = ClientOf(browser);
   auto handler = client ? client->GetContextMenuHandler() : nullptr;
   if (handler) handler->OnBeforeContextMenu(browser, frame, params, model);
   std::vector<std::wstring> shown;
@@ -189,9 +196,9 @@ void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, i
   if (handler) handler->OnContextMenuDismissed(browser, frame);
 }
 
-void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url,
+void StartDownloadFlow(CefRefPtr<CefBrowser> browser, const std::wstring& url,
                        const std::wstring& suggestedName) {
-  auto client = browser->GetClient();
+  auto client = ClientOf(browser);
   auto handler = client ? client->GetDownloadHandler() : nullptr;
   if (!handler) return;  // no handler: the download is cancelled
   std::wstring name = suggestedName;

@@ -7,14 +7,12 @@
 
 namespace standin {
 
-class BrowserImpl;
-
 // Builds the default menu, lets the client change it, records its labels and, when
 // commandToChoose is not 0, runs that command.
-void RunContextMenu(CefRefPtr<BrowserImpl> browser, CefRefPtr<CefFrame> frame, int commandToChoose,
+void RunContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int commandToChoose,
                     std::vector<std::wstring>* labels);
 // Asks the client where to save, then fetches the URL through the pipeline into that file.
-void StartDownloadFlow(CefRefPtr<BrowserImpl> browser, const std::wstring& url,
+void StartDownloadFlow(CefRefPtr<CefBrowser> browser, const std::wstring& url,
                        const std::wstring& suggestedName);
 
 }  // namespace standin

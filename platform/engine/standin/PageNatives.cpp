@@ -14,7 +14,7 @@ namespace standin {
 namespace {
 
 ContextImpl* Ctx(duk_context* d) { return ContextImpl::Of(d); }
-RenderHost& Host() { return Engine::Get().Render().Host(); }
+RenderHost& Host() { return CurrentRenderHost(); }
 std::wstring ArgText(duk_context* d, duk_idx_t i) { return Wide(duk_get_string(d, i)); }
 
 duk_ret_t NativeSetTitle(duk_context* d) {

@@ -183,4 +183,6 @@ void RenderSide::DeliverMessage(CefRefPtr<CefBrowser> browser,
   if (handler_) handler_->OnProcessMessageReceived(browser, PID_BROWSER, message);
 }
 
+RenderHost& CurrentRenderHost() { return Engine::Get().Render().Host(); }
+
 }  // namespace standin

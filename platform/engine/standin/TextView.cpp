@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Win/Handle.h"
+
 namespace standin {
 namespace {
 
@@ -68,18 +70,18 @@ void TextView::Paint(HWND window, HDC dc) {
     lines = lines_;
   }
   ::SetBkMode(dc, TRANSPARENT);
-  HFONT heading =
-      ::CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-  HFONT body =
-      ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  const win::UniqueFont heading(
+      ::CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+  const win::UniqueFont body(
+      ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
   RECT r = client;
   r.left += 12;
   r.top += 10;
-  HGDIOBJ old = ::SelectObject(dc, heading);
+  const win::SelectedObject selected(dc, heading.get());
   ::SetTextColor(dc, RGB(0x10, 0x30, 0x70));
   ::DrawTextW(dc, title.c_str(), -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   r.top += 32;
-  ::SelectObject(dc, body);
+  ::SelectObject(dc, body.get());
   ::SetTextColor(dc, RGB(0x20, 0x20, 0x20));
   // Long lines wrap, also inside words (hexadecimal texts, JSON).
   constexpr UINT kWrap = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
@@ -91,9 +93,6 @@ void TextView::Paint(HWND window, HDC dc) {
     ::DrawTextW(dc, line.c_str(), -1, &r, kWrap);
     r.top += std::max<LONG>(measure.bottom - measure.top, 18) + 2;
   }
-  ::SelectObject(dc, old);
-  ::DeleteObject(heading);
-  ::DeleteObject(body);
 }
 
 }  // namespace standin

@@ -8,7 +8,7 @@
 
 #include "Engine.h"
 #include "GuardedNative.h"
-#include "RenderSide.h"
+#include "RenderHost.h"
 #include "Text/Utf.h"
 
 namespace standin {
@@ -441,7 +441,7 @@ void ContextImpl::CallHook(const char* name, int nargs) {
   duk_insert(duk_, -(nargs + 3));       // [fn args.. stash natives]
   duk_pop_2(duk_);
   if (duk_pcall(duk_, nargs) != DUK_EXEC_SUCCESS) {
-    Engine::Get().Render().Host().Record(L"error: " + Wide(duk_safe_to_string(duk_, -1)));
+    CurrentRenderHost().Record(L"error: " + Wide(duk_safe_to_string(duk_, -1)));
   }
   duk_pop(duk_);
 }

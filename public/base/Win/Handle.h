@@ -82,10 +82,17 @@ struct HookTraits {
   static HHOOK Invalid() { return nullptr; }
   static void Close(HHOOK h) { ::UnhookWindowsHookEx(h); }
 };
-struct FontTraits {
-  using Type = HFONT;
-  static HFONT Invalid() { return nullptr; }
-  static void Close(HFONT f) { ::DeleteObject(f); }
+// GDI: objects (bitmaps, brushes, fonts) and memory device contexts.
+template <typename Object>
+struct GdiObjectTraits {
+  using Type = Object;
+  static Object Invalid() { return nullptr; }
+  static void Close(Object o) { ::DeleteObject(o); }
+};
+struct MemoryDcTraits {  // CreateCompatibleDC
+  using Type = HDC;
+  static HDC Invalid() { return nullptr; }
+  static void Close(HDC dc) { ::DeleteDC(dc); }
 };
 
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
@@ -95,8 +102,45 @@ using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 using UniqueView = UniqueResource<ViewTraits>;
 using UniqueIcon = UniqueResource<IconTraits>;
-using UniqueFont = UniqueResource<FontTraits>;
 using UniqueHook = UniqueResource<HookTraits>;
+using UniqueBitmap = UniqueResource<GdiObjectTraits<HBITMAP>>;
+using UniqueBrush = UniqueResource<GdiObjectTraits<HBRUSH>>;
+using UniqueFont = UniqueResource<GdiObjectTraits<HFONT>>;
+using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+
+// The device context of a window (GetDC; the screen's for nullptr), released with its window.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window = nullptr) : window_(window), dc_(::GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ::ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a device context for a scope: the context's former object goes back
+// when the scope ends, before the object itself may be deleted.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(::SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (old_) ::SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+  // False when the object could not be selected.
+  explicit operator bool() const { return old_ != nullptr; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
 
 // Owns a critical section for a lock_guard-style scope.
 class CriticalSection {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "Win/BoundaryGuard.h"
+#include "Win/Handle.h"
 #include "Win/MemberWindowProc.h"
 #include "Win/WindowClasses.h"
 
@@ -48,38 +50,18 @@ class ImageDc {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_.reset(::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dc_ || !bitmap_ || !bits) return;
     std::memcpy(bits, image.bgra.data(), image.bgra.size());
-    old_ = ::SelectObject(dc_, bitmap_);
+    selected_.emplace(dc_.get(), bitmap_.get());
   }
-  ~ImageDc() {
-    if (old_) ::SelectObject(dc_, old_);
-    if (bitmap_) ::DeleteObject(bitmap_);
-    if (dc_) ::DeleteDC(dc_);
-  }
-  ImageDc(const ImageDc&) = delete;
-  ImageDc& operator=(const ImageDc&) = delete;
-  HDC get() const { return old_ ? dc_ : nullptr; }
+  HDC get() const { return selected_ && *selected_ ? dc_.get() : nullptr; }
 
  private:
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
-
-class ScreenDc {
- public:
-  ScreenDc() : dc_(::GetDC(nullptr)) {}
-  ~ScreenDc() {
-    if (dc_) ::ReleaseDC(nullptr, dc_);
-  }
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
+  // Released in the reverse order: the bitmap leaves the context before either goes.
+  win::UniqueMemoryDc dc_;
+  win::UniqueBitmap bitmap_;
+  std::optional<win::SelectedObject> selected_;
 };
 
 RECT WindowBounds(HWND window) {
@@ -328,7 +310,7 @@ void TFormShadow::AdjustBlendMasks() {
   if (FForm && ::GetLayeredWindowAttributes(FForm, &key, &alpha, &flags) &&
       (flags & LWA_COLORKEY) && (flags & LWA_ALPHA))
     constant = alpha;
-  ScreenDc screen;
+  win::WindowDc screen;
   ImageDc image(screen.get(), FBlendBmp);
   if (!image.get()) return;
   SIZE size{FBlendBmp.width, FBlendBmp.height};

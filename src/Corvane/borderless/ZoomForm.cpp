@@ -99,16 +99,16 @@ TZoomForm::~TZoomForm() {
 
 forms::TControl* TZoomForm::Control() const {
   // The control is reached through its window: a control freed meanwhile has none.
-  if (!FControlObj || !::IsWindow(FControlWnd) ||
-      ::GetWindowLongPtrW(FControlWnd, GWLP_USERDATA) != reinterpret_cast<LONG_PTR>(FControlObj))
+  if (!FControlObj || !::IsWindow(controlWnd_) ||
+      ::GetWindowLongPtrW(controlWnd_, GWLP_USERDATA) != reinterpret_cast<LONG_PTR>(FControlObj))
     return nullptr;
   return FControlObj;
 }
 
-HWND TZoomForm::Form() const { return Control() ? ::GetAncestor(FControlWnd, GA_ROOT) : nullptr; }
+HWND TZoomForm::Form() const { return Control() ? ::GetAncestor(controlWnd_, GA_ROOT) : nullptr; }
 
 void TZoomForm::ReleaseControlCapture() {
-  if (FControlWnd && ::GetCapture() == FControlWnd) ::ReleaseCapture();
+  if (controlWnd_ && ::GetCapture() == controlWnd_) ::ReleaseCapture();
 }
 
 bool TZoomForm::FrameShowing() const { return Fborder && Fborder->Showing(); }
@@ -131,14 +131,14 @@ void TZoomForm::Restore() {
   FOnMouseUp = nullptr;
   FOnMouseMove = nullptr;
   FControlObj = nullptr;
-  FControlWnd = nullptr;
+  controlWnd_ = nullptr;
 }
 
 void TZoomForm::SetMouseEventControl(forms::TControl* control) {
   Restore();
   if (!control) return;
   FControlObj = control;
-  FControlWnd = control->Handle();
+  controlWnd_ = control->Handle();
   SetZoomEnable(true);
   FOnMouseDown = std::move(control->OnMouseDown);
   FOnMouseUp = std::move(control->OnMouseUp);
@@ -164,7 +164,7 @@ void TZoomForm::SetZoomEnable(bool enable) {
 
 void TZoomForm::MouseDown(int x, int y) {
   // The drag's moves and its release must reach the control also outside it.
-  ::SetCapture(FControlWnd);
+  ::SetCapture(controlWnd_);
   FX = x;
   FY = y;
   FmouoseDir = ZoneAt(FControlObj->Width(), FControlObj->Height(), x, y);
@@ -257,14 +257,14 @@ void TZoomForm::EnableWindowMove(forms::TControl* theObj, int x, int y) {
     return;
   }
   POINT p{x, y};
-  if (Control()) ::MapWindowPoints(theObj->Handle(), FControlWnd, &p, 1);
+  if (Control()) ::MapWindowPoints(theObj->Handle(), controlWnd_, &p, 1);
   FOldX = p.x;
   FOldY = p.y;
   ::ReleaseCapture();
   if (!FTranSizeEnable || !Control() || Clock() - FpreOptTime < kMoveGuardMs) return;
   FFormMoveAction = true;
   if (Fborder) Fborder->Hide();
-  ::SetCapture(FControlWnd);
+  ::SetCapture(controlWnd_);
   BeginControl(p.x, p.y);
 }
 

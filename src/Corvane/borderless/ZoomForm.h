@@ -82,7 +82,7 @@ class TZoomForm {
   bool FTranSizeEnable = false;
   std::unique_ptr<Frame> Fborder;
   forms::TControl* FControlObj = nullptr;
-  HWND FControlWnd = nullptr;  // its window, by which Control() knows it still lives
+  HWND controlWnd_ = nullptr;  // its window, by which Control() knows it still lives
   int FX = 0, FY = 0;
   POINT FMovingPos{-1, -1}, FPreMovingPos{-1, -1}, FScreenPos{-1, -1};
   bool FFormMoveAction = false;

@@ -1,7 +1,5 @@
 #include "bridge/BuiltInCalls.h"
 
-#include <iterator>
-
 #include "Text/TypedParams.h"
 #include "Text/Utf.h"
 #include "Win/Ansi.h"
@@ -25,6 +23,10 @@ std::string Ansi(const MsgValue& v) { return win::WideToAnsi(ValueText(v)); }
 std::wstring OutcomeList(const ScriptOutcome& r) {
   return text::PackJsonParams({text::JsParam(r.ok), text::JsParam(win::AnsiToWide(r.text))});
 }
+
+}  // namespace
+
+namespace builtin {
 
 void MoveWindow(IPageFrame& frame, const BuiltInCall&, std::string&) { frame.RootMoveWindow(); }
 
@@ -137,36 +139,7 @@ void SetControlParams(IPageFrame&, const BuiltInCall& call, std::string& reply) 
   reply = ControlParamsReply(call.Call(), true, false).value_or("0");
 }
 
-// name, page objects, waits for the reply, the frame's handler.
-constexpr PageFunction kPageFunctions[] = {
-    {L"CallFun", kOnExternal, false, nullptr},
-    {L"SyncCallFun", kOnExternal, true, nullptr},
-    {L"LoadScript", kOnExternal, false, &LoadScript},
-    {L"CallScript", kOnExternal, false, &CallScript},
-    {L"RunScript", kOnExternal, true, &RunScript},
-    {L"OpenZqbrowser", kOnExternal, true, &OpenZqbrowserCall},
-    {L"MoveWindow", kOnForm, false, &MoveWindow},
-    {L"Max", kOnForm, false, &Max},
-    {L"Min", kOnForm, false, &Min},
-    {L"Restore", 0, false, &Restore},
-    {L"Close", kOnForm, false, &Close},
-    {L"ModalResult", kOnForm, false, &ModalResult},
-    {L"GetControlParams", kOnQuillon, true, &GetControlParams},
-    {L"SetControlParams", kOnQuillon, true, &SetControlParams},
-    {L"Show", kOnForm | kOnQuillon, false, &Show},
-    {L"ScreenSnapshot", kOnQuillon, true, &ScreenSnapshot},
-    {L"PopBubble", kOnQuillon, false, &PopBubble},
-    {L"RegisterFun", kOnQuillon, true, &RegisterFunCall},
-    {L"CallRegFun", kOnQuillon, false, &CallRegFunCall},
-    {L"OpenApp", kOnQuillon, true, &OpenAppCall},
-    {L"QueryInfo", kOnQuillon, true, &QueryInfo},
-    {L"Get", kOnForm | kOnQuillon, true, &Get},
-    {L"Set", kOnForm | kOnQuillon, true, &Set},
-};
-
-}  // namespace
-
-std::span<const PageFunction> PageFunctions() { return kPageFunctions; }
+}  // namespace builtin
 
 BuiltInHandler FindBuiltIn(const std::wstring& name) {
   for (const PageFunction& f : kPageFunctions) {

@@ -4,7 +4,7 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "bridge/RegisteredFunctions.h"
-#include "bridge/RenderProcessHandler.h"
+#include "bridge/ProcessMessages.h"
 
 namespace bridge {
 namespace {
@@ -42,7 +42,7 @@ CefRefPtr<CefProcessMessage> MakeCallJsFunObj(const std::vector<MsgValue>& args,
   CefRefPtr<CefListValue> list = message ? message->GetArgumentList() : nullptr;
   if (!list) return nullptr;  // the engine made no message: nothing to send
   for (size_t i = 0; i < args.size(); ++i) Put(list, int(i), args[i], nullAsText);
-  list->SetInt(int(args.size()), callerNo);
+  list->SetInt(int(CallJsFunObjCallerNoIndex(args.size())), callerNo);
   return message;
 }
 

@@ -18,9 +18,12 @@ const MsgValue& PageCall::PageArg(size_t i) const {
 }
 
 std::wstring PageCall::ReplyEventName() const {
-  return args.size() >= 2 ? ValueText(args[args.size() - 2]) : std::wstring();
+  return args.size() >= kPageCallTrailingArgs
+             ? ValueText(args[PageCallReplyNameIndex(PageArgCount())])
+             : std::wstring();
 }
 
+// The caller number is the last argument (PageCallCallerNoIndex of a whole call).
 std::int32_t PageCall::CallerNo() const { return args.empty() ? 0 : ValueInt(args.back(), 0); }
 
 std::wstring ValueText(const MsgValue& v) {

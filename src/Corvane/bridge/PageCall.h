@@ -1,14 +1,15 @@
 #pragma once
 // A page call as the browser side routes it: the process message's name and its arguments,
-// copied out of the engine's message with their types. The last two arguments of a page call
-// are the reply event name (synchronous calls) and the caller number of a stored callback.
-// Pure code: builds natively too.
+// copied out of the engine's message with their types, in the layout of bridge/ProcessMessages.h
+// (the page's arguments, the reply event name, the caller number). Pure code: builds natively
+// too.
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "Text/TypedParams.h"
+#include "bridge/ProcessMessages.h"
 
 namespace bridge {
 
@@ -23,8 +24,10 @@ struct PageCall {
   std::wstring name;
   std::vector<MsgValue> args;
 
-  // The page's own arguments: every argument but the last two.
-  size_t PageArgCount() const { return args.size() >= 2 ? args.size() - 2 : 0; }
+  // The page's own arguments: every argument but the reply event name and the caller number.
+  size_t PageArgCount() const {
+    return args.size() >= kPageCallTrailingArgs ? args.size() - kPageCallTrailingArgs : 0;
+  }
   // Argument `i` when it exists, else null.
   const MsgValue& Arg(size_t i) const;
   // Page argument `i` when the page gave it, else null (never the reply name or caller number).

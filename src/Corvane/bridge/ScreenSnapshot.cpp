@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Win/GuidText.h"
+#include "Win/Handle.h"
 
 namespace bridge {
 namespace {
@@ -43,25 +44,6 @@ bool JpegEncoder(CLSID* clsid) {
   return false;
 }
 
-// Owners of the GDI objects of one capture.
-struct ScreenDc {
-  HDC dc = ::GetDC(nullptr);
-  ~ScreenDc() {
-    if (dc) ::ReleaseDC(nullptr, dc);
-  }
-};
-struct MemoryDc {
-  HDC dc;
-  ~MemoryDc() {
-    if (dc) ::DeleteDC(dc);
-  }
-};
-struct Bitmap {
-  HBITMAP bmp;
-  ~Bitmap() {
-    if (bmp) ::DeleteObject(bmp);
-  }
-};
 struct GdipImage {
   Gdiplus::GpBitmap* image = nullptr;
   ~GdipImage() {
@@ -82,18 +64,19 @@ bool SaveScreenSnapshot(HWND window, const std::wstring& file, int quality) {
   if (window && !::GetWindowRect(window, &rc)) return false;
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   if (w <= 0 || h <= 0 || !StartGdiPlus()) return false;
-  ScreenDc screen;
-  if (!screen.dc) return false;
-  MemoryDc mem{::CreateCompatibleDC(screen.dc)};
-  Bitmap bmp{::CreateCompatibleBitmap(screen.dc, w, h)};
-  if (!mem.dc || !bmp.bmp) return false;
-  HGDIOBJ old = ::SelectObject(mem.dc, bmp.bmp);
-  ::BitBlt(mem.dc, 0, 0, w, h, screen.dc, rc.left, rc.top, SRCCOPY);
-  ::SelectObject(mem.dc, old);
+  win::WindowDc screen;
+  if (!screen.get()) return false;
+  win::UniqueMemoryDc mem(::CreateCompatibleDC(screen.get()));
+  win::UniqueBitmap bmp(::CreateCompatibleBitmap(screen.get(), w, h));
+  if (!mem || !bmp) return false;
+  {
+    const win::SelectedObject selected(mem.get(), bmp.get());
+    ::BitBlt(mem.get(), 0, 0, w, h, screen.get(), rc.left, rc.top, SRCCOPY);
+  }
   CLSID jpeg;
   GdipImage image;
   if (!JpegEncoder(&jpeg) || Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(
-                                 bmp.bmp, nullptr, &image.image) != Gdiplus::Ok)
+                                 bmp.get(), nullptr, &image.image) != Gdiplus::Ok)
     return false;
   ULONG q = ULONG(quality < 0 ? 0 : quality > 100 ? 100 : quality);
   Gdiplus::EncoderParameters params;

@@ -22,8 +22,6 @@ inline constexpr size_t kCrossEventTextOffset = 205;
 // A new context with the page host's web ID and the window parameters "IsUserIE",
 // "OpenState", "SrcUrl" and "RootHandle"; caller number 0.
 shell::ComRef<shell::TAppcontext> NewEventContext(IPageHost& frame);
-// The context parameters as a KvList (what a window-process child sends its parent).
-std::string ParamsAsKvList(shell::TAppcontext& context);
 
 class TEventSender {
  public:

@@ -1,9 +1,7 @@
 #include "cache/CacheWiring.h"
 
-#include "cache/HostRequests.h"
 #include "cache/ResManage.h"
 #include "cache/ResourceHandle.h"
-#include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 
 namespace cache {
@@ -29,28 +27,6 @@ void LoadOfflineBuffer(shell::TQuillon& quillon) {
   // stored until a new load cycle begins (the http switch).
   if (!cp.Browser.EnablePreBuffer) manager->ShutSaveQueue(L"未开启预加载");
   manager->Resume();
-}
-
-cache::OfflineCacheHooks FrameHooks() {
-  cache::OfflineCacheHooks h;
-  h.networkReachable = [] { return GetResManage()->FbCanConect(); };
-  h.setNetworkReachable = [](bool reachable) { GetResManage()->SetCanConnect(reachable); };
-  h.loadCount = [] { return GetResManage()->FiLoadCnt(); };
-  h.loadErrorCount = [] { return GetResManage()->FiLoadErrCnt(); };
-  h.countLoadError = [] { GetResManage()->CountLoadError(); };
-  h.clearCache = [] { GetResManage()->ClearRes(); };
-  h.resetAutoSave = [] { GetResManage()->ResetAutoSaveRes(); };
-  h.shutSaveQueue = [](const std::wstring& reason) { GetResManage()->ShutSaveQueue(reason); };
-  h.disableBuffer = [] { GetResManage()->DisableBuffer(); };
-  h.asyncSave = [] {
-    // A configured -1 (stored unsigned) lets every page open the gate.
-    GetResManage()->asynSave(std::int32_t(shell::GetQuillon().ControlParams.iLimitRequest));
-  };
-  h.forceSave = [] { SaveOfflineCache(); };
-  h.checkHttps = [](const std::wstring& url, HWND frame) {
-    StartCheckUrlIsOk(url, shell::kWmHttpsChecked, frame);
-  };
-  return h;
 }
 
 void SaveOfflineCache() { GetResManage()->ForceSaveRes(); }

@@ -65,6 +65,13 @@ struct TKqResoureData {
 };
 using ResourceDataPtr = std::shared_ptr<TKqResoureData>;
 
+// The record of a resource that a frame's routing hands to the cache handler: `url`, in the
+// cache folder `folder` (listed for `host`) below `bufferRoot` (BufferDir, with its "\"), asked
+// for by the frame window `frame`; a page script also gets the URL of its hand-over. I/O thread.
+ResourceDataPtr NewFrameRecord(const std::wstring& url, HWND frame, const std::wstring& bufferRoot,
+                               const std::wstring& folder, const std::wstring& host,
+                               bool pageScript);
+
 // The MIME type of a record that could not be answered offline.
 inline constexpr const char* kNotOfflineMime = "500";
 

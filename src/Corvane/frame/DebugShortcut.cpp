@@ -6,7 +6,6 @@
 
 #include "Win/BoundaryGuard.h"
 #include "Win/Handle.h"
-#include "frame/MyBrowser.h"
 #include "shell/FrameMessages.h"
 
 namespace frame {
@@ -32,7 +31,7 @@ HWND FrameAround(HWND window) {
   for (HWND w = window; w; w = ::GetParent(w)) {
     wchar_t name[32] = {};
     ::GetClassNameW(w, name, 32);
-    if (std::wstring_view(name) == kFrameWindowClass) return w;
+    if (std::wstring_view(name) == shell::kFrameWindowClass) return w;
   }
   return nullptr;
 }

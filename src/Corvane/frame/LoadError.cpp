@@ -3,6 +3,7 @@
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
 #include "cache/LoadState.h"
+#include "cache/ResManage.h"
 #include "frame/MyBrowser.h"
 #include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
@@ -19,12 +20,12 @@ void ReportLoadError(CefRefPtr<CefFrame> frame, int code, const std::wstring& te
     win::WriteLogMsgW(L"子页面加载失败：" + detail);
     return;
   }
-  const bool reachable = cache::OfflineCache().networkReachable();
+  const bool reachable = cache::GetResManage()->FbCanConect();
   win::WriteLogMsgW(L"目标页加载失败： " + detail + L";bCanConect=" +
                     (reachable ? L"True" : L"False"));
   // Every failed main document is counted here, one that the cache's handler failed too (the
   // handler leaves main documents to this count).
-  cache::OfflineCache().countLoadError();
+  cache::GetResManage()->CountLoadError();
   // The cache already asked for the http switch for this failure: the reload over http follows,
   // and an offline page or "OnLoadFailed" now would only flash before it.
   if (cache::TakeSwitchAskedFor(failedUrl)) {

@@ -44,7 +44,7 @@ std::wstring Address(const void* p) { return std::to_wstring(reinterpret_cast<st
 void RegisterFrameClass(WNDPROC proc) {
   WNDCLASSEXW wc{};
   wc.style = CS_DBLCLKS;
-  wc.lpszClassName = kFrameWindowClass;
+  wc.lpszClassName = shell::kFrameWindowClass;
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.lpfnWndProc = proc;
   win::WindowClasses::Instance().Register(wc);
@@ -66,8 +66,9 @@ TMyBrowser::TMyBrowser(const windows::BrowserFrameOptions& options)
       router_(*this),
       FUseIE(options.UseIE) {
   RegisterFrameClass(&win::MemberWindowProc<&TMyBrowser::HandleMessage, "TMyBrowser.WndProc">);
-  hwnd_ = ::CreateWindowExW(0, kFrameWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                            0, 0, 0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
+  hwnd_ =
+      ::CreateWindowExW(0, shell::kFrameWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                        0, 0, 0, 0, options.Parent, nullptr, win::ThisModuleInstance(), nullptr);
   if (!hwnd_) throw forms::EWindowCreateError("TMyBrowser");
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   pnlArea = std::make_unique<forms::TPanel>(hwnd_);

@@ -29,9 +29,6 @@ namespace frame {
 
 class TfrmWEBDebug;
 
-// The class of the frames' own windows.
-inline constexpr wchar_t kFrameWindowClass[] = L"TMyBrowser";
-
 class TMyBrowser final : public windows::IBrowserFrame,
                          public bridge::IPageFrame,
                          public IChromiumEvents,

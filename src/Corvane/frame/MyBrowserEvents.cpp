@@ -14,6 +14,8 @@
 #include "forms/Application.h"
 #include "frame/InstanceMgnt.h"
 #include "frame/MyBrowser.h"
+#include "native/NativePath.h"
+#include "native/WebNativeScheme.h"
 #include "shell/FrameMessages.h"
 #include "shell/Quillon.h"
 #include "windows/MainForm.h"
@@ -229,10 +231,9 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
   FPreUrlAccessTime = now;
   const std::wstring url = request->GetURL().ToWString();
   win::WriteLogMsgW(L"请求:" + url);
-  if (url.rfind(L"https://native//", 0) == 0 || url.rfind(L"http://native//", 0) == 0) {
-    const cache::NativeHandlerMaker maker = cache::NativeHandler();
+  if (native::IsNativeHttpForm(url)) {
     ++cache::ServedResourceCount();
-    return maker ? maker(browser, frame, request) : nullptr;
+    return native::CreateNativeSchemeHandler(browser, frame, request);
   }
   const bool pageScript = IsPageScriptRequest(request);
   std::wstring host;
@@ -241,24 +242,14 @@ CefRefPtr<CefResourceHandler> TMyBrowser::GetResourceHandler(CefRefPtr<CefBrowse
     ++cache::ServedResourceCount();
     return nullptr;
   }
-  auto record = std::make_shared<cache::TKqResoureData>();
-  record->sUrl = win::WideToAnsi(url);
-  record->iCefHandle = hwnd_;
-  record->sFileExt = win::WideToAnsi(cache::UrlFileExt(url));
-  record->bIsPsScript = pageScript;
-  record->sBufferDir = win::WideToAnsi(folder);
-  record->sBufferHost = win::WideToAnsi(host);
-  record->sStoreRoot = win::WideToAnsi(Params().BufferDir + folder + L"\\");
-  record->sIndexKey = record->sUrl;
+  const cache::ResourceDataPtr record =
+      cache::NewFrameRecord(url, hwnd_, Params().BufferDir, folder, host, pageScript);
   // Pre-load while the frame's first page shows, and within a short window after each cached
   // request of it (the scripts of a page shown from the cache ask for more right after).
   std::uint32_t windowStart = FiCanPreLoadSetTime;
   const bool preLoad = cache::TakePreLoad(FbCanPreLoad, FbDiableBuffer, now, windowStart);
   FiCanPreLoadSetTime = windowStart;
-  if (pageScript) {
-    record->script.SetUrl(record->sUrl);
-    FlstResDatas.Add(record);
-  }
+  if (pageScript) FlstResDatas.Add(record);
   return cache::NewResourceHandle(record, preLoad);
 }
 

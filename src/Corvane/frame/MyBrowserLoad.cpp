@@ -7,7 +7,9 @@
 #include "Win/FileSystem.h"
 #include "bridge/FrameText.h"
 #include "bridge/WebEvents.h"
+#include "cache/HostRequests.h"
 #include "cache/LoadState.h"
+#include "cache/ResManage.h"
 #include "frame/LoadError.h"
 #include "frame/MyBrowser.h"
 #include "shell/FrameMessages.h"
@@ -24,8 +26,8 @@ constexpr DWORD kMinLoadEndMs = 350;
 constexpr int kSwitchMinLoads = 10;
 
 std::wstring Counts() {
-  return L"[" + std::to_wstring(cache::OfflineCache().loadErrorCount()) + L"][" +
-         std::to_wstring(cache::OfflineCache().loadCount()) + L"]";
+  return L"[" + std::to_wstring(cache::GetResManage()->FiLoadErrCnt()) + L"][" +
+         std::to_wstring(cache::GetResManage()->FiLoadCnt()) + L"]";
 }
 
 class TextVisitor : public CefStringVisitor {
@@ -76,20 +78,21 @@ void TMyBrowser::RunLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> f
     // The offline page stands in for a page that failed: its load end is no cached load end
     // (that would judge the save gate and the https check by a page that never loaded).
     const bool offlinePage = std::exchange(offlinePageOpened_, false);
-    if (FbCanPreLoad && !offlinePage && cache::OfflineCache().loadCount() >= 1) {
+    if (FbCanPreLoad && !offlinePage && cache::GetResManage()->FiLoadCnt() >= 1) {
       FbCanPreLoad = false;
       StartLoadEndNotify();
       win::WriteLogMsgW(L"缓存加载已完成：" + win::AnsiToWide(Furl));
       if (shell::GetQuillon().bIsSwitchedHttpProtocol())
-        cache::OfflineCache().checkHttps(windows::WindowServices().ControlParams().sSrcUrl, hwnd_);
+        cache::StartCheckUrlIsOk(windows::WindowServices().ControlParams().sSrcUrl,
+                                 shell::kWmHttpsChecked, hwnd_);
     }
     if (FbNeedSaveSwitchHttpFlag) {
-      if (cache::OfflineCache().loadCount() <= kSwitchMinLoads ||
-          cache::OfflineCache().loadErrorCount() > 0) {
+      if (cache::GetResManage()->FiLoadCnt() <= kSwitchMinLoads ||
+          cache::GetResManage()->FiLoadErrCnt() > 0) {
         win::WriteLogMsgW(L"切换到Http协议失败" + Counts() + L"：" + win::AnsiToWide(Furl));
         // Only a later load end judged a success opens the gate (it takes resources again then);
         // until then the queue would hold what the page keeps asking for.
-        cache::OfflineCache().shutSaveQueue(L"切换到Http协议失败");
+        cache::GetResManage()->ShutSaveQueue(L"切换到Http协议失败");
       } else {
         FbNeedSaveSwitchHttpFlag = false;
         win::WriteLogMsgW(L"切换到Http协议成功：" + win::AnsiToWide(Furl));
@@ -143,7 +146,8 @@ void TMyBrowser::WmLoadEndAction(WPARAM wp) {
   } else if (wp == 1) {
     win::WriteLogMsgW(L"缓存触发");
     cache::FirstLoad() = false;
-    cache::OfflineCache().asyncSave();
+    // A configured -1 (stored unsigned) lets every page open the gate.
+    cache::GetResManage()->asynSave(std::int32_t(shell::GetQuillon().ControlParams.iLimitRequest));
     FbDiableBuffer = false;
   }
 }
@@ -160,7 +164,7 @@ void TMyBrowser::ShowOfflinePage(WPARAM code) {
       if (FbNeedSaveSwitchHttpFlag) {
         win::WriteLogMsgW(L"切换到Http协议失败." + Counts() + L"：" + win::AnsiToWide(Furl));
         FbNeedSaveSwitchHttpFlag = false;
-        cache::OfflineCache().shutSaveQueue(L"切换到Http协议失败");  // the gate cannot open now
+        cache::GetResManage()->ShutSaveQueue(L"切换到Http协议失败");  // the gate cannot open now
       }
       if (Furl.empty() || Furl == "about:blank") return;
       if (FOfflineURl.empty()) FOfflineURl = DefaultOfflinePage();
@@ -214,7 +218,7 @@ void TMyBrowser::ReloadWithHttp() {
   win::WriteLogMsgW(L"开始自动切入http协议");
   cache::ForgetSwitchAsked();
   FbCanPreLoad = false;
-  cache::OfflineCache().setNetworkReachable(true);
+  cache::GetResManage()->SetCanConnect(true);
   // The old control goes (hidden, its browser closed); a new one takes the page.
   if (cefBrowser) {
     if (HWND w = cefBrowser->BrowserWindow())
@@ -223,7 +227,7 @@ void TMyBrowser::ReloadWithHttp() {
   }
   RemoveSelf();
   createCefBrowser();
-  cache::OfflineCache().resetAutoSave();
+  cache::GetResManage()->ResetAutoSaveRes();
   FbDiableBuffer = true;
   tmrReLoadWithHttp.SetEnabled(false);
   FbNeedSaveSwitchHttpFlag = true;
@@ -241,16 +245,16 @@ void TMyBrowser::HealthTick() {
   if (int(::GetTickCount() - FPreUrlAccessTime) < limit) return;
   tmrAutoChkHealth.SetEnabled(false);
   if (healthTag_ >= 1) return;
-  if (!cache::OfflineCache().networkReachable()) {
+  if (!cache::GetResManage()->FbCanConect()) {
     win::WriteLogMsgW(L"检测到当前网络不通，不启用清缓存并刷新功能！");
     return;
   }
   win::WriteLogMsgW(L"自动清缓存并重新加载页面");
-  cache::OfflineCache().clearCache();
+  cache::GetResManage()->ClearRes();
   FbCanPreLoad = true;
   healthTag_ = 100;
-  cache::OfflineCache().resetAutoSave();
-  cache::OfflineCache().disableBuffer();
+  cache::GetResManage()->ResetAutoSaveRes();
+  cache::GetResManage()->DisableBuffer();
   if (CefRefPtr<CefBrowser> b = EngineBrowser()) {
     b->Reload();
   } else {

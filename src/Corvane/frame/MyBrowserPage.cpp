@@ -9,7 +9,7 @@
 #include "bridge/CallBack.h"
 #include "bridge/FrameText.h"
 #include "bridge/RouterCore.h"
-#include "cache/LoadState.h"
+#include "cache/ResManage.h"
 #include "forms/Application.h"
 #include "forms/Seams.h"
 #include "frame/InstanceMgnt.h"
@@ -375,7 +375,7 @@ std::wstring TMyBrowser::CallScript(const std::string& procedure, const bridge::
   return text::PackJsonParams(results);
 }
 
-bool TMyBrowser::NetworkReachable() { return cache::OfflineCache().networkReachable(); }
+bool TMyBrowser::NetworkReachable() { return cache::GetResManage()->FbCanConect(); }
 
 void TMyBrowser::PostHealthResult(int loaded) {
   ::PostMessageW(hwnd_, shell::kWmHealthResult, WPARAM(loaded), 1);

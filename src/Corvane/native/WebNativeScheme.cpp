@@ -12,6 +12,7 @@
 #include "Win/GuardedCall.h"
 #include "engine/CefApp.h"
 #include "native/CrackUrl.h"
+#include "native/NestedRequests.h"
 #include "native/NativePath.h"
 #include "native/NativePlugin.h"
 #include "native/SchemeState.h"

@@ -10,7 +10,8 @@
 //     hands it every request whose URL begins with "https://native//" or "http://native//"
 //     (IsNativeHttpForm), the scheme-handler factory every "native:" request;
 //   - RegisterNativeSchemeFactory: registers the factory for "native", every domain;
-//   - ServeNested: a nested request of a plug-in, served on the calling thread;
+//   - ServeNested (native/NestedRequests.h): a nested request of a plug-in, served on the calling
+//     thread;
 //   - ShutdownNativeScheme: the normal end of the process (main thread).
 #include <memory>
 #include <string>
@@ -57,8 +58,6 @@ CefRefPtr<CefResourceHandler> CreateNativeSchemeHandler(CefRefPtr<CefBrowser> br
                                                         CefRefPtr<CefFrame> frame,
                                                         CefRefPtr<CefRequest> request);
 bool RegisterNativeSchemeFactory();
-ComPtr<TWebResponse> ServeNested(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                                 CefRefPtr<CefRequest> request);
 // Unloads every plug-in module and closes every archive. Main thread.
 void ShutdownNativeScheme();
 

@@ -2,7 +2,7 @@
 
 #include "native/UrlCoding.h"
 #include "native/WebCall.h"
-#include "native/WebNativeScheme.h"
+#include "native/NestedRequests.h"
 
 namespace native {
 namespace {

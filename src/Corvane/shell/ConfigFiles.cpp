@@ -9,7 +9,7 @@
 #include "Win/FileSystem.h"
 #include "Win/FileText.h"
 #include "Win/Handle.h"
-#include "shell/Quillon.h"
+#include "shell/QuillonMacros.h"
 
 namespace shell {
 
@@ -68,8 +68,7 @@ bool SystemConfigFiles::IniWrite(const std::wstring& file, const std::wstring& s
 }
 
 rules::TConfigsManage& GetConfigsManage() {
-  static SystemConfigFiles files(
-      [](const std::wstring& text) { return GetQuillon().SetMacroValue(text); });
+  static SystemConfigFiles files(&ExpandQuillonMacros);
   static rules::TConfigsManage store(files);
   return store;
 }

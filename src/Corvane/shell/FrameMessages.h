@@ -1,5 +1,5 @@
 #pragma once
-// The private messages a browser frame's window (the page's web ID, class "TMyBrowser")
+// The private messages a browser frame's window (the page's web ID, of the class below)
 // receives, with their senders. The bridge's and the cache's messages reach the web-core forms'
 // event sink too, which has the table of its own (webcore/WebCoreMessages.h).
 #include <windows.h>
@@ -8,6 +8,9 @@
 #include "corvane/HostMessages.h"
 
 namespace shell {
+
+// The class of the frames' own windows (registered by frame/MyBrowser.cpp).
+inline constexpr wchar_t kFrameWindowClass[] = L"TMyBrowser";
 
 // From hosts (published): run a script; the result of an asynchronous page call.
 using corvane::WM_WEB_CALL_RESULT;     // 2029

@@ -15,6 +15,7 @@
 #include "rules/StartupParams.h"
 #include "shell/AppIcon.h"
 #include "shell/ConfigFiles.h"
+#include "shell/QuillonMacros.h"
 
 namespace shell {
 
@@ -344,6 +345,10 @@ TQuillon& GetQuillon() {
   static std::unique_ptr<TQuillon> quillon;
   if (!quillon) quillon = std::make_unique<TQuillon>();
   return *quillon;
+}
+
+std::wstring ExpandQuillonMacros(const std::wstring& text) {
+  return GetQuillon().SetMacroValue(text);
 }
 
 }  // namespace shell

@@ -10,9 +10,10 @@
 #include "bridge/ProgramLaunch.h"
 #include "bridge/RegisteredFunctions.h"
 #include "bridge/RouterCore.h"
-#include "cache/LoadState.h"
 #include "forms/Application.h"
 #include "frame/LoadError.h"
+#include "native/NativePath.h"
+#include "native/WebNativeScheme.h"
 #include "webcore/CefCoreRouter.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreMessages.h"
@@ -176,10 +177,8 @@ CefRefPtr<CefResourceHandler> TCefCoreEvent::GetResourceHandler(CefRefPtr<CefBro
     return nullptr;
   }
   win::WriteLogMsgW(L"请求[trd:" + std::to_wstring(::GetCurrentThreadId()) + L"]:" + url);
-  if (url.rfind(L"https://native//", 0) != 0 && url.rfind(L"http://native//", 0) != 0)
-    return nullptr;
-  const cache::NativeHandlerMaker maker = cache::NativeHandler();
-  return maker ? maker(browser, frame, request) : nullptr;
+  if (!native::IsNativeHttpForm(url)) return nullptr;
+  return native::CreateNativeSchemeHandler(browser, frame, request);
 }
 
 }  // namespace webcore

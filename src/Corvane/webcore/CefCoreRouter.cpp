@@ -1,9 +1,13 @@
 #include "webcore/CefCoreRouter.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
+#include "bridge/BuiltInCalls.h"
 #include "bridge/CallBack.h"
-#include "cache/LoadState.h"
+#include "cache/ResManage.h"
 #include "webcore/CefCoreEvent.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/WebCoreShow.h"
@@ -18,9 +22,12 @@ constexpr size_t kMinBrowserArgs = 2;
 
 std::string Id(const void* p) { return std::to_string(reinterpret_cast<std::uintptr_t>(p)); }
 
+// The built-ins of the page-function table that the sink leaves to its host as page calls.
+constexpr const wchar_t* kBuiltInsToHost[] = {L"LoadScript", L"RunScript", L"CallScript"};
+
 }  // namespace
 
-const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[] = {
+constexpr bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[] = {
     {L"MoveWindow", &TSinkRouter::MoveWindow},
     {L"Max", &TSinkRouter::Max},
     {L"Min", &TSinkRouter::Min},
@@ -41,7 +48,32 @@ const bridge::NamedRoute<TSinkRouter::Handler> TSinkRouter::kRoutes[] = {
     {L"SetControlParams", &TSinkRouter::SetControlParams},
 };
 
-TSinkRouter::TSinkRouter(TCefCoreEvent& sink) : TRouterCore(sink), sink_(sink) {}
+// The routes name the frame's built-ins (bridge/BuiltInCalls.h), each once, and every built-in
+// is routed or left to the host: a page function added to the table, or renamed there, does not
+// build until the sink says what it does with it.
+constexpr bool TSinkRouter::RoutesMatchBuiltIns() {
+  std::size_t routed = 0;
+  for (const auto& route : kRoutes) {
+    if (!bridge::IsBuiltInName(route.name)) return false;
+    for (const wchar_t* toHost : kBuiltInsToHost) {
+      if (bridge::SamePageFunctionName(route.name, toHost)) return false;
+    }
+    for (const auto& other : kRoutes) {
+      if (&other != &route && bridge::SamePageFunctionName(route.name, other.name)) return false;
+    }
+    ++routed;
+  }
+  std::size_t builtIns = 0;
+  for (const bridge::PageFunction& f : bridge::kPageFunctions) builtIns += f.builtIn ? 1 : 0;
+  for (const wchar_t* toHost : kBuiltInsToHost) {
+    if (!bridge::IsBuiltInName(toHost)) return false;
+  }
+  return routed + std::size(kBuiltInsToHost) == builtIns;
+}
+
+TSinkRouter::TSinkRouter(TCefCoreEvent& sink) : TRouterCore(sink), sink_(sink) {
+  static_assert(RoutesMatchBuiltIns(), "the sink's routes and the page functions' table differ");
+}
 
 HWND TSinkRouter::RouteWindow() { return sink_.Handle(); }
 
@@ -113,8 +145,7 @@ void TSinkRouter::RegisterFun(const bridge::PageCall& call) {
 }
 
 void TSinkRouter::GetControlParams(const bridge::PageCall& call) {
-  if (auto reply =
-          bridge::ControlParamsReply(call, false, cache::OfflineCache().networkReachable()))
+  if (auto reply = bridge::ControlParamsReply(call, false, cache::GetResManage()->FbCanConect()))
     Reply(call, *reply);
 }
 

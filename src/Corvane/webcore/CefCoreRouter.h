@@ -23,6 +23,7 @@ class TSinkRouter final : public bridge::TRouterCore {
  private:
   using Handler = void (TSinkRouter::*)(const bridge::PageCall&);
   static const bridge::NamedRoute<Handler> kRoutes[];
+  static constexpr bool RoutesMatchBuiltIns();
 
   void MoveWindow(const bridge::PageCall& call);
   void Max(const bridge::PageCall& call);

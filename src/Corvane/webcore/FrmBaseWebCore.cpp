@@ -329,7 +329,7 @@ void TFrmBaseWebCore::SetFormStyle(TFrmBaseWebCore* parent, void* userContext, b
   // new form comes up. A form shown again (a named form a page asks for anew) stays in place.
   const int width = FOpenFormSet.iWidth > 0 ? FOpenFormSet.iWidth : Width();
   const int height = FOpenFormSet.iHeight > 0 ? FOpenFormSet.iHeight : Height();
-  const RECT at = FShownOnce ? BoundsRect() : Centred(width, height);
+  const RECT at = shownOnce_ ? BoundsRect() : Centred(width, height);
   SetBounds(at.left, at.top, width, height);
   pnlHead->SetVisible(!FOpenFormSet.bHideHeadBar);
   FbSubFormStayTop = read.stayOnTop != "0";

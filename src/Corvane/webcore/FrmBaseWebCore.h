@@ -231,7 +231,7 @@ class TFrmBaseWebCore : public forms::TForm,
   bool FTitleCanChg = true;
   HWND FParentWebForm = nullptr;
   bool FbSubFormStayTop = false;
-  bool FShownOnce = false;
+  bool shownOnce_ = false;
   std::unique_ptr<borderless::TFormShadow> FormShadow;
   // Pop-ups waiting to be opened: core, URL and window options (FClsFrom, FAsyUrlOpen,
   // FTempControlParams).

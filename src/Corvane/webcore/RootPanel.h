@@ -2,6 +2,7 @@
 // The client panel of a web-core form: white, transparent to the hit test (the form decides
 // where its frame is), with a one-pixel frame of light grey while its border width is not 0.
 // Main thread.
+#include "Win/Handle.h"
 #include "forms/Controls.h"
 
 namespace webcore {
@@ -19,9 +20,8 @@ class TRootPanel final : public forms::TPanel {
   void Paint(HDC dc, const RECT& client) override {
     TPanel::Paint(dc, client);
     if (BorderWidth == 0) return;
-    HBRUSH frame = ::CreateSolidBrush(RGB(204, 204, 204));
-    ::FrameRect(dc, &client, frame);
-    ::DeleteObject(frame);
+    const win::UniqueBrush frame(::CreateSolidBrush(RGB(204, 204, 204)));
+    ::FrameRect(dc, &client, frame.get());
   }
 };
 

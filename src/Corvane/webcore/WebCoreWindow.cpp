@@ -119,7 +119,7 @@ void TFrmBaseWebCore::ShowHide(WPARAM wp) {
 }
 
 void TFrmBaseWebCore::OnShow() {
-  FShownOnce = true;
+  shownOnce_ = true;
   if (FormShadow) ::PostMessageW(FormShadow->Handle(), borderless::kWmResetShadow, 0, 0);
   const bool debug = DebugEnabled();
   for (auto& b : debugButtons_) b->SetVisible(debug);

@@ -40,13 +40,4 @@ IWindowOpener& BrowserWindowOpener() {
   return opener;
 }
 
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm) {
-  TfrmSubBrowser* form = asAppMainForm
-                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
-                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
-  form->InitForm(record, handler);
-  return form;
-}
-
 }  // namespace windows

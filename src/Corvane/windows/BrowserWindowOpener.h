@@ -5,14 +5,7 @@
 
 namespace windows {
 
-class TfrmSubBrowser;
-
 // The opener the library's wiring point installs.
 IWindowOpener& BrowserWindowOpener();
-
-// A browser window (TfrmSubBrowser) made from the record and initialised from it, as the
-// application's main form when asked.
-TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
-                                 const TOpenNewFormSet& record, bool asAppMainForm = false);
 
 }  // namespace windows

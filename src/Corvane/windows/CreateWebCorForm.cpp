@@ -2,7 +2,6 @@
 
 #include "Win/HandleFields.h"
 #include "forms/Application.h"
-#include "windows/BrowserWindowOpener.h"
 #include "windows/MainForm.h"
 #include "windows/SubBrowser.h"
 #include "windows/WindowServices.h"

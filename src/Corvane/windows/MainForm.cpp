@@ -132,7 +132,7 @@ void TMainForm::InitForm(const TOpenNewFormSet& record, corvane::TProcWebBrowser
   FTitleCanChg = true;
   iTagIdx = 0;
   FFormShowed = false;
-  FShownOnScreen = false;
+  shownOnScreen_ = false;
   FFormName.clear();
   FCurShowedUrl.clear();
   iSubFormCnt = 0;
@@ -269,7 +269,7 @@ IBrowserFrame* TMainForm::getCurrentCef(bool bAutoCreate) {
 }
 
 void TMainForm::OnShow() {
-  FShownOnScreen = true;
+  shownOnScreen_ = true;
   FirstShow();
 }
 

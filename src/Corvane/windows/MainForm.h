@@ -185,7 +185,7 @@ class TMainForm : public forms::TForm, public INamedWindow {
   bool FFormShowed = false;
   // Whether the window went on screen since InitForm; a window prepared hidden has its page and
   // its shadow but not yet its front placement.
-  bool FShownOnScreen = false;
+  bool shownOnScreen_ = false;
   bool FbCanClose = true;
   bool FbIsMainForm = false;
   bool FbFixed = false;

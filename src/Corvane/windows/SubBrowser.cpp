@@ -96,7 +96,7 @@ void TfrmSubBrowser::OnDestroy() {
 }
 
 void TfrmSubBrowser::OnShow() {
-  const bool first = !FShownOnScreen;
+  const bool first = !shownOnScreen_;
   TMainForm::OnShow();
   if (first) {
     ::PostMessageW(Handle(), wm::WM_FRAME_BRING_FRONT, 1, reinterpret_cast<LPARAM>(Handle()));
@@ -273,6 +273,15 @@ bool TfrmSubBrowser::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     }
     default: return TMainForm::HandleMessage(msg, wp, lp, result);
   }
+}
+
+TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
+                                 const TOpenNewFormSet& record, bool asAppMainForm) {
+  TfrmSubBrowser* form = asAppMainForm
+                             ? forms::Application().CreateMainForm<TfrmSubBrowser>(handler, record)
+                             : forms::Application().CreateForm<TfrmSubBrowser>(handler, record);
+  form->InitForm(record, handler);
+  return form;
 }
 
 }  // namespace windows

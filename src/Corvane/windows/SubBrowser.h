@@ -63,4 +63,9 @@ class TfrmSubBrowser : public TMainForm {
   std::unique_ptr<forms::TFlatButton> btnDebug, btnRefresh, btnDebugClose;
 };
 
+// A browser window made from the record and initialised from it, as the application's main form
+// when asked.
+TfrmSubBrowser* CreateSubBrowser(corvane::TProcWebBrowserEventEx handler,
+                                 const TOpenNewFormSet& record, bool asAppMainForm = false);
+
 }  // namespace windows

@@ -2,13 +2,13 @@
 // reference, made by the first call. For outside callers on the host's main thread; nothing in
 // the system calls it.
 #include "Win/BoundaryGuard.h"
-#include "ops/NativeMethodIntf.h"
+#include "machine/NativeMethodIntf.h"
 #include "plugin/PluginLifetime.h"
 
 extern "C" nimbrel::INativeMethod** __stdcall NativeMethod() {
   return win::Guarded("NativeMethod", static_cast<nimbrel::INativeMethod**>(nullptr), [] {
     nimbrel::plugin::WirePluginClasses();
     nimbrel::plugin::WireMainThread();
-    return nimbrel::ops::NativeMethodReference();
+    return nimbrel::machine::NativeMethodReference();
   });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionCaller.h"
 #include "actions/ActionRegistry.h"
 #include "actions/ActionWorker.h"
 #include "actions/CallerContext.h"
@@ -17,7 +18,7 @@ namespace velmont::actions {
 
 enum CallResult : int { kNotRun = 0, kDone = 1, kQueued = 2 };
 
-class TActionRouter {
+class TActionRouter final : public IActionCaller {
  public:
   TActionRouter(ActionHost& host, NotifyOptions notifyOptions = {});
   // Ends both workers (their running tasks finish first), then frees the business objects.
@@ -32,7 +33,7 @@ class TActionRouter {
   // in the context's FRetValue), kQueued (the worker now owns the context and answers the page;
   // `context` is empty afterwards). Exceptions of an action run at once reach the caller. Any
   // thread.
-  int CallActionFun(const std::string& name, std::unique_ptr<TCallerContext>& context);
+  int CallActionFun(const std::string& name, std::unique_ptr<TCallerContext>& context) override;
   // The same for native callers (CallActionFun of ActionHost).
   std::string CallActionFun(const std::string& name, const framework::TypedArgs& args);
   // QueueNotification of ActionHost; makes the notification worker on first use.

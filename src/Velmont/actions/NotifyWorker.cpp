@@ -1,6 +1,5 @@
 #include "actions/NotifyWorker.h"
 
-#include "actions/ActionRouter.h"
 #include "framework/Corvane.h"
 #include "Win/Ansi.h"
 #include "Win/BoundaryGuard.h"
@@ -15,7 +14,7 @@ constexpr std::size_t kMinMessageText = 6;
 
 }  // namespace
 
-TAsyGetMessage::TAsyGetMessage(TActionRouter& router, NotifyOptions options)
+TAsyGetMessage::TAsyGetMessage(IActionCaller& router, NotifyOptions options)
     : router_(router),
       options_(std::move(options)),
       wake_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),

@@ -13,13 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "actions/ActionCaller.h"
 #include "actions/ActionTypes.h"
 #include "actions/CallerContext.h"
 #include "Win/Handle.h"
 
 namespace velmont::actions {
-
-class TActionRouter;
 
 struct NotifyOptions {
   // Calls the page functions registered under the name; true when a page took the call.
@@ -32,7 +31,7 @@ struct NotifyOptions {
 
 class TAsyGetMessage {
  public:
-  TAsyGetMessage(TActionRouter& router, NotifyOptions options);
+  TAsyGetMessage(IActionCaller& router, NotifyOptions options);
   ~TAsyGetMessage();
   TAsyGetMessage(const TAsyGetMessage&) = delete;
   TAsyGetMessage& operator=(const TAsyGetMessage&) = delete;
@@ -52,7 +51,7 @@ class TAsyGetMessage {
   // Waits `ms` unless the worker is told to end; false when it was.
   bool Pause(DWORD ms);
 
-  TActionRouter& router_;
+  IActionCaller& router_;
   NotifyOptions options_;
   std::mutex FLock;  // guards FStack
   std::vector<Task> FStack;

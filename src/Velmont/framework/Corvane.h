@@ -14,13 +14,14 @@
 #include "corvane/ContextIntf.h"
 #include "corvane/HostHandler.h"
 #include "framework/AppContext.h"
+#include "framework/BinderCalls.h"
 #include "framework/ContextRefs.h"
 #include "framework/JsCaller.h"
 #include "framework/ProcSlot.h"
 
 namespace velmont::framework {
 
-class TCorvane {
+class TCorvane final : public IBinderCalls {
  public:
   // Size of the reply buffer of GetControlParams (the longest value the program accepts).
   static constexpr std::size_t kControlParamsReplyBytes = 5 * 1024 * 1024;
@@ -40,9 +41,9 @@ class TCorvane {
   bool SetControlParams(const std::string& config, const std::string& section,
                         const std::string& key, const std::string& value);
   // A new context with the defaults of new windows; caller number and web ID 0.
-  ComPtr<IAppContext> GetAppContext();
+  ComPtr<IAppContext> GetAppContext() override;
   // One line in the framework's day log (ANSI text; the wide form converts).
-  void WriteLog(std::string_view ansiText);
+  void WriteLog(std::string_view ansiText) override;
   void WriteLogW(std::wstring_view text);
   bool UpdateApp(const std::string& entryNames, int installType);
   bool UrlRequest(const std::string& url, int timeoutMs, std::string& reply);
@@ -56,7 +57,7 @@ class TCorvane {
   ProcSlot initWebCore_, initMainForm_, appRun_, getControlParams_, setControlParams_,
       getAppContext_, formShowModal_, writeLog_, updateApp_, urlRequest_;
   TAppContext appContext_;
-  TJsCaller jsCaller_;
+  TJsCaller jsCaller_{*this};
 };
 
 // The process's binder, made on first use and never freed.

@@ -3,13 +3,12 @@
 #include "corvane/CorvaneApi.h"
 #include "corvane/HostMessages.h"
 #include "framework/ContextRefs.h"
-#include "framework/Corvane.h"
 
 namespace velmont::framework {
 
 bool TJsCaller::CallRegisterFun(const std::string& name, const TypedArgs& args) {
   auto fn = callRegisterFun_.As<decltype(&::CallRegisterFun)>("CallRegisterFun");
-  ComPtr<IAppContext> context = Corvane().GetAppContext();
+  ComPtr<IAppContext> context = binder_.GetAppContext();
   if (!context) return false;
   ComPtr<IJsCallerInf> caller = JsCallerOf(*context.Get());
   if (!caller) return false;
@@ -18,12 +17,12 @@ bool TJsCaller::CallRegisterFun(const std::string& name, const TypedArgs& args) 
 }
 
 bool TJsCaller::CallJsFunction(HWND webId, int callerNo, const std::string& result) {
-  Corvane().WriteLog("CallJsFunction iCallerNo=" + std::to_string(callerNo));
+  binder_.WriteLog("CallJsFunction iCallerNo=" + std::to_string(callerNo));
   const bool handled =
       ::SendMessageW(webId, corvane::WM_WEB_CALL_RESULT, WPARAM(callerNo),
                      reinterpret_cast<LPARAM>(result.c_str())) == corvane::kHandled;
-  Corvane().WriteLog("CallJsFunction iCallerNo=" + std::to_string(callerNo) +
-                     " Result =" + (handled ? "-1" : "0"));
+  binder_.WriteLog("CallJsFunction iCallerNo=" + std::to_string(callerNo) +
+                   " Result =" + (handled ? "-1" : "0"));
   return handled;
 }
 

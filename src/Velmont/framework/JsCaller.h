@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/BinderCalls.h"
 #include "framework/CallerParam.h"
 #include "framework/ParamPacking.h"
 #include "framework/ProcSlot.h"
@@ -14,6 +15,8 @@ namespace velmont::framework {
 
 class TJsCaller {
  public:
+  explicit TJsCaller(IBinderCalls& binder) : binder_(binder) {}
+
   // Calls the page functions registered under `name` with the arguments (packed into the call
   // object of a fresh context); the export's answer (true when a page took the call). Throws
   // EPackParams for an argument kind that cannot travel. Any thread (the notification worker
@@ -30,6 +33,7 @@ class TJsCaller {
   std::unique_ptr<TCallerParam> getCallerParams(const std::wstring& description);
 
  private:
+  IBinderCalls& binder_;
   ProcSlot callRegisterFun_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Win/BoundaryGuard.h"
+#include "Win/Handle.h"
 #include "Win/FileSystem.h"
 #include "Win/MemberWindowProc.h"
 #include "framework/Corvane.h"
@@ -23,13 +24,11 @@ int IniInt(const std::wstring& file, const wchar_t* key, int def) {
 }
 
 void DrawPicture(HDC dc, const Picture& picture, int x, int y) {
-  HDC memory = ::CreateCompatibleDC(dc);
-  HGDIOBJ old = ::SelectObject(memory, picture.bitmap.get());
+  const win::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
+  const win::SelectedObject selected(memory.get(), picture.bitmap.get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  ::AlphaBlend(dc, x, y, picture.width, picture.height, memory, 0, 0, picture.width, picture.height,
-               blend);
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
+  ::AlphaBlend(dc, x, y, picture.width, picture.height, memory.get(), 0, 0, picture.width,
+               picture.height, blend);
 }
 
 }  // namespace
@@ -122,14 +121,14 @@ void TfrmSplashFrm::PaintBuiltIn(HDC dc) {
   ::GradientFill(dc, v, 2, &g, 1, GRADIENT_FILL_RECT_V);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, RGB(255, 255, 255));
-  HFONT title = ::CreateFontW(48, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                              CLEARTYPE_QUALITY, 0, L"Tahoma");
-  HGDIOBJ old = ::SelectObject(dc, title);
-  RECT top = r;
-  top.bottom = height_ / 2;
-  ::DrawTextW(dc, L"Velmont", -1, &top, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
-  ::SelectObject(dc, old);
-  ::DeleteObject(title);
+  {
+    const win::UniqueFont title(::CreateFontW(48, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                              CLEARTYPE_QUALITY, 0, L"Tahoma"));
+    const win::SelectedObject selected(dc, title.get());
+    RECT top = r;
+    top.bottom = height_ / 2;
+    ::DrawTextW(dc, L"Velmont", -1, &top, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+  }
   RECT bottom = r;
   bottom.top = height_ / 2 + 16;
   ::DrawTextW(dc, L"正在启动，请稍候…", -1, &bottom, DT_CENTER | DT_TOP | DT_SINGLELINE);

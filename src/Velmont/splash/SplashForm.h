@@ -18,12 +18,7 @@ namespace velmont::splash {
 
 // A decoded picture: a 32-bit top-down DIB section.
 struct Picture {
-  struct BitmapTraits {
-    using Type = HBITMAP;
-    static HBITMAP Invalid() { return nullptr; }
-    static void Close(HBITMAP b) { ::DeleteObject(b); }
-  };
-  win::UniqueResource<BitmapTraits> bitmap;
+  win::UniqueBitmap bitmap;
   int width = 0;
   int height = 0;
   int left = 0;  // position inside an animation's frame

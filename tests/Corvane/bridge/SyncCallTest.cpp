@@ -6,7 +6,7 @@
 #include <future>
 
 #include "BridgeFixture.h"
-#include "bridge/AppExternal.h"
+#include "render/AppExternal.h"
 #include "bridge/ReplyBlock.h"
 #include "frame/MyBrowser.h"
 #include "shell/ShareMem.h"
@@ -26,7 +26,7 @@ class RenderCall : public CefTask {
     Result r;
     if (ctx && ctx->Enter()) {
       CefRefPtr<CefV8Handler> handler =
-          new bridge::TTamberkAppExternal(ctx, browser_->GetIdentifier());
+          new render::TTamberkAppExternal(ctx, browser_->GetIdentifier());
       CefRefPtr<CefV8Value> retval;
       CefString exception;
       r.handled = handler->Execute(function_, ctx->GetGlobal(), {CefV8Value::CreateString(action_)},

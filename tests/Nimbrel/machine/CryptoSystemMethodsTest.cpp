@@ -18,7 +18,7 @@
 #include "crypto/KeyTexts.h"
 #include "crypto/Md5.h"
 #include "crypto/OrvoDesContent.h"
-#include "ops/SystemOps.h"
+#include "machine/SystemOps.h"
 #include "support/TestSupport.h"
 
 using pluginhost::PageCalls;
@@ -92,9 +92,9 @@ TEST(SystemMethods, IdentifiersAndTimeStamps) {
   const int64_t stamp = std::stoll(page.Text(L"CreateTimeStamp"));
   EXPECT_LT(std::llabs(stamp - localMillis), 60000);  // local time, not UTC
 
-  EXPECT_EQ(nimbrel::ops::WindowsVersionName(6, 1), L"windows 7");
-  EXPECT_EQ(nimbrel::ops::WindowsVersionName(10, 0), L"windows 10");
-  EXPECT_EQ(nimbrel::ops::WindowsVersionName(6, 4), L"");
+  EXPECT_EQ(nimbrel::machine::WindowsVersionName(6, 1), L"windows 7");
+  EXPECT_EQ(nimbrel::machine::WindowsVersionName(10, 0), L"windows 10");
+  EXPECT_EQ(nimbrel::machine::WindowsVersionName(6, 4), L"");
 }
 
 // The network adapters: a JSON array of the installed cards that have a permanent address, each
@@ -137,7 +137,7 @@ TEST(SystemMethods, MachineFactsAreTheSystemsOwnValues) {
   reinterpret_cast<Numbers>(reinterpret_cast<void*>(::GetProcAddress(
       ::GetModuleHandleW(L"ntdll.dll"), "RtlGetNtVersionNumbers")))(&major, &minor, &build);
   const auto os = json::parse(text::WideToUtf8(page.Text(L"GetOSInfo")));
-  const std::string name = text::WideToUtf8(nimbrel::ops::WindowsVersionName(major, minor));
+  const std::string name = text::WideToUtf8(nimbrel::machine::WindowsVersionName(major, minor));
   std::vector<std::string> keys = {"version",  "win64",    "name",     "country",
                                    "language", "username", "hostname", "ip"};
   if (name.empty()) keys.erase(keys.begin() + 2);

@@ -10,8 +10,8 @@
 #include "Win/Ansi.h"
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
-#include "ops/OperationError.h"
-#include "ops/ZipOps.h"
+#include "machine/OperationError.h"
+#include "machine/ZipOps.h"
 #include "support/TestSupport.h"
 #include "zipbuild/ZipBuilder.h"
 
@@ -214,15 +214,15 @@ TEST_F(FileMethods, ZipArchivesAreExtractedOnlyWhenEveryEntryStaysInside) {
 // An operation without a page method of its own (other page objects use it).
 TEST_F(FileMethods, GzipFilesAreUnpackedOtherFilesCopied) {
   ASSERT_TRUE(WriteFileBytes(dir / L"a.gz", zipbuild::Gzip("unpacked text")));
-  EXPECT_TRUE(nimbrel::ops::DecompressGZip(dir / L"a.gz", dir / L"a.txt"));
+  EXPECT_TRUE(nimbrel::machine::DecompressGZip(dir / L"a.gz", dir / L"a.txt"));
   EXPECT_EQ(ReadFileBytes(dir / L"a.txt"), "unpacked text");
   ASSERT_TRUE(WriteFileBytes(dir / L"plain.bin", "not gzip at all, kept as it is"));
-  EXPECT_TRUE(nimbrel::ops::DecompressGZip(dir / L"plain.bin", dir / L"a.txt"));
+  EXPECT_TRUE(nimbrel::machine::DecompressGZip(dir / L"plain.bin", dir / L"a.txt"));
   EXPECT_EQ(ReadFileBytes(dir / L"a.txt"), "not gzip at all, kept as it is");
   std::string broken = zipbuild::Gzip(std::string(100, 'x'));
   broken[12] ^= 0x55;
   ASSERT_TRUE(WriteFileBytes(dir / L"broken.gz", broken));
-  EXPECT_THROW(nimbrel::ops::DecompressGZip(dir / L"broken.gz", dir / L"b.txt"),
-               nimbrel::ops::OperationError);
+  EXPECT_THROW(nimbrel::machine::DecompressGZip(dir / L"broken.gz", dir / L"b.txt"),
+               nimbrel::machine::OperationError);
   EXPECT_FALSE(win::FileExists(dir / L"b.txt"));
 }

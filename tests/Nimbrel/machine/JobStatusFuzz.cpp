@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Text/Utf.h"
-#include "ops/JobStatus.h"
+#include "machine/JobStatus.h"
 
-using namespace nimbrel::ops;
+using namespace nimbrel::machine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring text =

@@ -2,11 +2,11 @@
 // other programs, registry value texts and the statuses of download and install jobs.
 #include <gtest/gtest.h>
 
-#include "ops/CommandTexts.h"
-#include "ops/JobStatus.h"
-#include "ops/PathTexts.h"
+#include "machine/CommandTexts.h"
+#include "machine/JobStatus.h"
+#include "machine/PathTexts.h"
 
-using namespace nimbrel::ops;
+using namespace nimbrel::machine;
 
 TEST(PathTexts, SplitPathsAsThePagesKnowThem) {
   struct Case {

@@ -31,10 +31,10 @@ class PageMethods : public ::testing::Test {
                  std::move(headers));
   }
   // Calls a holder the way operations and workers do (through its dispatch object).
-  void Invoke(const ostools::OleVariant& holder,
-              std::initializer_list<ostools::OleVariant> values) {
-    ostools::OleVariant result;
-    ostools::CallJsFunction(holder.get(), values, result);
+  void Invoke(const nimbrel::ostools::OleVariant& holder,
+              std::initializer_list<nimbrel::ostools::OleVariant> values) {
+    nimbrel::ostools::OleVariant result;
+    nimbrel::ostools::CallJsFunction(holder.get(), values, result);
   }
   std::wstring LastScript() {
     auto scripts = context->Scripts();
@@ -60,7 +60,7 @@ std::wstring Encoded(const std::wstring& text) {
 
 TEST_F(PageMethods, AOneValueCallbackRunsOnlyCheckedJsonAsScript) {
   struct Case {
-    ostools::OleVariant value;
+    nimbrel::ostools::OleVariant value;
     const wchar_t* script;
   };
   const Case cases[] = {
@@ -89,7 +89,7 @@ TEST_F(PageMethods, AOneValueCallbackRunsOnlyCheckedJsonAsScript) {
 
 TEST_F(PageMethods, ATwoValueCallbackPassesABooleanOrTextThenCheckedJsonOrText) {
   struct Case {
-    ostools::OleVariant first, second;
+    nimbrel::ostools::OleVariant first, second;
     const wchar_t* script;
   };
   const Case cases[] = {

@@ -9,10 +9,10 @@
 namespace {
 
 using Microsoft::WRL::ComPtr;
-using ostools::OleVariant;
+using nimbrel::ostools::OleVariant;
 
 // Records each call's arguments as (type, text) and answers with a fixed text.
-class RecordingFunction final : public ostools::TAnonymousFunction {
+class RecordingFunction final : public nimbrel::ostools::TAnonymousFunction {
  public:
   explicit RecordingFunction(bool* destroyed = nullptr) : destroyed_(destroyed) {}
   ~RecordingFunction() override {
@@ -23,9 +23,9 @@ class RecordingFunction final : public ostools::TAnonymousFunction {
     this->highIndex = highIndex;
     seen.clear();
     for (LONG i = 0; i <= highIndex; ++i) {
-      seen.emplace_back(args[i].vt, ostools::OleVariant(args[i]).ToText());
+      seen.emplace_back(args[i].vt, nimbrel::ostools::OleVariant(args[i]).ToText());
     }
-    ostools::OleVariant(L"answer").MoveTo(result);
+    nimbrel::ostools::OleVariant(L"answer").MoveTo(result);
   }
 
   int calls = 0;
@@ -38,13 +38,15 @@ class RecordingFunction final : public ostools::TAnonymousFunction {
 
 TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) {
   auto callback = win::MakeComObject<RecordingFunction>();
-  const ostools::OleVariant function(ostools::WrapFunctionAsDispatch(callback.Get()).Get());
+  const nimbrel::ostools::OleVariant function(
+      nimbrel::ostools::WrapFunctionAsDispatch(callback.Get()).Get());
   const std::string ansi = win::WideToAnsi(L"\x4E2D\x6587 text");
 
-  ostools::OleVariant result;
-  ostools::CallJsFunction(
-      function.get(), {ostools::OleVariant(std::string_view(ansi)), ostools::OleVariant(42), true},
-      result);
+  nimbrel::ostools::OleVariant result;
+  nimbrel::ostools::CallJsFunction(function.get(),
+                                   {nimbrel::ostools::OleVariant(std::string_view(ansi)),
+                                    nimbrel::ostools::OleVariant(42), true},
+                                   result);
   ASSERT_EQ(callback->calls, 1);
   EXPECT_EQ(callback->highIndex, 2);
   const std::vector<std::pair<VARTYPE, std::wstring>> expected = {
@@ -54,32 +56,33 @@ TEST(AnonymousFunction, CallJsFunctionReachesTheCallbackThroughIDispatchInvoke) 
   EXPECT_EQ(result.ToText(), L"answer");
 
   // An object that gives a dispatch interface is called too; no arguments gives high index -1.
-  ostools::OleVariant unknown;
+  nimbrel::ostools::OleVariant unknown;
   unknown.get().vt = VT_UNKNOWN;
   ASSERT_EQ(function.get().pdispVal->QueryInterface(
                 IID_IUnknown, reinterpret_cast<void**>(&unknown.get().punkVal)),
             S_OK);
-  ostools::CallJsFunction(unknown.get(), {}, result);
+  nimbrel::ostools::CallJsFunction(unknown.get(), {}, result);
   EXPECT_EQ(callback->calls, 2);
   EXPECT_EQ(callback->highIndex, -1);
   EXPECT_EQ(result.ToText(), L"answer");
 }
 
 TEST(AnonymousFunction, CallJsFunctionWithoutAFunctionClearsTheResult) {
-  ostools::OleVariant nullValue;
+  nimbrel::ostools::OleVariant nullValue;
   nullValue.get().vt = VT_NULL;
-  const ostools::OleVariant notCallable[] = {ostools::OleVariant(), nullValue,
-                                             ostools::OleVariant(7), ostools::OleVariant(L"f")};
-  for (const ostools::OleVariant& function : notCallable) {
-    ostools::OleVariant result(L"old");
-    ostools::CallJsFunction(function.get(), {ostools::OleVariant(1)}, result);
+  const nimbrel::ostools::OleVariant notCallable[] = {nimbrel::ostools::OleVariant(), nullValue,
+                                                      nimbrel::ostools::OleVariant(7),
+                                                      nimbrel::ostools::OleVariant(L"f")};
+  for (const nimbrel::ostools::OleVariant& function : notCallable) {
+    nimbrel::ostools::OleVariant result(L"old");
+    nimbrel::ostools::CallJsFunction(function.get(), {nimbrel::ostools::OleVariant(1)}, result);
     EXPECT_EQ(result.type(), VT_EMPTY) << function.type();
   }
 }
 
 TEST(AnonymousFunction, AdapterAnswersOnlyTheDefaultMember) {
   auto callback = win::MakeComObject<RecordingFunction>();
-  ComPtr<IDispatch> dispatch = ostools::WrapFunctionAsDispatch(callback.Get());
+  ComPtr<IDispatch> dispatch = nimbrel::ostools::WrapFunctionAsDispatch(callback.Get());
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"Call");
   EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), E_NOTIMPL);
@@ -100,7 +103,7 @@ TEST(AnonymousFunction, AdapterKeepsItsCallbackAlive) {
   ComPtr<IDispatch> dispatch;
   {
     auto callback = win::MakeComObject<RecordingFunction>(&destroyed);
-    dispatch = ostools::WrapFunctionAsDispatch(callback.Get());
+    dispatch = nimbrel::ostools::WrapFunctionAsDispatch(callback.Get());
   }
   EXPECT_FALSE(destroyed);
   dispatch.Reset();

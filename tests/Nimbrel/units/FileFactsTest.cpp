@@ -42,7 +42,7 @@ struct Tree {
 TEST(FileFacts, EmptyDirectoryRecursiveKeepsTheFolderAndNeverEntersLinks) {
   Tree tree;
   ASSERT_TRUE(tree.made && tree.link.made());
-  ostools::EmptyDirectory(win::WideToAnsi(tree.dir), true);
+  nimbrel::ostools::EmptyDirectory(win::WideToAnsi(tree.dir), true);
   EXPECT_TRUE(win::FolderExists(tree.dir));
   // (The link itself stays under Wine, which cannot remove Unix links through the Win32 API.)
   for (const wchar_t* gone : {L"\\a.txt", L"\\ro.txt", L"\\sub"}) {
@@ -55,7 +55,7 @@ TEST(FileFacts, EmptyDirectoryRecursiveKeepsTheFolderAndNeverEntersLinks) {
 TEST(FileFacts, EmptyDirectoryNotRecursiveDeletesOnlyFiles) {
   Tree tree;
   ASSERT_TRUE(tree.made && tree.link.made());
-  ostools::EmptyDirectory(win::WideToAnsi(tree.dir) + "\\", false);
+  nimbrel::ostools::EmptyDirectory(win::WideToAnsi(tree.dir) + "\\", false);
   EXPECT_FALSE(win::FileExists(tree.dir + L"\\a.txt"));
   EXPECT_FALSE(win::FileExists(tree.dir + L"\\ro.txt"));
   EXPECT_TRUE(win::FileExists(tree.dir + L"\\sub\\deeper\\c.txt"));
@@ -65,40 +65,41 @@ TEST(FileFacts, EmptyDirectoryNotRecursiveDeletesOnlyFiles) {
 TEST(FileFacts, FileVersionAndSizes) {
   ScratchDir dir;
   ASSERT_TRUE(WriteFileBytes(dir / L"five.txt", "12345"));
-  EXPECT_EQ(ostools::GetFileVersionText(win::WideToAnsi(ExeDir() + L"nimpub_helper.exe")),
+  EXPECT_EQ(nimbrel::ostools::GetFileVersionText(win::WideToAnsi(ExeDir() + L"nimpub_helper.exe")),
             "1.2.3.4-test");
-  EXPECT_EQ(ostools::GetFileVersionText(win::WideToAnsi(dir / L"five.txt")), "");
+  EXPECT_EQ(nimbrel::ostools::GetFileVersionText(win::WideToAnsi(dir / L"five.txt")), "");
 
-  EXPECT_EQ(ostools::GetFileSizeByName(win::WideToAnsi(dir / L"five.txt")), 5);
-  EXPECT_EQ(ostools::GetFileSizeByName(win::WideToAnsi(dir / L"absent.txt")), -1);
-  const int64_t free = ostools::GetDiskFreeBytes(dir.path());
+  EXPECT_EQ(nimbrel::ostools::GetFileSizeByName(win::WideToAnsi(dir / L"five.txt")), 5);
+  EXPECT_EQ(nimbrel::ostools::GetFileSizeByName(win::WideToAnsi(dir / L"absent.txt")), -1);
+  const int64_t free = nimbrel::ostools::GetDiskFreeBytes(dir.path());
   EXPECT_GT(free, 0);
-  EXPECT_LE(free, ostools::GetDiskTotalBytes(dir.path()));
-  EXPECT_EQ(ostools::GetDiskFreeBytes(L"Q:\\no\\such\\drive\\"), -1);
+  EXPECT_LE(free, nimbrel::ostools::GetDiskTotalBytes(dir.path()));
+  EXPECT_EQ(nimbrel::ostools::GetDiskFreeBytes(L"Q:\\no\\such\\drive\\"), -1);
 }
 
 TEST(SystemInfo, DrivesIdentitiesAndNames) {
-  const auto drives = ostools::GetLogicalDriveList();
+  const auto drives = nimbrel::ostools::GetLogicalDriveList();
   EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
-  EXPECT_EQ(ostools::SystemDriveEnv(), "C:");
+  EXPECT_EQ(nimbrel::ostools::SystemDriveEnv(), "C:");
 
-  const std::wstring guid = ostools::NewGuidString();
+  const std::wstring guid = nimbrel::ostools::NewGuidString();
   ASSERT_EQ(guid.size(), 38u);
   EXPECT_EQ(guid.front(), L'{');
   EXPECT_EQ(guid.back(), L'}');
-  EXPECT_NE(guid, ostools::NewGuidString());
+  EXPECT_NE(guid, nimbrel::ostools::NewGuidString());
 
-  EXPECT_EQ(ostools::HostToIPv4("localhost"), "127.0.0.1");
-  EXPECT_FALSE(ostools::GetLoginUserName().empty());
-  EXPECT_FALSE(ostools::GetComputerNameText().empty());
-  EXPECT_FALSE(ostools::GetSpecialFolder(CSIDL_WINDOWS).empty());
+  EXPECT_EQ(nimbrel::ostools::HostToIPv4("localhost"), "127.0.0.1");
+  EXPECT_FALSE(nimbrel::ostools::GetLoginUserName().empty());
+  EXPECT_FALSE(nimbrel::ostools::GetComputerNameText().empty());
+  EXPECT_FALSE(nimbrel::ostools::GetSpecialFolder(CSIDL_WINDOWS).empty());
 }
 
 TEST(SystemInfo, CreateComObjectLocalCreatesOrThrows) {
-  ostools::ComApartment com;
-  EXPECT_TRUE(ostools::CreateComObjectLocal(CLSID_ShellLink));
-  EXPECT_THROW(ostools::CreateComObjectLocal(GUID{0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}}),
-               ostools::ComObjectError);
+  nimbrel::ostools::ComApartment com;
+  EXPECT_TRUE(nimbrel::ostools::CreateComObjectLocal(CLSID_ShellLink));
+  EXPECT_THROW(
+      nimbrel::ostools::CreateComObjectLocal(GUID{0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}}),
+      nimbrel::ostools::ComObjectError);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Written {
   std::wstring text;
 };
 
-Written WriteAll(formdata::IMultiPartFormDataEncoder* encoder, const ScratchDir& dir) {
+Written WriteAll(nimbrel::formdata::IMultiPartFormDataEncoder* encoder, const ScratchDir& dir) {
   Written w{};
   w.toFile = encoder->SaveToFile(dir / L"body.bin");
   w.file = ReadFileBytes(dir / L"body.bin");
@@ -41,16 +41,16 @@ Written WriteAll(formdata::IMultiPartFormDataEncoder* encoder, const ScratchDir&
 }
 
 TEST(FormDataEncoder, NewEncoderHasATimeStampBoundary) {
-  auto encoder = formdata::NewMultiPartFormDataEncoder();
+  auto encoder = nimbrel::formdata::NewMultiPartFormDataEncoder();
   const std::wstring boundary = encoder->GetBoundary();
   EXPECT_TRUE(std::regex_match(text::WideToUtf8(boundary), std::regex("20[0-9]{15}")));
   EXPECT_EQ(encoder->GetContentType(), L"multipart/form-data; boundary=" + boundary + L"; ");
   encoder->SetBoundary(L"X");
   EXPECT_EQ(encoder->GetContentType(), L"multipart/form-data; boundary=" + boundary + L"; ");
 
-  ComPtr<formdata::IFormData> asForm;
+  ComPtr<nimbrel::formdata::IFormData> asForm;
   ASSERT_EQ(encoder.As(&asForm), S_OK);
-  EXPECT_EQ(static_cast<formdata::IFormData*>(encoder.Get()), asForm.Get());
+  EXPECT_EQ(static_cast<nimbrel::formdata::IFormData*>(encoder.Get()), asForm.Get());
 }
 
 TEST(FormDataEncoder, BodyByteForByteFromDiskAndMemoryFiles) {
@@ -60,7 +60,7 @@ TEST(FormDataEncoder, BodyByteForByteFromDiskAndMemoryFiles) {
   const std::string a = text::WideToUtf8(dir / L"a.nimpubdata");
   const std::string b = text::WideToUtf8(dir / L"b.nimpubdata");
 
-  auto encoder = formdata::NewMultiPartFormDataEncoder();
+  auto encoder = nimbrel::formdata::NewMultiPartFormDataEncoder();
   encoder->SetBoundary(L"BND");
   encoder->AddField(L"t", L"v");
   encoder->AddFile(L"a", dir / L"a.nimpubdata");
@@ -102,7 +102,7 @@ TEST(FormDataEncoder, BodyByteForByteFromDiskAndMemoryFiles) {
 
 TEST(FormDataEncoder, NameInjectionIsPercentEncoded) {
   ScratchDir dir;
-  auto encoder = formdata::NewMultiPartFormDataEncoder();
+  auto encoder = nimbrel::formdata::NewMultiPartFormDataEncoder();
   encoder->SetBoundary(L"BND");
   encoder->AddField(L"x\"\r\nContent-Type: text/html\r\n\r\n<b>", L"1");
   encoder->AddFileData(L"f", L"evil\".txt\"\r\n", L"2");
@@ -118,7 +118,7 @@ TEST(FormDataEncoder, NameInjectionIsPercentEncoded) {
 
 TEST(FormDataEncoder, MissingFileFailsAndKeepsWhatWasWritten) {
   ScratchDir dir;
-  auto encoder = formdata::NewMultiPartFormDataEncoder();
+  auto encoder = nimbrel::formdata::NewMultiPartFormDataEncoder();
   encoder->SetBoundary(L"BND");
   encoder->AddField(L"t", L"v");
   encoder->AddFile(L"f", dir / L"missing.bin");
@@ -166,7 +166,7 @@ TEST(FormDataEncoder, MimeTableReadsContentTypesOfExtensionKeys) {
   classes.Add(L".Abc", L"Text/X-Abc");
   classes.Add(L".none", nullptr);
   classes.Add(L"noDot", L"text/x-nodot");
-  const formdata::MimeTable table = formdata::ReadMimeTable(classes.get());
+  const nimbrel::formdata::MimeTable table = nimbrel::formdata::ReadMimeTable(classes.get());
   EXPECT_EQ(table.Size(), 1u);
   EXPECT_EQ(table.TypeOf(L"file.ABC"), L"text/x-abc");
 }
@@ -184,11 +184,12 @@ TEST(FormDataEncoder, FilePartsTakeTheSystemsContentType) {
 }
 
 TEST(FormDataEncoder, DISABLED_ChildSeesTheContentType) {
-  auto encoder = formdata::NewMultiPartFormDataEncoder();
+  auto encoder = nimbrel::formdata::NewMultiPartFormDataEncoder();
   encoder->SetBoundary(L"B");
   encoder->AddFileData(L"f", L"pic" + EnvVar(L"NIMPUB_EXT"), L"x");
   EXPECT_NE(encoder->GetText().find(L"Content-Type: image/x-nimpub\r\n"), std::wstring::npos);
-  EXPECT_EQ(formdata::GetMimeTypeOfFile(L"other.unknown-ext"), L"application/octet-stream");
+  EXPECT_EQ(nimbrel::formdata::GetMimeTypeOfFile(L"other.unknown-ext"),
+            L"application/octet-stream");
 }
 
 }  // namespace

@@ -11,17 +11,17 @@ namespace {
 // Writes a body with boundary "B"; disk files come from `disk`, content types from a table
 // that knows ".txt".
 struct BodyFixture {
-  formdata::FormMembers members;
-  std::vector<formdata::InMemoryFile> memoryFiles;
+  nimbrel::formdata::FormMembers members;
+  std::vector<nimbrel::formdata::InMemoryFile> memoryFiles;
   std::map<std::wstring, std::string> disk;
   std::wstring failedFile;
 
   std::string Body() {
-    formdata::MimeTable mime;
+    nimbrel::formdata::MimeTable mime;
     mime.Add(L".txt", L"text/plain");
-    formdata::MultipartSources sources{
+    nimbrel::formdata::MultipartSources sources{
         &memoryFiles,
-        [this](const std::wstring& name, const formdata::ByteSink& sink) {
+        [this](const std::wstring& name, const nimbrel::formdata::ByteSink& sink) {
           const auto hit = disk.find(name);
           if (hit == disk.end()) return false;
           sink(hit->second);
@@ -29,8 +29,8 @@ struct BodyFixture {
         },
         [mime](const std::wstring& name) { return mime.TypeOf(name); }};
     std::string out;
-    failedFile = formdata::WriteMultipartBody(members, L"B", sources,
-                                              [&](std::string_view bytes) { out.append(bytes); });
+    failedFile = nimbrel::formdata::WriteMultipartBody(
+        members, L"B", sources, [&](std::string_view bytes) { out.append(bytes); });
     return out;
   }
 };
@@ -42,11 +42,11 @@ TEST(MultipartBody, EmptyFormIsOnlyTheClosingBoundary) {
 
 TEST(MultipartBody, FieldsAndFilesByteForByte) {
   BodyFixture f;
-  f.members.Put(L"a", L"1", formdata::kFormField);
-  f.members.Put(L"f", L"C:\\d\\x.txt", formdata::kFormFile);
-  f.members.Put(L"g", L"y.bin", formdata::kFormFile);
-  f.members.Put(L"\x540D", L"\x503C", formdata::kFormField);  // a Chinese name and value
-  f.memoryFiles.push_back({L"c:\\D\\X.TXT", L"mem"});         // matched without regard to case
+  f.members.Put(L"a", L"1", nimbrel::formdata::kFormField);
+  f.members.Put(L"f", L"C:\\d\\x.txt", nimbrel::formdata::kFormFile);
+  f.members.Put(L"g", L"y.bin", nimbrel::formdata::kFormFile);
+  f.members.Put(L"\x540D", L"\x503C", nimbrel::formdata::kFormField);  // a Chinese name and value
+  f.memoryFiles.push_back({L"c:\\D\\X.TXT", L"mem"});  // matched without regard to case
   f.disk[L"y.bin"] = std::string("\x00\xff", 2);
   f.disk[L"C:\\d\\x.txt"] = "disk must not be read";
   EXPECT_EQ(f.Body(),
@@ -66,8 +66,8 @@ TEST(MultipartBody, FieldsAndFilesByteForByte) {
 
 TEST(MultipartBody, QuotesAndLineBreaksInNamesArePercentEncoded) {
   BodyFixture f;
-  f.members.Put(L"a\"; filename=\"evil\r\nX-Injected: 1", L"v", formdata::kFormField);
-  f.members.Put(L"f", L"n\"\r\n.txt", formdata::kFormFile);
+  f.members.Put(L"a\"; filename=\"evil\r\nX-Injected: 1", L"v", nimbrel::formdata::kFormField);
+  f.members.Put(L"f", L"n\"\r\n.txt", nimbrel::formdata::kFormFile);
   f.memoryFiles.push_back({L"n\"\r\n.txt", L"d"});
   EXPECT_EQ(f.Body(),
             "--B\r\nContent-Disposition: form-data; "
@@ -80,8 +80,8 @@ TEST(MultipartBody, QuotesAndLineBreaksInNamesArePercentEncoded) {
 
 TEST(MultipartBody, UnreadableFileStopsAfterItsHeader) {
   BodyFixture f;
-  f.members.Put(L"f", L"missing.txt", formdata::kFormFile);
-  f.members.Put(L"a", L"1", formdata::kFormField);
+  f.members.Put(L"f", L"missing.txt", nimbrel::formdata::kFormFile);
+  f.members.Put(L"a", L"1", nimbrel::formdata::kFormField);
   EXPECT_EQ(f.Body(),
             "\r\n--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"missing.txt\"\r\n"
             "Content-Type: text/plain\r\n\r\n");
@@ -89,13 +89,13 @@ TEST(MultipartBody, UnreadableFileStopsAfterItsHeader) {
 }
 
 TEST(FormMembers, NamesMatchWithoutRegardToCase) {
-  formdata::FormMembers m;
-  m.Put(L"Name", L"1", formdata::kFormField);
-  m.Put(L"NAME", L"2", formdata::kFormField);
+  nimbrel::formdata::FormMembers m;
+  m.Put(L"Name", L"1", nimbrel::formdata::kFormField);
+  m.Put(L"NAME", L"2", nimbrel::formdata::kFormField);
   ASSERT_EQ(m.Count(), 1u);
   EXPECT_EQ(m.Value(L"name"), L"2");
 
-  m.Put(L"name", L"f.txt", formdata::kFormFile);  // changes the kind too
+  m.Put(L"name", L"f.txt", nimbrel::formdata::kFormFile);  // changes the kind too
   EXPECT_TRUE(m.IsFile(L"Name"));
   m.SetValue(L"name", L"g.txt");  // keeps the kind
   EXPECT_TRUE(m.IsFile(L"Name"));
@@ -108,13 +108,13 @@ TEST(FormMembers, NamesMatchWithoutRegardToCase) {
 }
 
 TEST(MultipartText, BoundaryAndContentType) {
-  EXPECT_EQ(formdata::FormatBoundary({2026, 1, 2, 3, 4, 5, 6}), L"20260102030405006");
-  EXPECT_EQ(formdata::MultipartContentType(L"20260102030405006"),
+  EXPECT_EQ(nimbrel::formdata::FormatBoundary({2026, 1, 2, 3, 4, 5, 6}), L"20260102030405006");
+  EXPECT_EQ(nimbrel::formdata::MultipartContentType(L"20260102030405006"),
             L"multipart/form-data; boundary=20260102030405006; ");
 }
 
 TEST(MimeTable, LooksUpTheLastExtensionOfTheFileName) {
-  formdata::MimeTable table;
+  nimbrel::formdata::MimeTable table;
   table.Add(L".PNG", L"Image/PNG");
   table.Add(L".png", L"image/other");  // the first entry wins
   table.Add(L".bad", L"text/plain\r\nX-Injected: 1");

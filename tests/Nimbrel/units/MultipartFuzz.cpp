@@ -31,22 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring fileName =
       split == std::string::npos ? L"f" : text::Utf8ToWide(input.substr(split + 1));
 
-  formdata::FormMembers members;
+  nimbrel::formdata::FormMembers members;
   // "x" keeps the fuzzed name apart from the other members' names.
-  members.Put(L"field", L"v", formdata::kFormField);
-  members.Put(L"x" + name, L"value", formdata::kFormField);
-  members.Put(L"file", fileName.empty() ? L"f" : fileName, formdata::kFormFile);
-  const std::vector<formdata::InMemoryFile> memory;
-  formdata::MultipartSources sources{
+  members.Put(L"field", L"v", nimbrel::formdata::kFormField);
+  members.Put(L"x" + name, L"value", nimbrel::formdata::kFormField);
+  members.Put(L"file", fileName.empty() ? L"f" : fileName, nimbrel::formdata::kFormFile);
+  const std::vector<nimbrel::formdata::InMemoryFile> memory;
+  nimbrel::formdata::MultipartSources sources{
       &memory,
-      [](const std::wstring&, const formdata::ByteSink& sink) {
+      [](const std::wstring&, const nimbrel::formdata::ByteSink& sink) {
         sink("data");
         return true;
       },
       [](const std::wstring&) { return std::wstring(L"text/plain"); }};
   std::string body;
-  formdata::WriteMultipartBody(members, L"BND", sources,
-                               [&](std::string_view b) { body.append(b); });
+  nimbrel::formdata::WriteMultipartBody(members, L"BND", sources,
+                                        [&](std::string_view b) { body.append(b); });
 
   // Second part: a field header of two lines; third part: a file header of three lines.
   const size_t second = body.find("\r\n--BND\r\n");

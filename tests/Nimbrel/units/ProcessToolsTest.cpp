@@ -17,14 +17,16 @@ std::wstring HelperPath() { return ExeDir() + L"nimpub_helper.exe"; }
 TEST(ProcessTools, ExecAndWaitFileWaitsForTheProgramToEnd) {
   ScratchDir dir;
   const std::wstring marker = dir / L"marker.txt";
-  EXPECT_TRUE(ostools::ExecAndWaitFile(HelperPath(), L"write \"" + marker + L"\"", SW_HIDE, false));
+  EXPECT_TRUE(nimbrel::ostools::ExecAndWaitFile(HelperPath(), L"write \"" + marker + L"\"", SW_HIDE,
+                                                false));
   EXPECT_EQ(ReadFileBytes(marker), "done");  // written before the program ended
 
-  EXPECT_FALSE(ostools::ExecAndWaitFile(dir / L"missing.exe", L"", SW_HIDE, false));
+  EXPECT_FALSE(nimbrel::ostools::ExecAndWaitFile(dir / L"missing.exe", L"", SW_HIDE, false));
 }
 
 TEST(ProcessTools, ShellExecuteFileGivesTheProcessHandle) {
-  win::UniqueHandle process = ostools::ShellExecuteFile(HelperPath(), L"exit 7", SW_HIDE, true);
+  win::UniqueHandle process =
+      nimbrel::ostools::ShellExecuteFile(HelperPath(), L"exit 7", SW_HIDE, true);
   ASSERT_TRUE(process);
   ASSERT_EQ(::WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
   DWORD code = 0;
@@ -36,7 +38,7 @@ TEST(ProcessTools, FindAndKillAProcessByItsFullPath) {
   ScratchDir dir;
   const std::wstring copy = dir / L"nimpub_helper.exe";
   ASSERT_TRUE(::CopyFileW(HelperPath().c_str(), copy.c_str(), FALSE));
-  win::UniqueHandle process = ostools::ShellExecuteFile(copy, L"wait", SW_HIDE, false);
+  win::UniqueHandle process = nimbrel::ostools::ShellExecuteFile(copy, L"wait", SW_HIDE, false);
   ASSERT_TRUE(process);
   // Whatever happens below, the helper does not outlive the test.
   struct Reaper {
@@ -46,21 +48,23 @@ TEST(ProcessTools, FindAndKillAProcessByItsFullPath) {
 
   // A process that has only just been started may not show its module path yet.
   DWORD id = 0;
-  for (int i = 0; i < 500 && !ostools::FindProcessByPath(win::WideToAnsi(copy), id); ++i)
+  for (int i = 0; i < 500 && !nimbrel::ostools::FindProcessByPath(win::WideToAnsi(copy), id); ++i)
     ::Sleep(10);
   ASSERT_NE(id, 0u);
   EXPECT_EQ(id, ::GetProcessId(process.get()));
-  EXPECT_TRUE(win::AnsiEqualsNoCase(ostools::GetProcessExePath(id), win::WideToAnsi(copy)));
+  EXPECT_TRUE(
+      win::AnsiEqualsNoCase(nimbrel::ostools::GetProcessExePath(id), win::WideToAnsi(copy)));
   // The same file name in another folder is a different program.
-  EXPECT_FALSE(ostools::FindProcessByPath(win::WideToAnsi(dir / L"other\\nimpub_helper.exe"), id));
+  EXPECT_FALSE(
+      nimbrel::ostools::FindProcessByPath(win::WideToAnsi(dir / L"other\\nimpub_helper.exe"), id));
   EXPECT_EQ(id, 0u);
 
-  EXPECT_TRUE(ostools::KillProcessByPath(win::WideToAnsi(copy)));
+  EXPECT_TRUE(nimbrel::ostools::KillProcessByPath(win::WideToAnsi(copy)));
   ASSERT_EQ(::WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
   DWORD code = 1;
   ::GetExitCodeProcess(process.get(), &code);
   EXPECT_EQ(code, 0u);
-  EXPECT_FALSE(ostools::KillProcessByPath(win::WideToAnsi(copy)));
+  EXPECT_FALSE(nimbrel::ostools::KillProcessByPath(win::WideToAnsi(copy)));
 }
 
 // Puts a manifest resource with id 1 into a copy of the helper program.
@@ -103,7 +107,8 @@ TEST(ProcessTools, NeedsAdminRightsByNameManifestFileOrEmbeddedManifest) {
       {beside, true},
   };
   for (const auto& [path, needed] : cases) {
-    EXPECT_EQ(ostools::NeedsAdminRights(win::WideToAnsi(path)), needed) << win::WideToAnsi(path);
+    EXPECT_EQ(nimbrel::ostools::NeedsAdminRights(win::WideToAnsi(path)), needed)
+        << win::WideToAnsi(path);
   }
 }
 

@@ -47,7 +47,8 @@ TEST(RegistryRead, RegPathExistsTestsTheKeyOrTheValue) {
       {key.path() + "Absent\\", false},
       {key.path() + "Absent\\Name", false},
   };
-  for (const auto& [path, exists] : cases) EXPECT_EQ(ostools::RegPathExists(path), exists) << path;
+  for (const auto& [path, exists] : cases)
+    EXPECT_EQ(nimbrel::ostools::RegPathExists(path), exists) << path;
 }
 
 TEST(RegistryRead, ReadRegPathValueStopsAtTheFirstZeroOrTheDataEnd) {
@@ -61,9 +62,10 @@ TEST(RegistryRead, ReadRegPathValueStopsAtTheFirstZeroOrTheDataEnd) {
       {"\\(default)", "unnamed"}, {"\\", ""},           {"\\Missing", ""},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(ostools::ReadRegPathValue(HKEY_CURRENT_USER, key.path() + value), expected) << value;
+    EXPECT_EQ(nimbrel::ostools::ReadRegPathValue(HKEY_CURRENT_USER, key.path() + value), expected)
+        << value;
   }
-  EXPECT_EQ(ostools::ReadRegPathValue(HKEY_LOCAL_MACHINE, key.path() + "\\Text"), "");
+  EXPECT_EQ(nimbrel::ostools::ReadRegPathValue(HKEY_LOCAL_MACHINE, key.path() + "\\Text"), "");
 }
 
 TEST(IniRead, ReadIniValueWithDefaultsLongValuesAndHostRelativeNames) {
@@ -71,10 +73,11 @@ TEST(IniRead, ReadIniValueWithDefaultsLongValuesAndHostRelativeNames) {
   const std::string longValue(3000, 'x');
   ASSERT_TRUE(WriteFileBytes(dir / L"a.ini", "[s]\r\nk=v1\r\nlong=" + longValue + "\r\n"));
   const std::wstring relative = (dir / L"a.ini").substr(ExeDir().size());
-  EXPECT_EQ(ostools::ReadIniValue(dir / L"a.ini", L"s", L"k", L"d"), L"v1");
-  EXPECT_EQ(ostools::ReadIniValue(relative, L"s", L"k", L"d"), L"v1");
-  EXPECT_EQ(ostools::ReadIniValue(dir / L"a.ini", L"s", L"absent", L"d"), L"d");
-  EXPECT_EQ(ostools::ReadIniValue(dir / L"a.ini", L"s", L"long", L""), win::AnsiToWide(longValue));
+  EXPECT_EQ(nimbrel::ostools::ReadIniValue(dir / L"a.ini", L"s", L"k", L"d"), L"v1");
+  EXPECT_EQ(nimbrel::ostools::ReadIniValue(relative, L"s", L"k", L"d"), L"v1");
+  EXPECT_EQ(nimbrel::ostools::ReadIniValue(dir / L"a.ini", L"s", L"absent", L"d"), L"d");
+  EXPECT_EQ(nimbrel::ostools::ReadIniValue(dir / L"a.ini", L"s", L"long", L""),
+            win::AnsiToWide(longValue));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(SlotOrder, ShareMemoryFile) {
 }
 
 TEST(SlotOrder, FormDataAndEncoder) {
-  using F = formdata::IFormData;
-  using E = formdata::IMultiPartFormDataEncoder;
+  using F = nimbrel::formdata::IFormData;
+  using E = nimbrel::formdata::IMultiPartFormDataEncoder;
   EXPECT_EQ(IidText(__uuidof(F)), "{2023801B-190A-4789-80E1-86E94EB8C07B}");
   EXPECT_EQ(IidText(__uuidof(E)), "{9C6C751F-AEB8-4926-8713-24EBE0626E17}");
   const int slots[] = {

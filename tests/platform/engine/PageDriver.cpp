@@ -4,6 +4,7 @@
 
 #include "Text/Utf.h"
 #include "engine/CefLibrary.h"
+#include "enginepage/PageObjects.h"
 #include "support/TestSupport.h"
 
 namespace engine_test {
@@ -162,21 +163,8 @@ bool PageDriver::PumpUntil(const std::function<bool()>& done) {
   }
 }
 
-namespace {
-class TextVisitor : public CefStringVisitor {
- public:
-  void Visit(const CefString& s) override {
-    text = s.ToString();
-    done = true;
-  }
-  std::string text;
-  bool done = false;
-  IMPLEMENT_REFCOUNTING(TextVisitor)
-};
-}  // namespace
-
 std::string PageDriver::Eval(CefRefPtr<CefBrowser> browser, const std::wstring& code) {
-  CefRefPtr<TextVisitor> v = new TextVisitor;
+  CefRefPtr<enginepage::PageResult> v = new enginepage::PageResult;
   Control()->EvalInFrame(browser->GetIdentifier(), 0, code, v.get());
   if (!PumpUntil([&] { return v->done; })) return "<timeout>";
   return v->text;

@@ -9,7 +9,7 @@
 #include "Win/ComObject.h"
 #include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
-#include "ops/JobWorkers.h"
+#include "machine/JobWorkers.h"
 #include "workers/CallbackTargets.h"
 
 namespace nimbrel::bridges {
@@ -171,8 +171,8 @@ void __stdcall TKQAccountMeths::LoginChanged(void* token, const wchar_t* oldUser
     Targets().With(token, "TKQAccountMeths.LoginUserChanged",
                    [text = change->ToString()](TKQAccountMeths& meths) {
                      meths.pageCalls_.Run([&meths, text] {
-                       ops::CallPage(meths.callback_,
-                                     {ostools::OleVariant(std::wstring_view(text))});
+                       machine::CallPage(meths.callback_,
+                                         {ostools::OleVariant(std::wstring_view(text))});
                      });
                    });
   });

@@ -19,7 +19,7 @@
 #include "Text/Utf.h"
 #include "Text/ValueText.h"
 #include "Win/BoundaryGuard.h"
-#include "ops/JobWorkers.h"
+#include "machine/JobWorkers.h"
 #include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
@@ -278,7 +278,7 @@ void Complete(KwbShared& shared, const std::shared_ptr<KwbJob>& job, IBackground
     gCallingRunJob.compare_exchange_strong(calling, 0);
   }
   worker->SetParam1(0);
-  ops::CallPage(onDone, {OleVariant(std::wstring_view(done))});
+  machine::CallPage(onDone, {OleVariant(std::wstring_view(done))});
 }
 
 void OnJobEvent(const std::shared_ptr<KwbShared>& shared, const std::shared_ptr<KwbJob>& job,
@@ -287,7 +287,7 @@ void OnJobEvent(const std::shared_ptr<KwbShared>& shared, const std::shared_ptr<
     switch (event.kind) {
       case workers::weWork: Work(*shared, *job, event.worker); break;
       case workers::weProgress:
-        ops::CallPage(job->onProgress, {OleVariant(std::wstring_view(job->Message()))});
+        machine::CallPage(job->onProgress, {OleVariant(std::wstring_view(job->Message()))});
         break;
       case workers::weComplete: Complete(*shared, job, event.worker); break;
       default: break;
@@ -324,7 +324,7 @@ bool StartJob(const std::shared_ptr<KwbShared>& shared, const KwbJobSubject& sub
     const auto list = workers::GlobalWorkerList();
     const std::wstring name = WorkerName(subject);
     if (ComRef<IBackgroundWorker> running = list->Find(name)) {
-      if (ops::Runs(running.Get())) {
+      if (machine::Runs(running.Get())) {
         const std::shared_ptr<KwbJob> job = gJobs.Find(std::uint32_t(running->Param1()));
         if (!job || !SameSubject(*job, subject)) return false;
         if (IsRunJob(subject.kind)) job->SetOptions(options);
@@ -341,7 +341,7 @@ bool StartJob(const std::shared_ptr<KwbShared>& shared, const KwbJobSubject& sub
     job->onDone = onDone;
     gJobs.Add(job);
     try {
-      ops::StartListedWorker(name, job->id, [shared, job](const WorkerEvent& event) {
+      machine::StartListedWorker(name, job->id, [shared, job](const WorkerEvent& event) {
         OnJobEvent(shared, job, event);
       });
     } catch (...) {

@@ -7,8 +7,8 @@
 #include "KwbShared.h"
 #include "Text/Utf.h"
 #include "Win/FileSystem.h"
-#include "ops/IniRegistryOps.h"
-#include "ops/JobWorkers.h"
+#include "machine/IniRegistryOps.h"
+#include "machine/JobWorkers.h"
 #include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
 
@@ -79,19 +79,19 @@ void Tell(KwbShared& shared) {
   json::IJsonObjectPtr facts = json::NewJsonObject();
   if (drive.empty()) {
     facts->AddString(L"driver", previous);
-    ops::CallPage(shared.pullOut, {OleVariant(std::wstring_view(facts->ToString()))});
+    machine::CallPage(shared.pullOut, {OleVariant(std::wstring_view(facts->ToString()))});
     return;
   }
   const std::wstring product = drive + L"\\" + binders::kwb::kProductFolder;
   const std::wstring cfg = product + L"KWBStatic.cfg";
   facts->AddString(L"driver", drive);
-  facts->AddString(L"areacode", ops::GetIniValue(cfg, L"KWBInfo", L"ZoneCode", L""));
-  facts->AddString(L"productCode", ops::GetIniValue(cfg, L"KWBInfo", L"Cpbm", L""));
-  facts->AddString(L"mainProductCode", ops::GetIniValue(cfg, L"KWBInfo", L"MainAppCpbm", L""));
+  facts->AddString(L"areacode", machine::GetIniValue(cfg, L"KWBInfo", L"ZoneCode", L""));
+  facts->AddString(L"productCode", machine::GetIniValue(cfg, L"KWBInfo", L"Cpbm", L""));
+  facts->AddString(L"mainProductCode", machine::GetIniValue(cfg, L"KWBInfo", L"MainAppCpbm", L""));
   if (win::FileExists(product + L"KWBLauncher.exe")) {
     facts->AddString(L"mainfile", product + L"KWBLauncher.exe");
   }
-  ops::CallPage(shared.pullIn, {OleVariant(std::wstring_view(facts->ToString()))});
+  machine::CallPage(shared.pullIn, {OleVariant(std::wstring_view(facts->ToString()))});
 }
 
 void OnWatcherEvent(const std::shared_ptr<KwbShared>& shared, const WorkerEvent& event) {
@@ -106,10 +106,10 @@ void OnWatcherEvent(const std::shared_ptr<KwbShared>& shared, const WorkerEvent&
 void StartWatcher(const std::shared_ptr<KwbShared>& shared) {
   const auto list = workers::GlobalWorkerList();
   if (auto watcher = list->Find(kWatcherName)) {
-    if (ops::Runs(watcher.Get())) return;
+    if (machine::Runs(watcher.Get())) return;
     list->Remove(watcher.Get());
   }
-  shared->watcher = ops::StartListedWorker(
+  shared->watcher = machine::StartListedWorker(
       kWatcherName, 0, [shared](const WorkerEvent& event) { OnWatcherEvent(shared, event); });
 }
 

@@ -13,7 +13,7 @@
 #include "Win/ComObject.h"
 #include "Win/GuardedCall.h"
 #include "Win/ModulePath.h"
-#include "ops/JobWorkers.h"
+#include "machine/JobWorkers.h"
 #include "ops/NativeMethod.h"
 #include "workers/CallbackTargets.h"
 

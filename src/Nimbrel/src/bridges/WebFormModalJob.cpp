@@ -7,9 +7,9 @@
 #include "Json/JsonIntf.h"
 #include "Text/Utf.h"
 #include "Text/ValueText.h"
+#include "BridgeObjects.h"
 #include "WebFormMethods.h"
-#include "ops/JobWorkers.h"
-#include "ops/NativeMethod.h"
+#include "machine/JobWorkers.h"
 #include "plugin/MainInvoke.h"
 #include "workers/TraceLog.h"
 #include "workers/WorkerIntf.h"
@@ -34,7 +34,7 @@ struct ModalJob {
 void RunForm(void* data) {
   auto& job = *static_cast<ModalJob*>(data);
   try {
-    if (TWebFormMethods* form = ops::NativeInstance().WebForm()) {
+    if (TWebFormMethods* form = WebForm()) {
       job.result = form->Modal(job.url, job.width, job.height);
     }
   } catch (const std::exception& e) {
@@ -74,7 +74,7 @@ void OnModalEvent(const std::shared_ptr<ModalJob>& job, const WorkerEvent& event
       const ostools::OleVariant callback = std::move(job->callback);
       job->context.Reset();
       event.worker->SetParam1(0);
-      ops::CallPage(callback, {ostools::OleVariant(std::wstring_view(done))});
+      machine::CallPage(callback, {ostools::OleVariant(std::wstring_view(done))});
     }
   } catch (const std::exception& e) {
     workers::TraceError(L"[TWebFormMethods.ShowModal]" + text::Utf8ToWide(e.what()));
@@ -92,8 +92,8 @@ bool TWebFormMethods::ShowModal(IWebContext* context, const std::wstring& url, s
   job->width = width;
   job->height = height;
   job->callback = onDone;
-  ops::StartListedWorker(kModalWorkerName, 0,
-                         [job](const WorkerEvent& event) { OnModalEvent(job, event); });
+  machine::StartListedWorker(kModalWorkerName, 0,
+                             [job](const WorkerEvent& event) { OnModalEvent(job, event); });
   return true;
 }
 

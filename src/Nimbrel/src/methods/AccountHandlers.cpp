@@ -3,7 +3,7 @@
 #include "BridgeMethods.h"
 #include "CallbackHolders.h"
 #include "bridges/KQAccountMeths.h"
-#include "ops/NativeMethod.h"
+#include "bridges/BridgeObjects.h"
 
 namespace nimbrel::methods {
 namespace {
@@ -12,7 +12,7 @@ constexpr wchar_t kUnavailable[] = L"KQAccount不可用！";
 
 // The page object when the module is available; nullptr after refusing the call.
 bridges::TKQAccountMeths* Available(HandlerCall& call) {
-  bridges::TKQAccountMeths& account = Live(ops::NativeInstance().KQAccount());
+  bridges::TKQAccountMeths& account = Live(bridges::KQAccount());
   if (account.Enable()) return &account;
   call.Refuse(kUnavailable);
   return nullptr;
@@ -21,7 +21,7 @@ bridges::TKQAccountMeths* Available(HandlerCall& call) {
 }  // namespace
 
 void KQAccountEnable(WebObject&, HandlerCall& call) {
-  call.AnswerBool(Live(ops::NativeInstance().KQAccount()).Enable());
+  call.AnswerBool(Live(bridges::KQAccount()).Enable());
 }
 void KQAccountConfig(WebObject&, HandlerCall& call) {
   if (auto* account = Available(call)) call.AnswerBool(account->Config(call.Text(0), call.Text(1)));

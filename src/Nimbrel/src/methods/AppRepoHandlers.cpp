@@ -1,12 +1,12 @@
 // Handlers of the application repository's page methods and the usage keeper.
 #include "BridgeMethods.h"
 #include "bridges/KQAppRepoMethods.h"
-#include "ops/NativeMethod.h"
+#include "bridges/BridgeObjects.h"
 
 namespace nimbrel::methods {
 namespace {
 
-bridges::TKQAppRepoMethods& Repo() { return Live(ops::NativeInstance().AppRepo()); }
+bridges::TKQAppRepoMethods& Repo() { return Live(bridges::AppRepo()); }
 
 // An option the page left out is the empty object.
 std::wstring OptionText(const std::wstring& option) {

@@ -4,7 +4,9 @@
 #include "CallbackHolders.h"
 #include "Json/JsonIntf.h"
 #include "MachineMethods.h"
-#include "ops/NativeMethod.h"
+#include "machine/DownloadOps.h"
+#include "machine/InstallOps.h"
+#include "machine/MultipartOps.h"
 
 namespace nimbrel::methods {
 namespace {
@@ -26,41 +28,40 @@ std::wstring ObjectText(HandlerCall& call, int index) {
 }  // namespace
 
 void Download(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().Download(call.Text(0), call.Text(1), call.Text(2),
-                                                 OneValue(call, 3), OneValue(call, 4)));
+  call.AnswerBool(machine::Download(call.Text(0), call.Text(1), call.Text(2), OneValue(call, 3),
+                                    OneValue(call, 4)));
 }
 void IsDownloading(WebObject&, HandlerCall& call) {
-  call.AnswerBool(
-      ops::NativeInstance().IsDownloading(call.Text(0), OneValue(call, 1), OneValue(call, 2)));
+  call.AnswerBool(machine::IsDownloading(call.Text(0), OneValue(call, 1), OneValue(call, 2)));
 }
 void StopDownload(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().StopDownload(call.Text(0), call.Bool(1)));
+  call.AnswerBool(machine::StopDownload(call.Text(0), call.Bool(1)));
 }
 void GetAllDownloadUrls(WebObject&, HandlerCall& call) {
-  call.AnswerJson(ops::NativeInstance().GetAllDownloadUrls());
+  call.AnswerJson(machine::GetAllDownloadUrls());
 }
 
 void Install(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().Install(call.Text(0), call.Text(1), OneValue(call, 2)));
+  call.AnswerBool(machine::Install(call.Text(0), call.Text(1), OneValue(call, 2)));
 }
 void SilentInstall(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().SilentInstall(call.Text(0), call.Text(1), OneValue(call, 2),
-                                                      OneValue(call, 3)));
+  call.AnswerBool(
+      machine::SilentInstall(call.Text(0), call.Text(1), OneValue(call, 2), OneValue(call, 3)));
 }
 void IsInstalling(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().IsInstalling(call.Text(0), OneValue(call, 1)));
+  call.AnswerBool(machine::IsInstalling(call.Text(0), OneValue(call, 1)));
 }
 void GetAllInstallInfos(WebObject&, HandlerCall& call) {
-  call.AnswerJson(ops::NativeInstance().GetAllInstallInfos());
+  call.AnswerJson(machine::GetAllInstallInfos());
 }
 
 void PostMultipartFormData(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().PostMultipartFormData(
-      call.Text(0), ObjectText(call, 1), ObjectText(call, 2),
-      CallbackVariant(call.Context(), call.Text(3), true)));
+  call.AnswerBool(
+      machine::PostMultipartFormData(call.Text(0), ObjectText(call, 1), ObjectText(call, 2),
+                                     CallbackVariant(call.Context(), call.Text(3), true)));
 }
 void GetMultipartFormData(WebObject&, HandlerCall& call) {
-  call.AnswerBool(ops::NativeInstance().GetMultipartFormData(
+  call.AnswerBool(machine::GetMultipartFormData(
       call.Text(0), ObjectText(call, 1), CallbackVariant(call.Context(), call.Text(2), true)));
 }
 

@@ -1,12 +1,12 @@
 // Handlers of usage tracking.
 #include "BridgeMethods.h"
 #include "bridges/ZQEnvUpdate.h"
-#include "ops/NativeMethod.h"
+#include "bridges/BridgeObjects.h"
 
 namespace nimbrel::methods {
 namespace {
 
-bridges::THotGatherMethods& HotGather() { return Live(ops::NativeInstance().HotGather()); }
+bridges::THotGatherMethods& HotGather() { return Live(bridges::HotGather()); }
 
 }  // namespace
 

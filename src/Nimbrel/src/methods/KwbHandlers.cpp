@@ -4,12 +4,12 @@
 #include "BridgeMethods.h"
 #include "CallbackHolders.h"
 #include "bridges/KwbMethods.h"
-#include "ops/NativeMethod.h"
+#include "bridges/BridgeObjects.h"
 
 namespace nimbrel::methods {
 namespace {
 
-bridges::TKWBMethods& Kwb() { return Live(ops::NativeInstance().KWB()); }
+bridges::TKWBMethods& Kwb() { return Live(bridges::KWB()); }
 
 ostools::OleVariant Holder(HandlerCall& call, int index) {
   return CallbackVariant(call.Context(), call.Text(index), false);

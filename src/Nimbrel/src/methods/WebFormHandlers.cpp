@@ -3,14 +3,14 @@
 #include "BridgeMethods.h"
 #include "CallbackHolders.h"
 #include "bridges/WebFormMethods.h"
-#include "ops/NativeMethod.h"
+#include "bridges/BridgeObjects.h"
 
 namespace nimbrel::methods {
 namespace {
 
 constexpr wchar_t kUnavailable[] = L"WebForm不可用！";
 
-bridges::TWebFormMethods& WebForm() { return Live(ops::NativeInstance().WebForm()); }
+bridges::TWebFormMethods& WebForm() { return Live(bridges::WebForm()); }
 
 // The page object when the module is available; nullptr after refusing the call.
 bridges::TWebFormMethods* Available(HandlerCall& call) {

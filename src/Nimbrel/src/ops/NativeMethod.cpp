@@ -71,6 +71,12 @@ TWindowMethod* TNativeMethod::Window() {
   return window_.get();
 }
 
+TAttachedObjects* TNativeMethod::Attached(std::unique_ptr<TAttachedObjects> (*make)()) {
+  if (destroying_) return nullptr;
+  if (!attached_) attached_ = make();
+  return attached_.get();
+}
+
 TMemStore* TNativeMethod::MemStore() {
   if (destroying_) return nullptr;
   if (!memStore_) memStore_ = std::make_unique<TMemStore>();

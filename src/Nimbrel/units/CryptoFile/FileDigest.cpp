@@ -5,7 +5,7 @@
 #include "CryptoFile/FileReading.h"
 #include "Text/Utf.h"
 
-namespace cryptofile {
+namespace nimbrel::cryptofile {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::wstring& fileName) {
@@ -58,4 +58,4 @@ bool SHA1File(const std::wstring& fileName, crypto::Sha1Digest& digest,
   return DigestFile<crypto::Sha1Context>(fileName, digest, progress);
 }
 
-}  // namespace cryptofile
+}  // namespace nimbrel::cryptofile

@@ -10,7 +10,7 @@
 #include "crypto/Md5.h"
 #include "crypto/Sha1.h"
 
-namespace cryptofile {
+namespace nimbrel::cryptofile {
 
 constexpr std::size_t kFileDigestChunk = 4u << 20;
 
@@ -32,4 +32,4 @@ bool MD5File(const std::wstring& fileName, crypto::Md5Digest& digest,
 bool SHA1File(const std::wstring& fileName, crypto::Sha1Digest& digest,
               const DigestProgress& progress = {});
 
-}  // namespace cryptofile
+}  // namespace nimbrel::cryptofile

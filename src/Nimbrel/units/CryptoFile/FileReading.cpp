@@ -1,6 +1,6 @@
 #include "CryptoFile/FileReading.h"
 
-namespace cryptofile {
+namespace nimbrel::cryptofile {
 
 win::UniqueFile OpenForReading(const std::wstring& fileName) {
   return win::UniqueFile(::CreateFileW(fileName.c_str(), GENERIC_READ,
@@ -27,4 +27,4 @@ bool ReadWholeFile(const std::wstring& fileName, std::string& bytes) {
   return true;
 }
 
-}  // namespace cryptofile
+}  // namespace nimbrel::cryptofile

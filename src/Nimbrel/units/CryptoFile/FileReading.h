@@ -5,7 +5,7 @@
 
 #include "Win/Handle.h"
 
-namespace cryptofile {
+namespace nimbrel::cryptofile {
 
 // Opens for sequential reading, sharing reading and writing; an invalid handle on failure
 // (GetLastError tells why).
@@ -14,4 +14,4 @@ win::UniqueFile OpenForReading(const std::wstring& fileName);
 // The whole content; false when the file cannot be opened or read.
 bool ReadWholeFile(const std::wstring& fileName, std::string& bytes);
 
-}  // namespace cryptofile
+}  // namespace nimbrel::cryptofile

@@ -2,7 +2,7 @@
 
 #include "CryptoFile/FileReading.h"
 
-namespace cryptofile {
+namespace nimbrel::cryptofile {
 
 std::int32_t DecryptOrvoFile(const std::wstring& fileName, std::wstring_view keyText,
                              std::string& plain) {
@@ -15,4 +15,4 @@ std::int32_t DecryptOrvoFile(const std::wstring& fileName, std::wstring_view key
   }
 }
 
-}  // namespace cryptofile
+}  // namespace nimbrel::cryptofile

@@ -8,11 +8,11 @@
 
 #include "crypto/OrvoDesContent.h"
 
-namespace cryptofile {
+namespace nimbrel::cryptofile {
 
 // kOrvoOk with `plain` holding the content; kOrvoDigestMismatch; kOrvoReadError when the file
 // does not exist, cannot be read or anything else fails. Never throws.
 std::int32_t DecryptOrvoFile(const std::wstring& fileName, std::wstring_view keyText,
                              std::string& plain);
 
-}  // namespace cryptofile
+}  // namespace nimbrel::cryptofile

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 // Slots 3-14.
 struct IFormData : IUnknown {
@@ -33,12 +33,12 @@ struct IFormData : IUnknown {
   virtual std::wstring STDMETHODCALLTYPE GetText() = 0;
 };
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata
 
-__CRT_UUID_DECL(formdata::IFormData, 0x2023801B, 0x190A, 0x4789, 0x80, 0xE1, 0x86, 0xE9, 0x4E, 0xB8,
-                0xC0, 0x7B)
+__CRT_UUID_DECL(nimbrel::formdata::IFormData, 0x2023801B, 0x190A, 0x4789, 0x80, 0xE1, 0x86, 0xE9,
+                0x4E, 0xB8, 0xC0, 0x7B)
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 // Slots 15-22.
 struct IMultiPartFormDataEncoder : IFormData {
@@ -58,15 +58,15 @@ struct IMultiPartFormDataEncoder : IFormData {
                                              const std::wstring& data) = 0;
 };
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata
 
-__CRT_UUID_DECL(formdata::IMultiPartFormDataEncoder, 0x9C6C751F, 0xAEB8, 0x4926, 0x87, 0x13, 0x24,
-                0xEB, 0xE0, 0x62, 0x6E, 0x17)
+__CRT_UUID_DECL(nimbrel::formdata::IMultiPartFormDataEncoder, 0x9C6C751F, 0xAEB8, 0x4926, 0x87,
+                0x13, 0x24, 0xEB, 0xE0, 0x62, 0x6E, 0x17)
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 Microsoft::WRL::ComPtr<IMultiPartFormDataEncoder> NewMultiPartFormDataEncoder();
 // The content type for a file name from the process's extension table.
 std::wstring GetMimeTypeOfFile(const std::wstring& fileName);
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

@@ -2,7 +2,7 @@
 
 #include "Text/Utf.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 int FormMembers::IndexOfName(std::wstring_view name) const {
   for (size_t i = 0; i < members_.size(); ++i) {
@@ -42,4 +42,4 @@ void FormMembers::Put(std::wstring_view name, std::wstring_view value, int kind)
   }
 }
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

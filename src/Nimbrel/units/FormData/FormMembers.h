@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 enum FormMemberKind : int { kFormField = 0, kFormFile = 1 };
 
@@ -35,4 +35,4 @@ class FormMembers {
   std::vector<FormMember> members_;
 };
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

@@ -2,7 +2,7 @@
 
 #include "Text/Utf.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::wstring MimeTable::TypeOf(std::wstring_view fileName) const {
   return hit == types_.end() ? L"application/octet-stream" : hit->second;
 }
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

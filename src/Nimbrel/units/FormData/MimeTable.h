@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 class MimeTable {
  public:
@@ -22,4 +22,4 @@ class MimeTable {
 // The extension of a file name, trimmed, lower case and beginning with "." ("." when none).
 std::wstring NormalizedExtension(std::wstring_view fileName);
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

@@ -4,7 +4,7 @@
 
 #include "Win/Handle.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 MimeTable ReadMimeTable(HKEY classesRoot) {
   MimeTable table;
@@ -36,4 +36,4 @@ MimeTable ReadMimeTable(HKEY classesRoot) {
   return table;
 }
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

@@ -4,10 +4,10 @@
 
 #include "MimeTable.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 // Every sub-key of `classesRoot` whose name begins with "." and that has a "Content Type"
 // value; keys that cannot be read are skipped.
 MimeTable ReadMimeTable(HKEY classesRoot);
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

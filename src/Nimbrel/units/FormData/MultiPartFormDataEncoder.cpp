@@ -11,7 +11,7 @@
 #include "Win/ComObject.h"
 #include "Win/Handle.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::wstring GetMimeTypeOfFile(const std::wstring& fileName) {
   return ProcessMimeTable().TypeOf(fileName);
 }
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

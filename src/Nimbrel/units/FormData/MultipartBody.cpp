@@ -4,7 +4,7 @@
 
 #include "Text/Utf.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::wstring WriteMultipartBody(const FormMembers& members, std::wstring_view bo
   return {};
 }
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

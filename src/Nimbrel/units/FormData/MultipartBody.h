@@ -9,7 +9,7 @@
 
 #include "FormMembers.h"
 
-namespace formdata {
+namespace nimbrel::formdata {
 
 struct LocalTimeStamp {
   int year, month, day, hour, minute, second, millisecond;
@@ -45,4 +45,4 @@ struct MultipartSources {
 std::wstring WriteMultipartBody(const FormMembers& members, std::wstring_view boundary,
                                 const MultipartSources& sources, const ByteSink& sink);
 
-}  // namespace formdata
+}  // namespace nimbrel::formdata

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 HRESULT STDMETHODCALLTYPE TAnonymousFunctionDispatch::Invoke(DISPID member, REFIID iid, LCID, WORD,
                                                              DISPPARAMS* params, VARIANT* result,
@@ -45,4 +45,4 @@ void CallJsFunction(const VARIANT& function, const ostools::OleVariant* args, si
                                   &result.get(), nullptr, nullptr);
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

@@ -12,7 +12,7 @@
 #include "Win/ComObject.h"
 #include "nimbrel/INativeMethod.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 using nimbrel::IAnonymousFunction;
 
@@ -47,4 +47,4 @@ void CallJsFunction(const VARIANT& function, std::initializer_list<ostools::OleV
 void CallJsFunction(const VARIANT& function, const ostools::OleVariant* args, size_t count,
                     ostools::OleVariant& result);
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

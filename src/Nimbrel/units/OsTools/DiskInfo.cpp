@@ -6,7 +6,7 @@
 #include "Win/FileSystem.h"
 #include "Win/Handle.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::string SystemDriveEnv() {
   return n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

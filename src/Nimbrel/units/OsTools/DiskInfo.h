@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 // Bytes available to the caller on the volume of `folder`; -1 on failure.
 int64_t GetDiskFreeBytes(const std::wstring& folder);
@@ -18,4 +18,4 @@ int64_t GetFileSizeByName(const std::wstring& fileName);
 // The value of %SYSTEMDRIVE% (e.g. "C:").
 std::string SystemDriveEnv();
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

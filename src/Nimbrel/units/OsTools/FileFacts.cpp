@@ -11,7 +11,7 @@
 #include "Win/FileText.h"
 #include "Win/ModulePath.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 std::wstring HostRelativePath(const std::wstring& fileName) {
   if (fileName.find(L':') != std::wstring::npos) return fileName;
@@ -70,4 +70,4 @@ void EmptyDirectory(const std::string& folder, bool recursive) {
   win::DeleteFolderContents(win::AnsiToWide(folder), recursive);
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

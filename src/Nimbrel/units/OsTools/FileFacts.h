@@ -2,7 +2,7 @@
 // Reading INI values and file versions, and emptying folders.
 #include <string>
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 // A file name without ":" is taken as relative to the folder of the process's program.
 std::wstring HostRelativePath(const std::wstring& fileName);
@@ -16,4 +16,4 @@ std::wstring GetFileVersionText(const std::wstring& fileName);
 // Junctions and symbolic links are removed, never entered. Failures are ignored.
 void EmptyDirectory(const std::string& folder, bool recursive);
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

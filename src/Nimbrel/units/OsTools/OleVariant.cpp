@@ -4,7 +4,7 @@
 
 #include "Win/Ansi.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 OleVariant::OleVariant(const OleVariant& other) : OleVariant() {
   ::VariantCopy(&v_, const_cast<VARIANT*>(&other.v_));
@@ -70,4 +70,4 @@ std::wstring OleVariant::ToText() const {
   return text.ToText();
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 class OleVariant {
  public:
@@ -43,4 +43,4 @@ class OleVariant {
   VARIANT v_;
 };
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

@@ -7,7 +7,7 @@
 #include "Win/FileSystem.h"
 #include "Win/ProcessInfo.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 win::UniqueHandle ShellExecuteFile(const std::wstring& file, const std::wstring& parameters,
                                    int showMode, bool asAdministrator) {
@@ -96,4 +96,4 @@ bool NeedsAdminRights(const std::wstring& widePath) {
   return manifest.find("level=\"requireAdministrator\"") != std::string_view::npos;
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

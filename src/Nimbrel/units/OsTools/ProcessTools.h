@@ -7,7 +7,7 @@
 
 #include "Win/Handle.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 // Starts `file` with `parameters` in the folder of the file (when it exists) with the "runas"
 // verb when `asAdministrator`; the started process's handle, empty when nothing was started.
@@ -34,4 +34,4 @@ bool KillProcessByPath(const std::wstring& path);
 bool NeedsAdminRights(const std::string& programPath);
 bool NeedsAdminRights(const std::wstring& programPath);
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

@@ -4,7 +4,7 @@
 
 #include "Win/Handle.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string ReadRegPathValue(HKEY root, const std::string& path) {
   return {};
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

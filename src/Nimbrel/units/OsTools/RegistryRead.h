@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 // Whether the key (and, when named, the value) exists under HKEY_CURRENT_USER or else
 // HKEY_LOCAL_MACHINE, looking in the default, 32-bit and 64-bit registry views in turn.
@@ -14,4 +14,4 @@ bool RegPathExists(const std::string& path);
 // "(default)" names the key's unnamed value. "" when the key or value cannot be read.
 std::string ReadRegPathValue(HKEY root, const std::string& path);
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

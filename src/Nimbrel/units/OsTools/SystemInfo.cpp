@@ -8,7 +8,7 @@
 
 #include "Win/Ansi.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 std::wstring NewGuidString() {
   GUID guid{};
@@ -96,4 +96,4 @@ Microsoft::WRL::ComPtr<IUnknown> CreateComObjectLocal(REFCLSID classId) {
   return object;
 }
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

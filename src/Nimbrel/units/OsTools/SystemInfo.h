@@ -10,7 +10,7 @@
 
 #include "Win/ComApartment.h"
 
-namespace ostools {
+namespace nimbrel::ostools {
 
 // A new GUID in the braced upper-case form of 38 characters.
 std::wstring NewGuidString();
@@ -36,4 +36,4 @@ Microsoft::WRL::ComPtr<IUnknown> CreateComObjectLocal(REFCLSID classId);
 // loads it).
 using win::ComApartment;
 
-}  // namespace ostools
+}  // namespace nimbrel::ostools

@@ -22,8 +22,8 @@ TEST(FileDigest, MatchesTheStringDigestOfTheContent) {
     ASSERT_TRUE(WriteFileBytes(path, content));
     Md5Digest md5{};
     Sha1Digest sha1{};
-    ASSERT_TRUE(cryptofile::MD5File(path, md5));
-    ASSERT_TRUE(cryptofile::SHA1File(path, sha1));
+    ASSERT_TRUE(nimbrel::cryptofile::MD5File(path, md5));
+    ASSERT_TRUE(nimbrel::cryptofile::SHA1File(path, sha1));
     EXPECT_EQ(md5, MD5String(content)) << size;
     EXPECT_EQ(sha1, SHA1String(content)) << size;
   }
@@ -35,8 +35,8 @@ TEST(FileDigest, EmptyFileGivesTheDigestOfEmptyInput) {
   ASSERT_TRUE(WriteFileBytes(dir / L"empty.txt", ""));
   Md5Digest md5{};
   Sha1Digest sha1{};
-  ASSERT_TRUE(cryptofile::MD5File(dir / L"empty.txt", md5));
-  ASSERT_TRUE(cryptofile::SHA1File(dir / L"empty.txt", sha1));
+  ASSERT_TRUE(nimbrel::cryptofile::MD5File(dir / L"empty.txt", md5));
+  ASSERT_TRUE(nimbrel::cryptofile::SHA1File(dir / L"empty.txt", sha1));
   EXPECT_EQ(MD5DigestToHex(md5), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(SHA1DigestToHex(sha1), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
 }
@@ -48,38 +48,43 @@ TEST(FileDigest, FileThatCannotBeOpenedIsAnError) {
   Md5Digest md5{};
   md5[0] = 0x5a;
   Sha1Digest sha1{};
-  EXPECT_THROW(cryptofile::MD5File(missing, md5), cryptofile::FileDigestError);
-  EXPECT_THROW(cryptofile::SHA1File(missing, sha1), cryptofile::FileDigestError);
-  EXPECT_THROW(cryptofile::MD5File(dir.path(), md5), cryptofile::FileDigestError);  // a folder
+  EXPECT_THROW(nimbrel::cryptofile::MD5File(missing, md5), nimbrel::cryptofile::FileDigestError);
+  EXPECT_THROW(nimbrel::cryptofile::SHA1File(missing, sha1), nimbrel::cryptofile::FileDigestError);
+  EXPECT_THROW(nimbrel::cryptofile::MD5File(dir.path(), md5),
+               nimbrel::cryptofile::FileDigestError);  // a folder
   EXPECT_EQ(md5[0], 0x5a);
 }
 
 // Large files stream through 4 MiB chunks: one callback per chunk with the running count.
 TEST(FileDigest, StreamsInChunksWithProgressAndCancel) {
   ScratchDir dir;
-  const std::string content = crypto_test::Pattern(2 * cryptofile::kFileDigestChunk + 12345, 9);
+  const std::string content =
+      crypto_test::Pattern(2 * nimbrel::cryptofile::kFileDigestChunk + 12345, 9);
   const std::wstring path = dir / L"big.bin";
   ASSERT_TRUE(WriteFileBytes(path, content));
 
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
   Sha1Digest sha1{};
-  ASSERT_TRUE(cryptofile::SHA1File(path, sha1, [&](std::uint64_t total, std::uint64_t done, bool&) {
-    calls.emplace_back(total, done);
-  }));
+  ASSERT_TRUE(nimbrel::cryptofile::SHA1File(
+      path, sha1,
+      [&](std::uint64_t total, std::uint64_t done, bool&) { calls.emplace_back(total, done); }));
   EXPECT_EQ(sha1, SHA1String(content));
   const std::uint64_t size = content.size();
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
-      {size, cryptofile::kFileDigestChunk}, {size, 2 * cryptofile::kFileDigestChunk}, {size, size}};
+      {size, nimbrel::cryptofile::kFileDigestChunk},
+      {size, 2 * nimbrel::cryptofile::kFileDigestChunk},
+      {size, size}};
   EXPECT_EQ(calls, expected);
 
   // Cancelling at the first call leaves the caller's digest as it was.
   Md5Digest md5{};
   md5.fill(0xee);
   int count = 0;
-  EXPECT_FALSE(cryptofile::MD5File(path, md5, [&](std::uint64_t, std::uint64_t, bool& cancel) {
-    ++count;
-    cancel = true;
-  }));
+  EXPECT_FALSE(
+      nimbrel::cryptofile::MD5File(path, md5, [&](std::uint64_t, std::uint64_t, bool& cancel) {
+        ++count;
+        cancel = true;
+      }));
   EXPECT_EQ(count, 1);
   EXPECT_EQ(md5[0], 0xee);
   EXPECT_EQ(md5[15], 0xee);
@@ -94,7 +99,7 @@ TEST(FileDigest, ReadsAFileThatAnotherHandleIsWriting) {
                                        0, nullptr));
   ASSERT_TRUE(writer);
   Md5Digest md5{};
-  ASSERT_TRUE(cryptofile::MD5File(path, md5));
+  ASSERT_TRUE(nimbrel::cryptofile::MD5File(path, md5));
   EXPECT_EQ(MD5DigestToHex(md5), "900150983cd24fb0d6963f7d28e17f72");
 }
 

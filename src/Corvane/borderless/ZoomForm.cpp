@@ -157,7 +157,7 @@ void TZoomForm::SetZoomEnable(bool enable) {
     Fborder->Hide();
   } else {
     Fborder = std::make_unique<Frame>();
-    if (Control()) Fborder->SetBounds(BoundsOf(FControlWnd));
+    if (Control()) Fborder->SetBounds(BoundsOf(controlWnd_));
     Fborder->Hide();
   }
 }

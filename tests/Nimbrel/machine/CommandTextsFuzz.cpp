@@ -17,9 +17,9 @@
 
 #include "Text/ValueText.h"
 #include "fuzzinput/FuzzInput.h"
-#include "ops/CommandTexts.h"
+#include "machine/CommandTexts.h"
 
-using namespace nimbrel::ops;
+using namespace nimbrel::machine;
 
 namespace {
 

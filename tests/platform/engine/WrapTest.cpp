@@ -8,6 +8,7 @@
 
 #include "Win/BoundaryGuard.h"
 #include "engine/wrap/WrapConvert.h"
+#include "engine/wrap/WrapSettings.h"
 
 namespace {
 
@@ -194,4 +195,44 @@ TEST_F(EngineStrings, AViewOfTheCallersTextCopiesOnlyWhenKept) {
   }
   EXPECT_EQ(gLiveTexts, 1);  // the view released nothing of the caller's
   EngineClear(&caller);
+}
+
+// The window of a pop-up is the engine's structure over the caller's text: when the handler
+// renames the window, the engine replaces the text in the structure, and the caller's own text
+// must neither be freed by that nor freed twice afterwards.
+TEST_F(EngineStrings, APopupsWindowNameStaysItsOwnersWhenTheHandlerRenamesTheWindow) {
+  static int ownerFrees = 0;
+  ownerFrees = 0;
+  class Renaming : public CefLifeSpanHandler {
+   public:
+    bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString&,
+                       const CefString&, const CefPopupFeatures&, CefWindowInfo& window,
+                       CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) override {
+      window.window_name = L"renamed";
+      return false;
+    }
+    IMPLEMENT_REFCOUNTING(Renaming)
+  };
+  CefRefPtr<Renaming> handler = new Renaming;
+  cef_life_span_handler_t* s = wrap::ToC<cef_life_span_handler_t>(handler.get());
+  {
+    static char16 ownerText[] = L"opener";
+    cef_string_t owned{ownerText, 6, [](char16*) { ++ownerFrees; }};
+    CefWindowInfo face;
+    face.window_name = CefString::Adopt(owned);
+    cef_window_info_t window = wrap::ToCWindowInfo(face);
+    cef_browser_settings_t settings = wrap::ToCBrowserSettings(CefBrowserSettings{});
+    cef_popup_features_t features{};
+    const CefString url(L"page://site/pop.html");
+    int noScript = 0;
+    EXPECT_EQ(s->on_before_popup(s, nullptr, nullptr, url.GetStruct(), face.window_name.GetStruct(),
+                                 &features, &window, nullptr, &settings, &noScript),
+              0);
+    EXPECT_EQ(CefString::Borrow(&window.window_name).ToWString(), L"renamed");
+    EXPECT_EQ(ownerFrees, 0);  // still the face's
+    wrap::ReleaseText(window);
+    wrap::ReleaseText(settings);
+  }
+  EXPECT_EQ(ownerFrees, 1);  // freed once, by its owner
+  s->base.release(&s->base);
 }

@@ -29,6 +29,10 @@ std::wstring Id(const void* p) { return std::to_wstring(reinterpret_cast<std::ui
 
 }  // namespace
 
+std::unique_ptr<ICoreSink> NewCoreSink(TfrmCefWebCore& form) {
+  return std::make_unique<TCefCoreEvent>(form);
+}
+
 TCefCoreEvent::TCefCoreEvent(TfrmCefWebCore& form)
     : FWebCoreForm(form), router_(std::make_unique<TSinkRouter>(*this)) {
   hwnd_ = win::CreateHiddenWindow(

@@ -15,27 +15,31 @@
 #include "bridge/PageHost.h"
 #include "bridge/PendingCalls.h"
 #include "frame/ChromiumControl.h"
+#include "webcore/CoreSink.h"
 
 namespace webcore {
 
 class TfrmCefWebCore;
 class TSinkRouter;
 
-class TCefCoreEvent final : public frame::IChromiumEvents, public bridge::IPageHost {
+class TCefCoreEvent final : public frame::IChromiumEvents,
+                            public bridge::IPageHost,
+                            public ICoreSink {
  public:
   explicit TCefCoreEvent(TfrmCefWebCore& form);
   // Leaves the list of live sinks (waits for a caller that is sending to the form's page).
-  ~TCefCoreEvent();
+  ~TCefCoreEvent() override;
   TCefCoreEvent(const TCefCoreEvent&) = delete;
   TCefCoreEvent& operator=(const TCefCoreEvent&) = delete;
 
   // The sink's own hidden window (2045, 3032).
   HWND Handle() const { return hwnd_; }
   TfrmCefWebCore& Form() { return FWebCoreForm; }
-  // Forgets the page's registered functions (before each navigation).
-  void ClearDatas();
-  // The form closes: no more resource handlers are made. Any thread may read the flag.
-  void DoDestroy() { FDoDestroy = true; }
+  frame::IChromiumEvents& Events() override { return *this; }
+  bridge::IPageHost& PageHost() override { return *this; }
+  void ClearDatas() override;
+  // Any thread may read the flag.
+  void DoDestroy() override { FDoDestroy = true; }
   // The page calls posted to the sink's window and not yet taken (for checks).
   size_t PendingCalls() const;
 

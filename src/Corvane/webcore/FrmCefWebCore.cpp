@@ -6,7 +6,6 @@
 #include "forms/Seams.h"
 #include "native/SchemeState.h"
 #include "shell/Quillon.h"
-#include "webcore/CefCoreEvent.h"
 #include "windows/WindowServices.h"
 #include "engine/EngineObjects.h"
 
@@ -42,11 +41,11 @@ TfrmCefWebCore::~TfrmCefWebCore() {
 void TfrmCefWebCore::MakeBrowser() {
   CefAddWebPluginDirectory(shell::TQuillon::LibraryFolder() + L"plugins");
   win::WriteLogMsgW(L"cefBrowser trd=[" + ThreadId() + L"] Create url=" + win::AnsiToWide(Url()));
-  FCefCoreEvent = std::make_unique<TCefCoreEvent>(*this);
+  FCefCoreEvent = NewCoreSink(*this);
   CefBrowserSettings settings;
   settings.web_security = STATE_DISABLED;
   CefRefPtr<frame::TChromium> control =
-      new frame::TChromium(FCefCoreEvent.get(), PageParent(), settings);
+      new frame::TChromium(&FCefCoreEvent->Events(), PageParent(), settings);
   {
     std::lock_guard lock(cefLock_);
     FCEF = control;
@@ -87,7 +86,7 @@ void TfrmCefWebCore::ExecuteScript(const std::string& ansiScript) {
 
 bool TfrmCefWebCore::CallJsParamFun(std::int32_t callerNo, const std::string& ansiText) {
   if (!EngineBrowser() || !FCefCoreEvent) return false;
-  bridge::CallJsParamFun(*FCefCoreEvent, callerNo, win::AnsiToWide(ansiText));
+  bridge::CallJsParamFun(FCefCoreEvent->PageHost(), callerNo, win::AnsiToWide(ansiText));
   return true;
 }
 

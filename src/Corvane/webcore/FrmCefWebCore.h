@@ -7,11 +7,10 @@
 
 #include "frame/ChromiumControl.h"
 #include "frame/DebugWindow.h"
+#include "webcore/CoreSink.h"
 #include "webcore/FrmBaseWebCore.h"
 
 namespace webcore {
-
-class TCefCoreEvent;
 
 class TfrmCefWebCore final : public TFrmBaseWebCore {
  public:
@@ -29,7 +28,6 @@ class TfrmCefWebCore final : public TFrmBaseWebCore {
 
   // The engine browser (null before the first navigation).
   CefRefPtr<CefBrowser> EngineBrowser() const;
-  TCefCoreEvent* Sink() const { return FCefCoreEvent.get(); }
   // Marks that no load is running.
   void SetLoadEnd(bool done) { FisLoadEnd = done; }
   // `native` requests of the form's browser are being served.
@@ -46,7 +44,7 @@ class TfrmCefWebCore final : public TFrmBaseWebCore {
   CefRefPtr<frame::TChromium> FCEF;
   mutable std::mutex cefLock_;  // FCEF for threads other than the main one
   std::unique_ptr<frame::TfrmWEBDebug> FWEBDebug;
-  std::unique_ptr<TCefCoreEvent> FCefCoreEvent;
+  std::unique_ptr<ICoreSink> FCefCoreEvent;
 };
 
 }  // namespace webcore

@@ -35,30 +35,22 @@ void ReadText(const S& s, const cef_string_t S::*m, CefString& out) {
 
 // The members the face keeps of each settings structure: numbers, flags and states first, then
 // texts. One list serves every direction, so the directions cannot disagree.
-#define WRAP_SETTINGS_VALUES(X)                                               \
-  X(single_process)                                                           \
-  X(multi_threaded_message_loop)                                              \
-  X(command_line_args_disabled)                                               \
-  X(persist_session_cookies)                                                  \
-  X(log_severity)                                                             \
-  X(release_dcheck_enabled) X(pack_loading_disabled) X(remote_debugging_port) \
-      X(uncaught_exception_stack_size) X(context_safety_implementation)       \
-          X(ignore_certificate_errors) X(background_color)
-#define WRAP_SETTINGS_TEXTS(X) \
-  X(browser_subprocess_path)   \
-  X(cache_path)                \
-  X(user_agent)                \
-  X(product_version)           \
-  X(locale) X(log_file) X(javascript_flags) X(resources_dir_path) X(locales_dir_path)
-#define WRAP_BROWSER_SETTINGS_VALUES(X)                                            \
-  X(javascript)                                                                    \
-  X(javascript_open_windows)                                                       \
-  X(javascript_close_windows)                                                      \
-  X(javascript_access_clipboard)                                                   \
-  X(plugins)                                                                       \
-  X(universal_access_from_file_urls) X(file_access_from_file_urls) X(web_security) \
-      X(image_loading) X(local_storage) X(databases) X(webgl)
+// clang-format off
+#define WRAP_SETTINGS_VALUES(X)                                                                  \
+  X(single_process) X(multi_threaded_message_loop) X(command_line_args_disabled)                 \
+  X(persist_session_cookies) X(log_severity) X(release_dcheck_enabled) X(pack_loading_disabled)  \
+  X(remote_debugging_port) X(uncaught_exception_stack_size) X(context_safety_implementation)      \
+  X(ignore_certificate_errors) X(background_color)
+#define WRAP_SETTINGS_TEXTS(X)                                                                   \
+  X(browser_subprocess_path) X(cache_path) X(user_agent) X(product_version) X(locale)            \
+  X(log_file) X(javascript_flags) X(resources_dir_path) X(locales_dir_path)
+#define WRAP_BROWSER_SETTINGS_VALUES(X)                                                          \
+  X(javascript) X(javascript_open_windows) X(javascript_close_windows)                           \
+  X(javascript_access_clipboard) X(plugins) X(universal_access_from_file_urls)                   \
+  X(file_access_from_file_urls) X(web_security) X(image_loading) X(local_storage) X(databases)   \
+  X(webgl)
 #define WRAP_BROWSER_SETTINGS_TEXTS(X) X(standard_font_family) X(default_encoding)
+// clang-format on
 
 #define WRAP_VALUE_TO_C(m) c.m = static_cast<decltype(c.m)>(s.m);
 #define WRAP_TEXT_TO_C(m) c.m = View(s.m);

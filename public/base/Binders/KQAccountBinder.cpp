@@ -153,6 +153,41 @@ bool AccountSignedIn() {
   return win::CallOutside("KQAccount.SignedIn", [&] { return m->SignedIn(); }) != 0;
 }
 
+bool SetAccountAppId(const std::wstring& appId) {
+  auto manager = AccountLoginManager();
+  if (!manager) return false;
+  ka::IKQALoginManager* m = manager.Get();
+  const wchar_t* id = appId.c_str();
+  win::CallOutside("KQAccount.SetAppId", [&] { return m->SetAppId(id); });
+  return true;
+}
+
+void SetAccountUser(ka::IKQAUser* user) {
+  auto manager = AccountLoginManager();
+  if (!manager) return;
+  ka::IKQALoginManager* m = manager.Get();
+  win::CallOutside("KQAccount.SetCurrentUser", [&] { return m->SetCurrentUser(user); });
+}
+
+AccountRef<ka::IKQAUser> AccountUserFromJson(const std::wstring& json) {
+  ka::IKQABase* service = KQAccountService();
+  if (!service) return {};
+  ka::IKQAUser* raw = nullptr;
+  ka::IKQAUser** out = &raw;
+  const wchar_t* text = json.c_str();
+  win::CallOutside("KQAccount.UserFromJson", [&] { return service->UserFromJson(text, out); });
+  return win::Adopt(raw);
+}
+
+void InitializeAccount(const std::wstring& appId, const std::wstring& secret,
+                       const std::wstring& base) {
+  ka::IKQABase* service = KQAccountService();
+  if (!service) return;
+  const wchar_t* texts[] = {appId.c_str(), secret.c_str(), base.c_str()};
+  win::CallOutside("KQAccount.Initialize",
+                   [&] { return service->Initialize(texts[0], texts[1], texts[2]); });
+}
+
 std::wstring TakeAccountText(BSTR text) {
   std::wstring out = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
   if (text) ::SysFreeString(text);

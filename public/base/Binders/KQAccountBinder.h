@@ -34,6 +34,15 @@ AccountRef<kqaccount::IKQALoginManager> AccountLoginManager();
 // The signed-in user, empty when nobody is.
 AccountRef<kqaccount::IKQAUser> CurrentAccountUser();
 bool AccountSignedIn();
+// Sets the login manager's application ID; false when the module has no login manager.
+bool SetAccountAppId(const std::wstring& appId);
+// Makes `user` (nullptr: nobody) the signed-in user; nothing when there is no login manager.
+void SetAccountUser(kqaccount::IKQAUser* user);
+// The module's user object read from its JSON text, empty when the module gives none.
+AccountRef<kqaccount::IKQAUser> AccountUserFromJson(const std::wstring& json);
+// Initialises the service with an application ID, its secret and the base address.
+void InitializeAccount(const std::wstring& appId, const std::wstring& secret,
+                       const std::wstring& base);
 // A text the module hands out (a BSTR the caller frees), freed here.
 std::wstring TakeAccountText(BSTR text);
 std::wstring UserJson(kqaccount::IKQAUser& user);

@@ -65,21 +65,10 @@ void TAccountSvr::Log(const std::wstring& text) { framework::Corvane().WriteLogW
 ActionResult TAccountSvr::InitEnvironment(TCallerContext*) {
   if (!binders::IsKQAccountBound()) return std::nullopt;
   try {
-    if (auto manager = binders::AccountLoginManager()) {
-      const std::wstring appId = host_.AppID();
-      ka::IKQALoginManager* m = manager.Get();
-      const wchar_t* id = appId.c_str();
-      win::CallOutside("KQAccount.SetAppId", [&] { return m->SetAppId(id); });
-      Log(L"设置AppID=" + appId);
-    }
-    if (ka::IKQABase* service = binders::KQAccountService()) {
-      const std::wstring product = *appId(nullptr);
-      const std::wstring key = ReadProductKey(host_, "DyncConfig", "DyncParams");
-      const std::wstring base = *AppHost(nullptr) + L"/vesk-basic-web";
-      const wchar_t* texts[] = {product.c_str(), key.c_str(), base.c_str()};
-      win::CallOutside("KQAccount.Initialize",
-                       [&] { return service->Initialize(texts[0], texts[1], texts[2]); });
-    }
+    const std::wstring id = host_.AppID();
+    if (binders::SetAccountAppId(id)) Log(L"设置AppID=" + id);
+    binders::InitializeAccount(*appId(nullptr), ReadProductKey(host_, "DyncConfig", "DyncParams"),
+                               *AppHost(nullptr) + L"/vesk-basic-web");
   } catch (const std::exception& e) {
     // The program's own day log: the framework may be what failed.
     win::WriteLogMsgW(L"TAccountSvr.InitEnvironment 异常：" + Ansi2W(e.what()));
@@ -157,18 +146,11 @@ std::wstring TAccountSvr::SignIn(const std::wstring& user, const std::wstring& s
                               L"登录失败：" + (error ? binders::ErrorMessage(*error.Get()) : L""));
   }
   Log(L"login sUser=" + logic::RedactJsonSecrets(binders::UserJson(*signedIn.Get())) + L" 成功");
-  SetCurrentUser(signedIn.Get());
+  binders::SetAccountUser(signedIn.Get());
   const std::wstring answer = logic::LoginAnswer(binders::AccountSignedIn(), L"登录成功");
   Log(L"login Result=" + answer + L" ");
   SetMessageCenterToken(binders::UserToken(*signedIn.Get()));
   return answer;
-}
-
-void TAccountSvr::SetCurrentUser(ka::IKQAUser* user) {
-  auto manager = binders::AccountLoginManager();
-  if (!manager) return;
-  ka::IKQALoginManager* m = manager.Get();
-  win::CallOutside("KQAccount.SetCurrentUser", [&] { return m->SetCurrentUser(user); });
 }
 
 void TAccountSvr::SetMessageCenterToken(const std::wstring& token) {
@@ -180,20 +162,13 @@ bool TAccountSvr::InnerSetLoginUser(const std::wstring& userJson) {
   bool logined = false;
   const std::wstring text = text::TrimControl(userJson);
   try {
-    if (ka::IKQABase* service = binders::KQAccountService()) {
-      ka::IKQAUser* raw = nullptr;
-      ka::IKQAUser** out = &raw;
-      const wchar_t* json = text.c_str();
-      win::CallOutside("KQAccount.UserFromJson", [&] { return service->UserFromJson(json, out); });
-      ComPtr<ka::IKQAUser> user = framework::Adopt(raw);
-      if (user) {
-        SetCurrentUser(user.Get());
-        logined = binders::AccountSignedIn();
-        Log(L"SetLoginUser Result=" + std::to_wstring(logined ? 1 : 0) + L" ");
-        Log(L"SetCurUserToken  in");
-        SetMessageCenterToken(binders::UserToken(*user.Get()));
-        Log(L"SetCurUserToken  out");
-      }
+    if (auto user = binders::AccountUserFromJson(text)) {
+      binders::SetAccountUser(user.Get());
+      logined = binders::AccountSignedIn();
+      Log(L"SetLoginUser Result=" + std::to_wstring(logined ? 1 : 0) + L" ");
+      Log(L"SetCurUserToken  in");
+      SetMessageCenterToken(binders::UserToken(*user.Get()));
+      Log(L"SetCurUserToken  out");
     }
   } catch (const win::OutsideCallError&) {
     logined = false;  // the module broke off (logged by the guard): no user was taken
@@ -287,7 +262,7 @@ ActionResult TAccountSvr::RefreshUser(TCallerContext*) {
 // A sign-out the module broke off raises (logged by the guard): the call answers as a failed
 // action, never "注销成功" for a user who may still be signed in.
 ActionResult TAccountSvr::logout(TCallerContext*) {
-  SetCurrentUser(nullptr);
+  binders::SetAccountUser(nullptr);
   const std::wstring answer = logic::LoginAnswer(false, L"注销成功");
   SetMessageCenterToken(L"");
   return answer;

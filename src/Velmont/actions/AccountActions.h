@@ -51,8 +51,6 @@ class TAccountSvr : public TBusinessObject {
   bool InnerSetLoginUser(const std::wstring& userJson);
   // login's work with the module: raises win::OutsideCallError when the module faults.
   std::wstring SignIn(const std::wstring& user, const std::wstring& secret);
-  // The login manager's current user (nullptr: nobody); raises as above.
-  void SetCurrentUser(binders::kqaccount::IKQAUser* user);
   void SetMessageCenterToken(const std::wstring& token);
   void Log(const std::wstring& text);
 

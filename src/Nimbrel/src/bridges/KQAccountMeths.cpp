@@ -80,11 +80,8 @@ bool TKQAccountMeths::Enable() {
 
 bool TKQAccountMeths::Config(const std::wstring& appId, const std::wstring& appSecret) {
   if (NoText(appId) || NoText(appSecret)) return false;
-  ka::IKQABase* service = binders::KQAccountService();
-  if (!service) return false;
-  const wchar_t* id = appId.c_str();
-  const wchar_t* secret = appSecret.c_str();
-  win::CallOutside("KQAccount.Initialize", [&] { return service->Initialize(id, secret, L""); });
+  if (!binders::KQAccountService()) return false;
+  binders::InitializeAccount(appId, appSecret, L"");
   return true;
 }
 
@@ -101,13 +98,7 @@ std::wstring TKQAccountMeths::Domain() {
                  &ka::IKQALoginManager::Domain);
 }
 
-void TKQAccountMeths::SetDomain(const std::wstring& domain) {
-  auto manager = binders::AccountLoginManager();
-  if (!manager) return;
-  ka::IKQALoginManager* m = manager.Get();
-  const wchar_t* text = domain.c_str();
-  win::CallOutside("KQAccount.SetAppId", [&] { return m->SetAppId(text); });
-}
+void TKQAccountMeths::SetDomain(const std::wstring& domain) { binders::SetAccountAppId(domain); }
 
 bool TKQAccountMeths::Logined() { return binders::AccountSignedIn(); }
 
@@ -117,30 +108,17 @@ std::wstring TKQAccountMeths::LoginedUser() {
 }
 
 void TKQAccountMeths::SetLoginedUser(const std::wstring& userJson) {
-  auto manager = binders::AccountLoginManager();
-  if (!manager) return;
-  ka::IKQALoginManager* m = manager.Get();
-  auto setUser = [m](ka::IKQAUser* user) {
-    win::CallOutside("KQAccount.SetCurrentUser", [&] { return m->SetCurrentUser(user); });
-  };
   if (userJson.empty() || userJson == L"null" || userJson == L"undefined") {
-    setUser(nullptr);
+    binders::SetAccountUser(nullptr);
     return;
   }
-  ka::IKQABase* service = binders::KQAccountService();
-  ka::IKQAUser* raw = nullptr;
-  if (service) {
-    const wchar_t* json = userJson.c_str();
-    ka::IKQAUser** out = &raw;
-    win::CallOutside("KQAccount.UserFromJson", [&] { return service->UserFromJson(json, out); });
-  }
-  auto user = win::Adopt(raw);
+  auto user = binders::AccountUserFromJson(userJson);
   if (!user) return;
   if (binders::UserToken(*user.Get()).empty() || binders::UserAccountId(*user.Get()).empty() ||
       binders::UserName(*user.Get()).empty()) {
     return;
   }
-  setUser(user.Get());
+  binders::SetAccountUser(user.Get());
 }
 
 bool TKQAccountMeths::OnLoginUserChanged(const ostools::OleVariant& callback) {

@@ -105,6 +105,14 @@ using Struct = typename StructOf<F>::type;
 // object was needed. Any thread.
 void ReportMissing(const char* what) noexcept;
 
+// Releases the one reference a structure carries when the receiver has no use for the object
+// (null is fine): every structure pointer handed over carries one.
+inline void ReleaseUnread(void* structure) {
+  if (!structure) return;
+  auto* base = static_cast<cef_base_t*>(structure);
+  base->release(base);
+}
+
 // A structure made in this module for a face object: the structure first (its address is the
 // object's), then the count of the references handed out and the object it stands for.
 template <class C>

@@ -36,14 +36,6 @@ void Bind(HMODULE m, const char* name, F& out) {
 
 const CefCapiExports& E() { return wrap::Exports(); }
 
-// An object the engine should have made and did not: the call that needed it ends with its
-// failure value, logged once.
-template <class R>
-R Made(R object, const char* what) {
-  if (!object) wrap::ReportMissing(what);
-  return object;
-}
-
 }  // namespace
 
 namespace cef_library {
@@ -124,15 +116,15 @@ CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& win
   if (!E().cef_browser_host_create_browser_sync) return nullptr;
   const cef_window_info_t w = wrap::ToCWindowInfo(windowInfo);
   const cef_browser_settings_t s = wrap::ToCBrowserSettings(settings);
-  return Made(wrap::FromC(E().cef_browser_host_create_browser_sync(&w, wrap::ToC(client),
-                                                                   url.GetStruct(), &s, nullptr)),
-              "browser from cef_browser_host_create_browser_sync");
+  return wrap::Required(wrap::FromC(E().cef_browser_host_create_browser_sync(
+                            &w, wrap::ToC(client), url.GetStruct(), &s, nullptr)),
+                        "browser from cef_browser_host_create_browser_sync");
 }
 
-#define CEF_FACE_MAKE(Result, Declaration, Export, ...)                        \
-  Result Declaration {                                                         \
-    if (!E().Export) return nullptr;                                           \
-    return Made(wrap::FromC(E().Export(__VA_ARGS__)), "object from " #Export); \
+#define CEF_FACE_MAKE(Result, Declaration, Export, ...)                                  \
+  Result Declaration {                                                                   \
+    if (!E().Export) return nullptr;                                                     \
+    return wrap::Required(wrap::FromC(E().Export(__VA_ARGS__)), "object from " #Export); \
   }
 CEF_FACE_MAKE(CefRefPtr<CefCookieManager>, CefCookieManager::GetGlobalManager(),
               cef_cookie_manager_get_global_manager)
@@ -179,7 +171,8 @@ CEF_FACE_MAKE(CefRefPtr<CefV8Value>,
 CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date) {
   if (!E().cef_v8value_create_date) return nullptr;
   const cef_time_t t = wrap::ToCTime(date);
-  return Made(wrap::FromC(E().cef_v8value_create_date(&t)), "object from cef_v8value_create_date");
+  return wrap::Required(wrap::FromC(E().cef_v8value_create_date(&t)),
+                        "object from cef_v8value_create_date");
 }
 
 // Null without a context is an answer, not a failure: no line.

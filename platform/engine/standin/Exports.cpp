@@ -16,13 +16,6 @@ using standin::Engine;
 
 namespace {
 
-// Objects the stand-in does not use: their references are released unread.
-void Drop(void* structure) {
-  if (!structure) return;
-  auto* base = static_cast<cef_base_t*>(structure);
-  base->release(base);
-}
-
 // The application's structures become face objects before any work, so their references are
 // released whatever the work does.
 template <class R, class F>
@@ -124,7 +117,7 @@ int cef_browser_host_create_browser(const cef_window_info_t* windowInfo, cef_cli
                                     const cef_string_t* url, const cef_browser_settings_t* settings,
                                     cef_request_context_t* request_context) {
   CefRefPtr<CefClient> c = wrap::FromC(client);
-  Drop(request_context);
+  wrap::ReleaseUnread(request_context);
   if (!windowInfo || !settings) return 0;
   return Answer("cef_browser_host_create_browser", 0, [&] {
     return CefBrowserHost::CreateBrowser(wrap::FromCWindowInfo(*windowInfo), c,
@@ -140,7 +133,7 @@ cef_browser_t* cef_browser_host_create_browser_sync(const cef_window_info_t* win
                                                     const cef_browser_settings_t* settings,
                                                     cef_request_context_t* request_context) {
   CefRefPtr<CefClient> c = wrap::FromC(client);
-  Drop(request_context);
+  wrap::ReleaseUnread(request_context);
   if (!windowInfo || !settings) return nullptr;
   return Answer("cef_browser_host_create_browser_sync", static_cast<cef_browser_t*>(nullptr), [&] {
     return wrap::ToC(CefBrowserHost::CreateBrowserSync(wrap::FromCWindowInfo(*windowInfo), c,
@@ -208,7 +201,7 @@ cef_v8value_t* cef_v8value_create_date(const cef_time_t* date) {
 
 // Objects with accessors are not supported: the accessor's reference is released.
 cef_v8value_t* cef_v8value_create_object(cef_v8accessor_t* accessor) {
-  Drop(accessor);
+  wrap::ReleaseUnread(accessor);
   return Answer("cef_v8value_create_object", static_cast<cef_v8value_t*>(nullptr),
                 [] { return wrap::ToC(CefV8Value::CreateObject()); });
 }

@@ -117,10 +117,7 @@ void CEF_CALLBACK RenderUncaughtException(cef_render_process_handler_t* self,
                                           cef_v8context_t* context, cef_v8exception_t* exception,
                                           cef_v8stack_trace_t* stackTrace) {
   win::GuardedVoid("on_uncaught_exception", [&] {
-    if (stackTrace) {
-      auto* base = reinterpret_cast<cef_base_t*>(stackTrace);
-      base->release(base);
-    }
+    ReleaseUnread(stackTrace);
     CefRefPtr<CefBrowser> b = FromC(browser);
     CefRefPtr<CefFrame> f = FromC(frame);
     CefRefPtr<CefV8Context> c = FromC(context);

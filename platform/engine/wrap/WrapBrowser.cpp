@@ -1,5 +1,4 @@
 // Browsers, their hosts and frames across the engine boundary.
-#include <algorithm>
 #include <vector>
 
 #include "engine/wrap/WrapConvert.h"
@@ -41,11 +40,9 @@ class BrowserCToCpp final : public CToCpp<cef_browser_t> {
   void GetFrameIdentifiers(std::vector<int64>& identifiers) override {
     identifiers.clear();
     const auto fn = Member<&cef_browser_t::get_frame_identifiers>(Raw(), "get_frame_identifiers");
-    size_t count = GetFrameCount();
+    const size_t count = GetFrameCount();
     if (!fn || count == 0) return;
-    identifiers.resize(count);
-    fn(Raw(), &count, identifiers.data());
-    identifiers.resize(std::min(count, identifiers.size()));
+    identifiers = ReadArray<int64>(count, [&](size_t* n, int64* ids) { fn(Raw(), n, ids); });
   }
   void GetFrameNames(std::vector<CefString>& names) override {
     WRAP_CALL(void, get_frame_names, Out(names));
@@ -136,10 +133,7 @@ void CEF_CALLBACK BrowserGetFrameIdentifiers(cef_browser_t* self, size_t* count,
     if (!self || !count) return;
     std::vector<int64> list;
     CppToC<cef_browser_t>::ObjectOf(self)->GetFrameIdentifiers(list);
-    const size_t room = ids ? *count : 0;
-    size_t i = 0;
-    for (; i < room && i < list.size(); ++i) ids[i] = list[i];
-    *count = i;
+    FillArray(list, count, ids, [](int64 id) { return id; });
   });
 }
 

@@ -9,6 +9,7 @@
 // Text and lists are never copied on the way in: a C string argument becomes a CefString view of
 // the caller's text, a face string is handed over as its own cef_string_t. Out-parameters go
 // through small holders that write back when the call's full expression ends.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -337,6 +338,25 @@ CR ToCResult(V&& v) {
   } else {
     return static_cast<CR>(v);
   }
+}
+
+// Arrays with a count in and out, as the engine passes frame identifiers and post data elements:
+// the count says how many the caller's array holds and comes back as how many were written.
+// The face's elements into the caller's array, each converted (none without an array).
+template <class T, class E, class Convert>
+void FillArray(const std::vector<T>& list, size_t* count, E* out, Convert convert) {
+  const size_t room = out ? *count : 0;
+  size_t i = 0;
+  for (; i < room && i < list.size(); ++i) out[i] = convert(list[i]);
+  *count = i;
+}
+// The elements a member writes into an array of `count` made for it: fill(&count, array).
+template <class E, class Fill>
+std::vector<E> ReadArray(size_t count, Fill fill) {
+  std::vector<E> out(count);
+  fill(&count, out.data());
+  out.resize(std::min(count, out.size()));
+  return out;
 }
 
 // A name usable as a template argument (for the guard's log line).

@@ -104,6 +104,21 @@ using Struct = typename StructOf<F>::type;
 // of the engine, or a member its maker left out), or that the engine answered null where an
 // object was needed. Any thread.
 void ReportMissing(const char* what) noexcept;
+// `object`, reported by `what` when it is null: an object the engine should have answered. The
+// call that needed it then ends with its failure value.
+template <class R>
+R Required(R object, const char* what) {
+  if (!object) ReportMissing(what);
+  return object;
+}
+
+// Releases the one reference a structure carries when the receiver has no use for the object
+// (null is fine): every structure pointer handed over carries one.
+inline void ReleaseUnread(void* structure) {
+  if (!structure) return;
+  auto* base = static_cast<cef_base_t*>(structure);
+  base->release(base);
+}
 
 // A structure made in this module for a face object: the structure first (its address is the
 // object's), then the count of the references handed out and the object it stands for.

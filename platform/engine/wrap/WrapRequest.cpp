@@ -34,11 +34,11 @@ class PostDataCToCpp final : public CToCpp<cef_post_data_t> {
   void GetElements(ElementVector& elements) override {
     elements.clear();
     const auto fn = Member<&cef_post_data_t::get_elements>(Raw(), "get_elements");
-    size_t count = GetElementCount();
+    const size_t count = GetElementCount();
     if (!fn || count == 0) return;
-    std::vector<cef_post_data_element_t*> raw(count, nullptr);
-    fn(Raw(), &count, raw.data());
-    for (size_t i = 0; i < count && i < raw.size(); ++i) elements.push_back(FromC(raw[i]));
+    const auto fill = [&](size_t* n, cef_post_data_element_t** out) { fn(Raw(), n, out); };
+    for (cef_post_data_element_t* e : ReadArray<cef_post_data_element_t*>(count, fill))
+      elements.push_back(FromC(e));
   }
   bool RemoveElement(CefRefPtr<CefPostDataElement> element) override {
     return WRAP_CALL(bool, remove_element, element);
@@ -209,10 +209,7 @@ void CEF_CALLBACK PostDataGetElements(cef_post_data_t* self, size_t* count,
     if (!self || !count) return;
     CefPostData::ElementVector list;
     CppToC<cef_post_data_t>::ObjectOf(self)->GetElements(list);
-    const size_t room = elements ? *count : 0;
-    size_t i = 0;
-    for (; i < room && i < list.size(); ++i) elements[i] = ToC(list[i]);
-    *count = i;
+    FillArray(list, count, elements, [](const CefRefPtr<CefPostDataElement>& e) { return ToC(e); });
   });
 }
 

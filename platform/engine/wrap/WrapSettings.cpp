@@ -28,9 +28,12 @@ void ReadIf(const S& s, const M S::*m, T& out) {
   if (Has(s, m)) out = static_cast<T>(s.*m);
 }
 
+// A copy of an engine structure's text, the face's own.
+CefString Copied(const cef_string_t& s) { return CefString(CefString::Borrow(&s).view()); }
+
 template <class S>
 void ReadText(const S& s, const cef_string_t S::*m, CefString& out) {
-  if (Has(s, m)) out = CefString(CefString::Borrow(&(s.*m)).view());
+  if (Has(s, m)) out = Copied(s.*m);
 }
 
 // The members the face keeps of each settings structure: numbers, flags and states first, then
@@ -50,12 +53,16 @@ void ReadText(const S& s, const cef_string_t S::*m, CefString& out) {
   X(file_access_from_file_urls) X(web_security) X(image_loading) X(local_storage) X(databases)   \
   X(webgl)
 #define WRAP_BROWSER_SETTINGS_TEXTS(X) X(standard_font_family) X(default_encoding)
+// The window structure has no size and one text, window_name, which each direction handles.
+#define WRAP_WINDOW_VALUES(X)                                                                    \
+  X(ex_style) X(style) X(x) X(y) X(width) X(height) X(parent_window) X(menu) X(window)
 // clang-format on
 
 #define WRAP_VALUE_TO_C(m) c.m = static_cast<decltype(c.m)>(s.m);
 #define WRAP_TEXT_TO_C(m) c.m = View(s.m);
 #define WRAP_VALUE_FROM_C(m) ReadIf(c, &C::m, s.m);
 #define WRAP_TEXT_FROM_C(m) ReadText(c, &C::m, s.m);
+#define WRAP_COPY_VALUE(m) to.m = from.m;
 
 }  // namespace
 
@@ -91,34 +98,18 @@ CefBrowserSettings FromCBrowserSettings(const cef_browser_settings_t& c) {
   return s;
 }
 
-cef_window_info_t ToCWindowInfo(const CefWindowInfo& w) {
-  cef_window_info_t c{};
-  c.ex_style = w.ex_style;
-  c.window_name = View(w.window_name);
-  c.style = w.style;
-  c.x = w.x;
-  c.y = w.y;
-  c.width = w.width;
-  c.height = w.height;
-  c.parent_window = w.parent_window;
-  c.menu = w.menu;
-  c.window = w.window;
-  return c;
+cef_window_info_t ToCWindowInfo(const CefWindowInfo& from) {
+  cef_window_info_t to{};
+  WRAP_WINDOW_VALUES(WRAP_COPY_VALUE)
+  to.window_name = View(from.window_name);
+  return to;
 }
 
-CefWindowInfo FromCWindowInfo(const cef_window_info_t& c) {
-  CefWindowInfo w;
-  w.ex_style = c.ex_style;
-  w.window_name = CefString(CefString::Borrow(&c.window_name).view());
-  w.style = c.style;
-  w.x = c.x;
-  w.y = c.y;
-  w.width = c.width;
-  w.height = c.height;
-  w.parent_window = c.parent_window;
-  w.menu = c.menu;
-  w.window = c.window;
-  return w;
+CefWindowInfo FromCWindowInfo(const cef_window_info_t& from) {
+  CefWindowInfo to;
+  WRAP_WINDOW_VALUES(WRAP_COPY_VALUE)
+  to.window_name = Copied(from.window_name);
+  return to;
 }
 
 cef_main_args_t ToCMainArgs(const CefMainArgs& a) { return {static_cast<HINSTANCE>(a.instance)}; }
@@ -129,16 +120,8 @@ CefMainArgs FromCMainArgs(const cef_main_args_t& a) {
 }
 
 void WriteBack(const CefWindowInfo& from, cef_window_info_t& to) {
-  to.ex_style = from.ex_style;
+  WRAP_WINDOW_VALUES(WRAP_COPY_VALUE)
   SetString(&to.window_name, from.window_name);
-  to.style = from.style;
-  to.x = from.x;
-  to.y = from.y;
-  to.width = from.width;
-  to.height = from.height;
-  to.parent_window = from.parent_window;
-  to.menu = from.menu;
-  to.window = from.window;
 }
 
 void WriteBack(const CefBrowserSettings& from, cef_browser_settings_t& to) {
@@ -169,6 +152,8 @@ void ReleaseText(cef_browser_settings_t& s) {
 #undef WRAP_SETTINGS_TEXTS
 #undef WRAP_BROWSER_SETTINGS_VALUES
 #undef WRAP_BROWSER_SETTINGS_TEXTS
+#undef WRAP_WINDOW_VALUES
+#undef WRAP_COPY_VALUE
 #undef WRAP_VALUE_TO_C
 #undef WRAP_TEXT_TO_C
 #undef WRAP_VALUE_FROM_C

@@ -10,13 +10,13 @@ namespace wrap {
 // For a call into the engine: views of `s`'s text, `size` set.
 cef_settings_t ToCSettings(const CefSettings& s);
 cef_browser_settings_t ToCBrowserSettings(const CefBrowserSettings& s);
-cef_window_info_t ToCWindowInfo(const CefWindowInfo& w);
+cef_window_info_t ToCWindowInfo(const CefWindowInfo& from);
 cef_main_args_t ToCMainArgs(const CefMainArgs& a);
 
 // From a structure the engine or the application handed over: copies of its text.
 CefSettings FromCSettings(const cef_settings_t& s);
 CefBrowserSettings FromCBrowserSettings(const cef_browser_settings_t& s);
-CefWindowInfo FromCWindowInfo(const cef_window_info_t& w);
+CefWindowInfo FromCWindowInfo(const cef_window_info_t& from);
 CefMainArgs FromCMainArgs(const cef_main_args_t& a);
 
 // Writes a face structure back into one the engine owns (its text replaced through the engine).

@@ -5,17 +5,11 @@
 namespace engine {
 
 CefRefPtr<CefFrame> MainFrame(const CefRefPtr<CefBrowser>& browser) {
-  if (!browser) return nullptr;
-  CefRefPtr<CefFrame> frame = browser->GetMainFrame();
-  if (!frame) wrap::ReportMissing("main frame of a browser");
-  return frame;
+  return browser ? wrap::Required(browser->GetMainFrame(), "main frame of a browser") : nullptr;
 }
 
 CefRefPtr<CefBrowserHost> HostOf(const CefRefPtr<CefBrowser>& browser) {
-  if (!browser) return nullptr;
-  CefRefPtr<CefBrowserHost> host = browser->GetHost();
-  if (!host) wrap::ReportMissing("host of a browser");
-  return host;
+  return browser ? wrap::Required(browser->GetHost(), "host of a browser") : nullptr;
 }
 
 }  // namespace engine

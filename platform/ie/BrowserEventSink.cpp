@@ -5,20 +5,12 @@
 
 #include <string>
 
+#include "Variant.h"
 #include "Win/BoundaryGuard.h"
 
 namespace ie {
 
 namespace {
-
-// One owned variant.
-struct Variant {
-  VARIANT v;
-  Variant() { ::VariantInit(&v); }
-  ~Variant() { ::VariantClear(&v); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-};
 
 // The n-th declared argument of an event (the array holds them last first); nullptr when the
 // control passed fewer.

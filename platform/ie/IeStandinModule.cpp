@@ -1,5 +1,6 @@
 #include "IeStandinModule.h"
 
+#include "Binders/BindExport.h"
 #include "Text/PathText.h"
 #include "Win/BoundaryGuard.h"
 #include "Win/DayLog.h"
@@ -18,11 +19,6 @@ struct Bindings {
   ie_standin_control_t control = nullptr;
 };
 
-template <class F>
-F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 Bindings Load() {
   const std::wstring path = IeStandinPath();
   if (!win::FileExists(path)) return {};
@@ -32,11 +28,12 @@ Bindings Load() {
                       win::SystemMessage(::GetLastError()));
     return {};
   }
-  auto version = Export<ie_standin_abi_version_t>(module.get(), "ie_standin_abi_version");
+  ie_standin_abi_version_t version = nullptr;
   Bindings bound;
-  bound.create = Export<ie_standin_create_t>(module.get(), "ie_standin_create");
-  bound.control = Export<ie_standin_control_t>(module.get(), "ie_standin_control");
-  if (!version || !bound.create || !bound.control || version() != kIeStandinAbiVersion) {
+  if (!binders::BindExport(module.get(), "ie_standin_abi_version", version) ||
+      !binders::BindExport(module.get(), "ie_standin_create", bound.create) ||
+      !binders::BindExport(module.get(), "ie_standin_control", bound.control) ||
+      version() != kIeStandinAbiVersion) {
     win::WriteLogMsgW(L"IE stand-in " + path + L" is of another version: not used");
     return {};
   }

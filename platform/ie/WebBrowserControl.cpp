@@ -8,6 +8,7 @@
 
 #include "BrowserEventSink.h"
 #include "ControlSite.h"
+#include "Variant.h"
 #include "Web/WebNativeCall.h"
 #include "Win/Ansi.h"
 #include "Win/DayLog.h"
@@ -25,12 +26,6 @@ std::wstring ErrorText(HRESULT hr) {
   std::swprintf(code, 16, L"0x%08lX", static_cast<unsigned long>(hr));
   return code + (L" " + win::SystemMessage(DWORD(hr)));
 }
-
-// An empty optional argument of the control's methods.
-struct NoArgument {
-  VARIANT v;
-  NoArgument() { ::VariantInit(&v); }
-};
 
 class WebBrowserControl final : public IIeBrowser, public IEventSinkOwner {
  public:
@@ -172,7 +167,7 @@ void WebBrowserControl::Navigate(const std::wstring& url) {
   ::VariantInit(&target);
   V_VT(&target) = VT_BSTR;
   V_BSTR(&target) = text.get();
-  NoArgument flags, frame, postData, headers;
+  Variant flags, frame, postData, headers;  // the optional arguments, empty
   const HRESULT hr = browser_->Navigate2(&target, &flags.v, &frame.v, &postData.v, &headers.v);
   if (FAILED(hr))
     win::WriteLogMsgW(L"WebBrowser control: Navigate2 " + url + L" failed: " + ErrorText(hr));
@@ -192,10 +187,8 @@ void WebBrowserControl::ExecScript(const std::wstring& code, const std::wstring&
       FAILED(document->get_parentWindow(window.GetAddressOf())) || !window)
     return;  // no page to run it in
   web::Bstr codeText(code), languageText(language);
-  VARIANT result;
-  ::VariantInit(&result);
-  window->execScript(codeText.get(), languageText.get(), &result);
-  ::VariantClear(&result);
+  Variant result;
+  window->execScript(codeText.get(), languageText.get(), &result.v);
 }
 
 bool WebBrowserControl::IsTopLevel(IDispatch* browser) {

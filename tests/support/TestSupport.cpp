@@ -102,6 +102,33 @@ std::vector<std::string> SplitLines(const std::string& text, char separator) {
 std::wstring ExePath() { return win::ModulePath(nullptr); }
 std::wstring ExeDir() { return text::FolderOf(ExePath()); }
 
+std::wstring ClassNameOf(HWND window) {
+  wchar_t name[256] = {};
+  return ::GetClassNameW(window, name, 256) > 0 ? name : L"";
+}
+
+namespace {
+
+struct ClassSearch {
+  const std::wstring& className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchClass(HWND window, LPARAM lp) {
+  auto* search = reinterpret_cast<ClassSearch*>(lp);
+  if (ClassNameOf(window) != search->className) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindDescendantOfClass(HWND parent, const std::wstring& className) {
+  ClassSearch search{className};
+  ::EnumChildWindows(parent, &MatchClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 ScratchDir::ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";

@@ -105,6 +105,11 @@ class BoundaryLines {
   std::vector<std::string> Lines() const;
 };
 
+// The class name of a window ("" for none).
+std::wstring ClassNameOf(HWND window);
+// The first window of class `className` among the descendants of `parent`; nullptr when none.
+HWND FindDescendantOfClass(HWND parent, const std::wstring& className);
+
 // How long a test waits for a state of the shared desktop (a window becoming the foreground one,
 // a window order settling): generous, since another program's window may take the front for a
 // moment and a loaded machine delays Wine's window manager; a state that never comes only makes a

@@ -1,6 +1,7 @@
 #include "borderless/ZoomForm.h"
 
 #include "Win/BoundaryGuard.h"
+#include "Win/Handle.h"
 #include "Win/WindowClasses.h"
 #include "forms/Application.h"
 
@@ -76,9 +77,8 @@ class TZoomForm::Frame {
       HDC dc = ::BeginPaint(hwnd, &ps);
       RECT rc;
       ::GetClientRect(hwnd, &rc);
-      HBRUSH white = ::CreateSolidBrush(kFrameKey);
-      ::FillRect(dc, &rc, white);
-      ::DeleteObject(white);
+      const win::UniqueBrush white(::CreateSolidBrush(kFrameKey));
+      ::FillRect(dc, &rc, white.get());
       ::FrameRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
       ::EndPaint(hwnd, &ps);
       return 0;

@@ -35,6 +35,16 @@ void Log(const std::wstring& line) { win::WriteLogMsgW(line); }
 
 std::wstring RunStateFile() { return TQuillon::LibraryFolder() + L"Config\\userConfig.ini"; }
 
+// A reference "configuration<delimiter>section<delimiter>key" resolved in `store`; a malformed
+// one, or one to a configuration the store lacks, is logged and answers "".
+std::wstring ResolveLogged(rules::TConfigsManage& store, const std::wstring& reference,
+                           const std::wstring& def, wchar_t delimiter) {
+  std::wstring error;
+  std::wstring value = rules::ResolveConfigReference(store, reference, def, delimiter, &error);
+  if (!error.empty()) Log(error);
+  return value;
+}
+
 class QuillonManifestHost : public rules::IManifestHost {
  public:
   explicit QuillonManifestHost(TQuillon& q) : q_(q) {}
@@ -70,10 +80,7 @@ class AsideManifestHost final : public QuillonManifestHost {
   }
   std::wstring ResolveCfgRef(const std::wstring& ref, const std::wstring& def,
                              wchar_t delimiter) override {
-    std::wstring error;
-    std::wstring value = rules::ResolveConfigReference(store_, ref, def, delimiter, &error);
-    if (!error.empty()) shell::Log(error);
-    return value;
+    return ResolveLogged(store_, ref, def, delimiter);
   }
 
  private:
@@ -334,11 +341,7 @@ void TQuillon::SaveCookies() {
 
 std::wstring TQuillon::ResolveCfgRef(const std::wstring& reference, const std::wstring& def,
                                      wchar_t delimiter) {
-  std::wstring error;
-  std::wstring value =
-      rules::ResolveConfigReference(GetConfigsManage(), reference, def, delimiter, &error);
-  if (!error.empty()) Log(error);
-  return value;
+  return ResolveLogged(GetConfigsManage(), reference, def, delimiter);
 }
 
 TQuillon& GetQuillon() {

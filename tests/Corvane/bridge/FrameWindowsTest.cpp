@@ -60,19 +60,9 @@ class Probe {
   HWND hwnd_ = nullptr;
 };
 
-BOOL CALLBACK FindEngineBrowserWindow(HWND hwnd, LPARAM lp) {
-  wchar_t cls[64] = {};
-  ::GetClassNameW(hwnd, cls, 64);
-  if (std::wstring(cls) != L"CorvaneEngineBrowserWindow") return TRUE;
-  *reinterpret_cast<HWND*>(lp) = hwnd;
-  return FALSE;
-}
-
 // The engine's window of the page inside a frame.
 HWND PageWindow(HWND frame) {
-  HWND found = nullptr;
-  ::EnumChildWindows(frame, FindEngineBrowserWindow, reinterpret_cast<LPARAM>(&found));
-  return found;
+  return testing_support::FindDescendantOfClass(frame, L"CorvaneEngineBrowserWindow");
 }
 
 // Ctrl+Shift+F10 as the page's window receives it (the thread's key state says which modifiers

@@ -7,6 +7,7 @@
 #include "Win/Ansi.h"
 #include "ie/ControlSite.h"
 #include "ie/IeBrowser.h"
+#include "support/TestSupport.h"
 #include "windows/MainForm.h"
 
 using namespace bridge_test;
@@ -40,9 +41,7 @@ TEST(IeControlFrameChild, DISABLED_RealControl) {
   ASSERT_TRUE(frame && frame->IeBrowser());
   ie::IIeBrowser* control = frame->IeBrowser();
   const HWND window = control->Window();
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  EXPECT_STREQ(name, L"Shell Embedding");
+  EXPECT_EQ(testing_support::ClassNameOf(window), L"Shell Embedding");
   const HWND panel = ::GetParent(window);
   EXPECT_EQ(::GetParent(panel), frame->Handle()) << "the control lies in the frame's panel";
   EXPECT_TRUE(control->Silent()) << "the frame navigates silently";

@@ -19,14 +19,6 @@ F Export(HMODULE m, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
 }
 
-BOOL CALLBACK FindControl(HWND window, LPARAM found) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  if (std::wstring(name) != L"Shell Embedding") return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 // Starts the library beside the program and shows its main window; the window's control.
 HWND ShowMainWindow(HMODULE dll) {
   const auto initWebCore = Export<decltype(&InitWebCore)>(dll, "InitWebCore");
@@ -40,7 +32,7 @@ HWND ShowMainWindow(HMODULE dll) {
   HWND control = nullptr;
   win::PumpUntil(
       [&] {
-        ::EnumChildWindows(main, &FindControl, reinterpret_cast<LPARAM>(&control));
+        control = FindDescendantOfClass(main, L"Shell Embedding");
         return control != nullptr;
       },
       15000);  // a hang guard, not a timing check

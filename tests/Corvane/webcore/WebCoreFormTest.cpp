@@ -12,6 +12,7 @@
 #include "ie/ControlSite.h"
 #include "ie/IeStandinModule.h"
 #include "shell/CorvaneContext.h"
+#include "support/TestSupport.h"
 #include "webcore/FrmCefWebCore.h"
 #include "webcore/FrmIEWebCore.h"
 
@@ -157,9 +158,7 @@ TEST(WebCoreFormsChild, DISABLED_IeControl) {
   ie::IIeBrowser* control = form->IeBrowser();
   ASSERT_TRUE(control);
   const HWND window = control->Window();
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  EXPECT_STREQ(name, L"Shell Embedding");
+  EXPECT_EQ(testing_support::ClassNameOf(window), L"Shell Embedding");
   EXPECT_TRUE(::IsChild(form->Handle(), window));
   EXPECT_TRUE(control->Silent());
   // Resized with the form.

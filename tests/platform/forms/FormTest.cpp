@@ -5,6 +5,7 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "support/TestSupport.h"
 
 using namespace forms;
 
@@ -66,19 +67,13 @@ void CALLBACK ProbeAndClose(HWND h, UINT, UINT_PTR id, DWORD) {
   ::PostMessageW(h, WM_CLOSE, 0, 0);
 }
 
-std::wstring ClassOf(HWND h) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(h, name, 64);
-  return name;
-}
-
 }  // namespace
 
 TEST_F(FormTest, WindowClassIsNamedAfterTheFormClass) {
   auto* a = Application().CreateForm<TRecordingForm>(&log, L"TMainForm");
   auto* b = Application().CreateForm<TRecordingForm>(&log, L"TfrmSubBrowser");
-  EXPECT_EQ(ClassOf(a->Handle()), L"TMainForm");
-  EXPECT_EQ(ClassOf(b->Handle()), L"TfrmSubBrowser");
+  EXPECT_EQ(testing_support::ClassNameOf(a->Handle()), L"TMainForm");
+  EXPECT_EQ(testing_support::ClassNameOf(b->Handle()), L"TfrmSubBrowser");
 }
 
 // A hidden form takes the minimised state without going on screen (no show on the way), and

@@ -109,9 +109,7 @@ TEST(IeStandinChild, DISABLED_OtherModule) {
   auto ie = ie::CreateIeBrowser(host.get(), &rec);
   ASSERT_TRUE(ie);
   EXPECT_EQ(ie::IeStandinControlOf(ie.get()), nullptr);
-  wchar_t name[64] = {};
-  ::GetClassNameW(ie->Window(), name, 64);
-  EXPECT_STREQ(name, L"Shell Embedding");
+  EXPECT_EQ(testing_support::ClassNameOf(ie->Window()), L"Shell Embedding");
   ie.reset();
   ::OleUninitialize();
 }

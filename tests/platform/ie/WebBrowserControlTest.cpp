@@ -53,12 +53,6 @@ class WebBrowserControl : public ::testing::Test {
   }
 };
 
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  return name;
-}
-
 }  // namespace
 
 TEST_F(WebBrowserControl, LivesInPlaceInItsParentFollowsItsBoundsAndKeepsSilentMode) {
@@ -66,7 +60,7 @@ TEST_F(WebBrowserControl, LivesInPlaceInItsParentFollowsItsBoundsAndKeepsSilentM
   auto ie = NewControl(rec);
   ASSERT_TRUE(ie);
   const HWND window = ie->Window();
-  EXPECT_EQ(ClassOf(window), L"Shell Embedding");
+  EXPECT_EQ(testing_support::ClassNameOf(window), L"Shell Embedding");
   EXPECT_EQ(::GetParent(window), host_.get());
   for (const RECT& bounds : {RECT{10, 20, 210, 120}, RECT{-2, -2, 302, 152}}) {
     ie->SetBounds(bounds);

@@ -132,7 +132,8 @@ class ArchiveRun {
 
   const ProductDeps& deps_;
   bool& result_;
-  std::set<std::wstring> handled_;  // upper-cased install folders this run installed into
+  // Upper-cased install folders of this run's entries, installed into or skipped.
+  std::set<std::wstring> handled_;
 };
 
 }  // namespace

@@ -60,16 +60,14 @@ TKQAccountMeths::TKQAccountMeths() {
 }
 
 TKQAccountMeths::~TKQAccountMeths() {
-  if (!eventToken_) {
-    win::GuardedVoid("TKQAccountMeths.Destroy", [&] { binders::UnloadKQAccount(); });
-    return;
-  }
   // First out of reach: a module that faults while withdrawing keeps the event, and its later
   // calls then find nothing instead of this object's freed memory.
-  Targets().Remove(eventToken_);
+  if (eventToken_) Targets().Remove(eventToken_);
   win::GuardedVoid("TKQAccountMeths.Destroy", [&] {
-    if (auto manager = binders::AccountLoginManager())
-      SetChangeEvent(manager.Get(), nullptr, nullptr);
+    if (eventToken_) {
+      if (auto manager = binders::AccountLoginManager())
+        SetChangeEvent(manager.Get(), nullptr, nullptr);
+    }
     binders::UnloadKQAccount();
   });
 }

@@ -36,3 +36,13 @@ elif [ -n "${NEED_UPDATE:-}" ]; then
   "${SUDO[@]}" apt-get update -q
 fi
 echo "setup: all packages present"
+
+# A machine set up from a bare root file system (debootstrap) may have no /etc/hosts: "localhost"
+# and the machine's own name then do not resolve, which the tests of the machine facts read. The
+# lines are the ones the Debian installer writes.
+if [ ! -e /etc/hosts ]; then
+  echo "setup: writing /etc/hosts (localhost and this machine's name)"
+  printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(uname -n)" | "${SUDO[@]}" tee /etc/hosts >/dev/null
+elif ! getent hosts localhost >/dev/null; then
+  echo "setup: note: \"localhost\" does not resolve on this machine (see /etc/hosts)" >&2
+fi
